@@ -1,0 +1,225 @@
+#include "JSONValue.h"
+
+#include "JSONCodingError.h"
+
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <cmath>
+
+JSONValue JSONValue::fromQt(const QJsonValue &value)
+{
+    return value.isUndefined() ? JSONValue() : JSONValue(value);
+}
+
+JSONValue JSONValue::object(std::initializer_list<Member> members)
+{
+    QJsonObject object;
+    for (const auto &[key, value] : members)
+        object.insert(key, value.m_value);
+    return JSONValue(QJsonValue(object));
+}
+
+JSONValue JSONValue::array(std::initializer_list<JSONValue> elements)
+{
+    QJsonArray array;
+    for (const auto &element : elements)
+        array.append(element.m_value);
+    return JSONValue(QJsonValue(array));
+}
+
+JSONValue::Kind JSONValue::kind() const
+{
+    switch (m_value.type()) {
+    case QJsonValue::String: return Kind::String;
+    case QJsonValue::Double: return Kind::Number;
+    case QJsonValue::Bool: return Kind::Bool;
+    case QJsonValue::Object: return Kind::Object;
+    case QJsonValue::Array: return Kind::Array;
+    default: return Kind::Null;
+    }
+}
+
+std::optional<QString> JSONValue::stringValue() const
+{
+    if (!m_value.isString())
+        return std::nullopt;
+    return m_value.toString();
+}
+
+std::optional<double> JSONValue::numberValue() const
+{
+    if (!m_value.isDouble())
+        return std::nullopt;
+    return m_value.toDouble();
+}
+
+std::optional<bool> JSONValue::boolValue() const
+{
+    if (!m_value.isBool())
+        return std::nullopt;
+    return m_value.toBool();
+}
+
+std::optional<JSONValue> JSONValue::member(const QString &key) const
+{
+    if (!m_value.isObject())
+        return std::nullopt;
+    const QJsonObject object = m_value.toObject();
+    const auto it = object.constFind(key);
+    if (it == object.constEnd())
+        return std::nullopt;
+    return JSONValue(it.value());
+}
+
+qsizetype JSONValue::size() const
+{
+    if (m_value.isArray())
+        return m_value.toArray().size();
+    if (m_value.isObject())
+        return m_value.toObject().size();
+    return 0;
+}
+
+JSONValue JSONValue::at(qsizetype index) const
+{
+    return fromQt(m_value.toArray().at(index));
+}
+
+void JSONValue::insert(const QString &key, const JSONValue &value)
+{
+    QJsonObject object = m_value.toObject();
+    object.insert(key, value.m_value);
+    m_value = object;
+}
+
+void JSONValue::append(const JSONValue &value)
+{
+    QJsonArray array = m_value.toArray();
+    array.append(value.m_value);
+    m_value = array;
+}
+
+bool JSONValue::isWritable() const
+{
+    return JSONText::isWritable(m_value);
+}
+
+QByteArray JSONValue::toJson() const
+{
+    return JSONText::write(m_value);
+}
+
+JSONValue JSONValue::fromJson(QByteArrayView text)
+{
+    return fromQt(JSONText::parse(text));
+}
+
+bool operator==(const JSONValue &a, const JSONValue &b)
+{
+    const QJsonValue &x = a.m_value;
+    const QJsonValue &y = b.m_value;
+    if (a.kind() != b.kind())
+        return false;
+    switch (a.kind()) {
+    case JSONValue::Kind::Number:
+        return x.toDouble() == y.toDouble(); // NaN != NaN
+    case JSONValue::Kind::Object: {
+        const QJsonObject ox = x.toObject(), oy = y.toObject();
+        if (ox.size() != oy.size())
+            return false;
+        for (auto it = ox.constBegin(); it != ox.constEnd(); ++it) {
+            const auto other = oy.constFind(it.key());
+            if (other == oy.constEnd() || JSONValue::fromQt(it.value()) != JSONValue::fromQt(other.value()))
+                return false;
+        }
+        return true;
+    }
+    case JSONValue::Kind::Array: {
+        const QJsonArray ax = x.toArray(), ay = y.toArray();
+        if (ax.size() != ay.size())
+            return false;
+        for (qsizetype i = 0; i < ax.size(); ++i)
+            if (JSONValue::fromQt(ax.at(i)) != JSONValue::fromQt(ay.at(i)))
+                return false;
+        return true;
+    }
+    case JSONValue::Kind::String:
+        return x.toString() == y.toString();
+    case JSONValue::Kind::Bool:
+        return x.toBool() == y.toBool();
+    case JSONValue::Kind::Null:
+        return true;
+    }
+    return false;
+}
+
+namespace JSONText {
+
+QJsonValue parse(QByteArrayView text)
+{
+    // Qt reads only objects and arrays at top level: wrap anything else in an array.
+    const QByteArrayView trimmed = text.trimmed();
+    const bool container = !trimmed.isEmpty() && (trimmed.front() == '{' || trimmed.front() == '[');
+    QJsonParseError error{};
+    QJsonDocument document;
+    if (container) {
+        document = QJsonDocument::fromJson(QByteArray::fromRawData(text.data(), text.size()), &error);
+    } else {
+        const QByteArray wrapped = '[' + trimmed.toByteArray() + ']';
+        document = QJsonDocument::fromJson(wrapped, &error);
+    }
+    if (error.error != QJsonParseError::NoError) {
+        if (error.error == QJsonParseError::IllegalNumber)
+            throw JSONCodingError(JSONCodingError::Kind::DataCorrupted,
+                                  QStringLiteral("Unsupported JSON value"));
+        throw JSONCodingError(JSONCodingError::Kind::DataCorrupted,
+                              QStringLiteral("The given data was not valid JSON. ") + error.errorString()
+                                  + QStringLiteral(" at offset ") + QString::number(error.offset));
+    }
+    if (container)
+        return document.isObject() ? QJsonValue(document.object()) : QJsonValue(document.array());
+    const QJsonArray array = document.array();
+    if (array.size() != 1)
+        throw JSONCodingError(JSONCodingError::Kind::DataCorrupted,
+                              QStringLiteral("The given data was not valid JSON."));
+    return array.at(0);
+}
+
+bool isWritable(const QJsonValue &value)
+{
+    switch (value.type()) {
+    case QJsonValue::Double:
+        return std::isfinite(value.toDouble());
+    case QJsonValue::Array: {
+        const QJsonArray array = value.toArray();
+        for (const QJsonValue &element : array)
+            if (!isWritable(element))
+                return false;
+        return true;
+    }
+    case QJsonValue::Object: {
+        const QJsonObject object = value.toObject();
+        for (auto it = object.constBegin(); it != object.constEnd(); ++it)
+            if (!isWritable(it.value()))
+                return false;
+        return true;
+    }
+    default:
+        return true;
+    }
+}
+
+QByteArray write(const QJsonValue &value)
+{
+    if (!isWritable(value))
+        throw JSONCodingError(JSONCodingError::Kind::InvalidValue,
+                              QStringLiteral("Unable to encode a non-finite number directly in JSON."));
+    if (value.isObject())
+        return QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);
+    if (value.isArray())
+        return QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact);
+    QByteArray wrapped = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+    return wrapped.mid(1, wrapped.size() - 2);
+}
+
+} // namespace JSONText

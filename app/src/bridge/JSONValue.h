@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QString>
+#include <initializer_list>
+#include <optional>
+#include <utility>
+
+// One JSON value: string, number (64-bit float), bool, object, array or null.
+// A thin, implicitly shared wrapper over QJsonValue with the wire format's strict rules:
+// no separate integer case, NaN never equal, non-finite numbers cannot be written.
+class JSONValue
+{
+public:
+    enum class Kind { String, Number, Bool, Object, Array, Null };
+
+    using Member = std::pair<QString, JSONValue>;
+
+    JSONValue() = default; // null
+    JSONValue(std::nullptr_t) {}
+    JSONValue(const QString &text) : m_value(text) {}
+    JSONValue(QLatin1String text) : m_value(QString(text)) {}
+    JSONValue(double number) : m_value(number) {}
+    JSONValue(int number) : m_value(double(number)) {}
+    JSONValue(qint64 number) : m_value(double(number)) {}
+    JSONValue(bool flag) : m_value(flag) {}
+    JSONValue(const char *) = delete; // say QStringLiteral or QLatin1String
+
+    // Takes a parsed Qt value as it is; undefined becomes null.
+    static JSONValue fromQt(const QJsonValue &value);
+    static JSONValue object(std::initializer_list<Member> members = {});
+    static JSONValue array(std::initializer_list<JSONValue> elements = {});
+
+    Kind kind() const;
+    bool isString() const { return m_value.isString(); }
+    bool isNumber() const { return m_value.isDouble(); }
+    bool isBool() const { return m_value.isBool(); }
+    bool isObject() const { return m_value.isObject(); }
+    bool isArray() const { return m_value.isArray(); }
+    bool isNull() const { return m_value.isNull() || m_value.isUndefined(); }
+
+    // Payload of the matching case; std::nullopt for any other case.
+    std::optional<QString> stringValue() const;
+    std::optional<double> numberValue() const;
+    std::optional<bool> boolValue() const;
+
+    // Object access: the member, or std::nullopt when this is no object or the key is absent.
+    std::optional<JSONValue> member(const QString &key) const;
+    // Array access.
+    qsizetype size() const;
+    JSONValue at(qsizetype index) const;
+
+    // Adds or replaces a member; a value that is not an object becomes an empty object first.
+    void insert(const QString &key, const JSONValue &value);
+    // Appends an element; a value that is not an array becomes an empty array first.
+    void append(const JSONValue &value);
+
+    const QJsonValue &qt() const { return m_value; }
+
+    // True when every number inside is finite, so the value can be written.
+    bool isWritable() const;
+
+    // Compact one-line JSON text. Throws JSONCodingError (invalid value) for a non-finite number.
+    QByteArray toJson() const;
+
+    // Reads one JSON document (any value at top level). Throws JSONCodingError on bad text,
+    // "Unsupported JSON value" for a number beyond the 64-bit float range.
+    static JSONValue fromJson(QByteArrayView text);
+
+    friend bool operator==(const JSONValue &a, const JSONValue &b);
+    friend bool operator!=(const JSONValue &a, const JSONValue &b) { return !(a == b); }
+
+private:
+    explicit JSONValue(QJsonValue value) : m_value(std::move(value)) {}
+    QJsonValue m_value{QJsonValue::Null};
+};
+
+// Parses a whole document to a Qt value, mapping Qt's errors onto the reader's errors.
+namespace JSONText {
+QJsonValue parse(QByteArrayView text);
+// Compact text of a Qt value; throws JSONCodingError for a non-finite number.
+QByteArray write(const QJsonValue &value);
+bool isWritable(const QJsonValue &value);
+}
