@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QJsonValue>
+#include <QMap>
+#include <QString>
+
+// Totals of the knowledge graph ("graph_stats"). The maps keep no meaningful order.
+struct GraphStats
+{
+    qint64 totalNodes = 0;
+    qint64 totalEdges = 0;
+    QMap<QString, qint64> nodeTypes{}; // node kind → count
+    QMap<QString, qint64> edgeTypes{}; // edge kind → count
+
+    static GraphStats fromJson(const QJsonValue &value);
+    bool operator==(const GraphStats &) const = default;
+};

@@ -1,0 +1,239 @@
+// Status, message-archive and knowledge-graph records: strict reading, and writing of the
+// drawn graph.
+
+#include "RecordTestSupport.h"
+
+#include "bridge/records/AnalyzeResult.h"
+#include "bridge/records/BackendStatus.h"
+#include "bridge/records/ConversationPreview.h"
+#include "bridge/records/EmotionSummary.h"
+#include "bridge/records/ForceGraphData.h"
+#include "bridge/records/GraphStats.h"
+#include "bridge/records/IngestResult.h"
+#include "bridge/records/PersonSummary.h"
+#include "bridge/records/ThemeSummary.h"
+#include "bridge/records/VectorContact.h"
+
+#include <QTest>
+
+using namespace RecordTest;
+
+namespace {
+
+const QList<RecordSpec> &graphSpecs()
+{
+    using T = Type;
+    const QString n0 = QStringLiteral("0");
+    static const QList<RecordSpec> specs{
+        spec<BackendStatus>("BackendStatus", "status.json", {},
+                            {{"chunk_count", T::Integer, true},
+                             {"graph_node_count", T::Integer, true},
+                             {"graph_edge_count", T::Integer, true},
+                             {"has_data", T::Flag, true},
+                             {"has_graph", T::Flag, true},
+                             {"provider", T::Text, true}}),
+        spec<QList<VectorContact>>("VectorContact", "contacts.json", {n0},
+                                   {{"name", T::Text, true},
+                                    {"chunk_count", T::Integer, true},
+                                    {"first_date", T::Text, false},
+                                    {"last_date", T::Text, false}}),
+        spec<QList<ConversationPreview>>("ConversationPreview", "previews.json", {n0},
+                                         {{"id", T::Text, true},
+                                          {"preview", T::Text, true},
+                                          {"date_start", T::Text, false},
+                                          {"date_end", T::Text, false},
+                                          {"participants", T::TextList, true},
+                                          {"message_count", T::Integer, true}}),
+        spec<IngestResult>("IngestResult", "ingest.json", {},
+                           {{"messages_found", T::Integer, true},
+                            {"chunks_created", T::Integer, true},
+                            {"total_chunks", T::Integer, true}}),
+        spec<AnalyzeResult>("AnalyzeResult", "analyze.json", {},
+                            {{"chunks_analyzed", T::Integer, true},
+                             {"graph_nodes", T::Integer, true},
+                             {"graph_edges", T::Integer, true}}),
+        spec<QList<PersonSummary>>("PersonSummary", "people.json", {n0},
+                                   {{"name", T::Text, true}, {"role", T::Text, true}, {"chunk_count", T::Integer, true}}),
+        spec<QList<ThemeSummary>>("ThemeSummary", "themes.json", {n0},
+                                  {{"name", T::Text, true}, {"frequency", T::Integer, true}}),
+        spec<QList<EmotionSummary>>("EmotionSummary", "emotions.json", {n0},
+                                    {{"name", T::Text, true},
+                                     {"occurrences", T::Integer, true},
+                                     {"avg_intensity", T::Real, true}}),
+        spec<GraphStats>("GraphStats", "graph_stats.json", {},
+                         {{"total_nodes", T::Integer, true},
+                          {"total_edges", T::Integer, true},
+                          {"node_types", T::IntegerMap, true},
+                          {"edge_types", T::IntegerMap, true}}),
+        spec<ForceGraphData>("ForceGraphData", "graph_visualization.json", {},
+                             {{"nodes", T::RecordList, true}, {"links", T::RecordList, true}}),
+        // The node kinds carry different optional figures: one table entry per node.
+        spec<ForceGraphData>("ForceGraphNode", "graph_visualization.json", {QStringLiteral("nodes"), n0},
+                             {{"id", T::Text, true},
+                              {"name", T::Text, true},
+                              {"type", T::Text, true},
+                              {"val", T::Integer, true},
+                              {"role", T::Text, false},
+                              {"chunk_count", T::Integer, false}}),
+        spec<ForceGraphData>("ForceGraphNode", "graph_visualization.json", {QStringLiteral("nodes"), QStringLiteral("1")},
+                             {{"frequency", T::Integer, false}}),
+        spec<ForceGraphData>("ForceGraphNode", "graph_visualization.json", {QStringLiteral("nodes"), QStringLiteral("2")},
+                             {{"occurrences", T::Integer, false}, {"avg_intensity", T::Real, false}}),
+        spec<ForceGraphData>("ForceGraphLink", "graph_visualization.json", {QStringLiteral("links"), n0},
+                             {{"source", T::Text, true},
+                              {"target", T::Text, true},
+                              {"type", T::Text, true},
+                              {"weight", T::Real, false}}),
+    };
+    return specs;
+}
+
+template <typename T>
+bool reads(const QByteArray &text)
+{
+    try {
+        (void)RecordCoding::decode<T>(json(text));
+        return true;
+    } catch (const JSONCodingError &) {
+        return false;
+    }
+}
+
+} // namespace
+
+class GraphRecordsTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void members_data() { addMemberRows(graphSpecs()); }
+    void members() { checkMemberRow(graphSpecs()); }
+
+    void statusIgnoresExtraMembers()
+    {
+        const BackendStatus status = BackendStatus::fromJson(fixture(QStringLiteral("status.json")));
+        QCOMPARE(status, (BackendStatus{4821, 312, 1047, true, true, QStringLiteral("ollama")}));
+    }
+
+    void archiveListsKeepOrderAndAbsentDates()
+    {
+        const auto contacts = RecordCoding::decodeList<VectorContact>(fixture(QStringLiteral("contacts.json")));
+        QCOMPARE(contacts.size(), 3);
+        QCOMPARE(contacts[1].name, QStringLiteral("sam@example.org"));
+        QCOMPARE(contacts[1].firstDate, std::nullopt);
+        QCOMPARE(contacts[1].lastDate, std::nullopt);
+        QCOMPARE(contacts[2].name, QStringLiteral("Mum"));
+
+        const auto previews = RecordCoding::decodeList<ConversationPreview>(fixture(QStringLiteral("previews.json")));
+        QCOMPARE(previews[0].participants, (QStringList{QStringLiteral("+15555550123"), QStringLiteral("me")}));
+        QCOMPARE(previews[0].messageCount, 23);
+        QCOMPARE(previews[1].participants, QStringList());
+        QCOMPARE(previews[1].dateStart, std::nullopt);
+    }
+
+    void graphSummariesRead()
+    {
+        const auto emotions = RecordCoding::decodeList<EmotionSummary>(fixture(QStringLiteral("emotions.json")));
+        QCOMPARE(emotions[0], (EmotionSummary{QStringLiteral("longing"), 58, 0.72}));
+        QCOMPARE(emotions[1].avgIntensity, 0.5);
+        const auto people = RecordCoding::decodeList<PersonSummary>(fixture(QStringLiteral("people.json")));
+        QCOMPARE(people[1], (PersonSummary{QStringLiteral("Mum"), QStringLiteral("family"), 1290}));
+        const auto themes = RecordCoding::decodeList<ThemeSummary>(fixture(QStringLiteral("themes.json")));
+        QCOMPARE(themes[1], (ThemeSummary{QStringLiteral("moving away"), 12}));
+        QCOMPARE(IngestResult::fromJson(fixture(QStringLiteral("ingest.json"))), (IngestResult{15204, 318, 4821}));
+        QCOMPARE(AnalyzeResult::fromJson(fixture(QStringLiteral("analyze.json"))), (AnalyzeResult{318, 312, 1047}));
+    }
+
+    void graphStatsMaps()
+    {
+        const GraphStats stats = GraphStats::fromJson(fixture(QStringLiteral("graph_stats.json")));
+        QCOMPARE(stats.nodeTypes.value(QStringLiteral("Theme")), 201);
+        QCOMPARE(stats.edgeTypes.size(), 2);
+        const GraphStats empty = GraphStats::fromJson(
+            json(R"({"total_nodes": 0, "total_edges": 0.0, "node_types": {}, "edge_types": {}})"));
+        QCOMPARE(empty, GraphStats());
+    }
+
+    void wholeRealReadsAsInteger()
+    {
+        QCOMPARE(PersonSummary::fromJson(json(R"({"name": "A", "role": "r", "chunk_count": 12.0})")).chunkCount, 12);
+        QVERIFY(!reads<PersonSummary>(R"({"name": "A", "role": "r", "chunk_count": 12.5})"));
+    }
+
+    void resultShapes_data()
+    {
+        QTest::addColumn<QByteArray>("input");
+        QTest::addColumn<bool>("readsAsContacts");
+        QTest::newRow("empty list") << QByteArray("[]") << true;
+        QTest::newRow("object instead of list") << QByteArray(R"({"name": "a", "chunk_count": 1})") << false;
+        QTest::newRow("null") << QByteArray("null") << false;
+        QTest::newRow("one element without chunk_count")
+            << QByteArray(R"([{"name": "a", "chunk_count": 1}, {"name": "b"}])") << false;
+        QTest::newRow("null element") << QByteArray(R"([{"name": "a", "chunk_count": 1}, null])") << false;
+    }
+
+    void resultShapes()
+    {
+        QFETCH(QByteArray, input);
+        QFETCH(bool, readsAsContacts);
+        QCOMPARE(reads<QList<VectorContact>>(input), readsAsContacts);
+    }
+
+    void emptyGraphReads()
+    {
+        QCOMPARE(ForceGraphData::fromJson(json(R"({"nodes": [], "links": []})")), ForceGraphData());
+        QCOMPARE(text(ForceGraphData().toJson()), QByteArray(R"({"links":[],"nodes":[]})"));
+    }
+
+    void graphWritesBackAsReceived()
+    {
+        const QJsonValue original = fixture(QStringLiteral("graph_visualization.json"));
+        const ForceGraphData graph = ForceGraphData::fromJson(original);
+        QCOMPARE(graph.nodes.size(), 3);
+        QCOMPARE(graph.nodes[2].avgIntensity, 0.72);
+        QCOMPARE(graph.links[1].weight, std::nullopt);
+        const QByteArray written = text(graph.toJson());
+        QCOMPARE(written, text(original));
+        QCOMPARE(ForceGraphData::fromJson(json(written)), graph);
+    }
+
+    void nodeWritesOnlyFiguresItHas_data()
+    {
+        QTest::addColumn<QByteArray>("input");
+        QTest::addColumn<QByteArray>("written");
+        QTest::newRow("bare node") << QByteArray(R"({"id": "a", "name": "A", "type": "Theme", "val": 3, "role": null})")
+                                   << QByteArray(R"({"id":"a","name":"A","type":"Theme","val":3})");
+        QTest::newRow("intensity only")
+            << QByteArray(R"({"id": "e", "name": "E", "type": "Emotion", "val": 1.0, "avg_intensity": 0.5, "x": 1})")
+            << QByteArray(R"({"avg_intensity":0.5,"id":"e","name":"E","type":"Emotion","val":1})");
+        QTest::newRow("link without weight") << QByteArray(R"({"source": "a", "target": "b", "type": "T", "weight": null})")
+                                             << QByteArray(R"({"source":"a","target":"b","type":"T"})");
+    }
+
+    void nodeWritesOnlyFiguresItHas()
+    {
+        QFETCH(QByteArray, input);
+        QFETCH(QByteArray, written);
+        const QJsonObject object = json(input).toObject();
+        const QJsonValue out = object.contains(QStringLiteral("source"))
+            ? ForceGraphLink::fromJson(object).toJson()
+            : ForceGraphNode::fromJson(object).toJson();
+        QCOMPARE(text(out), written);
+    }
+
+    // The graph screen builds nodes from the page's click messages, field by field.
+    void nodeBuiltFromFields()
+    {
+        const ForceGraphNode node{.id = QStringLiteral("person:sam"),
+                                  .name = QStringLiteral("Sam"),
+                                  .type = QStringLiteral("Person"),
+                                  .val = 12,
+                                  .role = QStringLiteral("friend"),
+                                  .chunkCount = 37};
+        const ForceGraphData graph = ForceGraphData::fromJson(fixture(QStringLiteral("graph_visualization.json")));
+        QCOMPARE(node, graph.nodes[0]);
+    }
+};
+
+QTEST_GUILESS_MAIN(GraphRecordsTest)
+#include "tst_graphrecords.moc"
