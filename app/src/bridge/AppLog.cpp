@@ -5,8 +5,25 @@
 
 namespace AppLog {
 
+namespace {
+Sink &sink()
+{
+    static Sink current;
+    return current;
+}
+} // namespace
+
+void setSink(Sink newSink)
+{
+    sink() = std::move(newSink);
+}
+
 void raw(const QByteArray &bytes)
 {
+    if (const Sink &current = sink()) {
+        current(bytes);
+        return;
+    }
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
     std::fflush(stderr);
 }

@@ -5,6 +5,8 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <cmath>
+#include <cstdlib>
+#include <locale.h>
 
 JSONValue JSONValue::fromQt(const QJsonValue &value)
 {
@@ -51,6 +53,18 @@ std::optional<double> JSONValue::numberValue() const
     if (!m_value.isDouble())
         return std::nullopt;
     return m_value.toDouble();
+}
+
+std::optional<qint64> JSONValue::integerValue() const
+{
+    if (!m_value.isDouble())
+        return std::nullopt;
+    // toInteger() answers its default for a fraction or a value out of range: ask twice to
+    // tell a real zero or one from that answer.
+    const qint64 value = m_value.toInteger(0);
+    if (value != 0 || m_value.toInteger(1) == 0)
+        return value;
+    return std::nullopt;
 }
 
 std::optional<bool> JSONValue::boolValue() const
@@ -155,7 +169,123 @@ bool operator==(const JSONValue &a, const JSONValue &b)
 
 namespace JSONText {
 
-QJsonValue parse(QByteArrayView text)
+namespace {
+
+JSONCodingError notValidJSON(const QJsonParseError &error, qsizetype offsetShift)
+{
+    return JSONCodingError(JSONCodingError::Kind::DataCorrupted,
+                           QStringLiteral("The given data was not valid JSON. ") + error.errorString()
+                               + QStringLiteral(" at offset ")
+                               + QString::number(qMax<qsizetype>(0, error.offset - offsetShift)) + u'.');
+}
+
+JSONCodingError unsupportedValue()
+{
+    return JSONCodingError(JSONCodingError::Kind::DataCorrupted, QStringLiteral("Unsupported JSON value"));
+}
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// Length of a number token per the JSON grammar starting at text[from], or 0 when the bytes there
+// are no well-formed number.
+qsizetype numberTokenLength(QByteArrayView text, qsizetype from)
+{
+    qsizetype p = from;
+    const qsizetype end = text.size();
+    auto digits = [&] {
+        const qsizetype start = p;
+        while (p < end && isDigit(text[p]))
+            ++p;
+        return p > start;
+    };
+    if (p < end && text[p] == '-')
+        ++p;
+    if (p < end && text[p] == '0')
+        ++p;
+    else if (!digits())
+        return 0;
+    if (p < end && text[p] == '.') {
+        ++p;
+        if (!digits())
+            return 0;
+    }
+    if (p < end && (text[p] == 'e' || text[p] == 'E')) {
+        ++p;
+        if (p < end && (text[p] == '+' || text[p] == '-'))
+            ++p;
+        if (!digits())
+            return 0;
+    }
+    return p - from;
+}
+
+enum class NumberRange { Representable, Overflow, Underflow };
+
+NumberRange numberRange(QByteArrayView token)
+{
+    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
+    const QByteArray terminated = token.toByteArray();
+    const double value = strtod_l(terminated.constData(), nullptr, cLocale);
+    if (std::isinf(value))
+        return NumberRange::Overflow;
+    if (value == 0) {
+        // A zero that is not written as zero lost all its digits.
+        const qsizetype exponent = token.indexOf('e') >= 0 ? token.indexOf('e') : token.indexOf('E');
+        const QByteArrayView mantissa = exponent >= 0 ? token.first(exponent) : token;
+        for (char c : mantissa)
+            if (c >= '1' && c <= '9')
+                return NumberRange::Underflow;
+    }
+    return NumberRange::Representable;
+}
+
+// Qt refuses numbers outside the range of a double. One beyond the largest double is an
+// unsupported value; one too small to tell from zero reads as zero. Returns the text with
+// such numbers replaced by a zero of the same width, or throws for an overflowing number.
+std::optional<QByteArray> withTinyNumbersAsZero(QByteArrayView text)
+{
+    QByteArray patched;
+    const qsizetype end = text.size();
+    for (qsizetype i = 0; i < end;) {
+        const char c = text[i];
+        if (c == '"') {
+            for (++i; i < end && text[i] != '"'; ++i)
+                if (text[i] == '\\')
+                    ++i;
+            ++i;
+        } else if (c == '-' || isDigit(c)) {
+            qsizetype length = numberTokenLength(text, i);
+            if (length == 0) {
+                ++i;
+                continue;
+            }
+            switch (numberRange(text.sliced(i, length))) {
+            case NumberRange::Overflow:
+                throw unsupportedValue();
+            case NumberRange::Underflow:
+                if (patched.isEmpty())
+                    patched = text.toByteArray();
+                patched[i] = '0';
+                for (qsizetype k = 1; k < length; ++k)
+                    patched[i + k] = ' ';
+                break;
+            case NumberRange::Representable:
+                break;
+            }
+            i += length;
+        } else {
+            ++i;
+        }
+    }
+    if (patched.isEmpty())
+        return std::nullopt;
+    return patched;
+}
+
+QJsonValue parseOnce(QByteArrayView text, bool retryNumbers)
 {
     // Qt reads only objects and arrays at top level: wrap anything else in an array.
     const QByteArrayView trimmed = text.trimmed();
@@ -168,14 +298,12 @@ QJsonValue parse(QByteArrayView text)
         const QByteArray wrapped = '[' + trimmed.toByteArray() + ']';
         document = QJsonDocument::fromJson(wrapped, &error);
     }
-    if (error.error != QJsonParseError::NoError) {
-        if (error.error == QJsonParseError::IllegalNumber)
-            throw JSONCodingError(JSONCodingError::Kind::DataCorrupted,
-                                  QStringLiteral("Unsupported JSON value"));
-        throw JSONCodingError(JSONCodingError::Kind::DataCorrupted,
-                              QStringLiteral("The given data was not valid JSON. ") + error.errorString()
-                                  + QStringLiteral(" at offset ") + QString::number(error.offset));
+    if (error.error == QJsonParseError::IllegalNumber && retryNumbers) {
+        if (const std::optional<QByteArray> patched = withTinyNumbersAsZero(text))
+            return parseOnce(*patched, false);
     }
+    if (error.error != QJsonParseError::NoError)
+        throw notValidJSON(error, container ? 0 : 1);
     if (container)
         return document.isObject() ? QJsonValue(document.object()) : QJsonValue(document.array());
     const QJsonArray array = document.array();
@@ -183,6 +311,13 @@ QJsonValue parse(QByteArrayView text)
         throw JSONCodingError(JSONCodingError::Kind::DataCorrupted,
                               QStringLiteral("The given data was not valid JSON."));
     return array.at(0);
+}
+
+} // namespace
+
+QJsonValue parse(QByteArrayView text)
+{
+    return parseOnce(text, true);
 }
 
 bool isWritable(const QJsonValue &value)

@@ -46,6 +46,8 @@ public:
     std::optional<QString> stringValue() const;
     std::optional<double> numberValue() const;
     std::optional<bool> boolValue() const;
+    // A number with a whole value that fits a signed 64-bit integer; std::nullopt otherwise.
+    std::optional<qint64> integerValue() const;
 
     // Object access: the member, or std::nullopt when this is no object or the key is absent.
     std::optional<JSONValue> member(const QString &key) const;
@@ -67,7 +69,8 @@ public:
     QByteArray toJson() const;
 
     // Reads one JSON document (any value at top level). Throws JSONCodingError on bad text,
-    // "Unsupported JSON value" for a number beyond the 64-bit float range.
+    // "Unsupported JSON value" for a number beyond the 64-bit float range; a number too small
+    // to tell from zero reads as zero.
     static JSONValue fromJson(QByteArrayView text);
 
     friend bool operator==(const JSONValue &a, const JSONValue &b);
@@ -79,6 +82,7 @@ private:
 };
 
 // Parses a whole document to a Qt value, mapping Qt's errors onto the reader's errors.
+// The text is read in place, not copied. Nesting deeper than 1024 levels fails to read.
 namespace JSONText {
 QJsonValue parse(QByteArrayView text);
 // Compact text of a Qt value; throws JSONCodingError for a non-finite number.

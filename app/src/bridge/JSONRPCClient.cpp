@@ -1,0 +1,488 @@
+#include "JSONRPCClient.h"
+
+#include "AppLog.h"
+#include "JSONCodingError.h"
+#include "ProcessLaunchError.h"
+
+#include <QCoreApplication>
+#include <QJsonObject>
+#include <QProcessEnvironment>
+#include <QStringDecoder>
+#include <QTimerEvent>
+#include <QUuid>
+#include <climits>
+#include <cmath>
+#include <coroutine>
+#include <cstring>
+
+// One waiting call: completed exactly once (by whoever takes it out of m_pending first),
+// then resumed by the delivery queue.
+struct JSONRPCClient::Waiter
+{
+    std::coroutine_handle<> handle;
+    std::optional<RPCResponse> response;
+    std::optional<RPCClientError> error;
+    bool completed = false;
+    bool delivered = false;
+
+    struct Awaiter
+    {
+        std::shared_ptr<Waiter> waiter;
+        bool await_ready() const noexcept { return waiter->delivered; }
+        void await_suspend(std::coroutine_handle<> handle) noexcept { waiter->handle = handle; }
+        void await_resume() const noexcept {}
+    };
+
+    void resume()
+    {
+        delivered = true;
+        if (const std::coroutine_handle<> waiting = std::exchange(handle, nullptr))
+            waiting.resume();
+    }
+};
+
+// Handler calls and completions in order. Shared with a scheduled run, so that deliveries
+// queued before the client is deleted still happen.
+struct JSONRPCClient::Deliveries
+{
+    std::deque<std::function<void()>> queue;
+    bool scheduled = false;
+
+    static void run(std::shared_ptr<Deliveries> deliveries)
+    {
+        // Each delivery is taken off before it runs. One that spins a nested event loop (a
+        // modal dialog) leaves the rest to a scheduled run, which that loop performs: nothing
+        // stalls, the order holds and each runs once.
+        while (!deliveries->queue.empty()) {
+            std::function<void()> next = std::move(deliveries->queue.front());
+            deliveries->queue.pop_front();
+            if (!deliveries->queue.empty())
+                schedule(deliveries);
+            next();
+        }
+    }
+
+    static void schedule(std::shared_ptr<Deliveries> deliveries)
+    {
+        QCoreApplication *application = QCoreApplication::instance();
+        if (deliveries->scheduled || deliveries->queue.empty() || !application)
+            return;
+        deliveries->scheduled = true;
+        QMetaObject::invokeMethod(
+            application,
+            [deliveries] {
+                deliveries->scheduled = false;
+                run(deliveries);
+            },
+            Qt::QueuedConnection);
+    }
+};
+
+namespace {
+
+void relayStandardError(QProcess *process)
+{
+    const QByteArray chunk = process->readAllStandardError();
+    if (chunk.isEmpty())
+        return;
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString decoded = decoder.decode(chunk); // sets hasError() for bytes that are no UTF-8
+    if (decoder.hasError())
+        return;
+    AppLog::raw(QByteArrayLiteral("[ERROR] [Backend stderr] ") + chunk + '\n');
+}
+
+void logDecodeFailure(const JSONCodingError &error)
+{
+    AppLog::error(QStringLiteral("[RPCClient] Failed to decode response: ") + error.description());
+}
+
+void appendJSONString(QByteArray &out, QStringView text)
+{
+    static const char hex[] = "0123456789abcdef";
+    out += '"';
+    for (const char c : text.toUtf8()) {
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        case '\b': out += "\\b"; break;
+        case '\f': out += "\\f"; break;
+        default:
+            if (static_cast<unsigned char>(c) < 0x20) {
+                out += "\\u00";
+                out += hex[(c >> 4) & 0xf];
+                out += hex[c & 0xf];
+            } else {
+                out += c;
+            }
+        }
+    }
+    out += '"';
+}
+
+// The request {jsonrpc, id, method, params?} as one compact line with its line feed.
+QByteArray requestLine(const QString &id, const QString &method, const std::optional<JSONValue> &params)
+{
+    QByteArray line;
+    line.reserve(96 + method.size());
+    line += R"j({"jsonrpc":"2.0","id":)j";
+    appendJSONString(line, id);
+    line += R"j(,"method":)j";
+    appendJSONString(line, method);
+    if (params) {
+        line += R"j(,"params":)j";
+        line += params->toJson(); // throws for a non-finite number
+    }
+    line += "}\n";
+    return line;
+}
+
+int timeoutMilliseconds(double seconds)
+{
+    if (!(seconds > 0))
+        return 0;
+    const double milliseconds = std::ceil(seconds * 1000);
+    return milliseconds >= double(INT_MAX) ? INT_MAX : int(milliseconds);
+}
+
+} // namespace
+
+JSONRPCClient::JSONRPCClient(QString pythonPath, QString moduleName, QHash<QString, QString> environment,
+                             QObject *parent)
+    : QObject(parent), m_process(new QProcess), m_deliveries(std::make_shared<Deliveries>())
+{
+    QProcessEnvironment childEnvironment = QProcessEnvironment::systemEnvironment();
+    for (auto it = environment.constBegin(); it != environment.constEnd(); ++it)
+        childEnvironment.insert(it.key(), it.value());
+    childEnvironment.insert(QStringLiteral("PYTHONDONTWRITEBYTECODE"), QStringLiteral("1"));
+
+    m_process->setProgram(pythonPath);
+    m_process->setArguments({QStringLiteral("-m"), moduleName});
+    m_process->setProcessEnvironment(childEnvironment);
+    m_process->setProcessChannelMode(QProcess::SeparateChannels);
+
+    // The relay belongs to the process, not to the client: it goes on as long as the child runs.
+    QProcess *process = m_process;
+    connect(process, &QProcess::readyReadStandardError, process, [process] { relayStandardError(process); });
+
+    connect(process, &QProcess::readyReadStandardOutput, this, &JSONRPCClient::handleReadyRead);
+    connect(process, &QProcess::readChannelFinished, this, &JSONRPCClient::handleEndOfOutput);
+    connect(process, &QProcess::finished, this, &JSONRPCClient::handleEndOfOutput);
+    connect(process, &QProcess::errorOccurred, this, &JSONRPCClient::handleProcessError);
+    connect(process, &QProcess::bytesWritten, this, &JSONRPCClient::handleBytesWritten);
+}
+
+JSONRPCClient::~JSONRPCClient()
+{
+    failAllPendingRequests(RPCClientError::processNotRunning());
+
+    QProcess *process = std::exchange(m_process, nullptr);
+    disconnect(process, nullptr, this, nullptr);
+    if (process->state() == QProcess::NotRunning) {
+        process->deleteLater(); // this may run inside one of its signals
+        return;
+    }
+    // Deleting a running QProcess kills its child. Keep it until the child exits on its own,
+    // reading and dropping its output so that it never blocks on a full pipe.
+    connect(process, &QProcess::readyReadStandardOutput, process, [process] { process->readAllStandardOutput(); });
+    connect(process, &QProcess::finished, process, &QObject::deleteLater);
+    process->readAllStandardOutput();
+}
+
+void JSONRPCClient::start()
+{
+    if (m_running || m_launched)
+        return;
+    m_process->start();
+    if (!m_process->waitForStarted(30000)) {
+        const QString message = m_process->errorString();
+        if (m_process->state() != QProcess::NotRunning) {
+            m_process->kill();
+            m_process->waitForFinished(1000);
+        }
+        throw ProcessLaunchError(message);
+    }
+    m_launched = true;
+    m_running = true;
+}
+
+QCoro::Task<RPCResponse> JSONRPCClient::send(QString method, std::optional<JSONValue> params, double timeoutSeconds)
+{
+    if (!m_running)
+        throw RPCClientError::processNotRunning();
+
+    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    const QByteArray line = requestLine(id, method, params); // throws before anything is written
+
+    const std::shared_ptr<Waiter> waiter = std::make_shared<Waiter>();
+    const int timerId = startTimer(timeoutMilliseconds(timeoutSeconds), Qt::PreciseTimer);
+    m_pending.insert(id, Pending{waiter, timerId});
+    m_timers.insert(timerId, id);
+
+    if (m_process->write(line) != line.size()) {
+        const QString writeError = m_process->errorString();
+        takePending(id);
+        m_running = false;
+        failAllPendingRequests(RPCClientError::processNotRunning());
+        throw RPCClientError::pipeWriteFailure(writeError);
+    }
+    m_unwritten.emplace_back(id, line.size());
+
+    // From here on `this` may be gone: the call completes through the waiter alone.
+    Waiter::Awaiter awaiter{waiter};
+    co_await awaiter;
+    if (waiter->error)
+        throw *waiter->error;
+    co_return std::move(*waiter->response);
+}
+
+void JSONRPCClient::stop()
+{
+    // A child that outlived its pipes (a failed write) is ended too, so none is left behind.
+    if (m_process->state() != QProcess::NotRunning)
+        m_process->terminate();
+    if (!m_running)
+        return;
+    m_running = false;
+    failAllPendingRequests(RPCClientError::processNotRunning());
+}
+
+void JSONRPCClient::failAllPendingRequests(RPCClientError error)
+{
+    const QHash<QString, Pending> pending = std::exchange(m_pending, {});
+    for (auto it = m_timers.constBegin(); it != m_timers.constEnd(); ++it)
+        killTimer(it.key());
+    m_timers.clear();
+    m_unwritten.clear();
+    for (const Pending &call : pending)
+        complete(call.waiter, error);
+    scheduleDeliveries();
+}
+
+qint64 JSONRPCClient::processId() const
+{
+    return m_process ? m_process->processId() : 0;
+}
+
+void JSONRPCClient::timerEvent(QTimerEvent *event)
+{
+    const auto it = m_timers.constFind(event->timerId());
+    if (it == m_timers.constEnd()) {
+        QObject::timerEvent(event);
+        return;
+    }
+    const QString id = it.value();
+    if (std::optional<Pending> call = takePending(id)) {
+        complete(call->waiter, RPCClientError::timeout());
+        scheduleDeliveries();
+    }
+}
+
+std::optional<JSONRPCClient::Pending> JSONRPCClient::takePending(const QString &id)
+{
+    const auto it = m_pending.find(id);
+    if (it == m_pending.end())
+        return std::nullopt;
+    Pending call = std::move(it.value());
+    m_pending.erase(it);
+    if (m_timers.remove(call.timerId))
+        killTimer(call.timerId);
+    return call;
+}
+
+void JSONRPCClient::complete(const std::shared_ptr<Waiter> &waiter, RPCResponse response)
+{
+    Q_ASSERT(!waiter->completed);
+    waiter->completed = true;
+    waiter->response = std::move(response);
+    deliver([waiter] { waiter->resume(); });
+}
+
+void JSONRPCClient::complete(const std::shared_ptr<Waiter> &waiter, RPCClientError error)
+{
+    Q_ASSERT(!waiter->completed);
+    waiter->completed = true;
+    waiter->error = std::move(error);
+    deliver([waiter] { waiter->resume(); });
+}
+
+void JSONRPCClient::deliver(std::function<void()> delivery)
+{
+    m_deliveries->queue.push_back(std::move(delivery));
+}
+
+void JSONRPCClient::runDeliveriesNow()
+{
+    Deliveries::run(m_deliveries);
+}
+
+void JSONRPCClient::scheduleDeliveries()
+{
+    Deliveries::schedule(m_deliveries);
+}
+
+void JSONRPCClient::handleReadyRead()
+{
+    readStandardOutput();
+    runDeliveriesNow();
+}
+
+void JSONRPCClient::readStandardOutput()
+{
+    const qint64 available = m_process->bytesAvailable();
+    if (available <= 0)
+        return;
+    // Read straight behind the bytes already kept: one copy, and only new bytes are searched.
+    const qsizetype kept = m_buffer.size();
+    m_buffer.resize(kept + available);
+    const qint64 read = m_process->read(m_buffer.data() + kept, available);
+    m_buffer.resize(kept + qMax<qint64>(read, 0));
+    drainBuffer();
+}
+
+void JSONRPCClient::drainBuffer()
+{
+    qsizetype lineStart = 0;
+    for (;;) {
+        const char *data = m_buffer.constData();
+        const qsizetype size = m_buffer.size();
+        const void *lineFeed = size > m_scanned ? std::memchr(data + m_scanned, '\n', size_t(size - m_scanned)) : nullptr;
+        if (!lineFeed) {
+            m_scanned = size;
+            break;
+        }
+        const qsizetype lineEnd = static_cast<const char *>(lineFeed) - data;
+        const QByteArrayView line(data + lineStart, lineEnd - lineStart);
+        lineStart = lineEnd + 1;
+        m_scanned = lineStart;
+        if (m_skippingLongLine) {
+            m_skippingLongLine = false; // the rest of a line already reported as too long
+            continue;
+        }
+        if (line.size() > m_maximumLineLength) {
+            logDecodeFailure(JSONCodingError(JSONCodingError::Kind::DataCorrupted,
+                                             QStringLiteral("The line is longer than %1 bytes.").arg(m_maximumLineLength)));
+            continue;
+        }
+        handleLine(line);
+    }
+
+    if (!m_skippingLongLine && m_buffer.size() - lineStart > m_maximumLineLength) {
+        logDecodeFailure(JSONCodingError(JSONCodingError::Kind::DataCorrupted,
+                                         QStringLiteral("The line is longer than %1 bytes.").arg(m_maximumLineLength)));
+        m_skippingLongLine = true;
+    }
+    if (m_skippingLongLine || (lineStart == m_buffer.size() && m_buffer.capacity() > (qsizetype(1) << 20))) {
+        m_buffer = QByteArray(); // give back the memory of a long line
+        m_scanned = 0;
+    } else if (lineStart > 0) {
+        m_buffer.remove(0, lineStart);
+        m_scanned -= lineStart;
+    }
+}
+
+void JSONRPCClient::handleLine(QByteArrayView line)
+{
+    if (line.isEmpty())
+        return;
+
+    QJsonValue document;
+    try {
+        document = JSONText::parse(line);
+    } catch (const JSONCodingError &error) {
+        logDecodeFailure(error);
+        return;
+    }
+
+    // Notifications first.
+    if (document.isObject()) {
+        const QJsonObject object = document.toObject();
+        const QJsonValue jsonrpc = object.value(QLatin1String("jsonrpc"));
+        const QJsonValue method = object.value(QLatin1String("method"));
+        if (jsonrpc.isString() && method.isString()) {
+            const QString name = method.toString();
+            if (name == QLatin1String("progress") && progressHandler) {
+                std::optional<LyrantisProgress> progress;
+                try {
+                    progress = ProgressNotification::fromJson(document).params;
+                } catch (const JSONCodingError &) {
+                }
+                if (progress) {
+                    deliver([handler = progressHandler, progress = std::move(*progress)] { handler(progress); });
+                    return;
+                }
+            } else if (name == QLatin1String("stream_text") && streamTextHandler) {
+                const QJsonValue text = object.value(QLatin1String("params")).toObject().value(QLatin1String("text"));
+                if (text.isString())
+                    deliver([handler = streamTextHandler, text = text.toString()] { handler(text); });
+                return;
+            }
+        }
+    }
+
+    RPCResponse response;
+    try {
+        response = RPCResponse::fromJson(document);
+    } catch (const JSONCodingError &error) {
+        logDecodeFailure(error);
+        return;
+    }
+    if (!response.id)
+        return;
+    std::optional<Pending> call = takePending(*response.id);
+    if (!call)
+        return;
+    if (response.error)
+        complete(call->waiter, RPCClientError::serverError(*response.error));
+    else
+        complete(call->waiter, std::move(response));
+}
+
+void JSONRPCClient::handleEndOfOutput()
+{
+    if (m_outputEnded || !m_launched)
+        return;
+    readStandardOutput(); // whatever arrived before the end is still delivered first
+    m_outputEnded = true;
+    AppLog::error(QStringLiteral("[RPCClient] Backend stdout closed (EOF)."));
+    m_running = false;
+    m_buffer = QByteArray();
+    m_scanned = 0;
+    m_skippingLongLine = false;
+    failAllPendingRequests(RPCClientError::processNotRunning());
+    runDeliveriesNow();
+}
+
+void JSONRPCClient::handleProcessError(QProcess::ProcessError error)
+{
+    if (error == QProcess::WriteError && m_launched) {
+        failWrite(m_process->errorString());
+        runDeliveriesNow();
+    }
+}
+
+void JSONRPCClient::handleBytesWritten(qint64 bytes)
+{
+    while (bytes > 0 && !m_unwritten.empty()) {
+        auto &front = m_unwritten.front();
+        const qint64 taken = qMin(bytes, front.second);
+        front.second -= taken;
+        bytes -= taken;
+        if (front.second == 0)
+            m_unwritten.pop_front();
+    }
+}
+
+void JSONRPCClient::failWrite(const QString &writeError)
+{
+    // The pipe refused the lines still in the write buffer; calls already written wait no more.
+    m_running = false;
+    const std::deque<std::pair<QString, qint64>> unwritten = std::exchange(m_unwritten, {});
+    for (const auto &[id, bytes] : unwritten)
+        if (std::optional<Pending> call = takePending(id))
+            complete(call->waiter, RPCClientError::pipeWriteFailure(writeError));
+    failAllPendingRequests(RPCClientError::processNotRunning());
+}

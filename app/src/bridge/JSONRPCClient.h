@@ -1,0 +1,101 @@
+#pragma once
+
+#include "JSONValue.h"
+#include "RPCClientError.h"
+#include "RPCModels.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QObject>
+#include <QProcess>
+#include <QString>
+#include <QCoro/QCoroTask>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+
+// Owns one backend child and its pipes and speaks newline-delimited JSON-RPC 2.0 with it.
+// Everything runs on the GUI thread: the child's output is read as it arrives, whole lines
+// are parsed, responses complete their waiting calls and notifications go to the handlers.
+// Handler calls and completions go through one queue, in the order of the lines; the queue
+// runs once a read is fully split (never in the middle of it), or from the event loop for
+// completions that do not come from the child's output (time-outs, stop(), deletion).
+class JSONRPCClient : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Prepares the child: `pythonPath -m moduleName`, with the application's environment, then
+    // `environment`, then PYTHONDONTWRITEBYTECODE=1. The child's standard error is copied to ours.
+    JSONRPCClient(QString pythonPath, QString moduleName, QHash<QString, QString> environment,
+                  QObject *parent = nullptr);
+    // Never kills a running child (it keeps running until it exits on its own or after stop());
+    // calls still waiting complete with processNotRunning.
+    ~JSONRPCClient() override;
+
+    // Launches the child and waits only for the launch result. Does nothing while running or
+    // once ended. Throws ProcessLaunchError when the child cannot be launched.
+    void start();
+    // Writes one request line and waits for its response. Throws RPCClientError (serverError,
+    // pipeWriteFailure, processNotRunning, timeout) or JSONCodingError (a non-finite number in
+    // params: nothing is written).
+    QCoro::Task<RPCResponse> send(QString method, std::optional<JSONValue> params, double timeoutSeconds);
+    // Sends the child SIGTERM without waiting; every waiting call fails with processNotRunning.
+    void stop();
+    // Completes every waiting call with the error.
+    void failAllPendingRequests(RPCClientError error);
+
+    bool isRunning() const { return m_running; }
+    // The child's process id while the child process exists, else 0.
+    qint64 processId() const;
+
+    // Longest line accepted from the child; a longer one is dropped and logged. Default 256 MiB.
+    void setMaximumLineLength(qsizetype bytes) { m_maximumLineLength = bytes; }
+
+    std::function<void(LyrantisProgress)> progressHandler;   // set before start(); called on the GUI thread
+    std::function<void(QString)> streamTextHandler;          // set before start(); called on the GUI thread
+
+protected:
+    void timerEvent(QTimerEvent *event) override;
+
+private:
+    struct Waiter;
+    struct Pending
+    {
+        std::shared_ptr<Waiter> waiter;
+        int timerId = 0;
+    };
+    struct Deliveries;
+
+    void handleReadyRead();
+    void readStandardOutput();
+    void drainBuffer();
+    void handleLine(QByteArrayView line);
+    void handleEndOfOutput();
+    void handleProcessError(QProcess::ProcessError error);
+    void handleBytesWritten(qint64 bytes);
+    std::optional<Pending> takePending(const QString &id);
+    void failWrite(const QString &writeError);
+
+    void complete(const std::shared_ptr<Waiter> &waiter, RPCResponse response);
+    void complete(const std::shared_ptr<Waiter> &waiter, RPCClientError error);
+    void deliver(std::function<void()> delivery);
+    // Runs the queued deliveries now; `this` may be gone afterwards.
+    void runDeliveriesNow();
+    // Runs them from the event loop.
+    void scheduleDeliveries();
+
+    QProcess *m_process = nullptr;
+    std::shared_ptr<Deliveries> m_deliveries;
+    QByteArray m_buffer;          // bytes of the line being received
+    qsizetype m_scanned = 0;      // bytes of m_buffer already searched for a line feed
+    bool m_skippingLongLine = false;
+    qsizetype m_maximumLineLength = qsizetype(256) << 20;
+    QHash<QString, Pending> m_pending;
+    QHash<int, QString> m_timers;              // timer id -> call id
+    std::deque<std::pair<QString, qint64>> m_unwritten; // call id, bytes not yet taken by the pipe
+    bool m_running = false;
+    bool m_launched = false;
+    bool m_outputEnded = false;
+};

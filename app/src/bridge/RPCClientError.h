@@ -1,0 +1,37 @@
+#pragma once
+
+#include "AppError.h"
+#include "RPCModels.h"
+
+#include <optional>
+
+// The error of every backend call.
+class RPCClientError : public AppError
+{
+public:
+    enum class Case { serverError, pipeWriteFailure, processNotRunning, timeout, invalidResponse };
+
+    static RPCClientError serverError(RPCErrorPayload payload);
+    static RPCClientError pipeWriteFailure(QString writeErrorDescription);
+    static RPCClientError processNotRunning();
+    static RPCClientError timeout();
+    static RPCClientError invalidResponse();
+
+    Case errorCase() const { return m_case; }
+    // The backend's error; serverError only.
+    const std::optional<RPCErrorPayload> &payload() const { return m_payload; }
+    // The write error's own description; pipeWriteFailure only.
+    const QString &writeErrorDescription() const { return m_writeError; }
+
+    // The text screens show: up to three lines for a server error (message, detail, fix).
+    QString localizedDescription() const override;
+    // The case and its payload, for log lines.
+    QString description() const override;
+
+private:
+    explicit RPCClientError(Case errorCase) : m_case(errorCase) {}
+
+    Case m_case;
+    std::optional<RPCErrorPayload> m_payload;
+    QString m_writeError;
+};
