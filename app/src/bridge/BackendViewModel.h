@@ -1,0 +1,346 @@
+#pragma once
+
+#include "BackendLocator.h"
+#include "JSONValue.h"
+#include "OptionalFeature.h"
+#include "RPCModels.h"
+#include "records/AnalyzeResult.h"
+#include "records/ArticleInfo.h"
+#include "records/AudioAnalysisResult.h"
+#include "records/BackendStatus.h"
+#include "records/ConfigResponse.h"
+#include "records/ContentSourceInfo.h"
+#include "records/ConversationPreview.h"
+#include "records/EmotionSummary.h"
+#include "records/FeedInfo.h"
+#include "records/ForceGraphData.h"
+#include "records/GraphStats.h"
+#include "records/IngestResult.h"
+#include "records/PersonSummary.h"
+#include "records/Song.h"
+#include "records/SongSummary.h"
+#include "records/SourceStatusInfo.h"
+#include "records/StrategyInfo.h"
+#include "records/ThemeSummary.h"
+#include "records/VectorContact.h"
+
+#include <QCoro/QCoroTask>
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <optional>
+#include <type_traits>
+
+class JSONRPCClient;
+class SongGenerationQueue;
+
+using DefaultFeedMap = QMap<QString, QList<FeedInfo>>;
+
+// The one object through which every screen reaches the backend: it finds, starts,
+// polls, restarts and stops the backend child, offers every backend method as an
+// operation, and publishes the backend's state. Lives on the GUI thread.
+class BackendViewModel : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(bool isConnected READ isConnected NOTIFY isConnectedChanged)
+    Q_PROPERTY(std::optional<BackendStatus> status READ status NOTIFY statusChanged)
+    Q_PROPERTY(std::optional<QString> errorMessage READ errorMessage NOTIFY errorMessageChanged)
+    Q_PROPERTY(QString progressStage READ progressStage NOTIFY progressStageChanged)
+    Q_PROPERTY(double progressPercent READ progressPercent NOTIFY progressPercentChanged)
+    Q_PROPERTY(QString progressMessage READ progressMessage NOTIFY progressMessageChanged)
+    Q_PROPERTY(QString streamingText READ streamingText WRITE setStreamingText NOTIFY streamingTextChanged)
+    Q_PROPERTY(bool isStreaming READ isStreaming WRITE setIsStreaming NOTIFY isStreamingChanged)
+    Q_PROPERTY(QList<VectorContact> contacts READ contacts NOTIFY contactsChanged)
+    Q_PROPERTY(QList<PersonSummary> people READ people NOTIFY peopleChanged)
+    Q_PROPERTY(QList<ThemeSummary> themes READ themes NOTIFY themesChanged)
+    Q_PROPERTY(QList<EmotionSummary> emotions READ emotions NOTIFY emotionsChanged)
+    Q_PROPERTY(bool isAutoIngesting READ isAutoIngesting NOTIFY isAutoIngestingChanged)
+    Q_PROPERTY(QList<StrategyInfo> availableStrategies READ availableStrategies NOTIFY availableStrategiesChanged)
+    Q_PROPERTY(QList<ContentSourceInfo> contentSources READ contentSources NOTIFY contentSourcesChanged)
+    Q_PROPERTY(DefaultFeedMap defaultFeeds READ defaultFeeds NOTIFY defaultFeedsChanged)
+    Q_PROPERTY(std::optional<SourceStatusInfo> sourceStatus READ sourceStatus NOTIFY sourceStatusChanged)
+    Q_PROPERTY(bool isThinking READ isThinking NOTIFY isThinkingChanged)
+    Q_PROPERTY(std::optional<Song> lastChatSong READ lastChatSong WRITE setLastChatSong NOTIFY lastChatSongChanged)
+    Q_PROPERTY(QList<SongSummary> librarySongs READ librarySongs WRITE setLibrarySongs NOTIFY librarySongsChanged)
+    Q_PROPERTY(QList<OptionalFeature> optionalFeatures READ optionalFeatures NOTIFY optionalFeaturesChanged)
+    Q_PROPERTY(std::optional<QString> installingExtra READ installingExtra NOTIFY installingExtraChanged)
+
+public:
+    using OptionalFeature = ::OptionalFeature;
+
+    // What an audio analysis returns: the analysis and the song made from the audio, if any.
+    struct AudioAnalysisResponse
+    {
+        AudioAnalysisResult analysis;
+        std::optional<Song> song;
+    };
+    struct MIDIExport
+    {
+        Song song;
+        QString midiPath; // empty when the backend gave none
+    };
+    struct AudioJobStatus
+    {
+        QString status; // "unknown" when the backend gave none
+        std::optional<QString> audioFile;
+    };
+    struct LibraryImportCounts
+    {
+        qint64 imported = 0;
+        qint64 skipped = 0;
+    };
+    struct StudioHandoff
+    {
+        QString trackId;
+        QString url;
+    };
+
+    static constexpr int maxReconnectAttempts = 3;
+
+    explicit BackendViewModel(QObject *parent = nullptr);
+    ~BackendViewModel() override;
+
+    // --- published state --------------------------------------------------------------
+    bool isConnected() const { return m_isConnected; }
+    const std::optional<BackendStatus> &status() const { return m_status; }
+    const std::optional<QString> &errorMessage() const { return m_errorMessage; }
+    const QString &progressStage() const { return m_progressStage; }
+    double progressPercent() const { return m_progressPercent; }
+    const QString &progressMessage() const { return m_progressMessage; }
+    const QString &streamingText() const { return m_streamingText; }
+    bool isStreaming() const { return m_isStreaming; }
+    const QList<VectorContact> &contacts() const { return m_contacts; }
+    const QList<PersonSummary> &people() const { return m_people; }
+    const QList<ThemeSummary> &themes() const { return m_themes; }
+    const QList<EmotionSummary> &emotions() const { return m_emotions; }
+    bool isAutoIngesting() const { return m_isAutoIngesting; }
+    const QList<StrategyInfo> &availableStrategies() const { return m_availableStrategies; }
+    const QList<ContentSourceInfo> &contentSources() const { return m_contentSources; }
+    const DefaultFeedMap &defaultFeeds() const { return m_defaultFeeds; }
+    const std::optional<SourceStatusInfo> &sourceStatus() const { return m_sourceStatus; }
+    bool isThinking() const { return m_isThinking; }
+    const std::optional<Song> &lastChatSong() const { return m_lastChatSong; }
+    const QList<SongSummary> &librarySongs() const { return m_librarySongs; }
+    const QList<OptionalFeature> &optionalFeatures() const { return m_optionalFeatures; }
+    const std::optional<QString> &installingExtra() const { return m_installingExtra; }
+
+    // Written by the chat screen (reset before a chat) and the library screen (search).
+    void setStreamingText(const QString &text);
+    void setIsStreaming(bool streaming);
+    void setLastChatSong(const std::optional<Song> &song);
+    void setLibrarySongs(const QList<SongSummary> &songs);
+
+    // The generation queue that receives backend progress (held weakly).
+    void setSongQueue(SongGenerationQueue *queue);
+    SongGenerationQueue *songQueue() const;
+
+    // --- supervision ---------------------------------------------------------------------
+    // Starts the backend child and the start-up poll. Does nothing while a child runs.
+    void start();
+    // Ends the child (termination signal, no wait); waiting calls fail as not running.
+    void stop();
+    // On quit: ends every child this object started — termination signal, up to
+    // shutdownGraceMs for it to go, then kill — and restarts nothing after that.
+    // Called from QCoreApplication::aboutToQuit.
+    void shutdown();
+    static constexpr int shutdownGraceMs = 2000;
+
+    QString projectRoot() const { return m_locator.projectRoot(); }
+    QString resolvedDataDirectory() const { return m_locator.resolvedDataDirectory(); }
+    BackendLocator &locator() { return m_locator; }
+
+    int reconnectAttempts() const { return m_reconnectAttempts; }
+
+    // The request operation: sends one method, restarting a backend that has gone away
+    // and sending once more. Throws RPCClientError or JSONCodingError.
+    virtual QCoro::Task<RPCResponse> send(QString method, std::optional<JSONValue> params, double timeout);
+    void clearProgress();
+    // Restarts the backend (shared by every call that found it gone at the same time).
+    // Throws RPCClientError::processNotRunning when the attempt is refused.
+    QCoro::Task<> attemptReconnect();
+
+    // --- start-up operations -------------------------------------------------------------
+    QCoro::Task<> fetchStatus();
+    QCoro::Task<> autoIngest(); // throws
+    QCoro::Task<> listContacts();
+    QCoro::Task<> listStrategies();
+
+    // --- message archive and knowledge graph (throw unless noted) --------------------------
+    QCoro::Task<IngestResult> ingest(std::optional<QString> contact, std::optional<QString> since,
+                                     std::optional<qint64> limit);
+    QCoro::Task<AnalyzeResult> analyze(bool force, std::optional<QString> since);
+    QCoro::Task<GraphStats> fetchGraphStats();
+    QCoro::Task<> listPeople();   // never throws
+    QCoro::Task<> listThemes();   // never throws
+    QCoro::Task<> listEmotions(); // never throws
+    QCoro::Task<ForceGraphData> fetchGraphVisualizationData(qint64 limit);
+    QCoro::Task<QString> searchPerson(QString name);
+    QCoro::Task<QString> searchTheme(QString theme);
+    QCoro::Task<QString> searchEmotion(QString emotion);
+    QCoro::Task<QList<ConversationPreview>> previewConversations(std::optional<QString> person, qint64 limit);
+
+    // --- songs, library and chat (throw unless noted) -------------------------------------
+    QCoro::Task<QString> chatLyrantis(QString message, QList<QHash<QString, QString>> history);
+    QCoro::Task<> listSongs(); // never throws
+    QCoro::Task<Song> getSong(QString id);
+    QCoro::Task<> deleteSong(QString id);
+    QCoro::Task<bool> toggleFavorite(QString id);
+    QCoro::Task<QString> exportSong(QString id, QString format);
+    QCoro::Task<Song> updateSong(QString id, QMap<QString, JSONValue> fields);
+    QCoro::Task<QList<SongSummary>> searchSongs(QString query);
+    QCoro::Task<Song> importSongFile(QString path);
+    QCoro::Task<AudioAnalysisResponse> analyzeAudio(QString path, bool createSong, bool generateMidi);
+    QCoro::Task<LibraryImportCounts> importLibrary(QString path);
+    QCoro::Task<Song> refineSong(QString id);
+    QCoro::Task<Song> generateChords(QString id);
+    QCoro::Task<Song> generateTabs(QString id);
+    QCoro::Task<MIDIExport> exportMIDI(QString id);
+    QCoro::Task<QString> exportMusicXML(QString id);
+    QCoro::Task<Song> generateEcosystem(QString id, std::optional<QStringList> features);
+    QCoro::Task<Song> generateEcosystemWithAudio(QString id, QMap<QString, JSONValue> audioMetadata);
+    QCoro::Task<Song> enrichSong(QString id, QStringList features);
+    QCoro::Task<QString> generateAudio(QString songId, QString modelQuality, qint64 numVariants);
+    QCoro::Task<AudioJobStatus> checkAudioJob(QString jobId);
+    QCoro::Task<Song> alignLyrics(QString songId);
+    QCoro::Task<Song> duplicateSong(QString id);
+    QCoro::Task<QString> exportLibrary();
+    QCoro::Task<StudioHandoff> sendToStudio(QString songId, std::optional<QString> studioUrl);
+    QCoro::Task<Song> explore(JSONValue params);
+    QCoro::Task<Song> createSong(JSONValue fields);
+
+    // --- sources and articles (throw unless noted) ----------------------------------------
+    QCoro::Task<> listContentSources(); // never throws
+    QCoro::Task<> removeSource(QString id);
+    QCoro::Task<> fetchSourceStatus(); // never throws
+    QCoro::Task<ContentSourceInfo> updateSource(QString id, std::optional<QString> name,
+                                                std::optional<QString> category,
+                                                std::optional<qint64> refreshInterval,
+                                                std::optional<bool> enabled);
+    QCoro::Task<qint64> refreshAllSources();
+    QCoro::Task<ArticleInfo> addURLArticle(QString url, QString category);
+    QCoro::Task<ArticleInfo> addTextArticle(QString text, QString title, QString category);
+    QCoro::Task<> fetchDefaultFeeds(); // never throws
+    QCoro::Task<ContentSourceInfo> addSource(QString type, std::optional<QString> url, QString name,
+                                             QString category, qint64 refreshInterval);
+
+    // --- configuration and optional features (throw unless noted) --------------------------
+    QCoro::Task<ConfigResponse> getConfig();
+    QCoro::Task<ConfigResponse> setConfig(QMap<QString, JSONValue> updates);
+    QCoro::Task<> checkOptionalDeps(); // never throws
+    QCoro::Task<> installOptionalDep(QString extra);
+
+    // --- test seams ------------------------------------------------------------------------
+    enum class Wait { startupPoll, reconnectBackoff, reconnectSettle };
+    // Multiplies every wait (start-up poll, restart back-off and settle); 1 in the program.
+    void setWaitScale(double scale) { m_waitScale = scale; }
+
+Q_SIGNALS:
+    void isConnectedChanged();
+    void statusChanged();
+    void errorMessageChanged();
+    void progressStageChanged();
+    void progressPercentChanged();
+    void progressMessageChanged();
+    void streamingTextChanged();
+    void isStreamingChanged();
+    void contactsChanged();
+    void peopleChanged();
+    void themesChanged();
+    void emotionsChanged();
+    void isAutoIngestingChanged();
+    void availableStrategiesChanged();
+    void contentSourcesChanged();
+    void defaultFeedsChanged();
+    void sourceStatusChanged();
+    void isThinkingChanged();
+    void lastChatSongChanged();
+    void librarySongsChanged();
+    void optionalFeaturesChanged();
+    void installingExtraChanged();
+
+protected:
+    // Waits `seconds` times the wait scale. Tests may replace it to record or steer the waits.
+    virtual QCoro::Task<> sleepFor(double seconds, Wait kind);
+
+private:
+    struct ReconnectFlight;
+    struct TrackedChild
+    {
+        qint64 pid = 0;
+        QByteArray startTime; // tells a reused process id apart
+    };
+
+    using ChangeSignal = void (BackendViewModel::*)();
+    template <typename T>
+    void assign(T &member, std::type_identity_t<T> value, ChangeSignal changed);
+    // A refresh that never throws: sends `method`, reads a present result with `read` (which
+    // may decline with nullopt) into `member`; failures are logged as "<name> failed: …".
+    template <typename T>
+    QCoro::Task<> refresh(QString name, QString method, double timeout, T BackendViewModel::*member,
+                          ChangeSignal changed, std::optional<T> (*read)(const JSONValue &));
+    // The same for a list of records, read off the GUI thread when it is large.
+    template <typename R>
+    QCoro::Task<> refreshList(QString name, QString method, double timeout, QList<R> BackendViewModel::*member,
+                              ChangeSignal changed);
+    // Sends a method whose whole result is read as T (no result: invalidResponse).
+    template <typename T>
+    QCoro::Task<T> requestRecord(QString method, std::optional<JSONValue> params, double timeout);
+
+    void setIsConnected(bool connected);
+    void setErrorMessage(std::optional<QString> message);
+    void setStatus(std::optional<BackendStatus> status);
+    void setIsAutoIngesting(bool value);
+    void setIsThinking(bool value);
+    void setInstallingExtra(std::optional<QString> extra);
+    void applyProgress(const LyrantisProgress &progress);
+    void appendStreamedText(const QString &text);
+
+    void releaseClient(bool stopChild);
+    void confirmRestart();
+    void trackChild(qint64 pid);
+    static bool isTrackedChildAlive(const TrackedChild &child);
+
+    QCoro::Task<> runStartupPoll();
+    QCoro::Task<> runReconnect(std::shared_ptr<ReconnectFlight> flight);
+    QCoro::Task<QString> search(QString method, QString member, QString value);
+    QCoro::Task<Song> songOperation(QString method, std::optional<JSONValue> params, double timeout,
+                                    bool clearsProgress, bool refreshesLibrary);
+
+    BackendLocator m_locator;
+    QPointer<SongGenerationQueue> m_songQueue;
+    JSONRPCClient *m_client = nullptr;
+    int m_reconnectAttempts = 0;
+    bool m_awaitingRestartConfirmation = false;
+    std::shared_ptr<ReconnectFlight> m_reconnectFlight;
+    bool m_shuttingDown = false;
+    QList<TrackedChild> m_children;
+    double m_waitScale = 1.0;
+
+    bool m_isConnected = false;
+    std::optional<BackendStatus> m_status;
+    std::optional<QString> m_errorMessage;
+    QString m_progressStage;
+    double m_progressPercent = 0;
+    QString m_progressMessage;
+    QString m_streamingText;
+    bool m_isStreaming = false;
+    QList<VectorContact> m_contacts;
+    QList<PersonSummary> m_people;
+    QList<ThemeSummary> m_themes;
+    QList<EmotionSummary> m_emotions;
+    bool m_isAutoIngesting = false;
+    QList<StrategyInfo> m_availableStrategies;
+    QList<ContentSourceInfo> m_contentSources;
+    DefaultFeedMap m_defaultFeeds;
+    std::optional<SourceStatusInfo> m_sourceStatus;
+    bool m_isThinking = false;
+    std::optional<Song> m_lastChatSong;
+    QList<SongSummary> m_librarySongs;
+    QList<OptionalFeature> m_optionalFeatures;
+    std::optional<QString> m_installingExtra;
+};

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "shell/TabNavigationPayload.h"
+
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+#include <optional>
+
+class AppContext;
+class PayloadBinding;
+
+// The song-generation (Explore) screen.
+class ExploreView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    enum class CreativeMode { surprise, guided, full };
+
+    // Takes the backend, the contact resolver and the song queue from the context, and
+    // the tab container's pending payload for the Explore tab. Only payloads that arrive
+    // while the screen exists are read.
+    ExploreView(AppContext *context, PayloadBinding *incomingPayload, QWidget *parent = nullptr);
+
+    CreativeMode creativeMode() const { return m_creativeMode; }
+    const std::optional<QString> &selectedPerson() const { return m_selectedPerson; }
+    const QString &theme() const { return m_theme; }
+    const QString &mood() const { return m_mood; }
+    const QString &prompt() const { return m_prompt; }
+    const std::optional<QStringList> &pendingGraphNodeIds() const { return m_pendingGraphNodeIds; }
+
+private:
+    void receivePayload(const std::optional<TabNavigationPayload> &payload);
+
+    QPointer<AppContext> m_context;
+    QPointer<PayloadBinding> m_incomingPayload;
+    CreativeMode m_creativeMode = CreativeMode::guided;
+    QString m_prompt;
+    std::optional<QString> m_selectedPerson;
+    QString m_mood;
+    QString m_theme;
+    std::optional<QStringList> m_pendingGraphNodeIds;
+};

@@ -1,0 +1,191 @@
+#include "AboutView.h"
+
+#include "DesktopLinks.h"
+#include "shell/core/AppBundle.h"
+#include "shell/core/AppLinks.h"
+#include "shell/core/UpdateChecker.h"
+#include "ui/Color.h"
+#include "ui/Icons.h"
+#include "ui/TextStyles.h"
+
+#include <QFile>
+#include <QFrame>
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// A link in the caption font and the accent colour, optionally with a symbol.
+QToolButton *linkButton(const QString &label, const QString &symbol, const QUrl &url, QWidget *parent)
+{
+    auto *button = new QToolButton(parent);
+    button->setText(label);
+    button->setAccessibleName(label);
+    button->setToolTip(url.toString());
+    button->setAutoRaise(true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFont(TextStyles::font(TextStyle::Caption));
+    TextStyles::setTextColor(button, Color::brandAccent());
+    if (!symbol.isEmpty()) {
+        const int size = QFontMetrics(button->font()).height();
+        button->setIcon(Icons::icon(symbol, Color::brandAccent()));
+        button->setIconSize(QSize(size, size));
+        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    } else {
+        button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    }
+    QObject::connect(button, &QToolButton::clicked, button, [url] { DesktopLinks::open(url); });
+    return button;
+}
+
+QPixmap roundedArtwork(const QString &path, qreal ratio)
+{
+    const QPixmap source(path);
+    if (source.isNull())
+        return {};
+    const int side = qRound(96 * ratio);
+    QPixmap result(side, side);
+    result.fill(Qt::transparent);
+    QPainter painter(&result);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    QPainterPath clip;
+    clip.addRoundedRect(QRectF(0, 0, side, side), 20 * ratio, 20 * ratio);
+    painter.setClipPath(clip);
+    painter.drawPixmap(QRect(0, 0, side, side), source);
+    painter.end();
+    result.setDevicePixelRatio(ratio);
+    return result;
+}
+
+} // namespace
+
+AboutView::AboutView(UpdateChecker *updateChecker, QWidget *parent)
+    : QDialog(parent), m_updateChecker(updateChecker)
+{
+    setObjectName(QStringLiteral("aboutBox"));
+    setWindowTitle(QStringLiteral("About Zarvella’s Lyrantis"));
+    setWindowModality(Qt::WindowModal);
+    setFixedWidth(380);
+
+    auto *stack = new QVBoxLayout(this);
+    stack->setContentsMargins(32, 32, 32, 32);
+    stack->setSpacing(16);
+
+    const QPixmap artwork = roundedArtwork(artworkPath(), devicePixelRatioF());
+    if (!artwork.isNull()) {
+        auto *image = new QLabel(this);
+        image->setObjectName(QStringLiteral("aboutArtwork"));
+        image->setPixmap(artwork);
+        image->setFixedSize(96, 96);
+        auto *shadow = new QGraphicsDropShadowEffect(image);
+        shadow->setColor(QColor(0, 0, 0, 84));
+        shadow->setBlurRadius(8);
+        shadow->setOffset(0, 0);
+        image->setGraphicsEffect(shadow);
+        stack->addWidget(image, 0, Qt::AlignHCenter);
+    }
+
+    auto *title = new QLabel(QStringLiteral("Zarvella’s Lyrantis"), this);
+    title->setObjectName(QStringLiteral("aboutTitle"));
+    title->setTextFormat(Qt::PlainText);
+    title->setFont(TextStyles::boldFont(TextStyle::Title));
+    TextStyles::setTextColor(title, Color::brandAccent());
+    stack->addWidget(title, 0, Qt::AlignHCenter);
+
+    m_versionLine = new QLabel(this);
+    m_versionLine->setObjectName(QStringLiteral("aboutVersion"));
+    m_versionLine->setTextFormat(Qt::PlainText);
+    TextStyles::apply(m_versionLine, TextStyle::Callout, TextForeground::Secondary);
+    stack->addWidget(m_versionLine, 0, Qt::AlignHCenter);
+
+    auto *tagline = new QLabel(QStringLiteral("AI-powered songwriting from your\npersonal conversations"), this);
+    tagline->setObjectName(QStringLiteral("aboutTagline"));
+    tagline->setTextFormat(Qt::PlainText);
+    tagline->setAlignment(Qt::AlignHCenter);
+    TextStyles::apply(tagline, TextStyle::Callout, TextForeground::Secondary);
+    stack->addWidget(tagline, 0, Qt::AlignHCenter);
+
+    auto *line = new QFrame(this);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    line->setFixedWidth(200);
+    stack->addWidget(line, 0, Qt::AlignHCenter);
+
+    auto *support = new QHBoxLayout;
+    support->setSpacing(16);
+    support->addWidget(linkButton(QStringLiteral("Buy Me a Coffee"), QStringLiteral("cup.and.saucer.fill"),
+                                  AppLinks::donation(), this));
+    support->addWidget(linkButton(QStringLiteral("GitHub Sponsors"), QStringLiteral("heart.fill"),
+                                  AppLinks::sponsorship(), this));
+    stack->addLayout(support);
+    stack->setAlignment(support, Qt::AlignHCenter);
+
+    auto *web = new QHBoxLayout;
+    web->setSpacing(16);
+    web->addWidget(linkButton(AppLinks::websiteHost(), QString(), AppLinks::website(), this));
+    web->addWidget(linkButton(AppLinks::companionHost(), QString(), AppLinks::companion(), this));
+    stack->addLayout(web);
+    stack->setAlignment(web, Qt::AlignHCenter);
+
+    stack->addSpacing(4);
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(12);
+    m_checkButton = new QPushButton(QStringLiteral("Check for Updates…"), this);
+    m_checkButton->setAutoDefault(false);
+    buttons->addWidget(m_checkButton);
+    auto *ok = new QPushButton(QStringLiteral("OK"), this);
+    ok->setDefault(true);
+    buttons->addWidget(ok);
+    stack->addLayout(buttons);
+    stack->setAlignment(buttons, Qt::AlignHCenter);
+
+    connect(m_checkButton, &QPushButton::clicked, this, [this] {
+        if (m_updateChecker)
+            m_updateChecker->startCheck();
+    });
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    if (updateChecker)
+        connect(updateChecker, &UpdateChecker::isCheckingChanged, this, &AboutView::refresh);
+    refresh();
+}
+
+QString AboutView::appVersion()
+{
+    return AppBundle::shortVersion().value_or(QStringLiteral("?"));
+}
+
+QString AboutView::buildNumber()
+{
+    return AppBundle::buildNumber().value_or(QStringLiteral("?"));
+}
+
+QString AboutView::versionLine(const std::optional<QString> &version, const std::optional<QString> &build)
+{
+    return QStringLiteral("Version ") + version.value_or(QStringLiteral("?")) + QStringLiteral(" (")
+        + build.value_or(QStringLiteral("?")) + u')';
+}
+
+QString AboutView::artworkPath()
+{
+    return QStringLiteral(":/images/ZidIrarad.png");
+}
+
+void AboutView::showEvent(QShowEvent *event)
+{
+    refresh(); // the version is read each time the box is shown
+    QDialog::showEvent(event);
+}
+
+void AboutView::refresh()
+{
+    m_versionLine->setText(versionLine(AppBundle::shortVersion(), AppBundle::buildNumber()));
+    m_checkButton->setEnabled(!m_updateChecker || !m_updateChecker->isChecking());
+    adjustSize();
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+class BackendViewModel;
+class ContactResolver;
+class SongGenerationQueue;
+class UpdateChecker;
+
+// The application's shared objects, made once per run in this order and handed to every
+// window: the backend view model, the contact resolver, the song queue and the update
+// checker. Making them starts no work. Also holds the application-wide flags: the stored
+// "onboardingComplete" and the two sheet flags every main window shares.
+class AppContext : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(bool onboardingComplete READ onboardingComplete WRITE setOnboardingComplete NOTIFY onboardingCompleteChanged)
+    Q_PROPERTY(bool showUpdateSheet READ showUpdateSheet WRITE setShowUpdateSheet NOTIFY showUpdateSheetChanged)
+    Q_PROPERTY(bool showAbout READ showAbout WRITE setShowAbout NOTIFY showAboutChanged)
+
+public:
+    static QString onboardingCompleteKey() { return QStringLiteral("onboardingComplete"); }
+
+    explicit AppContext(QObject *parent = nullptr);
+    // Takes over the given objects (tests hand in their own); a null one is made here.
+    AppContext(BackendViewModel *backend, ContactResolver *contactResolver, SongGenerationQueue *songQueue,
+               UpdateChecker *updateChecker, QObject *parent = nullptr);
+    ~AppContext() override;
+
+    BackendViewModel *backend() const { return m_backend; }
+    ContactResolver *contactResolver() const { return m_contactResolver; }
+    SongGenerationQueue *songQueue() const { return m_songQueue; }
+    UpdateChecker *updateChecker() const { return m_updateChecker; }
+
+    // Stored in the settings at once; false while the key is absent.
+    bool onboardingComplete() const;
+    void setOnboardingComplete(bool complete);
+
+    bool showUpdateSheet() const { return m_showUpdateSheet; }
+    void setShowUpdateSheet(bool show);
+    bool showAbout() const { return m_showAbout; }
+    void setShowAbout(bool show);
+
+    // Opens the window of one song, or raises it when it is open already.
+    void openSongWindow(const QString &songId);
+
+Q_SIGNALS:
+    void onboardingCompleteChanged(bool complete);
+    void showUpdateSheetChanged(bool show);
+    void showAboutChanged(bool show);
+
+private:
+    BackendViewModel *m_backend;
+    ContactResolver *m_contactResolver;
+    SongGenerationQueue *m_songQueue;
+    UpdateChecker *m_updateChecker;
+    bool m_onboardingComplete;
+    bool m_showUpdateSheet = false;
+    bool m_showAbout = false;
+};

@@ -1,0 +1,21 @@
+#pragma once
+
+class AppContext;
+class QMainWindow;
+class QMenu;
+
+// The application's menu commands for one main window: "Print Song…" in the File menu
+// and the Help menu (help, links, "Check for Updates…", "About Zarvella’s Lyrantis").
+// Also attaches the window's update watcher, which shows the update sheet and the About
+// box while their shared flags are on.
+class AppMenus
+{
+public:
+    AppMenus() = delete;
+
+    static void install(QMainWindow *window, AppContext *context);
+
+    // The window's menus, made when missing (object names "fileMenu" and "helpMenu").
+    static QMenu *fileMenu(QMainWindow *window);
+    static QMenu *helpMenu(QMainWindow *window);
+};

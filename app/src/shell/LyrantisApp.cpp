@@ -1,0 +1,165 @@
+#include "LyrantisApp.h"
+
+#include "AppContext.h"
+#include "MainWindow.h"
+#include "TrayMenu.h"
+#include "bridge/BackendViewModel.h"
+#include "bridge/ContactResolver.h"
+#include "generation/core/SongGenerationQueue.h"
+#include "shell/core/UpdateChecker.h"
+#include "ui/Color.h"
+#include "ui/Icons.h"
+
+#include <QApplication>
+#include <QSettings>
+#include <QTimer>
+#include <algorithm>
+
+void LyrantisApp::configureApplication()
+{
+    QCoreApplication::setOrganizationName(QStringLiteral("Zarvella"));
+    QCoreApplication::setApplicationName(QStringLiteral("Lyrantis"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(LYRANTIS_VERSION));
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Zarvella\u2019s Lyrantis"));
+}
+
+LyrantisApp::LyrantisApp(QObject *parent) : LyrantisApp(nullptr, parent)
+{
+}
+
+LyrantisApp::LyrantisApp(AppContext *context, QObject *parent) : QObject(parent)
+{
+    configureApplication();
+    m_context = context ? context : new AppContext(this);
+    if (QCoreApplication *app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, &LyrantisApp::saveWindowStates);
+}
+
+LyrantisApp::~LyrantisApp()
+{
+    for (const auto &window : std::as_const(m_windows))
+        delete window.data();
+}
+
+void LyrantisApp::start()
+{
+    QGuiApplication::setWindowIcon(Icons::icon(QStringLiteral("music.note.list"), Color::brandAccent()));
+    if (!m_tray) {
+        m_tray = new TrayMenu(this);
+        m_tray->install();
+    }
+
+    // The windows open at the last quit come back with their tabs and places.
+    QSettings settings;
+    settings.beginGroup(QStringLiteral("MainWindows"));
+    QList<int> savedSlots;
+    for (const QString &group : settings.childGroups()) {
+        bool ok = false;
+        const int slot = group.toInt(&ok);
+        if (ok && slot >= 0)
+            savedSlots.append(slot);
+    }
+    settings.endGroup();
+    std::sort(savedSlots.begin(), savedSlots.end());
+
+    if (savedSlots.isEmpty()) {
+        createMainWindow(0, false)->show();
+        return;
+    }
+    for (int slot : std::as_const(savedSlots))
+        createMainWindow(slot, true)->show();
+}
+
+MainWindow *LyrantisApp::openMainWindow()
+{
+    MainWindow *window = createMainWindow(freeSlot(), false);
+    window->show();
+    return window;
+}
+
+QList<MainWindow *> LyrantisApp::mainWindows() const
+{
+    QList<MainWindow *> result;
+    for (const auto &window : m_windows) {
+        if (window)
+            result.append(window);
+    }
+    return result;
+}
+
+MainWindow *LyrantisApp::createMainWindow(int slot, bool restore)
+{
+    auto *window = new MainWindow(m_context, slot, restore);
+    m_windows.removeIf([](const QPointer<MainWindow> &w) { return w.isNull(); });
+    m_windows.append(window);
+    connect(window, &MainWindow::newWindowRequested, this, &LyrantisApp::openMainWindow);
+    connect(window, &MainWindow::contentAppeared, this, &LyrantisApp::windowAppeared);
+    connect(window, &MainWindow::contentDisappeared, this, &LyrantisApp::windowDisappeared);
+    connect(window, &QObject::destroyed, this, [this, window] { m_shownWindows.remove(window); });
+    return window;
+}
+
+int LyrantisApp::freeSlot() const
+{
+    int slot = 0;
+    const QList<MainWindow *> open = mainWindows();
+    while (std::any_of(open.cbegin(), open.cend(), [slot](MainWindow *w) { return w->stateSlot() == slot; }))
+        ++slot;
+    return slot;
+}
+
+void LyrantisApp::windowAppeared(MainWindow *window)
+{
+    const bool first = m_shownWindows.isEmpty();
+    m_shownWindows.insert(window);
+    if (first) {
+        // The backend, its queue link and the address-book request belong to the first
+        // window; further windows share them.
+        m_context->backend()->setSongQueue(m_context->songQueue());
+        m_context->backend()->start();
+        m_context->contactResolver()->startRequestAccess();
+    }
+    m_context->updateChecker()->checkForUpdatesIfNeeded();
+    if (first)
+        QTimer::singleShot(activationDelayMs, this, &LyrantisApp::activateFirstWindow);
+}
+
+void LyrantisApp::windowDisappeared(MainWindow *window)
+{
+    m_shownWindows.remove(window);
+    if (m_shownWindows.isEmpty()) {
+        // Reopened on the next launch.
+        window->saveState();
+        m_context->backend()->stop();
+    } else {
+        MainWindow::forgetState(window->stateSlot());
+    }
+}
+
+void LyrantisApp::activateFirstWindow()
+{
+    const QList<MainWindow *> windows = mainWindows();
+    for (MainWindow *window : windows) {
+        if (window->isVisible()) {
+            window->raise();
+            window->activateWindow();
+            return;
+        }
+    }
+}
+
+void LyrantisApp::saveWindowStates()
+{
+    const QList<MainWindow *> open = mainWindows();
+    QList<MainWindow *> shown;
+    for (MainWindow *window : open) {
+        if (window->isVisible())
+            shown.append(window);
+    }
+    if (shown.isEmpty())
+        return; // the state of the last closed window stays
+    QSettings settings;
+    settings.remove(QStringLiteral("MainWindows"));
+    for (MainWindow *window : std::as_const(shown))
+        window->saveState();
+}

@@ -1,0 +1,606 @@
+#include "OnboardingView.h"
+
+#include "AppContext.h"
+#include "bridge/AppError.h"
+#include "bridge/AppLog.h"
+#include "bridge/BackendViewModel.h"
+#include "bridge/ContactResolver.h"
+#include "ui/Color.h"
+#include "ui/SymbolView.h"
+#include "ui/TextStyles.h"
+
+#include <QButtonGroup>
+#include <QFile>
+#include <QGraphicsDropShadowEffect>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace {
+
+constexpr int dotSize = 8;
+
+QString artworkPath()
+{
+    return QStringLiteral(":/images/ZidIrarad.png");
+}
+
+SymbolView *symbolView(const QString &symbol, int size, const QColor &color, QWidget *parent)
+{
+    return new SymbolView(symbol, size, color, parent);
+}
+
+QLabel *textLabel(const QString &text, TextStyle style, TextForeground level, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    TextStyles::apply(label, style, level);
+    return label;
+}
+
+QLabel *titleLabel(const QString &text, TextStyle style, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(TextStyles::boldFont(style));
+    label->setAlignment(Qt::AlignCenter);
+    return label;
+}
+
+// A word-wrapped label of a fixed width that is always as tall as its text needs.
+void fitWrapped(QLabel *label, int width)
+{
+    label->setWordWrap(true);
+    label->setFixedWidth(width);
+    label->setMinimumHeight(std::max(0, label->heightForWidth(width)));
+}
+
+class StepDot : public QWidget
+{
+public:
+    explicit StepDot(QWidget *parent) : QWidget(parent) { setFixedSize(dotSize, dotSize); }
+
+    void setFilled(bool filled)
+    {
+        if (filled == m_filled)
+            return;
+        m_filled = filled;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(m_filled ? Color::platformAccent(palette())
+                                  : Color::withOpacity(TextStyles::foreground(TextForeground::Secondary, palette()), 0.3));
+        painter.drawEllipse(QRectF(rect()));
+    }
+
+private:
+    bool m_filled = false;
+};
+
+// The artwork clipped to a rounded rectangle.
+class ArtworkView : public QWidget
+{
+public:
+    ArtworkView(const QImage &image, QWidget *parent) : QWidget(parent), m_image(image)
+    {
+        setFixedSize(120, 120);
+        auto *shadow = new QGraphicsDropShadowEffect(this);
+        shadow->setColor(QColor(0, 0, 0, 84));
+        shadow->setBlurRadius(16);
+        shadow->setOffset(0, 0);
+        setGraphicsEffect(shadow);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        const QSizeF scaled = QSizeF(m_image.size()).scaled(QSizeF(size()), Qt::KeepAspectRatio);
+        const QRectF target(QPointF((width() - scaled.width()) / 2, (height() - scaled.height()) / 2), scaled);
+        QPainterPath clip;
+        clip.addRoundedRect(target, 20, 20);
+        painter.setClipPath(clip);
+        painter.drawImage(target, m_image);
+    }
+
+private:
+    QImage m_image;
+};
+
+} // namespace
+
+const QList<OnboardingView::ProviderChoice> &OnboardingView::providerChoices()
+{
+    static const QList<ProviderChoice> choices = {
+        {QStringLiteral("MLX Local (Apple Silicon)"), QStringLiteral("mlx_local")},
+        {QStringLiteral("Ollama"), QStringLiteral("ollama")},
+        {QStringLiteral("LM Studio"), QStringLiteral("lmstudio")},
+        {QStringLiteral("OpenRouter (Cloud)"), QStringLiteral("openrouter")},
+    };
+    return choices;
+}
+
+QString OnboardingView::stepAccessibilityLabel(int index, int currentStep)
+{
+    QString label = QStringLiteral("Step ") + QString::number(index + 1) + QStringLiteral(" of ") + QString::number(totalSteps);
+    if (index <= currentStep)
+        label += QStringLiteral(", completed");
+    return label;
+}
+
+OnboardingView::OnboardingView(AppContext *context, QWidget *parent) : QWidget(parent), m_context(context)
+{
+    setObjectName(QStringLiteral("OnboardingView"));
+    setMinimumSize(600, 450);
+
+    auto *frame = new QVBoxLayout(this);
+    frame->setContentsMargins(0, 0, 0, 0);
+    frame->setSpacing(0);
+
+    auto *dots = new QHBoxLayout;
+    dots->setContentsMargins(0, 20, 0, 0);
+    dots->setSpacing(8);
+    dots->addStretch(1);
+    for (int i = 0; i < totalSteps; ++i) {
+        auto *dot = new StepDot(this);
+        dot->setObjectName(QStringLiteral("stepDot%1").arg(i + 1));
+        m_dots.append(dot);
+        dots->addWidget(dot);
+    }
+    dots->addStretch(1);
+    frame->addLayout(dots);
+    frame->addStretch(1);
+
+    m_steps = new QStackedWidget(this);
+    m_steps->setFixedWidth(500);
+    m_steps->addWidget(buildWelcomeStep());
+    m_steps->addWidget(buildAccessStep());
+    m_steps->addWidget(buildProviderStep());
+    m_steps->addWidget(buildIngestStep());
+    frame->addWidget(m_steps, 0, Qt::AlignHCenter);
+    frame->addStretch(1);
+    frame->addWidget(buildNavigationBar());
+
+    if (BackendViewModel *backend = context->backend()) {
+        for (auto signal : {&BackendViewModel::isConnectedChanged, &BackendViewModel::isAutoIngestingChanged,
+                            &BackendViewModel::statusChanged, &BackendViewModel::progressPercentChanged,
+                            &BackendViewModel::progressMessageChanged})
+            connect(backend, signal, this, &OnboardingView::refreshImportState);
+    }
+    if (ContactResolver *resolver = context->contactResolver())
+        connect(resolver, &ContactResolver::isAuthorizedChanged, this, &OnboardingView::refreshContactsRow);
+    refresh();
+}
+
+QWidget *OnboardingView::buildWelcomeStep()
+{
+    auto *step = new QWidget;
+    step->setObjectName(QStringLiteral("welcomeStep"));
+    auto *stack = new QVBoxLayout(step);
+    stack->setSpacing(16);
+
+    QImage artwork;
+    QFile file(artworkPath());
+    if (file.open(QIODevice::ReadOnly))
+        artwork = QImage::fromData(file.readAll());
+    QWidget *art = nullptr;
+    if (!artwork.isNull()) {
+        art = new ArtworkView(artwork, step);
+        art->setObjectName(QStringLiteral("welcomeArtwork"));
+    } else {
+        art = symbolView(QStringLiteral("music.note.list"), 60, Color::platformAccent(), step);
+        art->setObjectName(QStringLiteral("welcomeSymbol"));
+    }
+    stack->addWidget(art, 0, Qt::AlignHCenter);
+
+    stack->addWidget(titleLabel(QStringLiteral("Welcome to Zarvella's Lyrantis"), TextStyle::LargeTitle, step));
+
+    auto *text = textLabel(QStringLiteral("Zarvella helps you write songs from your real conversations. The app reads your "
+                                          "iMessages, finds emotional moments, and writes original songs inspired by your life."),
+                           TextStyle::Body, TextForeground::Secondary, step);
+    text->setAlignment(Qt::AlignCenter);
+    fitWrapped(text, 400);
+    stack->addWidget(text, 0, Qt::AlignHCenter);
+    return step;
+}
+
+QWidget *OnboardingView::buildAccessStep()
+{
+    auto *step = new QWidget;
+    step->setObjectName(QStringLiteral("accessStep"));
+    auto *stack = new QVBoxLayout(step);
+    stack->setSpacing(20);
+    stack->addWidget(symbolView(QStringLiteral("lock.shield"), 50, Color::platformAccent(), step), 0, Qt::AlignHCenter);
+    stack->addWidget(titleLabel(QStringLiteral("Permissions"), TextStyle::Title, step));
+
+    auto *rows = new QWidget(step);
+    rows->setFixedWidth(400);
+    auto *rowsLayout = new QVBoxLayout(rows);
+    rowsLayout->setContentsMargins(0, 0, 0, 0);
+    rowsLayout->setSpacing(16);
+
+    const int symbolSize = QFontMetrics(TextStyles::font(TextStyle::Title2)).height();
+    const int checkSize = QFontMetrics(TextStyles::font(TextStyle::Callout)).height();
+    constexpr int explanationWidth = 400 - 30 - 12;
+    auto addRow = [&](const QString &symbol, const QString &headline, QLabel *explanation, QWidget *trailing) {
+        auto *row = new QHBoxLayout;
+        row->setSpacing(12);
+        auto *icon = symbolView(symbol, symbolSize, palette().color(QPalette::WindowText), rows);
+        icon->setFixedWidth(30);
+        row->addWidget(icon, 0, Qt::AlignTop);
+        auto *texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        texts->addWidget(textLabel(headline, TextStyle::Headline, TextForeground::Primary, rows));
+        auto *line = new QHBoxLayout;
+        line->setSpacing(6);
+        fitWrapped(explanation, trailing ? explanationWidth - trailing->sizeHint().width() - 6 : explanationWidth);
+        line->addWidget(explanation, 0, Qt::AlignTop);
+        if (trailing)
+            line->addWidget(trailing, 0, Qt::AlignTop);
+        line->addStretch(1);
+        texts->addLayout(line);
+        row->addLayout(texts, 1);
+        rowsLayout->addLayout(row);
+    };
+
+    addRow(QStringLiteral("externaldrive"), QStringLiteral("Full Disk Access"),
+           textLabel(QStringLiteral("Required to read your iMessage database. Make sure your user account can read the "
+                                    "folder that holds it and, if this app runs sandboxed (for example as a Flatpak), "
+                                    "allow it that folder in your desktop's app permission settings."),
+                     TextStyle::Callout, TextForeground::Secondary, rows),
+           nullptr);
+
+    m_contactsText = textLabel(QString(), TextStyle::Callout, TextForeground::Secondary, rows);
+    m_contactsText->setObjectName(QStringLiteral("contactsAccessText"));
+    m_contactsCheck = symbolView(QStringLiteral("checkmark.circle.fill"), checkSize, Color::green(), rows);
+    m_contactsCheck->setObjectName(QStringLiteral("contactsAccessCheck"));
+    addRow(QStringLiteral("person.crop.circle"), QStringLiteral("Contacts"), m_contactsText, m_contactsCheck);
+
+    stack->addWidget(rows, 0, Qt::AlignHCenter);
+    return step;
+}
+
+QWidget *OnboardingView::buildProviderStep()
+{
+    auto *step = new QWidget;
+    step->setObjectName(QStringLiteral("providerStep"));
+    auto *stack = new QVBoxLayout(step);
+    stack->setSpacing(16);
+    stack->addWidget(symbolView(QStringLiteral("cpu"), 50, Color::platformAccent(), step), 0, Qt::AlignHCenter);
+    stack->addWidget(titleLabel(QStringLiteral("Choose Your AI"), TextStyle::Title, step));
+    auto *intro = textLabel(QStringLiteral("Select which LLM provider to use for songwriting."), TextStyle::Callout,
+                            TextForeground::Secondary, step);
+    intro->setAlignment(Qt::AlignCenter);
+    stack->addWidget(intro);
+
+    auto *picker = new QGroupBox(QStringLiteral("Provider"), step);
+    picker->setObjectName(QStringLiteral("providerPicker"));
+    picker->setAccessibleName(QStringLiteral("AI Provider"));
+    picker->setAccessibleDescription(QStringLiteral("Select which language model provider to use for songwriting"));
+    picker->setMaximumWidth(300);
+    picker->setFlat(true);
+    auto *choices = new QVBoxLayout(picker);
+    m_providerGroup = new QButtonGroup(this);
+    for (const ProviderChoice &choice : providerChoices()) {
+        auto *radio = new QRadioButton(choice.label, picker);
+        radio->setProperty("providerId", choice.id);
+        radio->setChecked(choice.id == m_selectedProvider);
+        m_providerGroup->addButton(radio);
+        choices->addWidget(radio);
+    }
+    connect(m_providerGroup, &QButtonGroup::buttonToggled, this, [this](QAbstractButton *button, bool checked) {
+        if (checked)
+            m_selectedProvider = button->property("providerId").toString();
+    });
+    stack->addWidget(picker, 0, Qt::AlignHCenter);
+
+    auto *later = textLabel(QStringLiteral("You can change this later in Settings."), TextStyle::Caption,
+                            TextForeground::Tertiary, step);
+    later->setAlignment(Qt::AlignCenter);
+    stack->addWidget(later);
+    return step;
+}
+
+QWidget *OnboardingView::buildIngestStep()
+{
+    auto *step = new QWidget;
+    step->setObjectName(QStringLiteral("ingestStep"));
+    auto *stack = new QVBoxLayout(step);
+    stack->setSpacing(16);
+    stack->addWidget(symbolView(QStringLiteral("arrow.down.doc"), 50, Color::platformAccent(), step), 0, Qt::AlignHCenter);
+    stack->addWidget(titleLabel(QStringLiteral("Import Conversations"), TextStyle::Title, step));
+    auto *text = textLabel(QStringLiteral("This reads your iMessages, breaks them into conversation chunks, and creates "
+                                          "searchable embeddings. Takes 1-3 minutes depending on message volume."),
+                           TextStyle::Callout, TextForeground::Secondary, step);
+    text->setAlignment(Qt::AlignCenter);
+    fitWrapped(text, 400);
+    stack->addWidget(text, 0, Qt::AlignHCenter);
+
+    // Done.
+    m_doneGroup = new QWidget(step);
+    m_doneGroup->setObjectName(QStringLiteral("importDone"));
+    {
+        auto *group = new QVBoxLayout(m_doneGroup);
+        group->setContentsMargins(0, 0, 0, 0);
+        auto *label = new QWidget(m_doneGroup);
+        label->setAccessibleName(QStringLiteral("Import complete"));
+        auto *row = new QHBoxLayout(label);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(6);
+        const QFont headline = TextStyles::font(TextStyle::Headline);
+        row->addWidget(symbolView(QStringLiteral("checkmark.circle.fill"), QFontMetrics(headline).height(), Color::green(),
+                                   label));
+        auto *title = new QLabel(QStringLiteral("Import complete!"), label);
+        title->setFont(headline);
+        TextStyles::setTextColor(title, Color::green());
+        row->addWidget(title);
+        group->addWidget(label, 0, Qt::AlignHCenter);
+        m_chunkLine = textLabel(QString(), TextStyle::Callout, TextForeground::Secondary, m_doneGroup);
+        m_chunkLine->setObjectName(QStringLiteral("importChunkLine"));
+        group->addWidget(m_chunkLine, 0, Qt::AlignHCenter);
+    }
+    stack->addWidget(m_doneGroup);
+
+    // Running.
+    m_runningGroup = new QWidget(step);
+    m_runningGroup->setObjectName(QStringLiteral("importRunning"));
+    {
+        auto *group = new QVBoxLayout(m_runningGroup);
+        group->setContentsMargins(0, 0, 0, 0);
+        m_progressLabel = textLabel(QString(), TextStyle::Caption, TextForeground::Primary, m_runningGroup);
+        m_progressLabel->setObjectName(QStringLiteral("importProgressMessage"));
+        group->addWidget(m_progressLabel, 0, Qt::AlignHCenter);
+        m_progressBar = new QProgressBar(m_runningGroup);
+        m_progressBar->setObjectName(QStringLiteral("importProgress"));
+        m_progressBar->setRange(0, 100);
+        m_progressBar->setTextVisible(false);
+        m_progressBar->setFixedWidth(300);
+        group->addWidget(m_progressBar, 0, Qt::AlignHCenter);
+    }
+    stack->addWidget(m_runningGroup);
+
+    // Not started or failed.
+    m_idleGroup = new QWidget(step);
+    m_idleGroup->setObjectName(QStringLiteral("importIdle"));
+    {
+        auto *group = new QVBoxLayout(m_idleGroup);
+        group->setContentsMargins(0, 0, 0, 0);
+        group->setSpacing(0);
+        m_errorRow = new QWidget(m_idleGroup);
+        m_errorRow->setObjectName(QStringLiteral("importError"));
+        m_errorRow->setMaximumWidth(400);
+        auto *errorLine = new QHBoxLayout(m_errorRow);
+        errorLine->setContentsMargins(0, 0, 0, 8);
+        errorLine->setSpacing(6);
+        const QFont callout = TextStyles::font(TextStyle::Callout);
+        errorLine->addWidget(symbolView(QStringLiteral("exclamationmark.triangle"), QFontMetrics(callout).height(),
+                                         Color::red(), m_errorRow),
+                             0, Qt::AlignTop);
+        m_errorText = new QLabel(m_errorRow);
+        m_errorText->setTextFormat(Qt::PlainText);
+        m_errorText->setFont(callout);
+        fitWrapped(m_errorText, 400 - QFontMetrics(callout).height() - 6);
+        TextStyles::setTextColor(m_errorText, Color::red());
+        errorLine->addWidget(m_errorText, 1);
+        group->addWidget(m_errorRow, 0, Qt::AlignHCenter);
+
+        m_importButton = new QPushButton(m_idleGroup);
+        m_importButton->setObjectName(QStringLiteral("importButton"));
+        m_importButton->setDefault(true);
+        m_importButton->setAccessibleDescription(QStringLiteral("Begin importing your iMessage conversations"));
+        connect(m_importButton, &QPushButton::clicked, this, &OnboardingView::startImport);
+        group->addWidget(m_importButton, 0, Qt::AlignHCenter);
+
+        m_skipButton = new QPushButton(QStringLiteral("Skip for Now"), m_idleGroup);
+        m_skipButton->setObjectName(QStringLiteral("skipButton"));
+        m_skipButton->setAccessibleName(QStringLiteral("Skip for Now"));
+        m_skipButton->setFlat(true);
+        m_skipButton->setFont(TextStyles::font(TextStyle::Callout));
+        TextStyles::setTextColor(m_skipButton, TextStyles::foreground(TextForeground::Secondary, palette()));
+        group->addSpacing(4);
+        group->addWidget(m_skipButton, 0, Qt::AlignHCenter);
+        connect(m_skipButton, &QPushButton::clicked, this, &OnboardingView::complete);
+    }
+    stack->addWidget(m_idleGroup);
+
+    m_providerErrorText = new QLabel(step);
+    m_providerErrorText->setObjectName(QStringLiteral("providerSaveError"));
+    m_providerErrorText->setTextFormat(Qt::PlainText);
+    fitWrapped(m_providerErrorText, 400);
+    m_providerErrorText->setAlignment(Qt::AlignCenter);
+    TextStyles::apply(m_providerErrorText, TextStyle::Caption);
+    TextStyles::setTextColor(m_providerErrorText, Color::orange());
+    stack->addWidget(m_providerErrorText, 0, Qt::AlignHCenter);
+    return step;
+}
+
+QWidget *OnboardingView::buildNavigationBar()
+{
+    auto *bar = new QWidget(this);
+    auto *row = new QHBoxLayout(bar);
+    row->setContentsMargins(24, 24, 24, 24);
+
+    m_backButton = new QPushButton(QStringLiteral("Back"), bar);
+    m_backButton->setObjectName(QStringLiteral("backButton"));
+    m_backButton->setAccessibleName(QStringLiteral("Back"));
+    m_backButton->setAccessibleDescription(QStringLiteral("Go to the previous setup step"));
+    m_backButton->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Left));
+    m_backButton->setAutoDefault(false);
+    connect(m_backButton, &QPushButton::clicked, this, [this] { setCurrentStep(m_currentStep - 1); });
+    row->addWidget(m_backButton);
+    row->addStretch(1);
+
+    m_continueButton = new QPushButton(QStringLiteral("Continue"), bar);
+    m_continueButton->setObjectName(QStringLiteral("continueButton"));
+    m_continueButton->setAccessibleName(QStringLiteral("Continue"));
+    m_continueButton->setAccessibleDescription(QStringLiteral("Go to the next setup step"));
+    m_continueButton->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Right));
+    m_continueButton->setAutoDefault(false);
+    connect(m_continueButton, &QPushButton::clicked, this, [this] { setCurrentStep(m_currentStep + 1); });
+    row->addWidget(m_continueButton);
+
+    m_getStartedButton = new QPushButton(QStringLiteral("Get Started"), bar);
+    m_getStartedButton->setObjectName(QStringLiteral("getStartedButton"));
+    m_getStartedButton->setAccessibleName(QStringLiteral("Get Started"));
+    m_getStartedButton->setAccessibleDescription(QStringLiteral("Complete setup and start using the app"));
+    m_getStartedButton->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return));
+    m_getStartedButton->setAutoDefault(false);
+    connect(m_getStartedButton, &QPushButton::clicked, this, &OnboardingView::complete);
+    row->addWidget(m_getStartedButton);
+    return bar;
+}
+
+void OnboardingView::setCurrentStep(int step)
+{
+    if (step == m_currentStep || step < 0 || step >= totalSteps)
+        return;
+    m_currentStep = step;
+    refresh();
+    Q_EMIT currentStepChanged(step);
+}
+
+void OnboardingView::setSelectedProvider(const QString &id)
+{
+    m_selectedProvider = id;
+    for (QAbstractButton *button : m_providerGroup->buttons())
+        button->setChecked(button->property("providerId").toString() == id);
+}
+
+void OnboardingView::refresh()
+{
+    for (int i = 0; i < m_dots.size(); ++i) {
+        static_cast<StepDot *>(m_dots[i])->setFilled(i <= m_currentStep);
+        m_dots[i]->setAccessibleName(stepAccessibilityLabel(i, m_currentStep));
+    }
+    m_steps->setCurrentIndex(m_currentStep);
+    m_backButton->setVisible(m_currentStep > 0);
+    const bool last = m_currentStep >= totalSteps - 1;
+    m_continueButton->setVisible(!last);
+    m_getStartedButton->setVisible(last);
+    refreshContactsRow();
+    refreshImportState();
+}
+
+void OnboardingView::refreshContactsRow()
+{
+    const bool authorized = m_context && m_context->contactResolver() && m_context->contactResolver()->isAuthorized();
+    m_contactsText->setText(authorized ? QStringLiteral("Contacts access granted")
+                                       : QStringLiteral("Optional. Resolves phone numbers to names."));
+    m_contactsCheck->setVisible(authorized);
+    m_contactsText->setMinimumHeight(std::max(0, m_contactsText->heightForWidth(m_contactsText->maximumWidth())));
+}
+
+void OnboardingView::refreshImportState()
+{
+    BackendViewModel *backend = m_context ? m_context->backend() : nullptr;
+    m_doneGroup->setVisible(m_ingestDone);
+    m_runningGroup->setVisible(!m_ingestDone && m_isIngesting);
+    m_idleGroup->setVisible(!m_ingestDone && !m_isIngesting);
+
+    const std::optional<BackendStatus> status = backend ? backend->status() : std::nullopt;
+    m_chunkLine->setText(status ? QString::number(status->chunkCount) + QStringLiteral(" conversation chunks ready") : QString());
+    m_chunkLine->setVisible(status.has_value());
+
+    const double percent = backend ? backend->progressPercent() : 0.0;
+    m_progressBar->setValue(std::isfinite(percent) ? int(std::clamp(percent, 0.0, 100.0)) : 0);
+    m_progressLabel->setText(backend ? backend->progressMessage() : QString());
+
+    m_errorRow->setVisible(m_ingestError.has_value());
+    m_errorText->setText(m_ingestError.value_or(QString()));
+    m_errorText->setMinimumHeight(std::max(0, m_errorText->heightForWidth(m_errorText->maximumWidth())));
+    const QString title = m_ingestError ? QStringLiteral("Retry Import") : QStringLiteral("Start Import");
+    m_importButton->setText(title);
+    m_importButton->setAccessibleName(title);
+    // Also held back while the start-up import of the backend runs.
+    m_importButton->setEnabled(backend && backend->isConnected() && !backend->isAutoIngesting());
+    m_skipButton->setVisible(m_ingestError.has_value());
+
+    m_providerErrorText->setText(m_providerError ? QStringLiteral("Could not save the provider: ") + *m_providerError
+                                                 : QString());
+    m_providerErrorText->setMinimumHeight(std::max(0, m_providerErrorText->heightForWidth(m_providerErrorText->maximumWidth())));
+    m_providerErrorText->setVisible(m_providerError.has_value());
+
+    m_getStartedButton->setEnabled(!(m_isIngesting && !m_ingestDone));
+}
+
+void OnboardingView::complete()
+{
+    if (m_context)
+        m_context->setOnboardingComplete(true);
+}
+
+void OnboardingView::startImport()
+{
+    if (m_isIngesting || m_ingestDone || !m_context)
+        return;
+    m_isIngesting = true;
+    m_ingestError.reset();
+    m_providerError.reset();
+    refreshImportState();
+    Q_EMIT importStateChanged();
+    runImport(m_selectedProvider);
+}
+
+QCoro::Task<> OnboardingView::runImport(QString provider)
+{
+    QPointer<OnboardingView> self(this);
+    QPointer<BackendViewModel> backend = m_context->backend();
+
+    try {
+        QMap<QString, JSONValue> updates;
+        updates.insert(QStringLiteral("provider"), JSONValue(provider));
+        auto save = backend->setConfig(updates);
+        co_await save;
+    } catch (const AppError &error) {
+        // The import goes on; the user learns that the provider was not saved.
+        AppLog::error(QStringLiteral("setConfig failed: ") + error.description());
+        if (self) {
+            self->m_providerError = error.localizedDescription();
+            self->refreshImportState();
+        }
+    } catch (const std::exception &error) {
+        AppLog::error(QStringLiteral("setConfig failed: ") + QString::fromUtf8(error.what()));
+        if (self) {
+            self->m_providerError = QString::fromUtf8(error.what());
+            self->refreshImportState();
+        }
+    }
+    if (!backend)
+        co_return;
+
+    std::optional<QString> failure;
+    try {
+        auto ingest = backend->autoIngest();
+        co_await ingest;
+    } catch (const AppError &error) {
+        failure = error.localizedDescription();
+    } catch (const std::exception &error) {
+        failure = QString::fromUtf8(error.what());
+    }
+    if (!self)
+        co_return;
+    if (failure) {
+        self->m_ingestError = QStringLiteral("Import failed: ") + *failure;
+    } else {
+        self->m_ingestDone = true;
+    }
+    self->m_isIngesting = false;
+    self->refreshImportState();
+    Q_EMIT self->importStateChanged();
+}

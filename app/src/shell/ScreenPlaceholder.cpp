@@ -1,0 +1,16 @@
+#include "ScreenPlaceholder.h"
+
+#include "ui/TextStyles.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+ScreenPlaceholder::ScreenPlaceholder(const QString &title, QWidget *parent) : QWidget(parent)
+{
+    auto *layout = new QVBoxLayout(this);
+    auto *label = new QLabel(title, this);
+    label->setObjectName(QStringLiteral("screenTitle"));
+    label->setAlignment(Qt::AlignCenter);
+    TextStyles::apply(label, TextStyle::Title, TextForeground::Secondary);
+    layout->addWidget(label);
+}

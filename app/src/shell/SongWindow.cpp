@@ -1,0 +1,86 @@
+#include "SongWindow.h"
+
+#include "AppContext.h"
+#include "ScreenPlaceholder.h"
+
+#include <QKeySequence>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+namespace {
+
+QList<QPointer<SongWindow>> &registry()
+{
+    static QList<QPointer<SongWindow>> windows;
+    return windows;
+}
+
+} // namespace
+
+SongWindow::SongWindow(AppContext *context, const QString &songId)
+    : QWidget(nullptr, Qt::Window), m_context(context), m_songId(songId)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setObjectName(QStringLiteral("songWindow"));
+    setWindowTitle(QStringLiteral("Song"));
+    resize(defaultSize);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(createContent());
+    auto *close = new QShortcut(QKeySequence::Close, this);
+    connect(close, &QShortcut::activated, this, &QWidget::close);
+}
+
+QWidget *SongWindow::createContent()
+{
+    // The song screen of the library takes this place once it exists.
+    return new ScreenPlaceholder(QStringLiteral("Song"), this);
+}
+
+SongWindow *SongWindow::find(AppContext *context, const QString &songId)
+{
+    for (const auto &window : std::as_const(registry())) {
+        if (window && window->m_context == context && window->m_songId == songId)
+            return window;
+    }
+    return nullptr;
+}
+
+SongWindow *SongWindow::open(AppContext *context, const QString &songId)
+{
+    if (SongWindow *existing = find(context, songId)) {
+        existing->show();
+        existing->setWindowState(existing->windowState() & ~Qt::WindowMinimized);
+        existing->raise();
+        existing->activateWindow();
+        return existing;
+    }
+    registry().removeIf([](const QPointer<SongWindow> &window) { return window.isNull(); });
+    auto *window = new SongWindow(context, songId);
+    registry().append(window);
+    window->show();
+    window->raise();
+    window->activateWindow();
+    return window;
+}
+
+QList<SongWindow *> SongWindow::openWindows()
+{
+    QList<SongWindow *> result;
+    for (const auto &window : std::as_const(registry())) {
+        if (window)
+            result.append(window);
+    }
+    return result;
+}
+
+void SongWindow::closeAll(AppContext *context)
+{
+    for (const auto &window : registry()) {
+        if (window && window->m_context == context) {
+            window->close();
+            delete window.data();
+        }
+    }
+    registry().removeIf([](const QPointer<SongWindow> &window) { return window.isNull(); });
+}

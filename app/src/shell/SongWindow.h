@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+class AppContext;
+
+// The window of one song, identified by its song id: opening an id whose window is open
+// raises that window instead of making a second one. Opening or closing one starts and
+// stops nothing.
+class SongWindow : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr QSize defaultSize{700, 600};
+
+    // The window for songId, made and shown when none is open, else raised.
+    static SongWindow *open(AppContext *context, const QString &songId);
+    // The open window for songId, or nullptr.
+    static SongWindow *find(AppContext *context, const QString &songId);
+    static QList<SongWindow *> openWindows();
+    // Closes every song window of the context.
+    static void closeAll(AppContext *context);
+
+    const QString &songId() const { return m_songId; }
+    AppContext *context() const { return m_context; }
+
+private:
+    SongWindow(AppContext *context, const QString &songId);
+    // The song screen shown in the window.
+    QWidget *createContent();
+
+    QPointer<AppContext> m_context;
+    QString m_songId;
+};

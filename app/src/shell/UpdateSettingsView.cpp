@@ -1,0 +1,205 @@
+#include "UpdateSettingsView.h"
+
+#include "shell/core/UpdateChecker.h"
+#include "ui/Icons.h"
+#include "ui/TextStyles.h"
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+const QColor offerBlue(0x00, 0x7A, 0xFF);
+
+QString unit(qint64 count, const char *singular, const char *plural)
+{
+    return QString::number(count) + u' ' + QLatin1String(count == 1 ? singular : plural);
+}
+
+QLabel *plainLabel(QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+} // namespace
+
+UpdateSettingsView::UpdateSettingsView(UpdateChecker *updateChecker, QWidget *parent)
+    : QGroupBox(QStringLiteral("Software Updates"), parent), m_updateChecker(updateChecker),
+      m_clock([] { return QDateTime::currentDateTimeUtc(); }), m_ticker(new QTimer(this))
+{
+    setObjectName(QStringLiteral("updateSettings"));
+    auto *stack = new QVBoxLayout(this);
+    stack->setSpacing(12);
+    stack->setContentsMargins(stack->contentsMargins().left(), stack->contentsMargins().top() + 4,
+                              stack->contentsMargins().right(), stack->contentsMargins().bottom() + 4);
+
+    auto *row = new QHBoxLayout;
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(4);
+    m_currentVersion = plainLabel(this);
+    m_currentVersion->setObjectName(QStringLiteral("currentVersion"));
+    TextStyles::apply(m_currentVersion, TextStyle::Body);
+    texts->addWidget(m_currentVersion);
+    m_lastChecked = plainLabel(this);
+    m_lastChecked->setObjectName(QStringLiteral("lastChecked"));
+    TextStyles::apply(m_lastChecked, TextStyle::Caption, TextForeground::Secondary);
+    texts->addWidget(m_lastChecked);
+    row->addLayout(texts);
+    row->addStretch(1);
+    m_spinner = new QProgressBar(this);
+    m_spinner->setObjectName(QStringLiteral("checkingIndicator"));
+    m_spinner->setAccessibleName(QStringLiteral("Checking for updates"));
+    m_spinner->setRange(0, 0);
+    m_spinner->setTextVisible(false);
+    m_spinner->setFixedWidth(60);
+    row->addWidget(m_spinner, 0, Qt::AlignVCenter);
+    m_checkNow = new QPushButton(QStringLiteral("Check Now"), this);
+    m_checkNow->setFont(TextStyles::font(TextStyle::Callout));
+    row->addWidget(m_checkNow, 0, Qt::AlignVCenter);
+    stack->addLayout(row);
+
+    m_autoCheck = new QCheckBox(QStringLiteral("Check for updates on startup"), this);
+    TextStyles::apply(m_autoCheck, TextStyle::Body);
+    stack->addWidget(m_autoCheck);
+
+    m_offer = new QWidget(this);
+    auto *offer = new QVBoxLayout(m_offer);
+    offer->setContentsMargins(0, 0, 0, 0);
+    offer->setSpacing(12);
+    auto *line = new QFrame(m_offer);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    offer->addWidget(line);
+    auto *offerRow = new QHBoxLayout;
+    auto *symbol = new QLabel(m_offer);
+    const int size = QFontMetrics(TextStyles::font(TextStyle::Body)).height();
+    symbol->setPixmap(Icons::pixmap(QStringLiteral("exclamationmark.circle.fill"), size, offerBlue, devicePixelRatioF()));
+    symbol->setFixedSize(size, size);
+    offerRow->addWidget(symbol, 0, Qt::AlignVCenter);
+    m_offerText = plainLabel(m_offer);
+    m_offerText->setObjectName(QStringLiteral("offerText"));
+    TextStyles::apply(m_offerText, TextStyle::Body);
+    TextStyles::setTextColor(m_offerText, offerBlue);
+    offerRow->addWidget(m_offerText, 0, Qt::AlignVCenter);
+    offerRow->addStretch(1);
+    m_download = new QPushButton(QStringLiteral("Download"), m_offer);
+    m_download->setFont(TextStyles::font(TextStyle::Callout));
+    m_download->setAutoDefault(false);
+    m_download->setDefault(false);
+    offerRow->addWidget(m_download, 0, Qt::AlignVCenter);
+    offer->addLayout(offerRow);
+    stack->addWidget(m_offer);
+
+    connect(m_checkNow, &QPushButton::clicked, this, [this] {
+        if (m_updateChecker)
+            m_updateChecker->startCheck();
+    });
+    connect(m_autoCheck, &QCheckBox::toggled, this, [this](bool on) {
+        if (m_updateChecker)
+            m_updateChecker->setAutoCheckOnStartup(on);
+    });
+    connect(m_download, &QPushButton::clicked, this, [this] {
+        if (m_updateChecker)
+            m_updateChecker->downloadUpdate();
+    });
+
+    // The relative time keeps itself current.
+    m_ticker->setInterval(1000);
+    connect(m_ticker, &QTimer::timeout, this, &UpdateSettingsView::refreshLastChecked);
+
+    if (updateChecker) {
+        connect(updateChecker, &UpdateChecker::updateAvailableChanged, this, &UpdateSettingsView::refresh);
+        connect(updateChecker, &UpdateChecker::latestVersionChanged, this, &UpdateSettingsView::refresh);
+        connect(updateChecker, &UpdateChecker::lastCheckedChanged, this, &UpdateSettingsView::refresh);
+        connect(updateChecker, &UpdateChecker::isCheckingChanged, this, &UpdateSettingsView::refresh);
+        connect(updateChecker, &UpdateChecker::autoCheckOnStartupChanged, this, &UpdateSettingsView::refresh);
+    }
+    refresh();
+}
+
+void UpdateSettingsView::setClock(std::function<QDateTime()> clock)
+{
+    m_clock = std::move(clock);
+    refreshLastChecked();
+}
+
+QString UpdateSettingsView::relativeText(const QDateTime &from, const QDateTime &now)
+{
+    qint64 seconds = std::abs(from.secsTo(now));
+    struct Unit
+    {
+        qint64 length;
+        const char *singular;
+        const char *plural;
+    };
+    static const Unit units[] = {
+        {7 * 86400, "week", "weeks"}, {86400, "day", "days"}, {3600, "hour", "hours"},
+        {60, "minute", "minutes"},    {1, "second", "seconds"},
+    };
+    for (size_t i = 0; i < std::size(units); ++i) {
+        const Unit &u = units[i];
+        if (seconds < u.length && u.length != 1)
+            continue;
+        const qint64 count = seconds / u.length;
+        QString text = unit(count, u.singular, u.plural);
+        if (i + 1 < std::size(units)) {
+            const Unit &next = units[i + 1];
+            const qint64 rest = (seconds % u.length) / next.length;
+            if (rest > 0)
+                text += QStringLiteral(", ") + unit(rest, next.singular, next.plural);
+        }
+        return text;
+    }
+    return unit(0, "second", "seconds");
+}
+
+void UpdateSettingsView::refresh()
+{
+    UpdateChecker *checker = m_updateChecker;
+    m_currentVersion->setText(QStringLiteral("Current Version: ") + (checker ? checker->currentVersion() : QString()));
+    refreshLastChecked();
+
+    const bool checking = checker && checker->isChecking();
+    m_spinner->setVisible(checking);
+    m_checkNow->setVisible(!checking);
+
+    const QSignalBlocker blocker(m_autoCheck);
+    m_autoCheck->setChecked(checker && checker->autoCheckOnStartup());
+
+    const bool offered = checker && checker->updateAvailable() && checker->latestVersion();
+    m_offer->setVisible(offered);
+    m_offerText->setText(offered ? QStringLiteral("Version ") + checker->latestVersion()->version
+                                       + QStringLiteral(" is available!")
+                                 : QString());
+}
+
+void UpdateSettingsView::refreshLastChecked()
+{
+    const QDateTime last = m_updateChecker ? m_updateChecker->lastChecked() : QDateTime();
+    if (last.isValid())
+        m_lastChecked->setText(QStringLiteral("Last checked: ") + relativeText(last, m_clock())
+                               + QStringLiteral(" ago"));
+    else
+        m_lastChecked->setText(QStringLiteral("Never checked for updates"));
+}
+
+void UpdateSettingsView::showEvent(QShowEvent *event)
+{
+    QGroupBox::showEvent(event);
+    refreshLastChecked();
+    m_ticker->start();
+}
+
+void UpdateSettingsView::hideEvent(QHideEvent *event)
+{
+    QGroupBox::hideEvent(event);
+    m_ticker->stop();
+}

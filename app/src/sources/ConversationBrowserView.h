@@ -1,0 +1,42 @@
+#pragma once
+
+#include "shell/TabNavigationPayload.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+class AppContext;
+class PayloadBinding;
+
+// The text-messages screen: the imported conversations by contact.
+class ConversationBrowserView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    using WriteAboutAction = std::function<void(const QString &name)>;
+
+    // Takes the backend and the contact resolver from the context, the tab container's
+    // pending payload for the Text Messages tab and an optional write-about action (called
+    // with the contact's name as the archive holds it). A payload with a contact filter
+    // that arrives while the screen exists selects the first contact whose name contains
+    // it, ignoring case.
+    ConversationBrowserView(AppContext *context, PayloadBinding *incomingPayload, WriteAboutAction onWriteAbout,
+                            QWidget *parent = nullptr);
+
+    // The name of the selected contact, as the backend's contact list gives it.
+    const std::optional<QString> &selectedContact() const { return m_selectedContact; }
+    bool hasWriteAboutAction() const { return bool(m_onWriteAbout); }
+    // Calls the write-about action for a contact's name (nothing without an action).
+    void writeAbout(const QString &name) const;
+
+private:
+    void receivePayload(const std::optional<TabNavigationPayload> &payload);
+
+    QPointer<AppContext> m_context;
+    QPointer<PayloadBinding> m_incomingPayload;
+    WriteAboutAction m_onWriteAbout;
+    std::optional<QString> m_selectedContact;
+};

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "shell/TabNavigationPayload.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <optional>
+
+class AppContext;
+class PayloadBinding;
+
+// The knowledge-graph screen.
+class GraphView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // Takes the backend from the context and the tab container's pending payload for the
+    // Graph tab; a payload with graph node ids that arrives while the screen exists is
+    // taken out of the slot.
+    GraphView(AppContext *context, PayloadBinding *incomingPayload, QWidget *parent = nullptr);
+
+private:
+    void receivePayload(const std::optional<TabNavigationPayload> &payload);
+
+    QPointer<AppContext> m_context;
+    QPointer<PayloadBinding> m_incomingPayload;
+};

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "SvgSymbol.h"
+
+#include <QIconEngine>
+#include <memory>
+#include <optional>
+
+// Draws a bundled symbol at any size in one colour: the given tint, or the palette's
+// text colour when there is none (dimmed for the disabled mode).
+class SymbolIconEngine : public QIconEngine
+{
+public:
+    SymbolIconEngine(std::shared_ptr<const SvgSymbol> symbol, std::optional<QColor> tint);
+
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override;
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override;
+    QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State state, qreal scale) override;
+    QSize actualSize(const QSize &size, QIcon::Mode mode, QIcon::State state) override;
+    QIconEngine *clone() const override;
+    QString key() const override;
+    bool isNull() override;
+
+private:
+    QColor colorFor(QIcon::Mode mode) const;
+
+    std::shared_ptr<const SvgSymbol> m_symbol;
+    std::optional<QColor> m_tint;
+};

@@ -1,0 +1,470 @@
+// Starting, polling, restarting and stopping the backend, through the real launch path:
+// LYRANTIS_AGENT_ROOT names a temporary project whose .venv/bin/python runs a scripted
+// server (or the stand-in backend).
+
+#include "BvmTestSupport.h"
+
+#include "generation/core/SongGenerationQueue.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <signal.h>
+
+using namespace BvmTest;
+
+namespace {
+
+using Wait = BackendViewModel::Wait;
+
+const QByteArray statusOk = R"({"result": {"chunk_count": 10, "graph_node_count": 4, "graph_edge_count": 3,
+                                            "has_data": true, "has_graph": true, "provider": "ollama"}})";
+const QByteArray statusNotReady = R"({"error": {"code": -32000, "message": "warming up"}})";
+
+// A table whose start-up methods all answer.
+QByteArray readyTable(const QByteArray &extra = {})
+{
+    return "{\"status\": [" + statusOk + "],"
+           R"( "auto_ingest": [{"result": {"messages_found": 5, "chunks_created": 2, "total_chunks": 10}}],
+               "list_contacts": [{"result": [{"name": "+15550001", "chunk_count": 3}]}],
+               "list_strategies": [{"result": [{"name": "s", "label": "S", "description": "d",
+                                                "requires_graph": false, "available": true}]}])"
+           + (extra.isEmpty() ? QByteArray() : ", " + extra) + "}";
+}
+
+bool waitForStartup(TestViewModel &model, int timeoutMs = 10000)
+{
+    return QTest::qWaitFor([&] { return !model.availableStrategies().isEmpty(); }, timeoutMs);
+}
+
+bool processGone(qint64 pid)
+{
+    QFile stat(u"/proc/"_s + QString::number(pid) + u"/stat"_s);
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray text = stat.readAll();
+    const char state = text.at(text.lastIndexOf(')') + 2);
+    return state == 'Z' || state == 'X';
+}
+
+class TestQueue : public SongGenerationQueue
+{
+public:
+    using SongGenerationQueue::setJobs;
+};
+
+} // namespace
+
+class BackendSupervisionTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void startupFirstAnswersAtThirdPoll();
+    void startupNeverAnswers();
+    void failedAutomaticImport();
+    void missingInterpreter();
+    void startWhileRunningBuildsNothing();
+    void callAfterStop();
+    void stopWhileCallWaits();
+    void crashWithThreeCallsWaiting();
+    void timeoutDoesNotRestart();
+    void fourthAttemptIsRefused();
+    void firstStatusAfterRestartResetsCount();
+    void progressAndStreamedText();
+    void shutdownEndsStubbornChild();
+    void standInBackend();
+};
+
+void BackendSupervisionTest::startupFirstAnswersAtThirdPoll()
+{
+    ScriptedProject project;
+    const QByteArray notReadyTwice = "\"status\": [" + statusNotReady + ", " + statusNotReady + ", ";
+    project.setTable(readyTable().replace("\"status\": [", notReadyTwice));
+    project.writeEnvFile("SCRIPTED_FROM_ENV_FILE = yes\nPYTHONDONTWRITEBYTECODE=0\n");
+    StderrCapture log;
+    TestViewModel model;
+    QSignalSpy connected(&model, &BackendViewModel::isConnectedChanged);
+    model.start();
+    QVERIFY(waitForStartup(model));
+
+    QCOMPARE(model.waitsOf(Wait::startupPoll), (QList<double>{1, 2, 3}));
+    const QStringList info = log.linesStartingWith(u"[INFO] "_s);
+    QCOMPARE(info, (QStringList{u"[INFO] Backend started"_s, u"[INFO] Backend not ready yet, retrying in 2.0s..."_s,
+                                u"[INFO] Backend not ready yet, retrying in 3.0s..."_s,
+                                u"[INFO] Auto-ingest: 2 new chunks (total: 10)"_s}));
+    // Import, its status refresh, then contacts and strategies, in that order.
+    QCOMPARE(project.methods(), (QStringList{u"status"_s, u"status"_s, u"status"_s, u"auto_ingest"_s, u"status"_s,
+                                             u"list_contacts"_s, u"list_strategies"_s}));
+    QCOMPARE(model.calls.at(0).timeout, 10.0);
+    QCOMPARE(model.calls.at(3).timeout, 600.0);
+    QCOMPARE(model.calls.at(5).timeout, 15.0);
+    QCOMPARE(model.calls.at(6).timeout, 10.0);
+    for (const QJsonObject &request : project.requests())
+        QVERIFY(!request.contains(u"params"_s));
+
+    QVERIFY(model.isConnected());
+    QCOMPARE(connected.count(), 1); // announced once, only when it changed
+    QCOMPARE(model.errorMessage(), std::nullopt);
+    QVERIFY(model.status());
+    QCOMPARE(model.status()->provider, u"ollama"_s);
+    QCOMPARE(model.contacts().size(), 1);
+    QVERIFY(!model.isAutoIngesting());
+
+    // The child got the project's environment and .env; bytecode writing stays off.
+    const QJsonObject env = project.starts().at(0).value(u"env"_s).toObject();
+    QCOMPARE(env.value(u"PYTHONPATH"_s).toString(), project.root() + u"/src"_s);
+    QCOMPARE(env.value(u"DATA_DIR"_s).toString(), project.root() + u"/data"_s);
+    QCOMPARE(env.value(u"PYTHONDONTWRITEBYTECODE"_s).toString(), u"1"_s);
+    QCOMPARE(env.value(u"SCRIPTED_FROM_ENV_FILE"_s).toString(), u"yes"_s);
+    QVERIFY(!env.contains(u"PYTHONHOME"_s));
+    QVERIFY(!log.text().contains(u"yes"_s)); // .env values never reach the log
+}
+
+void BackendSupervisionTest::startupNeverAnswers()
+{
+    ScriptedProject project;
+    project.setTable(QByteArray("{\"status\": [" + statusNotReady + "]}"));
+    StderrCapture log;
+    TestViewModel model;
+    model.start();
+    QVERIFY(QTest::qWaitFor([&] { return model.errorMessage() == u"Backend timed out during startup"_s; }, 10000));
+
+    QCOMPARE(model.waitsOf(Wait::startupPoll), (QList<double>{1, 2, 3, 5, 8, 10, 15}));
+    QStringList expected;
+    for (const char *wait : {"2.0", "3.0", "5.0", "8.0", "10.0", "15.0"})
+        expected << u"[INFO] Backend not ready yet, retrying in "_s + QLatin1String(wait) + u"s..."_s;
+    QCOMPARE(log.linesStartingWith(u"[INFO] Backend not ready"_s), expected);
+    QCOMPARE(project.methods(), QStringList(7, u"status"_s));
+    QVERIFY(!model.isConnected());
+    QVERIFY(log.linesStartingWith(u"[ERROR] "_s).isEmpty());
+}
+
+void BackendSupervisionTest::failedAutomaticImport()
+{
+    ScriptedProject project;
+    project.setTable(readyTable().replace("\"auto_ingest\": [", "\"auto_ingest\": [{\"error\": {\"code\": 7, \"message\": \"no archive\"}}, "));
+    StderrCapture log;
+    TestViewModel model;
+    QSignalSpy ingesting(&model, &BackendViewModel::isAutoIngestingChanged);
+    model.start();
+    QVERIFY(waitForStartup(model));
+
+    QCOMPARE(project.methods(),
+             (QStringList{u"status"_s, u"auto_ingest"_s, u"list_contacts"_s, u"list_strategies"_s}));
+    const QStringList errors = log.linesStartingWith(u"[ERROR] "_s);
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors[0].startsWith(u"[ERROR] Auto-ingest failed: "_s) && errors[0].contains(u"no archive"_s),
+             qPrintable(errors[0]));
+    QCOMPARE(model.contacts().size(), 1);
+    QVERIFY(!model.isAutoIngesting());
+    QCOMPARE(ingesting.count(), 2); // on, then off
+    QVERIFY(model.isConnected());
+}
+
+void BackendSupervisionTest::missingInterpreter()
+{
+    ScriptedProject project(false);
+    StderrCapture log;
+    TestViewModel model;
+    model.start();
+    const QString text = u"Python venv not found at "_s + project.root() + u"/.venv/bin/python"_s;
+    QCOMPARE(model.errorMessage(), text);
+    QCOMPARE(log.lines(), QStringList{u"[ERROR] "_s + text});
+    QTest::qWait(50);
+    QVERIFY(project.starts().isEmpty());
+}
+
+void BackendSupervisionTest::startWhileRunningBuildsNothing()
+{
+    ScriptedProject project;
+    project.setTable(readyTable());
+    StderrCapture log;
+    TestViewModel model;
+    model.start();
+    QVERIFY(waitForStartup(model));
+    model.start(); // a second window
+    QTest::qWait(100);
+    QCOMPARE(project.starts().size(), 1);
+    QCOMPARE(log.count(u"[INFO] Backend started"_s), 1);
+    QCOMPARE(project.methods().count(u"status"_s), 2); // no second start-up poll
+}
+
+void BackendSupervisionTest::callAfterStop()
+{
+    ScriptedProject project;
+    project.setTable(readyTable(R"("ping": [{"result": "pong"}])"));
+    StderrCapture log;
+    TestViewModel model;
+    model.start();
+    QVERIFY(waitForStartup(model));
+
+    model.stop();
+    QVERIFY(!model.isConnected());
+    QTRY_VERIFY(processGone(project.starts().at(0).value(u"pid"_s).toInteger()));
+
+    const auto answer = finish(model.send(u"ping"_s, std::nullopt, 5));
+    QCOMPARE(answer.error, QString());
+    QCOMPARE(answer.value->result, JSONValue(u"pong"_s));
+    QCOMPARE(log.linesStartingWith(u"[INFO] Backend disconnected"_s),
+             QStringList{u"[INFO] Backend disconnected — reconnect attempt 1/3"_s});
+    QCOMPARE(model.waitsOf(Wait::reconnectBackoff), QList<double>{0.5});
+    QCOMPARE(model.waitsOf(Wait::reconnectSettle), QList<double>{1.0});
+    QCOMPARE(project.starts().size(), 2);
+
+    // The restarted backend's first status confirms the restart.
+    QTRY_COMPARE(model.reconnectAttempts(), 0);
+    QCOMPARE(log.count(u"[INFO] Backend reconnected successfully"_s), 1);
+    QCOMPARE(model.errorMessage(), std::nullopt);
+}
+
+void BackendSupervisionTest::stopWhileCallWaits()
+{
+    ScriptedProject project;
+    project.setTable(readyTable(R"("slow": [{"hang": true}, {"result": "late"}])"));
+    StderrCapture log;
+    TestViewModel model;
+    model.start();
+    QVERIFY(waitForStartup(model));
+
+    auto call = launch(model.send(u"slow"_s, std::nullopt, 10));
+    QTRY_COMPARE(project.methods().count(u"slow"_s), 1);
+    model.stop(); // the waiting call fails inside, restarts the backend and is sent again
+    QVERIFY(QTest::qWaitFor([&] { return call->done; }, 5000));
+    QCOMPARE(call->error, QString());
+    QCOMPARE(call->value->result, JSONValue(u"late"_s));
+    QCOMPARE(project.starts().size(), 2);
+    QCOMPARE(log.linesStartingWith(u"[INFO] Backend disconnected"_s).size(), 1);
+}
+
+void BackendSupervisionTest::crashWithThreeCallsWaiting()
+{
+    ScriptedProject project;
+    project.setTable(readyTable(R"("wait": [{"hang": true}, {"hang": true}, {"delay": 0.3, "exit": 1},
+                                            {"result": 1}, {"result": 2}, {"result": 3}])"));
+    StderrCapture log;
+    TestViewModel model;
+    model.start();
+    QVERIFY(waitForStartup(model));
+
+    auto first = launch(model.send(u"wait"_s, std::nullopt, 20));
+    auto second = launch(model.send(u"wait"_s, std::nullopt, 20));
+    auto third = launch(model.send(u"wait"_s, std::nullopt, 20));
+    QVERIFY(QTest::qWaitFor([&] { return first->done && second->done && third->done; }, 15000));
+
+    QList<double> results;
+    for (const auto &call : {first, second, third}) {
+        QCOMPARE(call->error, QString());
+        results.append(call->value->result->numberValue().value_or(-1));
+    }
+    std::sort(results.begin(), results.end());
+    QCOMPARE(results, (QList<double>{1, 2, 3}));
+    QCOMPARE(log.linesStartingWith(u"[INFO] Backend disconnected"_s).size(), 1); // one restart for all three
+    QCOMPARE(project.starts().size(), 2);
+    QCOMPARE(project.methods().count(u"wait"_s), 6);
+    QTRY_COMPARE(model.reconnectAttempts(), 0);
+}
+
+void BackendSupervisionTest::timeoutDoesNotRestart()
+{
+    ScriptedProject project;
+    project.setTable(readyTable(R"("slow": [{"hang": true}], "ping": [{"result": "pong"}])"));
+    StderrCapture log;
+    TestViewModel model;
+    model.start();
+    QVERIFY(waitForStartup(model));
+
+    QElapsedTimer clock;
+    clock.start();
+    const auto slow = finish(model.send(u"slow"_s, std::nullopt, 0.3));
+    QCOMPARE(slow.error, u"RPCClientError.timeout"_s);
+    QCOMPARE(slow.errorText, u"Backend request timed out."_s);
+    QVERIFY(clock.elapsed() >= 250);
+
+    const auto ping = finish(model.send(u"ping"_s, std::nullopt, 5));
+    QCOMPARE(ping.error, QString());
+    QCOMPARE(project.starts().size(), 1);
+    QVERIFY(log.linesStartingWith(u"[INFO] Backend disconnected"_s).isEmpty());
+    QVERIFY(model.isConnected());
+}
+
+void BackendSupervisionTest::fourthAttemptIsRefused()
+{
+    ScriptedProject project;
+    project.setTable(R"({"boom": [{"exit": 3}]})");
+    StderrCapture log;
+    TestViewModel model;
+    model.pollScale = -1; // no start-up poll gets in the way
+    model.start();
+    QTRY_COMPARE(project.starts().size(), 1);
+
+    for (int attempt = 1; attempt <= 3; ++attempt) {
+        const auto call = finish(model.send(u"boom"_s, std::nullopt, 5));
+        QCOMPARE(call.error, u"RPCClientError.processNotRunning"_s); // the resend died too
+        QCOMPARE(model.reconnectAttempts(), attempt);
+        QCOMPARE(model.errorMessage(), u"Reconnecting to backend ("_s + QString::number(attempt) + u"/3)..."_s);
+    }
+    const auto refused = finish(model.send(u"boom"_s, std::nullopt, 5));
+    QCOMPARE(refused.error, u"RPCClientError.processNotRunning"_s);
+    QCOMPARE(refused.errorText, u"Python backend is not running."_s);
+    QCOMPARE(model.errorMessage(), u"Backend crashed and could not be restarted. Please relaunch the app."_s);
+    QCOMPARE(model.reconnectAttempts(), 3);
+    QCOMPARE(log.linesStartingWith(u"[INFO] Backend disconnected"_s),
+             (QStringList{u"[INFO] Backend disconnected — reconnect attempt 1/3"_s,
+                          u"[INFO] Backend disconnected — reconnect attempt 2/3"_s,
+                          u"[INFO] Backend disconnected — reconnect attempt 3/3"_s}));
+    QCOMPARE(model.waitsOf(Wait::reconnectBackoff), (QList<double>{0.5, 1.0, 1.5}));
+    QCOMPARE(project.starts().size(), 4);
+    // Each call after the first finds the dead client at once; only the resends reach a child.
+    QCOMPARE(project.methods().count(u"boom"_s), 4);
+    QVERIFY(!model.isConnected());
+}
+
+void BackendSupervisionTest::firstStatusAfterRestartResetsCount()
+{
+    ScriptedProject project;
+    project.setTable(readyTable(R"("boom": [{"exit": 3}, {"result": "fine"}])"));
+    StderrCapture log;
+    TestViewModel model;
+    model.start();
+    QVERIFY(waitForStartup(model));
+
+    // The settle wait ends before the restarted backend is polled: the count stays at first...
+    model.settleScale = 0.0001;
+    model.pollScale = 1.0; // the restarted backend is polled after 1 s
+    const auto call = finish(model.send(u"boom"_s, std::nullopt, 5));
+    QCOMPARE(call.error, QString());
+    QCOMPARE(model.reconnectAttempts(), 1);
+    QVERIFY(!model.isConnected());
+    // ...and goes back to 0 with the first successful status.
+    QTRY_VERIFY_WITH_TIMEOUT(model.isConnected(), 5000);
+    QCOMPARE(model.reconnectAttempts(), 0);
+    QCOMPARE(log.count(u"[INFO] Backend reconnected successfully"_s), 1);
+}
+
+void BackendSupervisionTest::progressAndStreamedText()
+{
+    ScriptedProject project;
+    project.setTable(readyTable(R"("work": [{"progress": [["writing", 45, "Writing lyrics"], ["polish", 150, ""]],
+                                              "stream": ["Hel", "lo"], "result": true}])"));
+    StderrCapture log;
+    TestViewModel model;
+    TestQueue queue;
+    SongGenerationJob queued;
+    SongGenerationJob running;
+    running.status = SongJobStatus::generating(0);
+    running.progressMessage = u"Starting..."_s;
+    SongGenerationJob later = running;
+    later.id = QUuid::createUuid();
+    queue.setJobs({queued, running, later});
+    model.setSongQueue(&queue);
+    model.start();
+    QVERIFY(waitForStartup(model));
+
+    QSignalSpy stage(&model, &BackendViewModel::progressStageChanged);
+    QSignalSpy message(&model, &BackendViewModel::progressMessageChanged);
+    const auto call = finish(model.send(u"work"_s, std::nullopt, 5));
+    QCOMPARE(call.error, QString());
+
+    QCOMPARE(model.progressStage(), u"polish"_s);
+    QCOMPARE(model.progressPercent(), 150.0);
+    QCOMPARE(model.progressMessage(), QString());
+    QCOMPARE(stage.count(), 2);
+    QCOMPARE(message.count(), 2);
+    // Only the first generating job follows, as a fraction; an empty message keeps its text.
+    QCOMPARE(queue.jobs().at(1).status, SongJobStatus::generating(1.0));
+    QCOMPARE(queue.jobs().at(1).progressMessage, u"Writing lyrics"_s);
+    QCOMPARE(queue.jobs().at(0), queued);
+    QCOMPARE(queue.jobs().at(2), later);
+    QCOMPARE(model.streamingText(), u"Hello"_s);
+    QVERIFY(model.isStreaming());
+
+    // Without a linked queue only the published progress changes.
+    model.setSongQueue(nullptr);
+    model.clearProgress();
+    QCOMPARE(model.progressStage(), QString());
+    QCOMPARE(model.progressPercent(), 0.0);
+    const auto again = finish(model.send(u"work"_s, std::nullopt, 5));
+    QCOMPARE(again.error, QString());
+    QCOMPARE(model.progressStage(), u"polish"_s);
+}
+
+void BackendSupervisionTest::shutdownEndsStubbornChild()
+{
+    ScriptedProject project;
+    project.setTable(readyTable(R"("ping": [{"result": "pong"}])"));
+    qputenv("SCRIPTED_IGNORE_TERM", "1");
+    StderrCapture log;
+    TestViewModel model;
+    model.start();
+    QVERIFY(waitForStartup(model));
+    qunsetenv("SCRIPTED_IGNORE_TERM");
+    const qint64 pid = project.starts().at(0).value(u"pid"_s).toInteger();
+
+    QElapsedTimer clock;
+    clock.start();
+    model.shutdown();
+    const qint64 took = clock.elapsed();
+    QVERIFY2(took >= BackendViewModel::shutdownGraceMs - 50 && took < BackendViewModel::shutdownGraceMs + 1000,
+             qPrintable(QString::number(took)));
+    QTRY_VERIFY(processGone(pid));
+    QVERIFY(!model.isConnected());
+
+    // After shutdown nothing restarts the backend.
+    const auto call = finish(model.send(u"ping"_s, std::nullopt, 5));
+    QCOMPARE(call.error, u"RPCClientError.processNotRunning"_s);
+    QCOMPARE(project.starts().size(), 1);
+}
+
+void BackendSupervisionTest::standInBackend()
+{
+    const QString standIn = QStringLiteral(LYRANTIS_SOURCE_DIR "/backend/src/lyrantis");
+    if (!QFileInfo::exists(standIn + u"/rpc_server.py"_s))
+        QSKIP("the stand-in backend is not there");
+    QTemporaryDir dir;
+    const QString root = dir.path() + u"/project"_s;
+    QVERIFY(QDir().mkpath(root + u"/src"_s));
+    QVERIFY(QDir().mkpath(root + u"/data/songs"_s));
+    QVERIFY(QDir().mkpath(root + u"/.venv/bin"_s));
+    QVERIFY(QFile::link(standIn, root + u"/src/lyrantis"_s));
+    QVERIFY(QFile::link(u"/usr/bin/python3"_s, root + u"/.venv/bin/python"_s));
+    qputenv("LYRANTIS_AGENT_ROOT", QFile::encodeName(root));
+    qputenv("LYRANTIS_TEST_FAST", "1");
+    qputenv("LYRANTIS_TEST_CRASH", "get_config");
+
+    StderrCapture log;
+    TestViewModel model;
+    model.start();
+    QVERIFY(QTest::qWaitFor([&] { return model.isConnected(); }, 20000));
+    QVERIFY(model.status());
+    QVERIFY(QTest::qWaitFor([&] { return !model.isAutoIngesting() && !model.calledMethods().isEmpty()
+                                          && model.calledMethods().last() == u"list_strategies"_s; },
+                            20000));
+    QTest::qWait(100);
+
+    const auto songs = finish(model.listSongs());
+    QCOMPARE(songs.error, QString());
+
+    // A backend that dies on a method is restarted once and the call sent again; the call then
+    // fails. The restarted backend died too: the next start-up poll (or its status call that
+    // died with it) restarts it again, and its first status gives the attempts back.
+    model.pollScale = 0.3;
+    const auto config = finish(model.getConfig(), 20000);
+    QCOMPARE(config.error, u"RPCClientError.processNotRunning"_s);
+    const QStringList restarts = log.linesStartingWith(u"[INFO] Backend disconnected"_s);
+    QVERIFY(!restarts.isEmpty());
+    QCOMPARE(restarts.first(), u"[INFO] Backend disconnected — reconnect attempt 1/3"_s);
+    QVERIFY(QTest::qWaitFor([&] { return model.isConnected(); }, 20000));
+    QCOMPARE(log.linesStartingWith(u"[INFO] Backend disconnected"_s).size(), 2);
+    QCOMPARE(model.reconnectAttempts(), 0);
+
+    qunsetenv("LYRANTIS_AGENT_ROOT");
+    qunsetenv("LYRANTIS_TEST_FAST");
+    qunsetenv("LYRANTIS_TEST_CRASH");
+    model.shutdown();
+}
+
+QTEST_GUILESS_MAIN(BackendSupervisionTest)
+#include "tst_backend_supervision.moc"

@@ -1,0 +1,150 @@
+#include "ShellTestSupport.h"
+
+#include "shell/ConnectionBadge.h"
+#include "shell/ContentView.h"
+#include "shell/LyrantisApp.h"
+#include "shell/MainWindow.h"
+#include "ui/Color.h"
+
+#include <QFile>
+#include <QPointer>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+namespace {
+
+// The stand-in backend of this repository, run through a wrapper that records the
+// process id of every child it becomes.
+class StandInProject
+{
+public:
+    bool prepare()
+    {
+        const QString backend = QStringLiteral(LYRANTIS_SOURCE_DIR "/backend");
+        const QString python = backend + QStringLiteral("/.venv/bin/python");
+        if (!QFileInfo::exists(backend + QStringLiteral("/src/lyrantis/rpc_server.py")) || !QFileInfo::exists(python))
+            return false;
+        m_root = m_dir.path() + QStringLiteral("/project");
+        m_pidFile = m_dir.path() + QStringLiteral("/children");
+        QDir().mkpath(m_root + QStringLiteral("/.venv/bin"));
+        QDir().mkpath(m_root + QStringLiteral("/data/songs"));
+        if (!QFile::link(backend + QStringLiteral("/src"), m_root + QStringLiteral("/src")))
+            return false;
+        QFile wrapper(m_root + QStringLiteral("/.venv/bin/python"));
+        if (!wrapper.open(QIODevice::WriteOnly))
+            return false;
+        wrapper.write("#!/bin/sh\necho $$ >> '" + QFile::encodeName(m_pidFile) + "'\nexec '" + QFile::encodeName(python)
+                      + "' \"$@\"\n");
+        wrapper.close();
+        wrapper.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+                               | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
+        qputenv("LYRANTIS_AGENT_ROOT", QFile::encodeName(m_root));
+        return true;
+    }
+
+    QList<qint64> children() const
+    {
+        QList<qint64> pids;
+        QFile file(m_pidFile);
+        if (file.open(QIODevice::ReadOnly)) {
+            for (const QByteArray &line : file.readAll().split('\n'))
+                if (!line.trimmed().isEmpty())
+                    pids.append(line.trimmed().toLongLong());
+        }
+        return pids;
+    }
+
+    // Running, neither gone nor a zombie.
+    static bool isRunning(qint64 pid)
+    {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            return false;
+        const QByteArray text = stat.readAll();
+        const qsizetype end = text.lastIndexOf(')');
+        return end > 0 && end + 2 < text.size() && text.at(end + 2) != 'Z' && text.at(end + 2) != 'X';
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_root;
+    QString m_pidFile;
+};
+
+} // namespace
+
+class TestBackendLifecycle : public QObject
+{
+    Q_OBJECT
+
+private:
+    StandInProject m_project;
+    bool m_ready = false;
+    QPointer<AppContext> m_context;
+
+private slots:
+    void initTestCase()
+    {
+        QApplication::setQuitOnLastWindowClosed(false);
+        m_ready = m_project.prepare();
+    }
+
+    void init()
+    {
+        if (!m_ready)
+            QSKIP("the stand-in backend and its environment are not set up (scripts/setup)");
+        ShellTest::resetSettings();
+        QSettings().setValue(AppContext::onboardingCompleteKey(), true);
+    }
+
+    void cleanup()
+    {
+        // No child outlives a failed test.
+        if (m_context)
+            m_context->backend()->shutdown();
+        delete m_context;
+    }
+
+    void closingTheLastMainWindowStopsTheChild()
+    {
+        auto *context = new AppContext;
+        m_context = context;
+        context->backend()->setWaitScale(0.05);
+        LyrantisApp app(context);
+        app.start();
+        MainWindow *first = app.mainWindows().first();
+        ConnectionBadge *badge = first->contentView()->connectionBadge();
+
+        QTRY_VERIFY_WITH_TIMEOUT(context->backend()->isConnected(), 20000);
+        QTRY_COMPARE(badge->accessibleName(), QStringLiteral("Backend status: Connected, provider mlx_local"));
+        QCOMPARE(badge->dotColor(), Color::green());
+        // The start-up sequence (import, contacts, strategies) has ended; no call waits.
+        QTRY_VERIFY_WITH_TIMEOUT(!context->backend()->availableStrategies().isEmpty(), 20000);
+        QList<qint64> running;
+        for (qint64 pid : m_project.children())
+            if (StandInProject::isRunning(pid))
+                running.append(pid);
+        QCOMPARE(running.size(), 1);
+        const qint64 child = running.first();
+        const qsizetype started = m_project.children().size();
+
+        // A further window shares the running child.
+        MainWindow *second = app.openMainWindow();
+        QTest::qWait(200);
+        QCOMPARE(m_project.children().size(), started);
+
+        first->close();
+        QTest::qWait(200);
+        QVERIFY(StandInProject::isRunning(child));
+        QVERIFY(context->backend()->isConnected());
+
+        second->close();
+        QVERIFY(!context->backend()->isConnected());
+        QTRY_VERIFY_WITH_TIMEOUT(!StandInProject::isRunning(child), 5000);
+        QTest::qWait(200);
+        QCOMPARE(m_project.children().size(), started);
+    }
+};
+
+SHELL_TEST_MAIN(TestBackendLifecycle)
+#include "tst_backendlifecycle.moc"

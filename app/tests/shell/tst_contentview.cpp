@@ -1,0 +1,274 @@
+#include "ShellTestSupport.h"
+
+#include "shell/ConnectionBadge.h"
+#include "shell/ContentView.h"
+#include "shell/FirstImportOverlay.h"
+#include "ui/Color.h"
+#include "ui/ToastBanner.h"
+#include "ui/ToastModifier.h"
+
+#include <QAccessible>
+#include <QLabel>
+#include <QProgressBar>
+#include <QSignalSpy>
+#include <QTabBar>
+#include <QTabWidget>
+#include <cmath>
+
+using ShellTest::FakeBackend;
+using ShellTest::TestQueue;
+
+class TestContentView : public QObject
+{
+    Q_OBJECT
+
+private:
+    FakeBackend *m_backend = nullptr;
+    TestQueue *m_queue = nullptr;
+    AppContext *m_context = nullptr;
+
+    // Connects the fake backend with a status.
+    void connectBackend(bool hasData, const QString &provider = QStringLiteral("ollama"))
+    {
+        m_backend->failures.remove(QStringLiteral("status"));
+        m_backend->results.insert(QStringLiteral("status"), ShellTest::statusJson(hasData, provider));
+        QVERIFY(ShellTest::run(m_backend->fetchStatus()));
+        QVERIFY(m_backend->isConnected());
+    }
+
+private slots:
+    void init()
+    {
+        ShellTest::resetSettings();
+        m_backend = new FakeBackend;
+        m_queue = new TestQueue;
+        m_context = new AppContext(m_backend, nullptr, m_queue, nullptr);
+    }
+
+    void cleanup()
+    {
+        delete m_context;
+        m_context = nullptr;
+    }
+
+    void nineTabsWithTheirLabels_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("hint");
+        QTest::addColumn<QString>("screen");
+        QTest::newRow("chat") << 0 << "Chat" << "Chat tab" << "Open the chat interface to converse with the lyrantis"
+                              << "ChatView";
+        QTest::newRow("explore") << 1 << "Explore" << "Explore tab" << "Generate songs with different creative modes"
+                                 << "ExploreView";
+        QTest::newRow("articles") << 2 << "Articles & Feeds" << "Articles and Feeds tab"
+                                  << "Add RSS feeds and web articles for song inspiration" << "SourcesView";
+        QTest::newRow("queue") << 3 << "Queue" << "Queue tab, 0 pending" << "Manage batch song generation queue"
+                               << "SongQueueView";
+        QTest::newRow("library") << 4 << "Library" << "Library tab" << "Browse and manage your generated songs"
+                                 << "LibraryView";
+        QTest::newRow("messages") << 5 << "Text Messages" << "Text Messages tab"
+                                  << "Browse imported text message conversations" << "ConversationBrowserView";
+        QTest::newRow("graph") << 6 << "Graph" << "Knowledge Graph tab"
+                               << "Explore people, themes, and emotions from conversations" << "GraphView";
+        QTest::newRow("settings") << 7 << "Settings" << "Settings tab" << "Configure LLM providers and app settings"
+                                  << "SettingsView";
+        QTest::newRow("help") << 8 << "Help" << "Help tab" << "Browse help topics and documentation" << "HelpView";
+    }
+
+    void nineTabsWithTheirLabels()
+    {
+        QFETCH(int, index);
+        QFETCH(QString, title);
+        QFETCH(QString, label);
+        QFETCH(QString, hint);
+        QFETCH(QString, screen);
+        ContentView view(m_context);
+        QTabWidget *tabs = view.tabWidget();
+        QCOMPARE(tabs->count(), 9);
+        QCOMPARE(tabs->tabText(index).replace(QStringLiteral("&&"), QStringLiteral("&")), title);
+        QVERIFY(!tabs->tabIcon(index).isNull());
+        QCOMPARE(tabs->tabBar()->accessibleTabName(index), label);
+        QCOMPARE(tabs->tabToolTip(index), hint);
+        QCOMPARE(QString::fromLatin1(tabs->widget(index)->metaObject()->className()), screen);
+        QCOMPARE(view.screen(AppTab(index)), tabs->widget(index));
+
+        // What assistive technology reads for the tab.
+        view.show();
+        QAccessibleInterface *bar = QAccessible::queryAccessibleInterface(tabs->tabBar());
+        QVERIFY(bar);
+        QAccessibleInterface *tab = bar->child(index);
+        QVERIFY(tab);
+        QCOMPARE(tab->text(QAccessible::Name), label);
+        QCOMPARE(tab->text(QAccessible::Description), hint);
+    }
+
+    void selectedTabFollowsTheTabBar()
+    {
+        ContentView view(m_context, int(AppTab::library));
+        QCOMPARE(view.tabWidget()->currentIndex(), int(AppTab::library));
+        QSignalSpy changes(&view, &ContentView::selectedTabChanged);
+        view.tabWidget()->tabBar()->setCurrentIndex(int(AppTab::graph));
+        QCOMPARE(view.selectedTab(), int(AppTab::graph));
+        QCOMPARE(changes.count(), 1);
+        QCOMPARE(changes.first().first().toInt(), int(AppTab::graph));
+        QCOMPARE(view.minimumSize(), QSize(900, 600));
+    }
+
+    void queueBadgeCountsQueuedAndGeneratingJobs()
+    {
+        ContentView view(m_context);
+        view.show();
+        QLabel *badge = view.queueBadge();
+        QTabBar *bar = view.tabWidget()->tabBar();
+        QVERIFY(!badge->isVisible());
+        QCOMPARE(bar->accessibleTabName(int(AppTab::queue)), QStringLiteral("Queue tab, 0 pending"));
+
+        m_queue->setStatuses({SongJobStatus::queued(), SongJobStatus::generating(0.4), SongJobStatus::completed(),
+                              SongJobStatus::queued(), SongJobStatus::failed(QStringLiteral("x")),
+                              SongJobStatus::cancelled()});
+        QVERIFY(badge->isVisible());
+        QCOMPARE(badge->text(), QStringLiteral("3"));
+        QCOMPARE(bar->accessibleTabName(int(AppTab::queue)), QStringLiteral("Queue tab, 3 pending"));
+
+        m_queue->setStatuses({SongJobStatus::completed()});
+        QVERIFY(!badge->isVisible());
+        QCOMPARE(bar->accessibleTabName(int(AppTab::queue)), QStringLiteral("Queue tab, 0 pending"));
+    }
+
+    void disconnectedBadge()
+    {
+        ContentView view(m_context);
+        view.resize(1000, 700);
+        view.show();
+        auto *badge = ShellTest::findByAccessibleName<ConnectionBadge>(&view, QStringLiteral("Backend status: Disconnected"));
+        QVERIFY(badge);
+        QCOMPARE(badge->dotColor(), Color::red());
+        QCOMPARE(badge->statusLabel()->text(), QStringLiteral("Backend Disconnected"));
+        QVERIFY(!badge->providerLabel()->isVisible());
+        QVERIFY(!badge->errorLabel()->isVisible());
+        // In the bottom-right corner, 8 pixels in.
+        QCOMPARE(badge->geometry().right(), view.width() - 1 - 8);
+        QCOMPARE(badge->geometry().bottom(), view.height() - 1 - 8);
+
+        // A failed status call: the reason shows in one line under it.
+        m_backend->failures.insert(QStringLiteral("status"), RPCClientError::Case::timeout);
+        QVERIFY(ShellTest::run(m_backend->fetchStatus()));
+        QVERIFY(badge->errorLabel()->isVisible());
+        QCOMPARE(badge->errorLabel()->text(), QStringLiteral("Connection failed: Backend request timed out."));
+        QCOMPARE(badge->accessibleName(), QStringLiteral("Backend status: Disconnected"));
+        QCOMPARE(badge->geometry().right(), view.width() - 1 - 8);
+    }
+
+    void longErrorIsCutWithAnEllipsis()
+    {
+        ContentView view(m_context);
+        view.show();
+        m_backend->failures.insert(QStringLiteral("status"), RPCClientError::Case::serverError);
+        m_backend->serverMessage = QStringLiteral("The provider refused the request because the model that was asked "
+                                                  "for is not installed on this machine");
+        QVERIFY(ShellTest::run(m_backend->fetchStatus()));
+        QLabel *error = view.connectionBadge()->errorLabel();
+        QVERIFY(error->isVisible());
+        QVERIFY(error->width() <= ConnectionBadge::maximumErrorWidth);
+        QVERIFY(QFontMetrics(error->font()).horizontalAdvance(error->text()) <= ConnectionBadge::maximumErrorWidth);
+        QVERIFY(!error->text().contains(u'\n'));
+    }
+
+    void connectedBadge()
+    {
+        ContentView view(m_context);
+        view.show();
+        connectBackend(true, QStringLiteral("openrouter"));
+        ConnectionBadge *badge = view.connectionBadge();
+        QCOMPARE(badge->accessibleName(), QStringLiteral("Backend status: Connected, provider openrouter"));
+        QCOMPARE(badge->dotColor(), Color::green());
+        QCOMPARE(badge->statusLabel()->text(), QStringLiteral("Backend Connected"));
+        QVERIFY(badge->providerLabel()->isVisible());
+        QCOMPARE(badge->providerLabel()->text(), QStringLiteral("LLM: openrouter"));
+        QVERIFY(!badge->errorLabel()->isVisible());
+    }
+
+    void firstImportOverlay()
+    {
+        ContentView view(m_context);
+        view.resize(1000, 700);
+        view.show();
+        FirstImportOverlay *overlay = view.firstImportOverlay();
+        QVERIFY(!overlay->isVisible());
+
+        connectBackend(false);
+        m_backend->held.insert(QStringLiteral("auto_ingest"));
+        m_backend->results.insert(QStringLiteral("auto_ingest"),
+                                  ShellTest::json(R"({"messages_found": 10, "chunks_created": 4, "total_chunks": 4})"));
+        ShellTest::detach(m_backend->autoIngest());
+        QVERIFY(m_backend->isAutoIngesting());
+        QVERIFY(overlay->isPresented());
+        QVERIFY(overlay->isVisible());
+        QCOMPARE(overlay->geometry(), view.rect());
+        QVERIFY(ShellTest::findByAccessibleName(&view, QStringLiteral("Importing conversations, 0 percent complete")));
+        // The badge stays readable over the overlay.
+        QVERIFY(view.connectionBadge()->isVisible());
+
+        // The import ends (the status now has data): the card fades out.
+        m_backend->results.insert(QStringLiteral("status"), ShellTest::statusJson(true));
+        m_backend->held.remove(QStringLiteral("auto_ingest"));
+        QTRY_VERIFY(!m_backend->isAutoIngesting());
+        QVERIFY(!overlay->isPresented());
+        QTRY_VERIFY(!overlay->isVisible());
+    }
+
+    void noOverlayWhenTheArchiveHasData()
+    {
+        ContentView view(m_context);
+        view.show();
+        connectBackend(true);
+        m_backend->held.insert(QStringLiteral("auto_ingest"));
+        ShellTest::detach(m_backend->autoIngest());
+        QVERIFY(m_backend->isAutoIngesting());
+        QVERIFY(!view.firstImportOverlay()->isPresented());
+        QVERIFY(!view.firstImportOverlay()->isVisible());
+        m_backend->held.clear();
+        QTRY_VERIFY(!m_backend->isAutoIngesting());
+    }
+
+    void overlayConditions()
+    {
+        QVERIFY(!FirstImportOverlay::shouldShow(nullptr));
+        QVERIFY(!FirstImportOverlay::shouldShow(m_backend)); // not connected, no status
+    }
+
+    void overlayAccessibilityLabel_data()
+    {
+        QTest::addColumn<double>("percent");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("zero") << 0.0 << "Importing conversations, 0 percent complete";
+        QTest::newRow("truncated") << 42.9 << "Importing conversations, 42 percent complete";
+        QTest::newRow("full") << 100.0 << "Importing conversations, 100 percent complete";
+        QTest::newRow("not a number") << std::nan("") << "Importing conversations, 0 percent complete";
+        QTest::newRow("beyond 64 bits") << 1e30 << "Importing conversations, 0 percent complete";
+    }
+
+    void overlayAccessibilityLabel()
+    {
+        QFETCH(double, percent);
+        QFETCH(QString, label);
+        QCOMPARE(FirstImportOverlay::accessibilityLabel(percent), label);
+    }
+
+    void toastSlot()
+    {
+        ContentView view(m_context);
+        view.resize(1000, 700);
+        view.show();
+        QVERIFY(!view.toast());
+        view.setToast(ToastMessage(QStringLiteral("Song exported"), ToastMessage::Style::success, 0.1));
+        auto *banner = ShellTest::findShownByAccessibleName<ToastBanner>(&view, QStringLiteral("Song exported"));
+        QVERIFY(banner);
+        QTRY_VERIFY(!view.toast());
+    }
+};
+
+SHELL_TEST_MAIN(TestContentView)
+#include "tst_contentview.moc"

@@ -1,0 +1,405 @@
+#include "ShellTestSupport.h"
+
+#include "shell/ContentView.h"
+#include "shell/LyrantisApp.h"
+#include "shell/MainWindow.h"
+#include "shell/OnboardingView.h"
+#include "shell/SongWindow.h"
+
+#include <QLabel>
+#include <QMenuBar>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+
+using ShellTest::FakeBackend;
+using ShellTest::FakeContactStore;
+using ShellTest::findShownByAccessibleName;
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+private:
+    FakeBackend *m_backend = nullptr;
+    FakeContactStore *m_store = nullptr;
+    AppContext *m_context = nullptr;
+
+    void makeContext(ContactStore::Access access = ContactStore::Access::denied)
+    {
+        m_backend = new FakeBackend;
+        m_store = new FakeContactStore(access, {});
+        m_context = new AppContext(m_backend, new ContactResolver(std::unique_ptr<ContactStore>(m_store)), nullptr,
+                                   nullptr);
+    }
+
+    void connectBackend(qint64 chunks = 0)
+    {
+        m_backend->failures.remove(QStringLiteral("status"));
+        m_backend->results.insert(QStringLiteral("status"), ShellTest::statusJson(chunks > 0, QStringLiteral("ollama"), chunks));
+        QVERIFY(ShellTest::run(m_backend->fetchStatus()));
+        QVERIFY(m_backend->isConnected());
+    }
+
+    QPushButton *shownButton(QWidget *root, const QString &name)
+    {
+        return findShownByAccessibleName<QPushButton>(root, name);
+    }
+
+private slots:
+    void initTestCase() { QApplication::setQuitOnLastWindowClosed(false); }
+
+    void init()
+    {
+        ShellTest::resetSettings();
+        makeContext();
+    }
+
+    void cleanup()
+    {
+        delete m_context;
+        m_context = nullptr;
+    }
+
+    void firstLaunchShowsOnboardingAndSwitchesInPlace()
+    {
+        LyrantisApp app(m_context);
+        app.start();
+        QCOMPARE(app.mainWindows().size(), 1);
+        MainWindow *window = app.mainWindows().first();
+        QVERIFY(window->isVisible());
+        QCOMPARE(window->size(), MainWindow::defaultSize);
+        QCOMPARE(window->minimumSize(), QSize(900, 600));
+        QPointer<OnboardingView> wizard = window->onboardingView();
+        QVERIFY(wizard);
+        QVERIFY(!window->contentView());
+
+        // Step one: the first dot is filled, no Back, Continue.
+        QVERIFY(findShownByAccessibleName(window, QStringLiteral("Step 1 of 4, completed")));
+        QVERIFY(findShownByAccessibleName(window, QStringLiteral("Step 2 of 4")));
+        QVERIFY(!shownButton(window, QStringLiteral("Back")));
+        QVERIFY(!shownButton(window, QStringLiteral("Get Started")));
+        QVERIFY(shownButton(window, QStringLiteral("Continue")));
+
+        // The appear hook ran once: queue linked, backend started (no project here, so it
+        // reports why), address book asked.
+        QCOMPARE(m_backend->songQueue(), m_context->songQueue());
+        QVERIFY(m_backend->errorMessage().has_value());
+        QTRY_COMPARE(m_store->accessRequests.load(), 1);
+
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        // Ctrl+Right for Continue (the buttons click themselves a moment after the key).
+        for (int i = 0; i < 3; ++i) {
+            QTest::keyClick(window->windowHandle(), Qt::Key_Right, Qt::ControlModifier);
+            QTRY_COMPARE(wizard->currentStep(), i + 1);
+        }
+        QVERIFY(findShownByAccessibleName(window, QStringLiteral("Step 4 of 4, completed")));
+        QVERIFY(!shownButton(window, QStringLiteral("Continue")));
+        QPushButton *getStarted = shownButton(window, QStringLiteral("Get Started"));
+        QVERIFY(getStarted);
+        QTest::keyClick(window->windowHandle(), Qt::Key_Left, Qt::ControlModifier);
+        QTRY_COMPARE(wizard->currentStep(), 2);
+        QTest::keyClick(window->windowHandle(), Qt::Key_Right, Qt::ControlModifier);
+        QTRY_COMPARE(wizard->currentStep(), 3);
+
+        // Finishing before any import: the flag is stored and the same window shows the tabs.
+        QVERIFY(m_backend->calls.isEmpty() || !m_backend->methods().contains(QStringLiteral("set_config")));
+        QTest::keyClick(window->windowHandle(), Qt::Key_Return, Qt::ControlModifier);
+        QTRY_VERIFY(QSettings().value(QStringLiteral("onboardingComplete")).toBool());
+        QCOMPARE(app.mainWindows().size(), 1);
+        QCOMPARE(app.mainWindows().first(), window);
+        QVERIFY(window->isVisible());
+        QVERIFY(window->contentView());
+        QTRY_VERIFY(!wizard);
+        QCOMPARE(window->contentView()->selectedTab(), 0);
+        QVERIFY(!m_backend->methods().contains(QStringLiteral("set_config")));
+        // Finishing the wizard repeats nothing of the appear hook.
+        QTest::qWait(20);
+        QCOMPARE(m_store->accessRequests.load(), 1);
+    }
+
+    void storedFlagShowsTheTabs()
+    {
+        QSettings().setValue(QStringLiteral("onboardingComplete"), true);
+        makeContext();
+        LyrantisApp app(m_context);
+        app.start();
+        MainWindow *window = app.mainWindows().first();
+        QVERIFY(window->contentView());
+        QVERIFY(!window->onboardingView());
+        QVERIFY(window->findChild<QTabWidget *>(QStringLiteral("mainTabs"))->isVisible());
+    }
+
+    void selectedTabComesBackWithTheWindow()
+    {
+        QSettings().setValue(QStringLiteral("onboardingComplete"), true);
+        delete m_context;
+        makeContext();
+        {
+            LyrantisApp app(m_context);
+            app.start();
+            MainWindow *window = app.mainWindows().first();
+            window->contentView()->setSelectedTab(int(AppTab::library));
+            window->resize(1100, 750);
+            window->close();
+            QTRY_VERIFY(app.mainWindows().isEmpty());
+        }
+        delete m_context;
+        makeContext();
+        LyrantisApp app(m_context);
+        app.start();
+        QCOMPARE(app.mainWindows().size(), 1);
+        MainWindow *restored = app.mainWindows().first();
+        QCOMPARE(restored->contentView()->selectedTab(), int(AppTab::library));
+        QCOMPARE(restored->contentView()->tabWidget()->currentIndex(), int(AppTab::library));
+        QCOMPARE(restored->size(), QSize(1100, 750));
+
+        // A new window starts on the first tab at the default size.
+        auto *newWindow = restored->findChild<QAction *>(QStringLiteral("newWindowAction"));
+        QVERIFY(newWindow);
+        newWindow->trigger();
+        QCOMPARE(app.mainWindows().size(), 2);
+        MainWindow *second = app.mainWindows().last();
+        QCOMPARE(second->contentView()->selectedTab(), 0);
+        QCOMPARE(second->size(), MainWindow::defaultSize);
+        QVERIFY(second->stateSlot() != restored->stateSlot());
+    }
+
+    void furtherWindowsShareTheBackend()
+    {
+        QSettings().setValue(QStringLiteral("onboardingComplete"), true);
+        makeContext(ContactStore::Access::granted);
+        LyrantisApp app(m_context);
+        app.start();
+        QTRY_COMPARE(m_store->accessRequests.load(), 1);
+        connectBackend();
+
+        MainWindow *second = app.openMainWindow();
+        QVERIFY(second->isVisible());
+        QTest::qWait(20);
+        QCOMPARE(m_store->accessRequests.load(), 1);
+
+        // Closing one of two leaves the backend running; closing the last stops it.
+        app.mainWindows().first()->close();
+        QVERIFY(m_backend->isConnected());
+        second->close();
+        QVERIFY(!m_backend->isConnected());
+    }
+
+    void fileMenuOffersANewWindow()
+    {
+        LyrantisApp app(m_context);
+        app.start();
+        MainWindow *window = app.mainWindows().first();
+        auto *file = window->menuBar()->findChild<QMenu *>(QStringLiteral("fileMenu"));
+        QVERIFY(file);
+        QAction *newWindow = window->findChild<QAction *>(QStringLiteral("newWindowAction"));
+        QVERIFY(file->actions().contains(newWindow));
+        QCOMPARE(newWindow->text(), QStringLiteral("New Window"));
+        QCOMPARE(newWindow->shortcut(), QKeySequence(QKeySequence::New));
+    }
+
+    void songWindowsAreKeyedBySongId()
+    {
+        LyrantisApp app(m_context);
+        app.start();
+        MainWindow *main = app.mainWindows().first();
+        const QRect mainGeometry = main->geometry();
+
+        m_context->openSongWindow(QStringLiteral("song-1"));
+        SongWindow *first = SongWindow::find(m_context, QStringLiteral("song-1"));
+        QVERIFY(first);
+        QVERIFY(first->isVisible());
+        QCOMPARE(first->size(), QSize(700, 600));
+        QCOMPARE(first->windowTitle(), QStringLiteral("Song"));
+        QCOMPARE(first->songId(), QStringLiteral("song-1"));
+
+        m_context->openSongWindow(QStringLiteral("song-1"));
+        QCOMPARE(SongWindow::openWindows().size(), 1);
+        QCOMPARE(SongWindow::find(m_context, QStringLiteral("song-1")), first);
+
+        m_context->openSongWindow(QStringLiteral("song-2"));
+        QCOMPARE(SongWindow::openWindows().size(), 2);
+        QCOMPARE(main->geometry(), mainGeometry);
+
+        // Song windows start and stop nothing.
+        connectBackend();
+        first->close();
+        QVERIFY(m_backend->isConnected());
+        QTRY_COMPARE(SongWindow::openWindows().size(), 1);
+        SongWindow::closeAll(m_context);
+        QTRY_COMPARE(SongWindow::openWindows().size(), 0);
+    }
+
+    void importWaitsForTheConnectionAndTheStartupImport()
+    {
+        OnboardingView wizard(m_context);
+        wizard.show();
+        wizard.setCurrentStep(3);
+        QPushButton *start = shownButton(&wizard, QStringLiteral("Start Import"));
+        QVERIFY(start);
+        QCOMPARE(start->accessibleDescription(), QStringLiteral("Begin importing your iMessage conversations"));
+        QVERIFY(!start->isEnabled());
+        connectBackend();
+        QVERIFY(start->isEnabled());
+
+        // The start-up import of the backend is running.
+        m_backend->held.insert(QStringLiteral("auto_ingest"));
+        ShellTest::detach(m_backend->autoIngest());
+        QVERIFY(m_backend->isAutoIngesting());
+        QVERIFY(!start->isEnabled());
+        m_backend->held.clear();
+        QTRY_VERIFY(!m_backend->isAutoIngesting());
+        QVERIFY(start->isEnabled());
+        QVERIFY(!shownButton(&wizard, QStringLiteral("Skip for Now")));
+    }
+
+    void failedProviderSaveIsShownAndTheImportGoesOn()
+    {
+        connectBackend();
+        m_backend->failures.insert(QStringLiteral("set_config"), RPCClientError::Case::serverError);
+        m_backend->results.insert(QStringLiteral("auto_ingest"),
+                                  ShellTest::json(R"({"messages_found": 100, "chunks_created": 42, "total_chunks": 42})"));
+        m_backend->results.insert(QStringLiteral("status"), ShellTest::statusJson(true, QStringLiteral("ollama"), 42));
+        m_backend->calls.clear();
+
+        OnboardingView wizard(m_context);
+        wizard.show();
+        wizard.setCurrentStep(3);
+        ShellTest::StderrCapture log;
+        QTest::mouseClick(shownButton(&wizard, QStringLiteral("Start Import")), Qt::LeftButton);
+        QTRY_VERIFY(wizard.ingestDone());
+        QVERIFY(findShownByAccessibleName(&wizard, QStringLiteral("Import complete")));
+        auto *chunks = wizard.findChild<QLabel *>(QStringLiteral("importChunkLine"));
+        QVERIFY(chunks->isVisible());
+        QCOMPARE(chunks->text(), QStringLiteral("42 conversation chunks ready"));
+
+        auto *providerError = wizard.findChild<QLabel *>(QStringLiteral("providerSaveError"));
+        QVERIFY(providerError->isVisible());
+        QCOMPARE(providerError->text(), QStringLiteral("Could not save the provider: Server error (-32000): Unknown provider"));
+        QVERIFY(log.text().contains(QStringLiteral("[ERROR] setConfig failed: ")));
+
+        QCOMPARE(m_backend->methods().mid(0, 2), (QStringList{QStringLiteral("set_config"), QStringLiteral("auto_ingest")}));
+        QCOMPARE(m_backend->calls.first().params->member(QStringLiteral("provider"))->stringValue(),
+                 std::optional<QString>(QStringLiteral("mlx_local")));
+        // No further import from the wizard.
+        QVERIFY(!shownButton(&wizard, QStringLiteral("Start Import")));
+        QVERIFY(shownButton(&wizard, QStringLiteral("Get Started"))->isEnabled());
+    }
+
+    void failedImportOffersRetryAndSkip()
+    {
+        connectBackend();
+        m_backend->results.insert(QStringLiteral("set_config"), ShellTest::configJson(QStringLiteral("ollama")));
+        m_backend->failures.insert(QStringLiteral("auto_ingest"), RPCClientError::Case::timeout);
+        m_backend->calls.clear();
+
+        OnboardingView wizard(m_context);
+        wizard.show();
+        wizard.setCurrentStep(3);
+        QTest::mouseClick(shownButton(&wizard, QStringLiteral("Start Import")), Qt::LeftButton);
+        QTRY_VERIFY(wizard.ingestError().has_value());
+        QCOMPARE(*wizard.ingestError(), QStringLiteral("Import failed: Backend request timed out."));
+        QVERIFY(wizard.findChild<QWidget *>(QStringLiteral("importError"))->isVisible());
+        QPushButton *retry = shownButton(&wizard, QStringLiteral("Retry Import"));
+        QVERIFY(retry);
+        QVERIFY(shownButton(&wizard, QStringLiteral("Skip for Now")));
+        QVERIFY(!wizard.providerError());
+
+        // Another provider, a retry that hangs for a while: the provider goes again, the
+        // error is cleared, Get Started waits, and Back leaves the import running.
+        wizard.setSelectedProvider(QStringLiteral("ollama"));
+        m_backend->failures.remove(QStringLiteral("auto_ingest"));
+        m_backend->results.insert(QStringLiteral("auto_ingest"),
+                                  ShellTest::json(R"({"messages_found": 1, "chunks_created": 1, "total_chunks": 1})"));
+        m_backend->held.insert(QStringLiteral("auto_ingest"));
+        QTest::mouseClick(retry, Qt::LeftButton);
+        QVERIFY(wizard.isIngesting());
+        QVERIFY(!wizard.ingestError());
+        QVERIFY(wizard.findChild<QWidget *>(QStringLiteral("importRunning"))->isVisible());
+        QVERIFY(!shownButton(&wizard, QStringLiteral("Get Started"))->isEnabled());
+        QTest::mouseClick(shownButton(&wizard, QStringLiteral("Back")), Qt::LeftButton);
+        QCOMPARE(wizard.currentStep(), 2);
+        QTRY_COMPARE(m_backend->methods().count(QStringLiteral("auto_ingest")), 2);
+        m_backend->held.clear();
+        QTRY_VERIFY(wizard.ingestDone());
+        QTest::mouseClick(shownButton(&wizard, QStringLiteral("Continue")), Qt::LeftButton);
+        QVERIFY(findShownByAccessibleName(&wizard, QStringLiteral("Import complete")));
+
+        const QStringList methods = m_backend->methods();
+        QCOMPARE(methods.count(QStringLiteral("set_config")), 2);
+        QCOMPARE(m_backend->calls.last().method, QStringLiteral("status")); // refreshed after the import
+        std::optional<QString> lastProvider;
+        for (const auto &call : m_backend->calls)
+            if (call.method == QStringLiteral("set_config"))
+                lastProvider = call.params->member(QStringLiteral("provider"))->stringValue();
+        QCOMPARE(lastProvider, std::optional<QString>(QStringLiteral("ollama")));
+    }
+
+    void skipForNowEndsTheWizard()
+    {
+        connectBackend();
+        m_backend->failures.insert(QStringLiteral("auto_ingest"), RPCClientError::Case::processNotRunning);
+        OnboardingView wizard(m_context);
+        wizard.show();
+        wizard.setCurrentStep(3);
+        QTest::mouseClick(shownButton(&wizard, QStringLiteral("Start Import")), Qt::LeftButton);
+        QTRY_VERIFY(shownButton(&wizard, QStringLiteral("Skip for Now")));
+        const qsizetype calls = m_backend->calls.size();
+        QTest::mouseClick(shownButton(&wizard, QStringLiteral("Skip for Now")), Qt::LeftButton);
+        QVERIFY(m_context->onboardingComplete());
+        QVERIFY(QSettings().value(QStringLiteral("onboardingComplete")).toBool());
+        QCOMPARE(m_backend->calls.size(), calls);
+    }
+
+    void accessStepShowsTheContactsAnswer()
+    {
+        delete m_context;
+        makeContext(ContactStore::Access::granted);
+        OnboardingView wizard(m_context);
+        wizard.show();
+        wizard.setCurrentStep(1);
+        auto *text = wizard.findChild<QLabel *>(QStringLiteral("contactsAccessText"));
+        QCOMPARE(text->text(), QStringLiteral("Optional. Resolves phone numbers to names."));
+        QVERIFY(!wizard.findChild<QWidget *>(QStringLiteral("contactsAccessCheck"))->isVisible());
+        QVERIFY(ShellTest::run(m_context->contactResolver()->requestAccess()));
+        QCOMPARE(text->text(), QStringLiteral("Contacts access granted"));
+        QVERIFY(wizard.findChild<QWidget *>(QStringLiteral("contactsAccessCheck"))->isVisible());
+    }
+
+    void providerChoices()
+    {
+        OnboardingView wizard(m_context);
+        wizard.show();
+        wizard.setCurrentStep(2);
+        QWidget *picker = findShownByAccessibleName(&wizard, QStringLiteral("AI Provider"));
+        QVERIFY(picker);
+        QCOMPARE(picker->accessibleDescription(), QStringLiteral("Select which language model provider to use for songwriting"));
+        const QList<QRadioButton *> radios = picker->findChildren<QRadioButton *>();
+        QStringList labels;
+        for (QRadioButton *radio : radios)
+            labels.append(radio->text());
+        QCOMPARE(labels, (QStringList{QStringLiteral("MLX Local (Apple Silicon)"), QStringLiteral("Ollama"),
+                                      QStringLiteral("LM Studio"), QStringLiteral("OpenRouter (Cloud)")}));
+        QVERIFY(radios.first()->isChecked());
+        QTest::mouseClick(radios[2], Qt::LeftButton, {}, QPoint(6, radios[2]->height() / 2));
+        QCOMPARE(wizard.selectedProvider(), QStringLiteral("lmstudio"));
+        // Choosing sends nothing.
+        QVERIFY(m_backend->calls.isEmpty());
+    }
+
+    void welcomeWithoutArtworkShowsTheSymbol()
+    {
+        OnboardingView wizard(m_context);
+        wizard.show();
+        if (QFile::exists(QStringLiteral(":/images/ZidIrarad.png")))
+            QVERIFY(wizard.findChild<QWidget *>(QStringLiteral("welcomeArtwork")));
+        else
+            QVERIFY(wizard.findChild<QWidget *>(QStringLiteral("welcomeSymbol"))->isVisible());
+    }
+};
+
+SHELL_TEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"
