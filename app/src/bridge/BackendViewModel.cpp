@@ -136,6 +136,60 @@ qint64 wholeCount(const std::optional<JSONValue> &value)
     return qint64(whole);
 }
 
+RPCResponse wholeResponse(const RPCResponse &response)
+{
+    return response;
+}
+
+QString readContent(const RPCResponse &response)
+{
+    const std::optional<QString> content = stringMember(response, u"content"_s);
+    if (!content)
+        throw RPCClientError::invalidResponse();
+    return *content;
+}
+
+bool readFavorited(const RPCResponse &response)
+{
+    const std::optional<JSONValue> favorited = objectMember(response, u"favorited"_s);
+    const std::optional<bool> flag = favorited ? favorited->boolValue() : std::nullopt;
+    if (!flag)
+        throw RPCClientError::invalidResponse();
+    return *flag;
+}
+
+BackendViewModel::LibraryImportCounts readImportCounts(const RPCResponse &response)
+{
+    if (!response.result || !response.result->isObject())
+        throw RPCClientError::invalidResponse();
+    return {wholeCount(response.result->member(u"imported"_s)),
+            wholeCount(response.result->member(u"skipped_duplicates"_s))};
+}
+
+BackendViewModel::MIDIExport readMIDIExport(const RPCResponse &response)
+{
+    const std::optional<JSONValue> song = objectMember(response, u"song"_s);
+    if (!song)
+        throw RPCClientError::invalidResponse();
+    return {RecordCoding::decode<Song>(*song), stringMember(response, u"midi_path"_s).value_or(QString())};
+}
+
+// The new articles of every source: each number member cut toward zero, the sum held
+// at the 64-bit limits instead of wrapping.
+qint64 readNewArticleCount(const RPCResponse &response)
+{
+    if (!response.result || !response.result->isObject())
+        throw RPCClientError::invalidResponse();
+    qint64 total = 0;
+    const QJsonObject counts = response.result->qt().toObject();
+    for (auto it = counts.constBegin(); it != counts.constEnd(); ++it) {
+        const qint64 count = wholeCount(JSONValue::fromQt(it.value()));
+        if (__builtin_add_overflow(total, count, &total))
+            total = count > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
+    }
+    return total;
+}
+
 JSONValue stringArray(const QStringList &texts)
 {
     JSONValue array = JSONValue::array();
@@ -264,7 +318,8 @@ BackendViewModel::BackendViewModel(QObject *parent) : QObject(parent)
         connect(app, &QCoreApplication::aboutToQuit, this, &BackendViewModel::shutdown);
 }
 
-// The client goes with this object; it never kills its child.
+// The client is released, not stopped: its child keeps running, and calls still waiting
+// on it get their answers.
 BackendViewModel::~BackendViewModel() = default;
 
 template <typename T>
@@ -382,7 +437,13 @@ void BackendViewModel::start()
     const QHash<QString, QString> environment =
         BackendLocator::backendEnvironment(root, m_locator.resolvedDataDirectory());
 
-    auto *client = new JSONRPCClient(python, backendModule, environment, this);
+    // No parent: the client may outlive this object while calls still wait on it.
+    ClientHandle client(new JSONRPCClient(python, backendModule, environment), [](JSONRPCClient *released) {
+        if (QCoreApplication::instance())
+            released->deleteLater(); // may be released from inside one of its own deliveries
+        else
+            delete released;
+    });
     QPointer<BackendViewModel> self(this);
     client->progressHandler = [self](LyrantisProgress progress) {
         if (self)
@@ -397,13 +458,12 @@ void BackendViewModel::start()
     } catch (const AppError &error) {
         setErrorMessage(u"Failed to start backend: "_s + error.localizedDescription());
         AppLog::error(u"Failed to start backend: "_s + error.description());
-        client->deleteLater();
         return;
     }
 
     releaseClient(false);
-    m_client = client;
-    trackChild(client->processId());
+    m_client = std::move(client);
+    trackChild(m_client->processId());
     AppLog::info(u"Backend started"_s);
     runStartupPoll();
 }
@@ -416,12 +476,11 @@ void BackendViewModel::stop()
 
 void BackendViewModel::releaseClient(bool stopChild)
 {
-    JSONRPCClient *client = std::exchange(m_client, nullptr);
-    if (!client)
-        return;
-    if (stopChild && client->isRunning())
+    const ClientHandle client = std::exchange(m_client, nullptr);
+    // Stopping fails the calls waiting on it; otherwise each of them keeps the client
+    // until its own answer has come.
+    if (client && stopChild && client->isRunning())
         client->stop();
-    client->deleteLater(); // calls still waiting on it complete first
 }
 
 void BackendViewModel::trackChild(qint64 pid)
@@ -516,10 +575,12 @@ QCoro::Task<> BackendViewModel::runStartupPoll()
     }
 }
 
+// Each call holds the client it was written to until it completes, so a client released
+// meanwhile without being stopped still delivers the call's own answer.
 QCoro::Task<RPCResponse> BackendViewModel::send(QString method, std::optional<JSONValue> params, double timeout)
 {
     QPointer<BackendViewModel> self(this);
-    QPointer<JSONRPCClient> client = m_client;
+    ClientHandle client = m_client;
     if (!client) {
         auto reconnect = attemptReconnect();
         co_await reconnect;
@@ -544,9 +605,11 @@ QCoro::Task<RPCResponse> BackendViewModel::send(QString method, std::optional<JS
         throw RPCClientError::processNotRunning();
 
     // A restart that has already put a running backend in place serves this call too.
-    QPointer<JSONRPCClient> current = self->m_client;
+    ClientHandle current = self->m_client;
     const bool replaced = current && current != client && current->isRunning() && !self->m_reconnectFlight;
+    client.reset();
     if (!replaced) {
+        current.reset();
         auto reconnect = self->attemptReconnect();
         co_await reconnect;
         if (!self || !self->m_client)
@@ -715,11 +778,35 @@ QCoro::Task<> BackendViewModel::refreshList(QString name, QString method, double
 }
 
 template <typename T>
-QCoro::Task<T> BackendViewModel::requestRecord(QString method, std::optional<JSONValue> params, double timeout)
+QCoro::Task<T> BackendViewModel::request(QString method, std::optional<JSONValue> params, double timeout,
+                                         T (*read)(const RPCResponse &), QList<Refresh> followUps)
 {
+    QPointer<BackendViewModel> self(this);
     auto call = send(std::move(method), std::move(params), timeout);
     const RPCResponse response = co_await call;
-    co_return decodeResult<T>(response);
+    T value = read(response);
+    if (!followUps.isEmpty()) {
+        auto refreshes = refreshAfter(self, std::move(followUps));
+        co_await refreshes;
+    }
+    co_return value;
+}
+
+template <typename T>
+QCoro::Task<T> BackendViewModel::requestRecord(QString method, std::optional<JSONValue> params, double timeout,
+                                               QList<Refresh> followUps)
+{
+    return request<T>(std::move(method), std::move(params), timeout, &decodeResult<T>, std::move(followUps));
+}
+
+QCoro::Task<> BackendViewModel::refreshAfter(QPointer<BackendViewModel> self, QList<Refresh> refreshes)
+{
+    for (const Refresh refresh : std::as_const(refreshes)) {
+        if (!self)
+            co_return;
+        auto running = (self.data()->*refresh)();
+        co_await running;
+    }
 }
 
 QCoro::Task<> BackendViewModel::listContacts()
@@ -739,7 +826,6 @@ QCoro::Task<> BackendViewModel::listStrategies()
 QCoro::Task<IngestResult> BackendViewModel::ingest(std::optional<QString> contact, std::optional<QString> since,
                                                    std::optional<qint64> limit)
 {
-    QPointer<BackendViewModel> self(this);
     clearProgress();
     JSONValue params = JSONValue::object();
     if (contact)
@@ -748,31 +834,18 @@ QCoro::Task<IngestResult> BackendViewModel::ingest(std::optional<QString> contac
         params.insert(u"since"_s, *since);
     if (limit)
         params.insert(u"limit"_s, *limit);
-    auto call = requestRecord<IngestResult>(u"ingest"_s, params, 300);
-    IngestResult result = co_await call;
-    if (self) {
-        auto status = self->fetchStatus();
-        co_await status;
-    }
-    co_return result;
+    return requestRecord<IngestResult>(u"ingest"_s, params, 300, {&BackendViewModel::fetchStatus});
 }
 
 QCoro::Task<AnalyzeResult> BackendViewModel::analyze(bool force, std::optional<QString> since)
 {
-    QPointer<BackendViewModel> self(this);
     clearProgress();
     JSONValue params = JSONValue::object();
     if (force)
         params.insert(u"force"_s, true);
     if (since)
         params.insert(u"since"_s, *since);
-    auto call = requestRecord<AnalyzeResult>(u"analyze"_s, params, 1800);
-    AnalyzeResult result = co_await call;
-    if (self) {
-        auto status = self->fetchStatus();
-        co_await status;
-    }
-    co_return result;
+    return requestRecord<AnalyzeResult>(u"analyze"_s, params, 1800, {&BackendViewModel::fetchStatus});
 }
 
 QCoro::Task<GraphStats> BackendViewModel::fetchGraphStats()
@@ -891,16 +964,12 @@ QCoro::Task<> BackendViewModel::listSongs()
 QCoro::Task<Song> BackendViewModel::songOperation(QString method, std::optional<JSONValue> params, double timeout,
                                                   bool clearsProgress, bool refreshesLibrary)
 {
-    QPointer<BackendViewModel> self(this);
     if (clearsProgress)
         clearProgress();
-    auto call = requestRecord<Song>(std::move(method), std::move(params), timeout);
-    Song song = co_await call;
-    if (refreshesLibrary && self) {
-        auto library = self->listSongs();
-        co_await library;
-    }
-    co_return song;
+    QList<Refresh> followUps;
+    if (refreshesLibrary)
+        followUps.append(&BackendViewModel::listSongs);
+    return requestRecord<Song>(std::move(method), std::move(params), timeout, std::move(followUps));
 }
 
 QCoro::Task<Song> BackendViewModel::getSong(QString id)
@@ -910,29 +979,15 @@ QCoro::Task<Song> BackendViewModel::getSong(QString id)
 
 QCoro::Task<> BackendViewModel::deleteSong(QString id)
 {
-    QPointer<BackendViewModel> self(this);
-    auto call = send(u"delete_song"_s, idParams(u"id"_s, id), 10);
+    auto call = request<RPCResponse>(u"delete_song"_s, idParams(u"id"_s, id), 10, &wholeResponse,
+                                     {&BackendViewModel::listSongs});
     co_await call;
-    if (self) {
-        auto library = self->listSongs();
-        co_await library;
-    }
 }
 
 QCoro::Task<bool> BackendViewModel::toggleFavorite(QString id)
 {
-    QPointer<BackendViewModel> self(this);
-    auto call = send(u"toggle_favorite"_s, idParams(u"id"_s, id), 10);
-    const RPCResponse response = co_await call;
-    const std::optional<JSONValue> favorited = objectMember(response, u"favorited"_s);
-    const std::optional<bool> flag = favorited ? favorited->boolValue() : std::nullopt;
-    if (!flag)
-        throw RPCClientError::invalidResponse();
-    if (self) {
-        auto library = self->listSongs();
-        co_await library;
-    }
-    co_return *flag;
+    return request<bool>(u"toggle_favorite"_s, idParams(u"id"_s, id), 10, &readFavorited,
+                         {&BackendViewModel::listSongs});
 }
 
 QCoro::Task<QString> BackendViewModel::exportSong(QString id, QString format)
@@ -995,18 +1050,8 @@ QCoro::Task<BackendViewModel::AudioAnalysisResponse> BackendViewModel::analyzeAu
 
 QCoro::Task<BackendViewModel::LibraryImportCounts> BackendViewModel::importLibrary(QString path)
 {
-    QPointer<BackendViewModel> self(this);
-    auto call = send(u"import_library"_s, idParams(u"path"_s, path), 60);
-    const RPCResponse response = co_await call;
-    if (!response.result || !response.result->isObject())
-        throw RPCClientError::invalidResponse();
-    const LibraryImportCounts counts{wholeCount(response.result->member(u"imported"_s)),
-                                     wholeCount(response.result->member(u"skipped_duplicates"_s))};
-    if (self) {
-        auto library = self->listSongs();
-        co_await library;
-    }
-    co_return counts;
+    return request<LibraryImportCounts>(u"import_library"_s, idParams(u"path"_s, path), 60, &readImportCounts,
+                                        {&BackendViewModel::listSongs});
 }
 
 QCoro::Task<Song> BackendViewModel::refineSong(QString id)
@@ -1026,30 +1071,15 @@ QCoro::Task<Song> BackendViewModel::generateTabs(QString id)
 
 QCoro::Task<BackendViewModel::MIDIExport> BackendViewModel::exportMIDI(QString id)
 {
-    QPointer<BackendViewModel> self(this);
     clearProgress();
-    auto call = send(u"generate_midi"_s, idParams(u"id"_s, id), 120);
-    const RPCResponse response = co_await call;
-    const std::optional<JSONValue> song = objectMember(response, u"song"_s);
-    if (!song)
-        throw RPCClientError::invalidResponse();
-    MIDIExport result{RecordCoding::decode<Song>(*song), stringMember(response, u"midi_path"_s).value_or(QString())};
-    if (self) {
-        auto library = self->listSongs();
-        co_await library;
-    }
-    co_return result;
+    return request<MIDIExport>(u"generate_midi"_s, idParams(u"id"_s, id), 120, &readMIDIExport,
+                               {&BackendViewModel::listSongs});
 }
 
 QCoro::Task<QString> BackendViewModel::exportMusicXML(QString id)
 {
     clearProgress();
-    auto call = send(u"export_musicxml"_s, idParams(u"id"_s, id), 120);
-    const RPCResponse response = co_await call;
-    const std::optional<QString> content = stringMember(response, u"content"_s);
-    if (!content)
-        throw RPCClientError::invalidResponse();
-    co_return *content;
+    return request<QString>(u"export_musicxml"_s, idParams(u"id"_s, id), 120, &readContent);
 }
 
 QCoro::Task<Song> BackendViewModel::generateEcosystem(QString id, std::optional<QStringList> features)
@@ -1108,12 +1138,7 @@ QCoro::Task<Song> BackendViewModel::duplicateSong(QString id)
 
 QCoro::Task<QString> BackendViewModel::exportLibrary()
 {
-    auto call = send(u"export_library"_s, std::nullopt, 60);
-    const RPCResponse response = co_await call;
-    const std::optional<QString> content = stringMember(response, u"content"_s);
-    if (!content)
-        throw RPCClientError::invalidResponse();
-    co_return *content;
+    return request<QString>(u"export_library"_s, std::nullopt, 60, &readContent);
 }
 
 QCoro::Task<BackendViewModel::StudioHandoff> BackendViewModel::sendToStudio(QString songId,
@@ -1151,17 +1176,9 @@ QCoro::Task<> BackendViewModel::listContentSources()
 
 QCoro::Task<> BackendViewModel::removeSource(QString id)
 {
-    QPointer<BackendViewModel> self(this);
-    auto call = send(u"remove_source"_s, idParams(u"source_id"_s, id), 30);
+    auto call = request<RPCResponse>(u"remove_source"_s, idParams(u"source_id"_s, id), 30, &wholeResponse,
+                                     {&BackendViewModel::listContentSources, &BackendViewModel::fetchSourceStatus});
     co_await call;
-    if (!self)
-        co_return;
-    auto sources = self->listContentSources();
-    co_await sources;
-    if (!self)
-        co_return;
-    auto totals = self->fetchSourceStatus();
-    co_await totals;
 }
 
 QCoro::Task<> BackendViewModel::fetchSourceStatus()
@@ -1175,7 +1192,6 @@ QCoro::Task<ContentSourceInfo> BackendViewModel::updateSource(QString id, std::o
                                                               std::optional<qint64> refreshInterval,
                                                               std::optional<bool> enabled)
 {
-    QPointer<BackendViewModel> self(this);
     JSONValue params = idParams(u"source_id"_s, id);
     if (name)
         params.insert(u"name"_s, *name);
@@ -1185,79 +1201,31 @@ QCoro::Task<ContentSourceInfo> BackendViewModel::updateSource(QString id, std::o
         params.insert(u"refresh_interval"_s, *refreshInterval);
     if (enabled)
         params.insert(u"enabled"_s, *enabled);
-    auto call = requestRecord<ContentSourceInfo>(u"update_source"_s, params, 10);
-    ContentSourceInfo source = co_await call;
-    if (self) {
-        auto sources = self->listContentSources();
-        co_await sources;
-    }
-    co_return source;
+    return requestRecord<ContentSourceInfo>(u"update_source"_s, params, 10, {&BackendViewModel::listContentSources});
 }
 
 QCoro::Task<qint64> BackendViewModel::refreshAllSources()
 {
-    QPointer<BackendViewModel> self(this);
     clearProgress();
-    auto call = send(u"refresh_all_sources"_s, std::nullopt, 600);
-    const RPCResponse response = co_await call;
-    if (!response.result || !response.result->isObject())
-        throw RPCClientError::invalidResponse();
-    qint64 total = 0;
-    const QJsonObject counts = response.result->qt().toObject();
-    for (auto it = counts.constBegin(); it != counts.constEnd(); ++it) {
-        const qint64 count = wholeCount(JSONValue::fromQt(it.value()));
-        if (__builtin_add_overflow(total, count, &total)) // saturate instead of wrapping
-            total = count > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
-    }
-    if (self) {
-        auto sources = self->listContentSources();
-        co_await sources;
-    }
-    if (self) {
-        auto totals = self->fetchSourceStatus();
-        co_await totals;
-    }
-    if (self) {
-        auto strategies = self->listStrategies();
-        co_await strategies;
-    }
-    co_return total;
+    return request<qint64>(u"refresh_all_sources"_s, std::nullopt, 600, &readNewArticleCount,
+                           {&BackendViewModel::listContentSources, &BackendViewModel::fetchSourceStatus,
+                            &BackendViewModel::listStrategies});
 }
 
 QCoro::Task<ArticleInfo> BackendViewModel::addURLArticle(QString url, QString category)
 {
-    QPointer<BackendViewModel> self(this);
     clearProgress();
-    auto call = requestRecord<ArticleInfo>(u"add_url_article"_s,
-                                           JSONValue::object({{u"url"_s, url}, {u"category"_s, category}}), 120);
-    ArticleInfo article = co_await call;
-    if (self) {
-        auto totals = self->fetchSourceStatus();
-        co_await totals;
-    }
-    if (self) {
-        auto strategies = self->listStrategies();
-        co_await strategies;
-    }
-    co_return article;
+    return requestRecord<ArticleInfo>(u"add_url_article"_s,
+                                      JSONValue::object({{u"url"_s, url}, {u"category"_s, category}}), 120,
+                                      {&BackendViewModel::fetchSourceStatus, &BackendViewModel::listStrategies});
 }
 
 QCoro::Task<ArticleInfo> BackendViewModel::addTextArticle(QString text, QString title, QString category)
 {
-    QPointer<BackendViewModel> self(this);
     const JSONValue params =
         JSONValue::object({{u"text"_s, text}, {u"title"_s, title}, {u"category"_s, category}});
-    auto call = requestRecord<ArticleInfo>(u"add_text_article"_s, params, 120);
-    ArticleInfo article = co_await call;
-    if (self) {
-        auto totals = self->fetchSourceStatus();
-        co_await totals;
-    }
-    if (self) {
-        auto strategies = self->listStrategies();
-        co_await strategies;
-    }
-    co_return article;
+    return requestRecord<ArticleInfo>(u"add_text_article"_s, params, 120,
+                                      {&BackendViewModel::fetchSourceStatus, &BackendViewModel::listStrategies});
 }
 
 QCoro::Task<> BackendViewModel::fetchDefaultFeeds()
@@ -1269,20 +1237,13 @@ QCoro::Task<> BackendViewModel::fetchDefaultFeeds()
 QCoro::Task<ContentSourceInfo> BackendViewModel::addSource(QString type, std::optional<QString> url, QString name,
                                                            QString category, qint64 refreshInterval)
 {
-    QPointer<BackendViewModel> self(this);
     JSONValue params = JSONValue::object({{u"type"_s, type},
                                           {u"name"_s, name},
                                           {u"category"_s, category},
                                           {u"refresh_interval"_s, refreshInterval}});
     if (url)
         params.insert(u"url"_s, *url);
-    auto call = requestRecord<ContentSourceInfo>(u"add_source"_s, params, 30);
-    ContentSourceInfo source = co_await call;
-    if (self) {
-        auto sources = self->listContentSources();
-        co_await sources;
-    }
-    co_return source;
+    return requestRecord<ContentSourceInfo>(u"add_source"_s, params, 30, {&BackendViewModel::listContentSources});
 }
 
 // ---- configuration and optional features -----------------------------------------------------
@@ -1294,14 +1255,7 @@ QCoro::Task<ConfigResponse> BackendViewModel::getConfig()
 
 QCoro::Task<ConfigResponse> BackendViewModel::setConfig(QMap<QString, JSONValue> updates)
 {
-    QPointer<BackendViewModel> self(this);
-    auto call = requestRecord<ConfigResponse>(u"set_config"_s, objectOf(updates), 10);
-    ConfigResponse config = co_await call;
-    if (self) {
-        auto status = self->fetchStatus();
-        co_await status;
-    }
-    co_return config;
+    return requestRecord<ConfigResponse>(u"set_config"_s, objectOf(updates), 10, {&BackendViewModel::fetchStatus});
 }
 
 QCoro::Task<> BackendViewModel::checkOptionalDeps()

@@ -276,6 +276,7 @@ private:
     };
 
     using ChangeSignal = void (BackendViewModel::*)();
+    using Refresh = QCoro::Task<> (BackendViewModel::*)();
     template <typename T>
     void assign(T &member, std::type_identity_t<T> value, ChangeSignal changed);
     // A refresh that never throws: sends `method`, reads a present result with `read` (which
@@ -287,9 +288,17 @@ private:
     template <typename R>
     QCoro::Task<> refreshList(QString name, QString method, double timeout, QList<R> BackendViewModel::*member,
                               ChangeSignal changed);
-    // Sends a method whose whole result is read as T (no result: invalidResponse).
+    // Sends a method, reads the response with `read` and, after a success, awaits the
+    // follow-up refreshes one after the other (while this object lives).
     template <typename T>
-    QCoro::Task<T> requestRecord(QString method, std::optional<JSONValue> params, double timeout);
+    QCoro::Task<T> request(QString method, std::optional<JSONValue> params, double timeout,
+                           T (*read)(const RPCResponse &), QList<Refresh> followUps = {});
+    // The same for a method whose whole result is read as T (no result: invalidResponse).
+    template <typename T>
+    QCoro::Task<T> requestRecord(QString method, std::optional<JSONValue> params, double timeout,
+                                 QList<Refresh> followUps = {});
+    // Awaits the refreshes one after the other; stops when `self` is gone.
+    static QCoro::Task<> refreshAfter(QPointer<BackendViewModel> self, QList<Refresh> refreshes);
 
     void setIsConnected(bool connected);
     void setErrorMessage(std::optional<QString> message);
@@ -311,9 +320,13 @@ private:
     QCoro::Task<Song> songOperation(QString method, std::optional<JSONValue> params, double timeout,
                                     bool clearsProgress, bool refreshesLibrary);
 
+    // The client is shared by this object and every call still waiting on it: a client
+    // released without being stopped stays until its last waiting call has its answer.
+    using ClientHandle = std::shared_ptr<JSONRPCClient>;
+
     BackendLocator m_locator;
     QPointer<SongGenerationQueue> m_songQueue;
-    JSONRPCClient *m_client = nullptr;
+    ClientHandle m_client;
     int m_reconnectAttempts = 0;
     bool m_awaitingRestartConfirmation = false;
     std::shared_ptr<ReconnectFlight> m_reconnectFlight;

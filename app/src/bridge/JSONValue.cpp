@@ -224,11 +224,16 @@ qsizetype numberTokenLength(QByteArrayView text, qsizetype from)
 
 enum class NumberRange { Representable, Overflow, Underflow };
 
-NumberRange numberRange(QByteArrayView token)
+double toDouble(QByteArrayView token)
 {
     static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
     const QByteArray terminated = token.toByteArray();
-    const double value = strtod_l(terminated.constData(), nullptr, cLocale);
+    return strtod_l(terminated.constData(), nullptr, cLocale);
+}
+
+NumberRange numberRange(QByteArrayView token)
+{
+    const double value = toDouble(token);
     if (std::isinf(value))
         return NumberRange::Overflow;
     if (value == 0) {
@@ -242,12 +247,13 @@ NumberRange numberRange(QByteArrayView token)
     return NumberRange::Representable;
 }
 
-// Qt refuses numbers outside the range of a double. One beyond the largest double is an
-// unsupported value; one too small to tell from zero reads as zero. Returns the text with
-// such numbers replaced by a zero of the same width, or throws for an overflowing number.
-std::optional<QByteArray> withTinyNumbersAsZero(QByteArrayView text)
+// Calls `replace` for every number token outside strings; returns the text with the tokens
+// it answered replaced, or std::nullopt when it answered none.
+template <typename Replace>
+std::optional<QByteArray> rewriteNumbers(QByteArrayView text, Replace replace)
 {
-    QByteArray patched;
+    std::optional<QByteArray> rewritten;
+    qsizetype copied = 0;
     const qsizetype end = text.size();
     for (qsizetype i = 0; i < end;) {
         const char c = text[i];
@@ -257,32 +263,160 @@ std::optional<QByteArray> withTinyNumbersAsZero(QByteArrayView text)
                     ++i;
             ++i;
         } else if (c == '-' || isDigit(c)) {
-            qsizetype length = numberTokenLength(text, i);
+            const qsizetype length = numberTokenLength(text, i);
             if (length == 0) {
                 ++i;
                 continue;
             }
-            switch (numberRange(text.sliced(i, length))) {
-            case NumberRange::Overflow:
-                throw unsupportedValue();
-            case NumberRange::Underflow:
-                if (patched.isEmpty())
-                    patched = text.toByteArray();
-                patched[i] = '0';
-                for (qsizetype k = 1; k < length; ++k)
-                    patched[i + k] = ' ';
-                break;
-            case NumberRange::Representable:
-                break;
+            if (const std::optional<QByteArray> replacement = replace(text.sliced(i, length))) {
+                if (!rewritten)
+                    rewritten.emplace().reserve(text.size());
+                rewritten->append(text.sliced(copied, i - copied)).append(*replacement);
+                copied = i + length;
             }
             i += length;
         } else {
             ++i;
         }
     }
-    if (patched.isEmpty())
+    if (rewritten)
+        rewritten->append(text.sliced(copied));
+    return rewritten;
+}
+
+// The replacement padded with spaces to the token's width, so that error offsets stay right.
+QByteArray sameWidth(QByteArray replacement, qsizetype width)
+{
+    if (replacement.size() < width)
+        replacement.append(width - replacement.size(), ' ');
+    return replacement;
+}
+
+// Qt refuses numbers outside the range of a double. One beyond the largest double is an
+// unsupported value; one too small to tell from zero reads as zero. Returns the text with
+// such numbers replaced by a zero of the same width, or throws for an overflowing number.
+std::optional<QByteArray> withTinyNumbersAsZero(QByteArrayView text)
+{
+    return rewriteNumbers(text, [](QByteArrayView token) -> std::optional<QByteArray> {
+        switch (numberRange(token)) {
+        case NumberRange::Overflow:
+            throw unsupportedValue();
+        case NumberRange::Underflow:
+            return sameWidth(QByteArrayLiteral("0"), token.size());
+        case NumberRange::Representable:
+            break;
+        }
         return std::nullopt;
-    return patched;
+    });
+}
+
+bool isNumberChar(char c)
+{
+    return isDigit(c) || c == '.';
+}
+
+// Sixteen significant digits are needed before a whole number stops being exact as a double.
+constexpr qsizetype longNumberRun = 16;
+
+// True when the text holds a run of at least 16 digits (a point among them). Probes every
+// 16th byte: any such run covers one of them.
+bool hasLongNumberRun(QByteArrayView text)
+{
+    const qsizetype size = text.size();
+    for (qsizetype i = longNumberRun - 1; i < size; i += longNumberRun) {
+        if (!isNumberChar(text[i]))
+            continue;
+        qsizetype start = i;
+        while (start > 0 && isNumberChar(text[start - 1]))
+            --start;
+        qsizetype stop = i + 1;
+        while (stop < size && isNumberChar(text[stop]))
+            ++stop;
+        if (stop - start >= longNumberRun)
+            return true;
+    }
+    return false;
+}
+
+// The exact value of a number token as far as whole 64-bit numbers are concerned.
+struct ExactInteger
+{
+    bool fits = false;    // a whole number within the signed 64-bit range
+    QByteArray text;      // its plain decimal text when it fits
+};
+
+ExactInteger exactInteger(QByteArrayView token)
+{
+    const bool negative = token.startsWith('-');
+    const qsizetype exponentAt = qMax(token.indexOf('e'), token.indexOf('E'));
+    const QByteArrayView mantissa = exponentAt >= 0 ? token.first(exponentAt) : token;
+    qint64 exponent = 0;
+    if (exponentAt >= 0) {
+        const QByteArrayView digits = token.sliced(exponentAt + 1);
+        bool ok = false;
+        exponent = digits.size() <= 10 ? digits.toByteArray().toLongLong(&ok) : 0;
+        if (!ok)
+            return {}; // far beyond the range either way, or below one
+    }
+    QByteArray digits; // significand digits without the point
+    for (const char c : mantissa)
+        if (isDigit(c))
+            digits += c;
+    const qsizetype point = mantissa.indexOf('.');
+    if (point >= 0)
+        exponent -= mantissa.size() - point - 1;
+    qsizetype first = 0;
+    while (first < digits.size() && digits[first] == '0')
+        ++first;
+    digits.remove(0, first);
+    if (digits.isEmpty())
+        return {true, QByteArrayLiteral("0")};
+    if (exponent < 0) {
+        // Whole only when the digits behind the point are all zeros.
+        if (-exponent >= digits.size())
+            return {};
+        for (qsizetype k = digits.size() + exponent; k < digits.size(); ++k)
+            if (digits[k] != '0')
+                return {};
+        digits.chop(-exponent);
+    } else {
+        if (digits.size() + exponent > 19)
+            return {};
+        digits.append(qsizetype(exponent), '0');
+    }
+    if (digits.size() == 19 && digits > (negative ? "9223372036854775808" : "9223372036854775807"))
+        return {};
+    return {true, negative ? '-' + digits : digits};
+}
+
+// Qt reads a number through a double and keeps it as an integer when that double is whole and
+// within 64 bits. Beyond 2^53 that rounding misreads integers: a whole number written with a
+// fraction or an exponent may change or drop out of range, and one just below the smallest
+// 64-bit integer becomes that integer. Rewrites such tokens: a whole number that fits is
+// written plainly (exact; a real reads the same double), and one that does not fit but would
+// become the smallest integer is moved to the next double below, which no integer accepts.
+std::optional<QByteArray> withExactLongIntegers(QByteArrayView text)
+{
+    return rewriteNumbers(text, [](QByteArrayView token) -> std::optional<QByteArray> {
+        qsizetype significant = 0;
+        for (const char c : token) {
+            if (c == 'e' || c == 'E')
+                break;
+            if (isDigit(c) && (significant > 0 || c != '0'))
+                ++significant;
+        }
+        if (significant < longNumberRun)
+            return std::nullopt;
+        const ExactInteger exact = exactInteger(token);
+        if (exact.fits) {
+            if (QByteArrayView(exact.text) == token)
+                return std::nullopt; // Qt reads plain integers exactly
+            return sameWidth(exact.text, token.size());
+        }
+        if (toDouble(token) == -9223372036854775808.0)
+            return sameWidth(QByteArrayLiteral("-9223372036854777856"), token.size());
+        return std::nullopt;
+    });
 }
 
 QJsonValue parseOnce(QByteArrayView text, bool retryNumbers)
@@ -317,6 +451,15 @@ QJsonValue parseOnce(QByteArrayView text, bool retryNumbers)
 
 QJsonValue parse(QByteArrayView text)
 {
+    if (hasLongNumberRun(text)) {
+        if (const std::optional<QByteArray> exact = withExactLongIntegers(text)) {
+            try {
+                return parseOnce(*exact, true);
+            } catch (const JSONCodingError &) {
+                // Report the error of the text as it came.
+            }
+        }
+    }
     return parseOnce(text, true);
 }
 

@@ -83,6 +83,8 @@ private:
 
 // Parses a whole document to a Qt value, mapping Qt's errors onto the reader's errors.
 // The text is read in place, not copied. Nesting deeper than 1024 levels fails to read.
+// A whole number within the signed 64-bit range reads as that exact integer however it is
+// written (9223372036854775807.0, 9.007199254740993e15); one beyond it never reads as one.
 namespace JSONText {
 QJsonValue parse(QByteArrayView text);
 // Compact text of a Qt value; throws JSONCodingError for a non-finite number.

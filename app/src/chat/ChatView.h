@@ -27,12 +27,12 @@ public:
     const QString &inputText() const { return m_inputText; }
 
 private:
-    void receivePayload(const std::optional<TabNavigationPayload> &payload);
+    // Whether the payload was for this screen (it carries a prompt).
+    bool takePayload(const TabNavigationPayload &payload);
     // Starts a new conversation in the screen's store and makes it current.
     void startNewConversation();
 
     QPointer<AppContext> m_context;
-    QPointer<PayloadBinding> m_incomingPayload;
     const AgentInfo m_agent;
     QString m_inputText;
 };

@@ -4,33 +4,26 @@
 #include "shell/PayloadBinding.h"
 #include "shell/ScreenPlaceholder.h"
 
-#include <QVBoxLayout>
-
 ExploreView::ExploreView(AppContext *context, PayloadBinding *incomingPayload, QWidget *parent)
-    : QWidget(parent), m_context(context), m_incomingPayload(incomingPayload)
+    : QWidget(parent), m_context(context)
 {
     setObjectName(QStringLiteral("ExploreView"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new ScreenPlaceholder(QStringLiteral("Explore"), this));
+    ScreenPlaceholder::fill(this, QStringLiteral("Explore"));
     if (incomingPayload)
-        connect(incomingPayload, &PayloadBinding::valueChanged, this, &ExploreView::receivePayload);
+        incomingPayload->watch(this, [this](const TabNavigationPayload &payload) { return takePayload(payload); });
 }
 
-void ExploreView::receivePayload(const std::optional<TabNavigationPayload> &payload)
+bool ExploreView::takePayload(const TabNavigationPayload &payload)
 {
-    if (!payload)
-        return;
     m_creativeMode = CreativeMode::guided;
-    if (payload->person)
-        m_selectedPerson = payload->person;
-    if (payload->theme)
-        m_theme = *payload->theme;
-    if (payload->emotion)
-        m_mood = *payload->emotion;
-    if (payload->prompt)
-        m_prompt = *payload->prompt;
-    m_pendingGraphNodeIds = payload->graphNodeIds;
-    if (m_incomingPayload)
-        m_incomingPayload->setValue(std::nullopt);
+    if (payload.person)
+        m_selectedPerson = payload.person;
+    if (payload.theme)
+        m_theme = *payload.theme;
+    if (payload.emotion)
+        m_mood = *payload.emotion;
+    if (payload.prompt)
+        m_prompt = *payload.prompt;
+    m_pendingGraphNodeIds = payload.graphNodeIds;
+    return true;
 }

@@ -31,10 +31,10 @@ public:
     const std::optional<QStringList> &pendingGraphNodeIds() const { return m_pendingGraphNodeIds; }
 
 private:
-    void receivePayload(const std::optional<TabNavigationPayload> &payload);
+    // Takes every payload: guided mode with its person, theme, emotion, prompt and node ids.
+    bool takePayload(const TabNavigationPayload &payload);
 
     QPointer<AppContext> m_context;
-    QPointer<PayloadBinding> m_incomingPayload;
     CreativeMode m_creativeMode = CreativeMode::guided;
     QString m_prompt;
     std::optional<QString> m_selectedPerson;

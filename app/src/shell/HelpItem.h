@@ -1,22 +1,12 @@
 #pragma once
 
-#include <QWidget>
+#include "HelpCard.h"
 
 // A titled explanation card of a help page.
-class HelpItem : public QWidget
+class HelpItem : public HelpCard
 {
     Q_OBJECT
 
 public:
     HelpItem(const QString &title, const QString &content, QWidget *parent = nullptr);
-
-    QString title() const { return m_title; }
-    QString content() const { return m_content; }
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    QString m_title;
-    QString m_content;
 };

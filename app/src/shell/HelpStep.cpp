@@ -4,10 +4,7 @@
 #include "ui/TextStyles.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QPainter>
-#include <QPainterPath>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -41,7 +38,7 @@ private:
 } // namespace
 
 HelpStep::HelpStep(int number, const QString &title, const QString &content, QWidget *parent)
-    : QWidget(parent), m_number(number), m_title(title), m_content(content)
+    : HelpCard(title, content, QStringLiteral("helpStep"), parent), m_number(number)
 {
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(12, 12, 12, 12);
@@ -50,30 +47,6 @@ HelpStep::HelpStep(int number, const QString &title, const QString &content, QWi
     badge->setObjectName(QStringLiteral("helpStepNumber"));
     badge->setAccessibleName(QString::number(number));
     row->addWidget(badge, 0, Qt::AlignTop);
-
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(4);
-    auto *titleLabel = new QLabel(title, this);
-    titleLabel->setObjectName(QStringLiteral("helpStepTitle"));
-    titleLabel->setTextFormat(Qt::PlainText);
-    titleLabel->setWordWrap(true);
-    TextStyles::apply(titleLabel, TextStyle::Headline);
-    texts->addWidget(titleLabel);
-    auto *contentLabel = new QLabel(content, this);
-    contentLabel->setObjectName(QStringLiteral("helpStepContent"));
-    contentLabel->setTextFormat(Qt::PlainText);
-    contentLabel->setWordWrap(true);
-    TextStyles::apply(contentLabel, TextStyle::Body, TextForeground::Secondary);
-    texts->addWidget(contentLabel);
-    row->addLayout(texts, 1);
+    row->addLayout(textColumn(), 1);
     setAccessibleName(QString::number(number) + QStringLiteral(", ") + title);
-}
-
-void HelpStep::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()), 8, 8);
-    painter.fillPath(shape, Color::withOpacity(TextStyles::foreground(TextForeground::Secondary, palette()), 0.05));
 }

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <QWidget>
+#include "HelpCard.h"
 
 // A numbered step card: the number in a brand-tinted circle beside a title and its text.
-class HelpStep : public QWidget
+class HelpStep : public HelpCard
 {
     Q_OBJECT
 
@@ -11,14 +11,7 @@ public:
     HelpStep(int number, const QString &title, const QString &content, QWidget *parent = nullptr);
 
     int number() const { return m_number; }
-    QString title() const { return m_title; }
-    QString content() const { return m_content; }
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
 
 private:
     int m_number;
-    QString m_title;
-    QString m_content;
 };

@@ -5,6 +5,8 @@
 #include "bridge/AppLog.h"
 #include "bridge/BackendViewModel.h"
 #include "bridge/ContactResolver.h"
+#include "bridge/RPCClientError.h"
+#include "ui/AppResources.h"
 #include "ui/Color.h"
 #include "ui/SymbolView.h"
 #include "ui/TextStyles.h"
@@ -27,11 +29,6 @@
 namespace {
 
 constexpr int dotSize = 8;
-
-QString artworkPath()
-{
-    return QStringLiteral(":/images/ZidIrarad.png");
-}
 
 SymbolView *symbolView(const QString &symbol, int size, const QColor &color, QWidget *parent)
 {
@@ -61,6 +58,48 @@ void fitWrapped(QLabel *label, int width)
     label->setWordWrap(true);
     label->setFixedWidth(width);
     label->setMinimumHeight(std::max(0, label->heightForWidth(width)));
+}
+
+// A centred paragraph, wrapped at `width` when one is given.
+QLabel *addParagraph(QVBoxLayout *stack, const QString &text, TextStyle style, TextForeground level, QWidget *parent,
+                     int width = 0)
+{
+    QLabel *label = textLabel(text, style, level, parent);
+    label->setAlignment(Qt::AlignCenter);
+    if (width > 0) {
+        fitWrapped(label, width);
+        stack->addWidget(label, 0, Qt::AlignHCenter);
+    } else {
+        stack->addWidget(label);
+    }
+    return label;
+}
+
+// A step page headed by a large symbol in the accent colour and a bold title.
+struct StepPage
+{
+    QWidget *widget;
+    QVBoxLayout *stack;
+};
+
+// The layout of a group of the import step that shows in one import state.
+QVBoxLayout *stateGroup(QWidget *group, const QString &name)
+{
+    group->setObjectName(name);
+    auto *layout = new QVBoxLayout(group);
+    layout->setContentsMargins(0, 0, 0, 0);
+    return layout;
+}
+
+StepPage stepPage(const QString &name, int spacing, const QString &symbol, const QString &title)
+{
+    auto *step = new QWidget;
+    step->setObjectName(name);
+    auto *stack = new QVBoxLayout(step);
+    stack->setSpacing(spacing);
+    stack->addWidget(symbolView(symbol, 50, Color::platformAccent(), step), 0, Qt::AlignHCenter);
+    stack->addWidget(titleLabel(title, TextStyle::Title, step));
+    return {step, stack};
 }
 
 class StepDot : public QWidget
@@ -173,6 +212,13 @@ OnboardingView::OnboardingView(AppContext *context, QWidget *parent) : QWidget(p
     m_steps->addWidget(buildAccessStep());
     m_steps->addWidget(buildProviderStep());
     m_steps->addWidget(buildIngestStep());
+    // Each page keeps its own spacing and is centred in the height of the tallest.
+    for (int i = 0; i < m_steps->count(); ++i) {
+        if (auto *page = qobject_cast<QBoxLayout *>(m_steps->widget(i)->layout())) {
+            page->insertStretch(0, 1);
+            page->addStretch(1);
+        }
+    }
     frame->addWidget(m_steps, 0, Qt::AlignHCenter);
     frame->addStretch(1);
     frame->addWidget(buildNavigationBar());
@@ -196,7 +242,8 @@ QWidget *OnboardingView::buildWelcomeStep()
     stack->setSpacing(16);
 
     QImage artwork;
-    QFile file(artworkPath());
+    AppResources::ensureRegistered();
+    QFile file(AppResources::artworkPath());
     if (file.open(QIODevice::ReadOnly))
         artwork = QImage::fromData(file.readAll());
     QWidget *art = nullptr;
@@ -211,23 +258,17 @@ QWidget *OnboardingView::buildWelcomeStep()
 
     stack->addWidget(titleLabel(QStringLiteral("Welcome to Zarvella's Lyrantis"), TextStyle::LargeTitle, step));
 
-    auto *text = textLabel(QStringLiteral("Zarvella helps you write songs from your real conversations. The app reads your "
-                                          "iMessages, finds emotional moments, and writes original songs inspired by your life."),
-                           TextStyle::Body, TextForeground::Secondary, step);
-    text->setAlignment(Qt::AlignCenter);
-    fitWrapped(text, 400);
-    stack->addWidget(text, 0, Qt::AlignHCenter);
+    addParagraph(stack,
+                 QStringLiteral("Zarvella helps you write songs from your real conversations. The app reads your "
+                                "iMessages, finds emotional moments, and writes original songs inspired by your life."),
+                 TextStyle::Body, TextForeground::Secondary, step, 400);
     return step;
 }
 
 QWidget *OnboardingView::buildAccessStep()
 {
-    auto *step = new QWidget;
-    step->setObjectName(QStringLiteral("accessStep"));
-    auto *stack = new QVBoxLayout(step);
-    stack->setSpacing(20);
-    stack->addWidget(symbolView(QStringLiteral("lock.shield"), 50, Color::platformAccent(), step), 0, Qt::AlignHCenter);
-    stack->addWidget(titleLabel(QStringLiteral("Permissions"), TextStyle::Title, step));
+    const auto [step, stack] = stepPage(QStringLiteral("accessStep"), 20, QStringLiteral("lock.shield"),
+                                        QStringLiteral("Permissions"));
 
     auto *rows = new QWidget(step);
     rows->setFixedWidth(400);
@@ -278,16 +319,10 @@ QWidget *OnboardingView::buildAccessStep()
 
 QWidget *OnboardingView::buildProviderStep()
 {
-    auto *step = new QWidget;
-    step->setObjectName(QStringLiteral("providerStep"));
-    auto *stack = new QVBoxLayout(step);
-    stack->setSpacing(16);
-    stack->addWidget(symbolView(QStringLiteral("cpu"), 50, Color::platformAccent(), step), 0, Qt::AlignHCenter);
-    stack->addWidget(titleLabel(QStringLiteral("Choose Your AI"), TextStyle::Title, step));
-    auto *intro = textLabel(QStringLiteral("Select which LLM provider to use for songwriting."), TextStyle::Callout,
-                            TextForeground::Secondary, step);
-    intro->setAlignment(Qt::AlignCenter);
-    stack->addWidget(intro);
+    const auto [step, stack] = stepPage(QStringLiteral("providerStep"), 16, QStringLiteral("cpu"),
+                                        QStringLiteral("Choose Your AI"));
+    addParagraph(stack, QStringLiteral("Select which LLM provider to use for songwriting."), TextStyle::Callout,
+                 TextForeground::Secondary, step);
 
     auto *picker = new QGroupBox(QStringLiteral("Provider"), step);
     picker->setObjectName(QStringLiteral("providerPicker"));
@@ -310,34 +345,24 @@ QWidget *OnboardingView::buildProviderStep()
     });
     stack->addWidget(picker, 0, Qt::AlignHCenter);
 
-    auto *later = textLabel(QStringLiteral("You can change this later in Settings."), TextStyle::Caption,
-                            TextForeground::Tertiary, step);
-    later->setAlignment(Qt::AlignCenter);
-    stack->addWidget(later);
+    addParagraph(stack, QStringLiteral("You can change this later in Settings."), TextStyle::Caption,
+                 TextForeground::Tertiary, step);
     return step;
 }
 
 QWidget *OnboardingView::buildIngestStep()
 {
-    auto *step = new QWidget;
-    step->setObjectName(QStringLiteral("ingestStep"));
-    auto *stack = new QVBoxLayout(step);
-    stack->setSpacing(16);
-    stack->addWidget(symbolView(QStringLiteral("arrow.down.doc"), 50, Color::platformAccent(), step), 0, Qt::AlignHCenter);
-    stack->addWidget(titleLabel(QStringLiteral("Import Conversations"), TextStyle::Title, step));
-    auto *text = textLabel(QStringLiteral("This reads your iMessages, breaks them into conversation chunks, and creates "
-                                          "searchable embeddings. Takes 1-3 minutes depending on message volume."),
-                           TextStyle::Callout, TextForeground::Secondary, step);
-    text->setAlignment(Qt::AlignCenter);
-    fitWrapped(text, 400);
-    stack->addWidget(text, 0, Qt::AlignHCenter);
+    const auto [step, stack] = stepPage(QStringLiteral("ingestStep"), 16, QStringLiteral("arrow.down.doc"),
+                                        QStringLiteral("Import Conversations"));
+    addParagraph(stack,
+                 QStringLiteral("This reads your iMessages, breaks them into conversation chunks, and creates "
+                                "searchable embeddings. Takes 1-3 minutes depending on message volume."),
+                 TextStyle::Callout, TextForeground::Secondary, step, 400);
 
     // Done.
     m_doneGroup = new QWidget(step);
-    m_doneGroup->setObjectName(QStringLiteral("importDone"));
     {
-        auto *group = new QVBoxLayout(m_doneGroup);
-        group->setContentsMargins(0, 0, 0, 0);
+        QVBoxLayout *group = stateGroup(m_doneGroup, QStringLiteral("importDone"));
         auto *label = new QWidget(m_doneGroup);
         label->setAccessibleName(QStringLiteral("Import complete"));
         auto *row = new QHBoxLayout(label);
@@ -359,10 +384,8 @@ QWidget *OnboardingView::buildIngestStep()
 
     // Running.
     m_runningGroup = new QWidget(step);
-    m_runningGroup->setObjectName(QStringLiteral("importRunning"));
     {
-        auto *group = new QVBoxLayout(m_runningGroup);
-        group->setContentsMargins(0, 0, 0, 0);
+        QVBoxLayout *group = stateGroup(m_runningGroup, QStringLiteral("importRunning"));
         m_progressLabel = textLabel(QString(), TextStyle::Caption, TextForeground::Primary, m_runningGroup);
         m_progressLabel->setObjectName(QStringLiteral("importProgressMessage"));
         group->addWidget(m_progressLabel, 0, Qt::AlignHCenter);
@@ -377,10 +400,8 @@ QWidget *OnboardingView::buildIngestStep()
 
     // Not started or failed.
     m_idleGroup = new QWidget(step);
-    m_idleGroup->setObjectName(QStringLiteral("importIdle"));
     {
-        auto *group = new QVBoxLayout(m_idleGroup);
-        group->setContentsMargins(0, 0, 0, 0);
+        QVBoxLayout *group = stateGroup(m_idleGroup, QStringLiteral("importIdle"));
         group->setSpacing(0);
         m_errorRow = new QWidget(m_idleGroup);
         m_errorRow->setObjectName(QStringLiteral("importError"));
@@ -581,11 +602,10 @@ QCoro::Task<> OnboardingView::runImport(QString provider)
             self->refreshImportState();
         }
     }
-    if (!backend)
-        co_return;
-
     std::optional<QString> failure;
     try {
+        if (!backend)
+            throw RPCClientError::processNotRunning();
         auto ingest = backend->autoIngest();
         co_await ingest;
     } catch (const AppError &error) {

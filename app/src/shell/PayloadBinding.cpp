@@ -23,6 +23,15 @@ void PayloadBinding::setValue(const std::optional<TabNavigationPayload> &value)
         m_slot->clear();
 }
 
+void PayloadBinding::watch(QObject *screen, std::function<bool(const TabNavigationPayload &payload)> take)
+{
+    connect(this, &PayloadBinding::valueChanged, screen,
+            [this, take = std::move(take)](const std::optional<TabNavigationPayload> &value) {
+                if (value && take(*value))
+                    setValue(std::nullopt);
+            });
+}
+
 void PayloadBinding::refresh()
 {
     std::optional<TabNavigationPayload> current = value();

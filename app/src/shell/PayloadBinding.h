@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <functional>
 #include <optional>
 
 class PendingPayloadSlot;
@@ -24,6 +25,11 @@ public:
     std::optional<TabNavigationPayload> value() const;
     // None empties the slot; a payload is put into the slot for this view's tab.
     void setValue(const std::optional<TabNavigationPayload> &value);
+
+    // How a payload-taking screen watches its view: while `screen` exists, every change to
+    // a present payload is handed to `take`; when it answers that the screen took the
+    // payload, the slot is emptied. A change to none is left alone.
+    void watch(QObject *screen, std::function<bool(const TabNavigationPayload &payload)> take);
 
 Q_SIGNALS:
     void valueChanged(const std::optional<TabNavigationPayload> &value);

@@ -14,3 +14,10 @@ ScreenPlaceholder::ScreenPlaceholder(const QString &title, QWidget *parent) : QW
     TextStyles::apply(label, TextStyle::Title, TextForeground::Secondary);
     layout->addWidget(label);
 }
+
+void ScreenPlaceholder::fill(QWidget *screen, const QString &title)
+{
+    auto *layout = new QVBoxLayout(screen);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new ScreenPlaceholder(title, screen));
+}

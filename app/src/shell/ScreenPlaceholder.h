@@ -9,4 +9,7 @@ class ScreenPlaceholder : public QWidget
 
 public:
     explicit ScreenPlaceholder(const QString &title, QWidget *parent = nullptr);
+
+    // Makes a placeholder with the title the whole body of `screen`.
+    static void fill(QWidget *screen, const QString &title);
 };

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -133,29 +134,39 @@ void UpdateSettingsView::setClock(std::function<QDateTime()> clock)
 
 QString UpdateSettingsView::relativeText(const QDateTime &from, const QDateTime &now)
 {
-    qint64 seconds = std::abs(from.secsTo(now));
+    // Whole calendar years and months first, then fixed-length units for the rest.
+    const QDateTime earlier = std::min(from, now).toUTC();
+    const QDateTime later = std::max(from, now).toUTC();
+    qint64 months = qint64(later.date().year() - earlier.date().year()) * 12
+        + (later.date().month() - earlier.date().month());
+    if (months > 0 && earlier.addMonths(int(months)) > later)
+        --months;
+    months = std::max<qint64>(months, 0);
+    const qint64 seconds = earlier.addMonths(int(months)).secsTo(later);
+
     struct Unit
     {
-        qint64 length;
+        qint64 count;
         const char *singular;
         const char *plural;
     };
-    static const Unit units[] = {
-        {7 * 86400, "week", "weeks"}, {86400, "day", "days"}, {3600, "hour", "hours"},
-        {60, "minute", "minutes"},    {1, "second", "seconds"},
+    const Unit units[] = {
+        {months / 12, "year", "years"},
+        {months % 12, "month", "months"},
+        {seconds / (7 * 86400), "week", "weeks"},
+        {seconds % (7 * 86400) / 86400, "day", "days"},
+        {seconds % 86400 / 3600, "hour", "hours"},
+        {seconds % 3600 / 60, "minute", "minutes"},
+        {seconds % 60, "second", "seconds"},
     };
+    // The largest unit that is not zero and, when not zero, the one below it.
     for (size_t i = 0; i < std::size(units); ++i) {
         const Unit &u = units[i];
-        if (seconds < u.length && u.length != 1)
+        if (u.count == 0)
             continue;
-        const qint64 count = seconds / u.length;
-        QString text = unit(count, u.singular, u.plural);
-        if (i + 1 < std::size(units)) {
-            const Unit &next = units[i + 1];
-            const qint64 rest = (seconds % u.length) / next.length;
-            if (rest > 0)
-                text += QStringLiteral(", ") + unit(rest, next.singular, next.plural);
-        }
+        QString text = unit(u.count, u.singular, u.plural);
+        if (i + 1 < std::size(units) && units[i + 1].count > 0)
+            text += QStringLiteral(", ") + unit(units[i + 1].count, units[i + 1].singular, units[i + 1].plural);
         return text;
     }
     return unit(0, "second", "seconds");

@@ -22,7 +22,8 @@ class UpdateSettingsView : public QGroupBox
 public:
     explicit UpdateSettingsView(UpdateChecker *updateChecker, QWidget *parent = nullptr);
 
-    // The time from `from` to `now` in words, the two largest units ("2 hours, 5 minutes").
+    // The time between `from` and `now` in words: the largest unit that is not zero and the
+    // one below it when that is not zero ("2 hours, 5 minutes", "1 year, 1 month").
     static QString relativeText(const QDateTime &from, const QDateTime &now);
 
     // Replaces the clock the "Last checked" line is measured against (tests).

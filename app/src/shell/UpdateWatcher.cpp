@@ -7,6 +7,35 @@
 
 #include <QWidget>
 
+namespace {
+
+using Flag = bool (AppContext::*)() const;
+using SetFlag = void (AppContext::*)(bool);
+
+// Opens a Sheet over `window` while the context's flag is on and closes it with
+// `closeResult` when it is off; a sheet that finishes turns the flag off. A sheet closed
+// earlier and not yet deleted counts as gone.
+template<typename Sheet>
+void syncSheet(QPointer<Sheet> &sheet, QWidget *window, AppContext *context, QObject *owner, Flag flag,
+               SetFlag setFlag, int closeResult)
+{
+    const bool wanted = (context->*flag)();
+    const bool open = sheet && sheet->isVisible();
+    if (wanted && !open) {
+        sheet = new Sheet(context->updateChecker(), window);
+        sheet->setAttribute(Qt::WA_DeleteOnClose);
+        QObject::connect(sheet, &QDialog::finished, owner, [guard = QPointer<AppContext>(context), setFlag] {
+            if (guard)
+                (guard.data()->*setFlag)(false);
+        });
+        sheet->open();
+    } else if (!wanted && open) {
+        sheet->done(closeResult); // a mandatory update sheet stays
+    }
+}
+
+} // namespace
+
 UpdateWatcher::UpdateWatcher(QWidget *window, AppContext *context)
     : QObject(window), m_window(window), m_context(context)
 {
@@ -35,34 +64,14 @@ AboutView *UpdateWatcher::aboutBox() const
 
 void UpdateWatcher::syncUpdateSheet()
 {
-    if (!m_context || !m_window)
-        return;
-    if (m_context->showUpdateSheet() && !m_updateSheet) {
-        m_updateSheet = new UpdateNotificationView(m_context->updateChecker(), m_window);
-        m_updateSheet->setAttribute(Qt::WA_DeleteOnClose);
-        connect(m_updateSheet, &QDialog::finished, this, [this] {
-            if (m_context)
-                m_context->setShowUpdateSheet(false);
-        });
-        m_updateSheet->open();
-    } else if (!m_context->showUpdateSheet() && m_updateSheet && m_updateSheet->isVisible()) {
-        m_updateSheet->done(QDialog::Rejected); // a mandatory sheet stays
-    }
+    if (m_context && m_window)
+        syncSheet(m_updateSheet, m_window, m_context, this, &AppContext::showUpdateSheet,
+                  &AppContext::setShowUpdateSheet, QDialog::Rejected);
 }
 
 void UpdateWatcher::syncAboutBox()
 {
-    if (!m_context || !m_window)
-        return;
-    if (m_context->showAbout() && !m_aboutBox) {
-        m_aboutBox = new AboutView(m_context->updateChecker(), m_window);
-        m_aboutBox->setAttribute(Qt::WA_DeleteOnClose);
-        connect(m_aboutBox, &QDialog::finished, this, [this] {
-            if (m_context)
-                m_context->setShowAbout(false);
-        });
-        m_aboutBox->open();
-    } else if (!m_context->showAbout() && m_aboutBox && m_aboutBox->isVisible()) {
-        m_aboutBox->done(QDialog::Accepted);
-    }
+    if (m_context && m_window)
+        syncSheet(m_aboutBox, m_window, m_context, this, &AppContext::showAbout, &AppContext::setShowAbout,
+                  QDialog::Accepted);
 }

@@ -5,18 +5,14 @@
 #include "shell/PayloadBinding.h"
 #include "shell/ScreenPlaceholder.h"
 
-#include <QVBoxLayout>
-
 ConversationBrowserView::ConversationBrowserView(AppContext *context, PayloadBinding *incomingPayload,
                                                  WriteAboutAction onWriteAbout, QWidget *parent)
-    : QWidget(parent), m_context(context), m_incomingPayload(incomingPayload), m_onWriteAbout(std::move(onWriteAbout))
+    : QWidget(parent), m_context(context), m_onWriteAbout(std::move(onWriteAbout))
 {
     setObjectName(QStringLiteral("ConversationBrowserView"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new ScreenPlaceholder(QStringLiteral("Text Messages"), this));
+    ScreenPlaceholder::fill(this, QStringLiteral("Text Messages"));
     if (incomingPayload)
-        connect(incomingPayload, &PayloadBinding::valueChanged, this, &ConversationBrowserView::receivePayload);
+        incomingPayload->watch(this, [this](const TabNavigationPayload &payload) { return takePayload(payload); });
 }
 
 void ConversationBrowserView::writeAbout(const QString &name) const
@@ -25,12 +21,12 @@ void ConversationBrowserView::writeAbout(const QString &name) const
         m_onWriteAbout(name);
 }
 
-void ConversationBrowserView::receivePayload(const std::optional<TabNavigationPayload> &payload)
+bool ConversationBrowserView::takePayload(const TabNavigationPayload &payload)
 {
-    if (!payload || !payload->contactFilter)
-        return;
+    if (!payload.contactFilter)
+        return false;
     if (m_context) {
-        const QString &filter = *payload->contactFilter;
+        const QString &filter = *payload.contactFilter;
         for (const VectorContact &contact : m_context->backend()->contacts()) {
             if (contact.name.contains(filter, Qt::CaseInsensitive)) {
                 m_selectedContact = contact.name;
@@ -38,6 +34,5 @@ void ConversationBrowserView::receivePayload(const std::optional<TabNavigationPa
             }
         }
     }
-    if (m_incomingPayload)
-        m_incomingPayload->setValue(std::nullopt);
+    return true;
 }

@@ -33,10 +33,10 @@ public:
     void writeAbout(const QString &name) const;
 
 private:
-    void receivePayload(const std::optional<TabNavigationPayload> &payload);
+    // Takes a payload with a contact filter, whether or not a contact matches it.
+    bool takePayload(const TabNavigationPayload &payload);
 
     QPointer<AppContext> m_context;
-    QPointer<PayloadBinding> m_incomingPayload;
     WriteAboutAction m_onWriteAbout;
     std::optional<QString> m_selectedContact;
 };

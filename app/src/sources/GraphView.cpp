@@ -4,23 +4,16 @@
 #include "shell/PayloadBinding.h"
 #include "shell/ScreenPlaceholder.h"
 
-#include <QVBoxLayout>
-
 GraphView::GraphView(AppContext *context, PayloadBinding *incomingPayload, QWidget *parent)
-    : QWidget(parent), m_context(context), m_incomingPayload(incomingPayload)
+    : QWidget(parent), m_context(context)
 {
     setObjectName(QStringLiteral("GraphView"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new ScreenPlaceholder(QStringLiteral("Graph"), this));
+    ScreenPlaceholder::fill(this, QStringLiteral("Graph"));
     if (incomingPayload)
-        connect(incomingPayload, &PayloadBinding::valueChanged, this, &GraphView::receivePayload);
+        incomingPayload->watch(this, &GraphView::takePayload);
 }
 
-void GraphView::receivePayload(const std::optional<TabNavigationPayload> &payload)
+bool GraphView::takePayload(const TabNavigationPayload &payload)
 {
-    if (!payload || !payload->graphNodeIds)
-        return;
-    if (m_incomingPayload)
-        m_incomingPayload->setValue(std::nullopt);
+    return payload.graphNodeIds.has_value();
 }

@@ -21,8 +21,8 @@ public:
     GraphView(AppContext *context, PayloadBinding *incomingPayload, QWidget *parent = nullptr);
 
 private:
-    void receivePayload(const std::optional<TabNavigationPayload> &payload);
+    // Takes a payload with node ids and does nothing else with it.
+    static bool takePayload(const TabNavigationPayload &payload);
 
     QPointer<AppContext> m_context;
-    QPointer<PayloadBinding> m_incomingPayload;
 };

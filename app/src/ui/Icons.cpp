@@ -1,17 +1,12 @@
 #include "Icons.h"
 
+#include "AppResources.h"
 #include "SymbolIconEngine.h"
 
 #include <QFile>
 #include <QHash>
 #include <QPainter>
 #include <memory>
-
-static void initShellResources()
-{
-    // The resources live in a static library; make sure they are registered.
-    Q_INIT_RESOURCE(shell);
-}
 
 namespace {
 
@@ -59,6 +54,7 @@ constexpr SymbolEntry symbolTable[] = {
     {QLatin1String("heart.fill"), QLatin1String("emblem-favorite")},
     {QLatin1String("info.circle.fill"), QLatin1String("dialog-information")},
     {QLatin1String("key"), QLatin1String("dialog-password")},
+    {QLatin1String("keyboard"), QLatin1String("input-keyboard")},
     {QLatin1String("link"), QLatin1String("insert-link")},
     {QLatin1String("list.number"), QLatin1String("format-list-ordered")},
     {QLatin1String("lock.shield"), QLatin1String("security-high")},
@@ -112,11 +108,7 @@ std::shared_ptr<const SvgSymbol> bundledSymbol(const QString &symbol)
     static QHash<QString, std::shared_ptr<const SvgSymbol>> cache;
     if (const auto it = cache.constFind(symbol); it != cache.cend())
         return it.value();
-    static const bool registered = [] {
-        initShellResources();
-        return true;
-    }();
-    Q_UNUSED(registered)
+    AppResources::ensureRegistered();
 
     std::shared_ptr<const SvgSymbol> parsed;
     if (findEntry(symbol)) {

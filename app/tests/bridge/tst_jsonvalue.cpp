@@ -33,6 +33,12 @@ private slots:
             << QByteArray(R"j({"a":[-2e-999,"1e-999",3]})j")
             << JSONValue::object({{u"a"_s, JSONValue::array({JSONValue(0), JSONValue(u"1e-999"_s), JSONValue(3)})}})
             << K::Object;
+        QTest::newRow("long whole numbers, not inside strings")
+            << QByteArray(R"j({"s":"9007199254740993.0","n":9007199254740993.0,"m":-9223372036854775809})j")
+            << JSONValue::object({{u"s"_s, JSONValue(u"9007199254740993.0"_s)},
+                                  {u"n"_s, JSONValue(9007199254740992.0)},
+                                  {u"m"_s, JSONValue(-9223372036854777856.0)}})
+            << K::Object;
         QTest::newRow("true") << QByteArray("true") << JSONValue(true) << K::Bool;
         QTest::newRow("false") << QByteArray(" false ") << JSONValue(false) << K::Bool;
         QTest::newRow("digit in a string") << QByteArray(R"j("1")j") << JSONValue(u"1"_s) << K::String;
@@ -70,6 +76,8 @@ private slots:
         QTest::newRow("number in a string is no number")
             << QByteArray(R"j(["1e400", -])j") << u"not valid JSON"_s;
         QTest::newRow("malformed number") << QByteArray("[1e]") << u"not valid JSON"_s;
+        QTest::newRow("bad text after a long number")
+            << QByteArray("[9223372036854775807.0, -]") << u"not valid JSON"_s;
         QTest::newRow("NUL between tokens") << QByteArray("[1,\0 2]", 7) << u"not valid JSON"_s;
         QTest::newRow("empty") << QByteArray() << u"not valid JSON"_s;
         QTest::newRow("two values") << QByteArray("1 2") << u"not valid JSON"_s;
@@ -196,6 +204,16 @@ private slots:
         QTest::newRow("one past largest") << JSONValue::fromJson("9223372036854775808") << std::optional<qint64>();
         QTest::newRow("fraction") << JSONValue(1.5) << std::optional<qint64>();
         QTest::newRow("whole written with fraction") << JSONValue::fromJson("2.0") << std::optional<qint64>(2);
+        QTest::newRow("largest written with fraction")
+            << JSONValue::fromJson("9223372036854775807.0") << std::optional<qint64>(std::numeric_limits<qint64>::max());
+        QTest::newRow("beyond 2^53 with exponent")
+            << JSONValue::fromJson("[9.007199254740993E+15]").at(0) << std::optional<qint64>(9007199254740993);
+        QTest::newRow("one below smallest") << JSONValue::fromJson("-9223372036854775809") << std::optional<qint64>();
+        QTest::newRow("one below smallest in a document")
+            << JSONValue::fromJson(R"j({"s":"-9223372036854775809","n":-9223372036854775809})j").member(u"n"_s).value()
+            << std::optional<qint64>();
+        QTest::newRow("short digit runs untouched")
+            << JSONValue::fromJson("[123456789012345.5,1.0]").at(1) << std::optional<qint64>(1);
         QTest::newRow("string") << JSONValue(u"1"_s) << std::optional<qint64>();
         QTest::newRow("bool") << JSONValue(true) << std::optional<qint64>();
     }

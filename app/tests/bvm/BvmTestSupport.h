@@ -4,6 +4,7 @@
 // waits are shortened and whose calls are recorded, standard-error capture and helpers
 // that run a task to its end.
 
+#include "../common/StderrCapture.h"
 #include "bridge/BackendViewModel.h"
 #include "bridge/JSONCodingError.h"
 #include "bridge/JSONValue.h"
@@ -54,53 +55,7 @@ inline QString caseName(const RPCClientError &error)
     return {};
 }
 
-// Everything written to standard error (fd 2) while alive, readable at any time.
-class StderrCapture
-{
-public:
-    StderrCapture()
-    {
-        m_file.open();
-        std::fflush(stderr);
-        m_saved = ::dup(2);
-        ::dup2(m_file.handle(), 2);
-    }
-    ~StderrCapture()
-    {
-        std::fflush(stderr);
-        ::dup2(m_saved, 2);
-        ::close(m_saved);
-        if (QTest::currentTestFailed())
-            std::fprintf(stdout, "--- standard error of the failed test ---\n%s\n", qPrintable(text()));
-    }
-    QString text() const
-    {
-        std::fflush(stderr);
-        QFile file(m_file.fileName());
-        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-    }
-    QStringList lines() const { return text().split(u'\n', Qt::SkipEmptyParts); }
-    // Lines that begin with `prefix`, in order.
-    QStringList linesStartingWith(const QString &prefix) const
-    {
-        QStringList found;
-        for (const QString &line : lines())
-            if (line.startsWith(prefix))
-                found.append(line);
-        return found;
-    }
-    int count(const QString &line) const { return int(lines().count(line)); }
-    void clear()
-    {
-        std::fflush(stderr);
-        if (::ftruncate(2, 0) == 0)
-            ::lseek(2, 0, SEEK_SET);
-    }
-
-private:
-    QTemporaryFile m_file;
-    int m_saved = -1;
-};
+using ::StderrCapture;
 
 // A temporary backend project whose rpc_server.py is the scripted server of the fixtures,
 // run by the system's Python; LYRANTIS_AGENT_ROOT points at it while it lives.
@@ -268,29 +223,16 @@ struct Outcome
     QString errorText; // the error's localized description
 };
 
-template <typename T>
-QCoro::Task<> fill(QCoro::Task<T> task, std::shared_ptr<Outcome<T>> out)
+template <typename T, typename Value>
+QCoro::Task<> fill(QCoro::Task<T> task, std::shared_ptr<Outcome<Value>> out)
 {
     try {
-        out->value = co_await task;
-    } catch (const RPCClientError &error) {
-        out->error = u"RPCClientError."_s + caseName(error);
-        out->errorText = error.localizedDescription();
-    } catch (const JSONCodingError &error) {
-        out->error = u"JSONCodingError"_s;
-        out->errorText = error.localizedDescription();
-    } catch (const std::exception &error) {
-        out->error = u"exception"_s;
-        out->errorText = QString::fromUtf8(error.what());
-    }
-    out->done = true;
-}
-
-inline QCoro::Task<> fill(QCoro::Task<> task, std::shared_ptr<Outcome<std::monostate>> out)
-{
-    try {
-        co_await task;
-        out->value = std::monostate();
+        if constexpr (std::is_void_v<T>) {
+            co_await task;
+            out->value = std::monostate();
+        } else {
+            out->value = co_await task;
+        }
     } catch (const RPCClientError &error) {
         out->error = u"RPCClientError."_s + caseName(error);
         out->errorText = error.localizedDescription();

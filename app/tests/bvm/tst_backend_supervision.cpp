@@ -69,6 +69,7 @@ private Q_SLOTS:
     void startWhileRunningBuildsNothing();
     void callAfterStop();
     void stopWhileCallWaits();
+    void releasedModelStillAnswersWaitingCall();
     void crashWithThreeCallsWaiting();
     void timeoutDoesNotRestart();
     void fourthAttemptIsRefused();
@@ -237,6 +238,32 @@ void BackendSupervisionTest::stopWhileCallWaits()
     QCOMPARE(call->value->result, JSONValue(u"late"_s));
     QCOMPARE(project.starts().size(), 2);
     QCOMPARE(log.linesStartingWith(u"[INFO] Backend disconnected"_s).size(), 1);
+}
+
+// Releasing the view model releases its client without stopping the child: a call already
+// waiting still gets the backend's own answer, and nothing is restarted.
+void BackendSupervisionTest::releasedModelStillAnswersWaitingCall()
+{
+    ScriptedProject project;
+    project.setTable(readyTable(R"("slow": [{"delay": 0.5, "result": "late"}])"));
+    StderrCapture log;
+    auto model = std::make_unique<TestViewModel>();
+    model->start();
+    QVERIFY(waitForStartup(*model));
+
+    auto call = launch(model->send(u"slow"_s, std::nullopt, 10));
+    QTRY_COMPARE(project.methods().count(u"slow"_s), 1);
+    model.reset();
+    QVERIFY(QTest::qWaitFor([&] { return call->done; }, 5000));
+    QCOMPARE(call->error, QString());
+    QCOMPARE(call->value->result, JSONValue(u"late"_s));
+    QCOMPARE(project.starts().size(), 1);
+    QVERIFY(log.linesStartingWith(u"[INFO] Backend disconnected"_s).isEmpty());
+
+    const qint64 pid = project.starts().at(0).value(u"pid"_s).toInteger();
+    QVERIFY(!processGone(pid)); // released, not stopped
+    ::kill(pid_t(pid), SIGTERM);
+    QTRY_VERIFY(processGone(pid));
 }
 
 void BackendSupervisionTest::crashWithThreeCallsWaiting()

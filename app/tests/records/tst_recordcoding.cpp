@@ -104,7 +104,14 @@ private slots:
         QTest::newRow("int64 max") << QByteArray("9223372036854775807") << int64Max << reads;
         QTest::newRow("int64 min") << QByteArray("-9223372036854775808") << int64Min << reads;
         QTest::newRow("int64 max plus one") << QByteArray("9223372036854775808") << qint64(0) << bad;
-        QTest::newRow("int64 max as real") << QByteArray("9223372036854775807.0") << qint64(0) << bad;
+        QTest::newRow("int64 max as real") << QByteArray("9223372036854775807.0") << int64Max << reads;
+        QTest::newRow("int64 max with exponent") << QByteArray("9.223372036854775807e18") << int64Max << reads;
+        QTest::newRow("int64 min as real") << QByteArray("-9223372036854775808.0") << int64Min << reads;
+        QTest::newRow("beyond double precision as real")
+            << QByteArray("9007199254740993.0") << qint64(9007199254740993) << reads;
+        QTest::newRow("int64 min minus one") << QByteArray("-9223372036854775809") << qint64(0) << bad;
+        QTest::newRow("int64 min minus a half") << QByteArray("-9223372036854775808.5") << qint64(0) << bad;
+        QTest::newRow("just below int64 min with exponent") << QByteArray("-9223372036854776e3") << qint64(0) << bad;
         QTest::newRow("1e19") << QByteArray("1e19") << qint64(0) << bad;
         QTest::newRow("-1e19") << QByteArray("-1e19") << qint64(0) << bad;
         QTest::newRow("huge") << QByteArray("1e300") << qint64(0) << bad;

@@ -4,6 +4,7 @@
 // contacts folder in a temporary folder, no update check), a backend view model whose
 // calls are answered by a script, and lookups by accessible name.
 
+#include "../common/StderrCapture.h"
 #include "bridge/BackendViewModel.h"
 #include "bridge/ContactResolver.h"
 #include "bridge/JSONValue.h"
@@ -81,34 +82,7 @@ inline JSONValue configJson(const QString &provider)
                     .toUtf8());
 }
 
-// Everything written to standard error while alive.
-class StderrCapture
-{
-public:
-    StderrCapture()
-    {
-        m_file.open();
-        std::fflush(stderr);
-        m_saved = ::dup(2);
-        ::dup2(m_file.handle(), 2);
-    }
-    ~StderrCapture()
-    {
-        std::fflush(stderr);
-        ::dup2(m_saved, 2);
-        ::close(m_saved);
-    }
-    QString text() const
-    {
-        std::fflush(stderr);
-        QFile file(m_file.fileName());
-        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-    }
-
-private:
-    QTemporaryFile m_file;
-    int m_saved = -1;
-};
+using ::StderrCapture;
 
 // A view model whose backend calls are answered from a table. A held method waits until
 // it is released (at most ten seconds).
@@ -241,6 +215,39 @@ inline bool run(QCoro::Task<> task, int timeoutMs = 10000)
         QTest::qWait(5);
     return *done;
 }
+
+// The shared set-up of the shell tests: a fresh context per test around the scripted
+// backend, with a contact resolver and a song queue when the test gives them.
+class ContextFixture
+{
+protected:
+    FakeBackend *m_backend = nullptr;
+    AppContext *m_context = nullptr;
+
+    // Replaces the context (and everything it owns) with a new one.
+    void replaceContext(ContactResolver *contactResolver = nullptr, SongGenerationQueue *songQueue = nullptr)
+    {
+        dropContext();
+        m_backend = new FakeBackend;
+        m_context = new AppContext(m_backend, contactResolver, songQueue, nullptr);
+    }
+
+    void dropContext()
+    {
+        delete m_context;
+        m_context = nullptr;
+        m_backend = nullptr;
+    }
+
+    // Lets the backend read a status: it is connected afterwards.
+    void connectBackend(bool hasData = false, const QString &provider = QStringLiteral("ollama"))
+    {
+        m_backend->failures.remove(QStringLiteral("status"));
+        m_backend->results.insert(QStringLiteral("status"), statusJson(hasData, provider));
+        QVERIFY(run(m_backend->fetchStatus()));
+        QVERIFY(m_backend->isConnected());
+    }
+};
 
 // The widgets under root whose accessible name is `name`.
 template <typename T = QWidget>

@@ -15,41 +15,24 @@
 #include <QTabWidget>
 #include <cmath>
 
-using ShellTest::FakeBackend;
 using ShellTest::TestQueue;
 
-class TestContentView : public QObject
+class TestContentView : public QObject, private ShellTest::ContextFixture
 {
     Q_OBJECT
 
 private:
-    FakeBackend *m_backend = nullptr;
     TestQueue *m_queue = nullptr;
-    AppContext *m_context = nullptr;
-
-    // Connects the fake backend with a status.
-    void connectBackend(bool hasData, const QString &provider = QStringLiteral("ollama"))
-    {
-        m_backend->failures.remove(QStringLiteral("status"));
-        m_backend->results.insert(QStringLiteral("status"), ShellTest::statusJson(hasData, provider));
-        QVERIFY(ShellTest::run(m_backend->fetchStatus()));
-        QVERIFY(m_backend->isConnected());
-    }
 
 private slots:
     void init()
     {
         ShellTest::resetSettings();
-        m_backend = new FakeBackend;
         m_queue = new TestQueue;
-        m_context = new AppContext(m_backend, nullptr, m_queue, nullptr);
+        replaceContext(nullptr, m_queue);
     }
 
-    void cleanup()
-    {
-        delete m_context;
-        m_context = nullptr;
-    }
+    void cleanup() { dropContext(); }
 
     void nineTabsWithTheirLabels_data()
     {

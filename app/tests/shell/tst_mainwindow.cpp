@@ -5,7 +5,9 @@
 #include "shell/MainWindow.h"
 #include "shell/OnboardingView.h"
 #include "shell/SongWindow.h"
+#include "ui/AppResources.h"
 
+#include <QImage>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPointer>
@@ -13,33 +15,21 @@
 #include <QRadioButton>
 #include <QTabWidget>
 
-using ShellTest::FakeBackend;
 using ShellTest::FakeContactStore;
 using ShellTest::findShownByAccessibleName;
 
-class TestMainWindow : public QObject
+class TestMainWindow : public QObject, private ShellTest::ContextFixture
 {
     Q_OBJECT
 
 private:
-    FakeBackend *m_backend = nullptr;
     FakeContactStore *m_store = nullptr;
-    AppContext *m_context = nullptr;
 
+    // A new context whose address book answers the access request with `access`.
     void makeContext(ContactStore::Access access = ContactStore::Access::denied)
     {
-        m_backend = new FakeBackend;
         m_store = new FakeContactStore(access, {});
-        m_context = new AppContext(m_backend, new ContactResolver(std::unique_ptr<ContactStore>(m_store)), nullptr,
-                                   nullptr);
-    }
-
-    void connectBackend(qint64 chunks = 0)
-    {
-        m_backend->failures.remove(QStringLiteral("status"));
-        m_backend->results.insert(QStringLiteral("status"), ShellTest::statusJson(chunks > 0, QStringLiteral("ollama"), chunks));
-        QVERIFY(ShellTest::run(m_backend->fetchStatus()));
-        QVERIFY(m_backend->isConnected());
+        replaceContext(new ContactResolver(std::unique_ptr<ContactStore>(m_store)));
     }
 
     QPushButton *shownButton(QWidget *root, const QString &name)
@@ -56,11 +46,7 @@ private slots:
         makeContext();
     }
 
-    void cleanup()
-    {
-        delete m_context;
-        m_context = nullptr;
-    }
+    void cleanup() { dropContext(); }
 
     void firstLaunchShowsOnboardingAndSwitchesInPlace()
     {
@@ -135,7 +121,6 @@ private slots:
     void selectedTabComesBackWithTheWindow()
     {
         QSettings().setValue(QStringLiteral("onboardingComplete"), true);
-        delete m_context;
         makeContext();
         {
             LyrantisApp app(m_context);
@@ -146,7 +131,6 @@ private slots:
             window->close();
             QTRY_VERIFY(app.mainWindows().isEmpty());
         }
-        delete m_context;
         makeContext();
         LyrantisApp app(m_context);
         app.start();
@@ -356,7 +340,6 @@ private slots:
 
     void accessStepShowsTheContactsAnswer()
     {
-        delete m_context;
         makeContext(ContactStore::Access::granted);
         OnboardingView wizard(m_context);
         wizard.show();
@@ -390,14 +373,34 @@ private slots:
         QVERIFY(m_backend->calls.isEmpty());
     }
 
-    void welcomeWithoutArtworkShowsTheSymbol()
+    void welcomeShowsTheArtworkOrTheSymbol_data()
     {
+        QTest::addColumn<bool>("bundled");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("absent");
+        QTest::newRow("artwork bundled") << true << "welcomeArtwork" << "welcomeSymbol";
+        QTest::newRow("artwork missing") << false << "welcomeSymbol" << "welcomeArtwork";
+    }
+
+    void welcomeShowsTheArtworkOrTheSymbol()
+    {
+        QFETCH(bool, bundled);
+        QFETCH(QString, shown);
+        QFETCH(QString, absent);
+        AppResources::ensureRegistered();
+        QVERIFY(!QImage(AppResources::artworkPath()).isNull());
+        if (!bundled)
+            Q_CLEANUP_RESOURCE(images);
+        QVERIFY(QFile::exists(AppResources::artworkPath()) == bundled);
         OnboardingView wizard(m_context);
+        if (!bundled)
+            Q_INIT_RESOURCE(images);
         wizard.show();
-        if (QFile::exists(QStringLiteral(":/images/ZidIrarad.png")))
-            QVERIFY(wizard.findChild<QWidget *>(QStringLiteral("welcomeArtwork")));
-        else
-            QVERIFY(wizard.findChild<QWidget *>(QStringLiteral("welcomeSymbol"))->isVisible());
+        QWidget *art = wizard.findChild<QWidget *>(shown);
+        QVERIFY(art);
+        QVERIFY(art->isVisible());
+        QVERIFY(!wizard.findChild<QWidget *>(absent));
+        QCOMPARE(art->size(), bundled ? QSize(120, 120) : QSize(60, 60));
     }
 };
 

@@ -12,8 +12,6 @@
 #include <QSignalSpy>
 #include <QTabWidget>
 
-using ShellTest::FakeBackend;
-
 namespace {
 
 TabNavigationPayload recipe()
@@ -50,27 +48,18 @@ TabNavigationPayload withFilter(const QString &filter)
 
 } // namespace
 
-class TestNavigation : public QObject
+class TestNavigation : public QObject, private ShellTest::ContextFixture
 {
     Q_OBJECT
-
-private:
-    FakeBackend *m_backend = nullptr;
-    AppContext *m_context = nullptr;
 
 private slots:
     void init()
     {
         ShellTest::resetSettings();
-        m_backend = new FakeBackend;
-        m_context = new AppContext(m_backend, nullptr, nullptr, nullptr);
+        replaceContext();
     }
 
-    void cleanup()
-    {
-        delete m_context;
-        m_context = nullptr;
-    }
+    void cleanup() { dropContext(); }
 
     void payloadEquality()
     {

@@ -9,6 +9,23 @@
 #include <cmath>
 #include <limits>
 
+namespace {
+
+// A shown window with a toast slot.
+struct ShownHost
+{
+    ShownHost()
+    {
+        host.resize(600, 400);
+        host.show();
+    }
+
+    QWidget host;
+    ToastModifier modifier{&host};
+};
+
+} // namespace
+
 class TestToast : public QObject
 {
     Q_OBJECT
@@ -45,10 +62,8 @@ private slots:
 
     void filledSlotShowsBannerUntilTimeIsUp()
     {
-        QWidget host;
-        host.resize(600, 400);
-        host.show();
-        ToastModifier modifier(&host);
+        ShownHost shown;
+        ToastModifier &modifier = shown.modifier;
         QVERIFY(!modifier.banner());
 
         modifier.setToast(ToastMessage(QStringLiteral("Exported"), ToastMessage::Style::info, 0.1));
@@ -56,15 +71,13 @@ private slots:
         QVERIFY(modifier.banner()->isVisible());
         QCOMPARE(modifier.banner()->accessibleName(), QStringLiteral("Exported"));
         QTRY_VERIFY_WITH_TIMEOUT(!modifier.toast().has_value(), 2000);
-        QTRY_VERIFY_WITH_TIMEOUT(host.findChild<ToastBanner *>()->isHidden(), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(shown.host.findChild<ToastBanner *>()->isHidden(), 2000);
     }
 
     void secondToastIsClearedByTheFirstTimer()
     {
-        QWidget host;
-        host.resize(600, 400);
-        host.show();
-        ToastModifier modifier(&host);
+        ShownHost shown;
+        ToastModifier &modifier = shown.modifier;
         modifier.setToast(ToastMessage(QStringLiteral("First"), ToastMessage::Style::success, 0.15));
         const ToastMessage second(QStringLiteral("Second"), ToastMessage::Style::error, 30);
         modifier.setToast(second);
@@ -74,10 +87,8 @@ private slots:
 
     void earlierTimerClearsALaterToast()
     {
-        QWidget host;
-        host.resize(600, 400);
-        host.show();
-        ToastModifier modifier(&host);
+        ShownHost shown;
+        ToastModifier &modifier = shown.modifier;
         modifier.setToast(ToastMessage(QStringLiteral("Old"), ToastMessage::Style::info, 0.2));
         modifier.setToast(std::nullopt);
         QVERIFY(!modifier.toast());
@@ -88,10 +99,8 @@ private slots:
 
     void rewritingTheSameToastKeepsItsTimer()
     {
-        QWidget host;
-        host.resize(600, 400);
-        host.show();
-        ToastModifier modifier(&host);
+        ShownHost shown;
+        ToastModifier &modifier = shown.modifier;
         ToastMessage toast(QStringLiteral("Working"), ToastMessage::Style::info, 0.15);
         modifier.setToast(toast);
         toast.message = QStringLiteral("Still working");

@@ -1,7 +1,9 @@
 #pragma once
 
 // Helpers shared by the update tests: a local plain-HTTP server, a network seam that
-// sends https requests to it, and Ed25519 keys made at run time.
+// sends https requests to it, Ed25519 keys made at run time and the common test set-up.
+
+#include "shell/core/UpdateChecker.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -10,6 +12,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -150,4 +153,43 @@ public:
 
 private:
     EVP_PKEY *m_key;
+};
+
+// Settings in test mode, under the test's own application name.
+inline void useTestSettings(const QString &applicationName)
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QCoreApplication::setOrganizationName(QStringLiteral("Zarvella"));
+    QCoreApplication::setApplicationName(applicationName);
+}
+
+// What every update test starts from: empty settings, the running version 1.0.0 and a
+// fresh local server with the network that reaches it. Test classes inherit it.
+class UpdateTestBed
+{
+protected:
+    std::unique_ptr<TestHttpServer> server;
+    std::unique_ptr<LocalNetwork> network;
+
+    void setUpBed()
+    {
+        QSettings().clear();
+        QCoreApplication::setApplicationVersion(QStringLiteral("1.0.0"));
+        server = std::make_unique<TestHttpServer>();
+        network = std::make_unique<LocalNetwork>(server->port());
+    }
+
+    void tearDownBed()
+    {
+        network.reset();
+        server.reset();
+    }
+
+    // A checker of `feed` that reaches the local server.
+    std::unique_ptr<UpdateChecker> makeChecker(const QUrl &feed) const
+    {
+        auto checker = std::make_unique<UpdateChecker>(feed);
+        checker->setNetworkAccessManager(network.get());
+        return checker;
+    }
 };

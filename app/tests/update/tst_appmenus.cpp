@@ -71,13 +71,11 @@ QList<QVariant> tabsPosted(const QSignalSpy &spy)
 
 } // namespace
 
-class TestAppMenus : public QObject
+class TestAppMenus : public QObject, private UpdateTestBed
 {
     Q_OBJECT
 
 private:
-    std::unique_ptr<TestHttpServer> server;
-    std::unique_ptr<LocalNetwork> network;
     std::unique_ptr<AppContext> context;
     UpdateChecker *checker = nullptr;
     QList<QUrl> opened;
@@ -91,21 +89,12 @@ private:
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QStandardPaths::setTestModeEnabled(true);
-        QCoreApplication::setOrganizationName(u"Zarvella"_s);
-        QCoreApplication::setApplicationName(u"LyrantisAppMenusTest"_s);
-    }
+    void initTestCase() { useTestSettings(u"LyrantisAppMenusTest"_s); }
 
     void init()
     {
-        QSettings().clear();
-        QCoreApplication::setApplicationVersion(u"1.0.0"_s);
-        server = std::make_unique<TestHttpServer>();
-        network = std::make_unique<LocalNetwork>(server->port());
-        checker = new UpdateChecker(feedURL);
-        checker->setNetworkAccessManager(network.get());
+        setUpBed();
+        checker = makeChecker(feedURL).release(); // the context owns it
         context = std::make_unique<AppContext>(nullptr, nullptr, nullptr, checker);
         opened.clear();
         DesktopLinks::setOpener([this](const QUrl &url) {
@@ -118,8 +107,7 @@ private Q_SLOTS:
     {
         DesktopLinks::setOpener({});
         context.reset();
-        network.reset();
-        server.reset();
+        tearDownBed();
     }
 
     void helpMenuCommands()
@@ -248,6 +236,24 @@ private Q_SLOTS:
         server->setRoute(feedPath, TestRoute{200, feedDocument(u"2.0"_s), true, 0});
         QCoro::waitFor(checker->checkForUpdates(true));
         QVERIFY(firstWatcher->updateSheet() && secondWatcher->updateSheet());
+    }
+
+    // A sheet closed a moment ago (not yet deleted) does not stop the flag from showing
+    // a new one.
+    void sheetReopensRightAfterClosing()
+    {
+        auto window = makeWindow();
+        window->show();
+        auto *watcher = window->findChild<UpdateWatcher *>();
+        context->setShowAbout(true);
+        AboutView *first = watcher->aboutBox();
+        QVERIFY(first && first->isVisible());
+        first->accept();
+        QVERIFY(!context->showAbout());
+        context->setShowAbout(true);
+        QVERIFY(watcher->aboutBox());
+        QVERIFY(watcher->aboutBox() != first);
+        QVERIFY(watcher->aboutBox()->isVisible());
     }
 
     void offerStandingBeforeTheWindowOpensNothing()

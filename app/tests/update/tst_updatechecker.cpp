@@ -62,18 +62,14 @@ int sign(std::strong_ordering order)
 
 } // namespace
 
-class TestUpdateChecker : public QObject
+class TestUpdateChecker : public QObject, private UpdateTestBed
 {
     Q_OBJECT
 
 private:
-    std::unique_ptr<TestHttpServer> server;
-    std::unique_ptr<LocalNetwork> network;
-
     std::unique_ptr<UpdateChecker> makeChecker(const QUrl &url = feedURL)
     {
-        auto checker = std::make_unique<UpdateChecker>(url);
-        checker->setNetworkAccessManager(network.get());
+        auto checker = UpdateTestBed::makeChecker(url);
         checker->setUrlOpener([](const QUrl &) { return true; });
         return checker;
     }
@@ -91,25 +87,13 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
-        QStandardPaths::setTestModeEnabled(true);
-        QCoreApplication::setOrganizationName(QStringLiteral("Zarvella"));
-        QCoreApplication::setApplicationName(QStringLiteral("LyrantisUpdateCheckerTest"));
+        useTestSettings(QStringLiteral("LyrantisUpdateCheckerTest"));
         QVERIFY(QSettings().fileName().contains(QLatin1String("qttest")));
     }
 
-    void init()
-    {
-        QSettings().clear();
-        QCoreApplication::setApplicationVersion(QStringLiteral("1.0.0"));
-        server = std::make_unique<TestHttpServer>();
-        network = std::make_unique<LocalNetwork>(server->port());
-    }
+    void init() { setUpBed(); }
 
-    void cleanup()
-    {
-        network.reset();
-        server.reset();
-    }
+    void cleanup() { tearDownBed(); }
 
     void versionComponents_data()
     {

@@ -46,15 +46,13 @@ QStringList updateFolders()
 
 } // namespace
 
-class TestUpdateDownload : public QObject
+class TestUpdateDownload : public QObject, private UpdateTestBed
 {
     Q_OBJECT
 
 private:
     QTemporaryDir tempRoot; // stands in for the user's temporary folder
     TestSigningKey key;
-    std::unique_ptr<TestHttpServer> server;
-    std::unique_ptr<LocalNetwork> network;
     std::unique_ptr<UpdateChecker> checker;
     QList<QUrl> opened;
 
@@ -96,19 +94,13 @@ private Q_SLOTS:
         QVERIFY(tempRoot.isValid());
         qputenv("TMPDIR", QFile::encodeName(tempRoot.path()));
         QCOMPARE(QDir(QDir::tempPath()).canonicalPath(), QDir(tempRoot.path()).canonicalPath());
-        QStandardPaths::setTestModeEnabled(true);
-        QCoreApplication::setOrganizationName(u"Zarvella"_s);
-        QCoreApplication::setApplicationName(u"LyrantisUpdateDownloadTest"_s);
+        useTestSettings(u"LyrantisUpdateDownloadTest"_s);
     }
 
     void init()
     {
-        QSettings().clear();
-        QCoreApplication::setApplicationVersion(u"1.0.0"_s);
-        server = std::make_unique<TestHttpServer>();
-        network = std::make_unique<LocalNetwork>(server->port());
-        checker = std::make_unique<UpdateChecker>(feedURL);
-        checker->setNetworkAccessManager(network.get());
+        setUpBed();
+        checker = makeChecker(feedURL);
         checker->setVerifier(UpdateVerifier(key.rawPublicKey()));
         opened.clear();
         checker->setUrlOpener([this](const QUrl &url) {
@@ -120,8 +112,7 @@ private Q_SLOTS:
     void cleanup()
     {
         checker.reset();
-        network.reset();
-        server.reset();
+        tearDownBed();
         QDir(tempRoot.path()).removeRecursively();
         QDir().mkpath(tempRoot.path());
     }

@@ -61,13 +61,11 @@ bool shown(const QWidget *widget, const QWidget *root)
 
 } // namespace
 
-class TestUpdateViews : public QObject
+class TestUpdateViews : public QObject, private UpdateTestBed
 {
     Q_OBJECT
 
 private:
-    std::unique_ptr<TestHttpServer> server;
-    std::unique_ptr<LocalNetwork> network;
     std::unique_ptr<UpdateChecker> checker;
     QList<QUrl> opened;
 
@@ -78,21 +76,12 @@ private:
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QStandardPaths::setTestModeEnabled(true);
-        QCoreApplication::setOrganizationName(u"Zarvella"_s);
-        QCoreApplication::setApplicationName(u"LyrantisUpdateViewsTest"_s);
-    }
+    void initTestCase() { useTestSettings(u"LyrantisUpdateViewsTest"_s); }
 
     void init()
     {
-        QSettings().clear();
-        QCoreApplication::setApplicationVersion(u"1.0.0"_s);
-        server = std::make_unique<TestHttpServer>();
-        network = std::make_unique<LocalNetwork>(server->port());
-        checker = std::make_unique<UpdateChecker>(feedURL);
-        checker->setNetworkAccessManager(network.get());
+        setUpBed();
+        checker = makeChecker(feedURL);
         opened.clear();
         const auto record = [this](const QUrl &url) {
             opened.append(url);
@@ -106,8 +95,7 @@ private Q_SLOTS:
     {
         DesktopLinks::setOpener({});
         checker.reset();
-        network.reset();
-        server.reset();
+        tearDownBed();
     }
 
     void optionalSheet()
@@ -260,6 +248,11 @@ private Q_SLOTS:
         QTest::newRow("days") << qint64(3 * 86400 + 4 * 3600) << u"3 days, 4 hours"_s;
         QTest::newRow("weeks") << qint64(15 * 86400) << u"2 weeks, 1 day"_s;
         QTest::newRow("future counts the same") << qint64(-90) << u"1 minute, 30 seconds"_s;
+        QTest::newRow("hour, no minutes") << qint64(3600 + 5) << u"1 hour"_s;
+        QTest::newRow("month and week") << qint64(40 * 86400) << u"1 month, 1 week"_s;
+        QTest::newRow("month, days not shown") << qint64(33 * 86400) << u"1 month"_s;
+        QTest::newRow("year and month") << qint64(400 * 86400) << u"1 year, 1 month"_s;
+        QTest::newRow("years") << qint64(3 * 365 * 86400 + 86400) << u"3 years"_s;
     }
 
     void relativeText()

@@ -234,10 +234,13 @@ QCoro::Task<> UpdateChecker::checkForUpdates(bool silent)
 
 void UpdateChecker::applyDocument(const VersionInfo &document)
 {
-    m_lastChecked = now();
+    const QDateTime checkedAt = now();
     QSettings settings;
-    settings.setValue(lastCheckKey(), m_lastChecked);
-    Q_EMIT lastCheckedChanged();
+    settings.setValue(lastCheckKey(), checkedAt);
+    if (m_lastChecked != checkedAt) {
+        m_lastChecked = checkedAt;
+        Q_EMIT lastCheckedChanged();
+    }
 
     const QString current = currentVersion();
     const QString &latest = document.version;

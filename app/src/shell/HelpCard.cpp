@@ -1,0 +1,36 @@
+#include "HelpCard.h"
+
+#include "ui/Color.h"
+#include "ui/TextStyles.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+HelpCard::HelpCard(const QString &title, const QString &content, const QString &namePrefix, QWidget *parent)
+    : QWidget(parent), m_title(title), m_content(content), m_textColumn(new QVBoxLayout)
+{
+    m_textColumn->setSpacing(4);
+    auto *titleLabel = new QLabel(title, this);
+    titleLabel->setObjectName(namePrefix + QStringLiteral("Title"));
+    titleLabel->setTextFormat(Qt::PlainText);
+    titleLabel->setWordWrap(true);
+    TextStyles::apply(titleLabel, TextStyle::Headline);
+    m_textColumn->addWidget(titleLabel);
+    auto *contentLabel = new QLabel(content, this);
+    contentLabel->setObjectName(namePrefix + QStringLiteral("Content"));
+    contentLabel->setTextFormat(Qt::PlainText);
+    contentLabel->setWordWrap(true);
+    TextStyles::apply(contentLabel, TextStyle::Body, TextForeground::Secondary);
+    m_textColumn->addWidget(contentLabel);
+}
+
+void HelpCard::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()), 8, 8);
+    painter.fillPath(shape, Color::withOpacity(TextStyles::foreground(TextForeground::Secondary, palette()), 0.05));
+}
