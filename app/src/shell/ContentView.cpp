@@ -25,6 +25,7 @@
 
 #include <QEvent>
 #include <QLabel>
+#include <QPalette>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -67,6 +68,12 @@ ContentView::ContentView(AppContext *context, int selectedTab, QWidget *parent)
 {
     setObjectName(QStringLiteral("ContentView"));
     setMinimumSize(900, 600);
+
+    // The application's own chrome (selections, focus, tab highlights) carries the brand accent.
+    QPalette tinted = palette();
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+        tinted.setColor(group, QPalette::Highlight, Color::brandAccent());
+    setPalette(tinted);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
