@@ -48,26 +48,37 @@ def read_json(path, default):
     return value
 
 
-def write_json(path, value):
-    """Writes the whole file through a temporary file and os.replace, so a crash
-    never leaves half a file behind."""
+def is_temp_name(name):
+    """Whether a file name is one of write_atomic's temporary files."""
+    return name.startswith(".") and name.endswith(".tmp")
+
+
+def write_atomic(path, data):
+    """Writes bytes through a temporary file beside the target and os.replace, so a
+    crash never leaves half a file behind and no reader sees one. Raises OSError."""
     path = pathlib.Path(path)
+    path.parent.mkdir(parents=True, exist_ok=True)
+    fd, tmp = tempfile.mkstemp(prefix="." + path.name + ".", suffix=".tmp", dir=path.parent)
     try:
-        path.parent.mkdir(parents=True, exist_ok=True)
-        fd, tmp = tempfile.mkstemp(prefix="." + path.name + ".", suffix=".tmp", dir=path.parent)
+        with os.fdopen(fd, "wb") as handle:
+            handle.write(data)
+            handle.flush()
+            os.fsync(handle.fileno())
+        os.replace(tmp, path)
+    except BaseException:
         try:
-            with os.fdopen(fd, "w", encoding="utf-8") as handle:
-                json.dump(value, handle, ensure_ascii=False, indent=1, allow_nan=False)
-                handle.write("\n")
-                handle.flush()
-                os.fsync(handle.fileno())
-            os.replace(tmp, path)
-        except BaseException:
-            try:
-                os.unlink(tmp)
-            except OSError:
-                pass
-            raise
+            os.unlink(tmp)
+        except OSError:
+            pass
+        raise
+
+
+def write_json(path, value):
+    """Writes the whole file atomically (see write_atomic)."""
+    path = pathlib.Path(path)
+    data = (json.dumps(value, ensure_ascii=False, indent=1, allow_nan=False) + "\n").encode("utf-8")
+    try:
+        write_atomic(path, data)
     except OSError as exc:
         raise RpcError(SERVER_ERROR, "Could not write data file",
                        detail=f"{path.name}: {exc.strerror or exc}",

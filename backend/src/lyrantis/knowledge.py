@@ -337,13 +337,21 @@ def _examples(data_dir, words, contact=None, count=3):
     return lines
 
 
-def describe_person(data_dir, name):
+def _lookup(data_dir, kind, name, missing):
+    """(node, edges), or (None, the answer text) when the graph is empty or has no such node."""
     nodes, edges = load_graph(data_dir)
     if not nodes:
-        return EMPTY_GRAPH_TEXT
-    node = _find(nodes, "person", name)
+        return None, EMPTY_GRAPH_TEXT
+    node = _find(nodes, kind, name)
     if node is None:
-        return f'No person named "{name}" in the knowledge graph.'
+        return None, missing
+    return node, edges
+
+
+def describe_person(data_dir, name):
+    node, edges = _lookup(data_dir, "person", name, f'No person named "{name}" in the knowledge graph.')
+    if node is None:
+        return edges
     chunks = [c for c in archive_store.load_chunks(data_dir) if c["contact"] == node["name"]]
     lines = [node["name"], f"Role: {node.get('role', 'unknown')}",
              f"Conversation chunks: {_whole(node.get('chunk_count'))}"]
@@ -359,12 +367,9 @@ def describe_person(data_dir, name):
 
 
 def describe_theme(data_dir, name):
-    nodes, edges = load_graph(data_dir)
-    if not nodes:
-        return EMPTY_GRAPH_TEXT
-    node = _find(nodes, "theme", name)
+    node, edges = _lookup(data_dir, "theme", name, f'No theme "{name}" in the knowledge graph.')
     if node is None:
-        return f'No theme "{name}" in the knowledge graph.'
+        return edges
     lines = [f"Theme: {node['name']}", f"Mentions: {_whole(node.get('frequency'))}", "",
              "People: " + _neighbours(edges, node["id"], "person:"),
              "Emotions: " + _neighbours(edges, node["id"], "emotion:")]
@@ -375,12 +380,9 @@ def describe_theme(data_dir, name):
 
 
 def describe_emotion(data_dir, name):
-    nodes, edges = load_graph(data_dir)
-    if not nodes:
-        return EMPTY_GRAPH_TEXT
-    node = _find(nodes, "emotion", name)
+    node, edges = _lookup(data_dir, "emotion", name, f'No emotion "{name}" in the knowledge graph.')
     if node is None:
-        return f'No emotion "{name}" in the knowledge graph.'
+        return edges
     intensity = node.get("avg_intensity", 0.0)
     lines = [f"Emotion: {node['name']}",
              f"Occurrences: {_whole(node.get('occurrences'))}, average intensity {float(intensity):.2f}", "",

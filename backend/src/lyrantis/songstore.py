@@ -6,11 +6,10 @@ import os
 import pathlib
 import re
 import stat
-import tempfile
 import threading
 import uuid
 
-from lyrantis import material, records
+from lyrantis import jsonstore, material, records
 from lyrantis.errors import NOT_FOUND, SERVER_ERROR, RpcError, invalid_params
 from lyrantis.params import SONG_ID
 
@@ -34,25 +33,6 @@ def store_for(data_dir):
         return _stores[key]
 
 
-def write_atomic(path, data):
-    """Writes bytes beside the target first and moves them into place, so no reader sees half a file."""
-    path = pathlib.Path(path)
-    path.parent.mkdir(parents=True, exist_ok=True)
-    fd, tmp = tempfile.mkstemp(prefix=".tmp-", dir=path.parent)
-    try:
-        with os.fdopen(fd, "wb") as f:
-            f.write(data)
-            f.flush()
-            os.fsync(f.fileno())
-        os.replace(tmp, path)
-    except BaseException:
-        try:
-            os.unlink(tmp)
-        except OSError:
-            pass
-        raise
-
-
 def not_found(song_id):
     return RpcError(NOT_FOUND, "Song not found", detail="There is no song with the id %s." % song_id,
                     fix="Reload the library; the song may have been deleted.")
@@ -68,7 +48,7 @@ class SongStore:
     def _clean_leftovers(self):
         try:
             for entry in os.scandir(self.folder):
-                if entry.name.startswith(".tmp-"):
+                if jsonstore.is_temp_name(entry.name):
                     os.unlink(entry.path)
         except OSError:
             pass
@@ -141,7 +121,7 @@ class SongStore:
         path = self.path(song.get("id"))
         data = json.dumps(song, ensure_ascii=False, allow_nan=False, indent=2).encode("utf-8")
         with self.lock:
-            write_atomic(path, data)
+            jsonstore.write_atomic(path, data)
         return song
 
     def update(self, song_id, change):

@@ -1,7 +1,7 @@
 """Message archive: import into the conversation index, graph analysis, contacts and previews."""
 
 from .. import archive_store, knowledge
-from .. import param_checks as check
+from .. import params as check
 
 
 def auto_ingest(params, ctx):
@@ -11,7 +11,7 @@ def auto_ingest(params, ctx):
 
 def ingest(params, ctx):
     p = check.params_object(params)
-    contact = check.text(p, "contact", required=False, max_length=320)
+    contact = check.member_text(p, "contact", required=False, max_length=320)
     since = check.since_date(p, "since")
     limit = check.integer(p, "limit", required=False, minimum=1, maximum=10_000_000)
     return archive_store.ingest(ctx, contact=contact or None, since=since, limit=limit)
@@ -19,7 +19,7 @@ def ingest(params, ctx):
 
 def analyze(params, ctx):
     p = check.params_object(params)
-    force = check.flag(p, "force", required=False) or False
+    force = check.member_flag(p, "force", required=False) or False
     since = check.since_date(p, "since")
     return knowledge.analyze(ctx, force=force, since=since)
 
@@ -32,7 +32,7 @@ def list_contacts(params, ctx):
 def preview_conversations(params, ctx):
     p = check.params_object(params)
     limit = check.integer(p, "limit", minimum=1, maximum=1000)
-    person = check.text(p, "person", required=False, max_length=320)
+    person = check.member_text(p, "person", required=False, max_length=320)
     return archive_store.previews(ctx.data_dir, person, limit)
 
 

@@ -1,7 +1,7 @@
 """Configuration and optional features."""
 
 from .. import settings_store as settings
-from .. import param_checks as check
+from .. import params as check
 from ..errors import invalid_params
 
 _ALLOWED = set(settings.TEXT_KEYS) | set(settings.SECRET_ENV) | {"max_tokens", "temperature", "default_lora_scale"}
@@ -18,7 +18,7 @@ def set_config(params, ctx):
     changes = {}
     for key in settings.TEXT_KEYS:
         if key in p:
-            value = check.text(p, key, max_length=20_000 if key == "custom_instructions" else 2_000)
+            value = check.member_text(p, key, max_length=20_000 if key == "custom_instructions" else 2_000)
             if key in settings.URL_KEYS and value.strip():
                 check.web_address(value, key)
             changes[key] = value
@@ -26,7 +26,7 @@ def set_config(params, ctx):
         raise invalid_params('"provider" must not be empty')
     for key in settings.SECRET_ENV:
         if key in p:
-            changes[key] = check.text(p, key, max_length=4_000)
+            changes[key] = check.member_text(p, key, max_length=4_000)
     if "max_tokens" in p:
         changes["max_tokens"] = check.integer(p, "max_tokens", minimum=1, maximum=1_000_000)
     if "temperature" in p:
@@ -50,7 +50,7 @@ def check_optional_deps(params, ctx):
 
 def install_optional_dep(params, ctx):
     p = check.params_object(params)
-    extra = check.text(p, "extra", allow_empty=False, max_length=100)
+    extra = check.member_text(p, "extra", allow_empty=False, max_length=100)
     feature_id, info = settings.feature_for_extra(extra)
     if feature_id is None:
         known = sorted(f["pip_extra"] for f in settings.FEATURES.values())

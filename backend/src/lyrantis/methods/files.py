@@ -10,7 +10,8 @@ from lyrantis import arrange, midi, musicxml, wav
 from lyrantis import params as p
 from lyrantis.errors import NOT_FOUND, SERVER_ERROR, RpcError, invalid_params
 from lyrantis.methods.generation import AUDIO_FILE_LIMIT, stage
-from lyrantis.songstore import new_id, now_iso, open_user_file, store_for, write_atomic
+from lyrantis.jsonstore import write_atomic
+from lyrantis.songstore import new_id, now_iso, open_user_file, store_for
 
 AUDIO_TYPES = ("wav", "mp3", "aiff", "aif", "flac", "m4a", "aac", "ogg")
 MODEL_QUALITIES = ("fast", "balanced", "high")

@@ -302,32 +302,29 @@ def chat_lyrantis(params, ctx):
 
 # Work on one song
 
-def refine_song(params, ctx):
+def _rework(params, ctx, stages, change, done):
+    """Checks the song exists, reports the stages, applies change(song) under the store's lock and reports done."""
     song_id = p.song_id(params)
     store_for(ctx.data_dir).get(song_id)
-    stage(ctx, "reading", 20.0, "Reading the lyrics...")
-    stage(ctx, "refining", 60.0, "Tightening lines...")
-    song = store_for(ctx.data_dir).update(song_id, _refine_in_place)
-    ctx.progress("done", 100.0, "Refined")
+    for name, percent, message in stages:
+        stage(ctx, name, percent, message)
+    song = store_for(ctx.data_dir).update(song_id, change)
+    ctx.progress("done", 100.0, done)
     return song
+
+
+def refine_song(params, ctx):
+    return _rework(params, ctx, [("reading", 20.0, "Reading the lyrics..."), ("refining", 60.0, "Tightening lines...")],
+                   _refine_in_place, "Refined")
 
 
 def generate_chords(params, ctx):
-    song_id = p.song_id(params)
-    store_for(ctx.data_dir).get(song_id)
-    stage(ctx, "theory", 40.0, "Building diatonic progressions...")
-    song = store_for(ctx.data_dir).update(song_id, arrange.add_chords)
-    ctx.progress("done", 100.0, "Chords ready")
-    return song
+    return _rework(params, ctx, [("theory", 40.0, "Building diatonic progressions...")], arrange.add_chords,
+                   "Chords ready")
 
 
 def generate_tabs(params, ctx):
-    song_id = p.song_id(params)
-    store_for(ctx.data_dir).get(song_id)
-    stage(ctx, "tabs", 40.0, "Writing guitar tablature...")
-    song = store_for(ctx.data_dir).update(song_id, arrange.add_tabs)
-    ctx.progress("done", 100.0, "Tabs ready")
-    return song
+    return _rework(params, ctx, [("tabs", 40.0, "Writing guitar tablature...")], arrange.add_tabs, "Tabs ready")
 
 
 def _features(params, allowed, key="features"):

@@ -1,7 +1,7 @@
 """Knowledge graph: totals, lists, drawing data and the detail texts of a node."""
 
 from .. import knowledge
-from .. import param_checks as check
+from .. import params as check
 
 
 def graph_stats(params, ctx):
@@ -32,19 +32,19 @@ def graph_visualization_data(params, ctx):
 
 def search_person(params, ctx):
     p = check.params_object(params)
-    name = check.text(p, "name", allow_empty=False, max_length=320)
+    name = check.member_text(p, "name", allow_empty=False, max_length=320)
     return {"text": knowledge.describe_person(ctx.data_dir, name)}
 
 
 def search_theme(params, ctx):
     p = check.params_object(params)
-    theme = check.text(p, "theme", allow_empty=False, max_length=200)
+    theme = check.member_text(p, "theme", allow_empty=False, max_length=200)
     return {"text": knowledge.describe_theme(ctx.data_dir, theme)}
 
 
 def search_emotion(params, ctx):
     p = check.params_object(params)
-    emotion = check.text(p, "emotion", allow_empty=False, max_length=200)
+    emotion = check.member_text(p, "emotion", allow_empty=False, max_length=200)
     return {"text": knowledge.describe_emotion(ctx.data_dir, emotion)}
 
 

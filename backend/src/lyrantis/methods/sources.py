@@ -3,7 +3,7 @@
 import copy
 
 from .. import sources_store
-from .. import param_checks as check
+from .. import params as check
 from ..errors import invalid_params
 
 MAX_NAME = 300
@@ -13,7 +13,7 @@ REFRESH_RANGE = (1, 10_080)  # one minute to one week
 
 
 def _category(p):
-    return check.text(p, "category", allow_empty=False, max_length=MAX_CATEGORY)
+    return check.member_text(p, "category", allow_empty=False, max_length=MAX_CATEGORY)
 
 
 def list_sources(params, ctx):
@@ -23,10 +23,10 @@ def list_sources(params, ctx):
 
 def add_source(params, ctx):
     p = check.params_object(params)
-    source_type = check.text(p, "type")
+    source_type = check.member_text(p, "type")
     if source_type not in sources_store.SOURCE_TYPES:
         raise invalid_params('"type" must be one of ' + ", ".join(sources_store.SOURCE_TYPES))
-    name = check.text(p, "name", allow_empty=False, max_length=MAX_NAME)
+    name = check.member_text(p, "name", allow_empty=False, max_length=MAX_NAME)
     category = _category(p)
     refresh = check.integer(p, "refresh_interval", minimum=REFRESH_RANGE[0], maximum=REFRESH_RANGE[1])
     url = p.get("url")
@@ -42,19 +42,19 @@ def update_source(params, ctx):
     p = check.params_object(params)
     source_id = check.identifier(p, "source_id")
     changes = {}
-    name = check.text(p, "name", required=False, max_length=MAX_NAME)
+    name = check.member_text(p, "name", required=False, max_length=MAX_NAME)
     if name is not None:
         if name == "":
             raise invalid_params('"name" must not be empty')
         changes["name"] = name
-    category = check.text(p, "category", required=False, allow_empty=False, max_length=MAX_CATEGORY)
+    category = check.member_text(p, "category", required=False, allow_empty=False, max_length=MAX_CATEGORY)
     if category is not None:
         changes["category"] = category
     refresh = check.integer(p, "refresh_interval", required=False,
                             minimum=REFRESH_RANGE[0], maximum=REFRESH_RANGE[1])
     if refresh is not None:
         changes["refresh_interval"] = refresh
-    enabled = check.flag(p, "enabled", required=False)
+    enabled = check.member_flag(p, "enabled", required=False)
     if enabled is not None:
         changes["enabled"] = enabled
     return sources_store.update_source(ctx.data_dir, source_id, changes)
@@ -89,8 +89,8 @@ def add_url_article(params, ctx):
 
 def add_text_article(params, ctx):
     p = check.params_object(params)
-    text = check.text(p, "text", allow_empty=False, max_length=MAX_PASTED_CHARS)
-    title = check.text(p, "title", required=False, max_length=MAX_NAME) or ""
+    text = check.member_text(p, "text", allow_empty=False, max_length=MAX_PASTED_CHARS)
+    title = check.member_text(p, "title", required=False, max_length=MAX_NAME) or ""
     category = _category(p)
     return sources_store.add_text_article(ctx.data_dir, text, title.strip() or "Pasted Text", category)
 

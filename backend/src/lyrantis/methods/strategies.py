@@ -1,7 +1,7 @@
 """Generation strategies, available according to the material present."""
 
 from .. import archive_store, knowledge, sources_store
-from .. import param_checks as check
+from .. import params as check
 
 # name, label, description, requires_graph, content_type
 STRATEGIES = (
