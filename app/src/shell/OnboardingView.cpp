@@ -578,6 +578,18 @@ void OnboardingView::startImport()
     runImport(m_selectedProvider);
 }
 
+namespace {
+
+// What the user sees of a failure: the bridge's own text, or the exception's.
+QString userText(const std::exception &error)
+{
+    if (const auto *appError = dynamic_cast<const AppError *>(&error))
+        return appError->localizedDescription();
+    return QString::fromUtf8(error.what());
+}
+
+} // namespace
+
 QCoro::Task<> OnboardingView::runImport(QString provider)
 {
     QPointer<OnboardingView> self(this);
@@ -588,17 +600,11 @@ QCoro::Task<> OnboardingView::runImport(QString provider)
         updates.insert(QStringLiteral("provider"), JSONValue(provider));
         auto save = backend->setConfig(updates);
         co_await save;
-    } catch (const AppError &error) {
-        // The import goes on; the user learns that the provider was not saved.
-        AppLog::error(QStringLiteral("setConfig failed: ") + error.description());
-        if (self) {
-            self->m_providerError = error.localizedDescription();
-            self->refreshImportState();
-        }
     } catch (const std::exception &error) {
+        // The import goes on; the user learns that the provider was not saved.
         AppLog::error(QStringLiteral("setConfig failed: ") + QString::fromUtf8(error.what()));
         if (self) {
-            self->m_providerError = QString::fromUtf8(error.what());
+            self->m_providerError = userText(error);
             self->refreshImportState();
         }
     }
@@ -608,10 +614,8 @@ QCoro::Task<> OnboardingView::runImport(QString provider)
             throw RPCClientError::processNotRunning();
         auto ingest = backend->autoIngest();
         co_await ingest;
-    } catch (const AppError &error) {
-        failure = error.localizedDescription();
     } catch (const std::exception &error) {
-        failure = QString::fromUtf8(error.what());
+        failure = userText(error);
     }
     if (!self)
         co_return;
