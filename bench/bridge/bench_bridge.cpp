@@ -7,22 +7,24 @@
 #include "bridge/JSONRPCClient.h"
 
 #include <QCoreApplication>
+#include <QCoro/QCoroTask>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QJsonDocument>
 #include <QProcess>
 #include <QTextStream>
 #include <QUuid>
-#include <QCoro/QCoroTask>
 
 #include <algorithm>
 #include <cstdio>
 #include <vector>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
-const QString python = QStringLiteral("/usr/bin/python3");
-const QString childModule = QStringLiteral("bench_child");
+const QString python = u"/usr/bin/python3"_s;
+const QString childModule = u"bench_child"_s;
 const QString childDir = QStringLiteral(BENCH_CHILD_DIR);
 
 constexpr int roundTripsPerRound = 3000;
@@ -31,7 +33,7 @@ constexpr int bigResponseRuns = 15;
 
 QHash<QString, QString> childEnvironment()
 {
-    return {{QStringLiteral("PYTHONPATH"), childDir}};
+    return {{u"PYTHONPATH"_s, childDir}};
 }
 
 QByteArray requestLine(const QString &method)
@@ -53,10 +55,10 @@ public:
     RawChild()
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("PYTHONPATH"), childDir);
-        environment.insert(QStringLiteral("PYTHONDONTWRITEBYTECODE"), QStringLiteral("1"));
+        environment.insert(u"PYTHONPATH"_s, childDir);
+        environment.insert(u"PYTHONDONTWRITEBYTECODE"_s, u"1"_s);
         m_process.setProcessEnvironment(environment);
-        m_process.start(python, {QStringLiteral("-m"), childModule});
+        m_process.start(python, {u"-m"_s, childModule});
         m_process.waitForStarted();
         QObject::connect(&m_process, &QProcess::readyReadStandardOutput, [this] { read(); });
     }
@@ -111,7 +113,7 @@ QCoro::Task<double> clientRoundTrips(JSONRPCClient *client, int count)
         QElapsedTimer clock;
         clock.start();
         for (int i = 0; i < count; ++i) {
-            auto call = client->send(QStringLiteral("ping"), std::nullopt, 30);
+            auto call = client->send(u"ping"_s, std::nullopt, 30);
             const RPCResponse response = co_await call;
             if (!response.result)
                 co_return -1.0;
@@ -128,10 +130,10 @@ QCoro::Task<double> clientBigResponse(JSONRPCClient *client)
     try {
         QElapsedTimer clock;
         clock.start();
-        auto call = client->send(QStringLiteral("songs"), std::nullopt, 60);
+        auto call = client->send(u"songs"_s, std::nullopt, 60);
         const RPCResponse response = co_await call;
         const double seconds = double(clock.nsecsElapsed()) / 1e9;
-        const std::optional<JSONValue> songs = response.result ? response.result->member(QStringLiteral("songs")) : std::nullopt;
+        const std::optional<JSONValue> songs = response.result ? response.result->member(u"songs"_s) : std::nullopt;
         if (!songs || songs->size() != 10000)
             co_return -1.0;
         co_return seconds;
@@ -154,13 +156,13 @@ int main(int argc, char *argv[])
 
     // Warm up both paths (interpreter start-up, caches).
     QCoro::waitFor(clientRoundTrips(&client, 200));
-    raw.exchange(requestLine(QStringLiteral("ping")), 200);
+    raw.exchange(requestLine(u"ping"_s), 200);
 
     // (a) Small calls, alternating rounds; the best round of each side counts.
     double bestClient = 1e9, bestRaw = 1e9;
     for (int round = 0; round < rounds; ++round) {
         const double clientSeconds = QCoro::waitFor(clientRoundTrips(&client, roundTripsPerRound));
-        const double rawSeconds = raw.exchange(requestLine(QStringLiteral("ping")), roundTripsPerRound);
+        const double rawSeconds = raw.exchange(requestLine(u"ping"_s), roundTripsPerRound);
         if (clientSeconds < 0)
             return 1;
         bestClient = std::min(bestClient, clientSeconds);
@@ -171,7 +173,7 @@ int main(int argc, char *argv[])
 
     // (b) One response of 10,000 song summaries.
     QByteArray songsLine;
-    raw.exchange(requestLine(QStringLiteral("songs")), 1, &songsLine);
+    raw.exchange(requestLine(u"songs"_s), 1, &songsLine);
     std::vector<double> clientTimes, parseTimes;
     for (int run = 0; run < bigResponseRuns; ++run) {
         const double seconds = QCoro::waitFor(clientBigResponse(&client));

@@ -11,6 +11,7 @@
 #include "bridge/records/RecordCoding.h"
 
 #include <QCoreApplication>
+#include <QCoro/QCoroTask>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -18,7 +19,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
-#include <QCoro/QCoroTask>
 
 #include <algorithm>
 #include <cstdio>
@@ -43,16 +43,18 @@ QByteArray summaries(const QString &lastTitle)
             {u"favorited"_s, i % 7 == 0},
             {u"tags"_s, QJsonArray{u"night"_s, u"travel"_s, u"memory"_s, u"draft-%1"_s.arg(i % 13)}},
             {u"provider"_s, u"openrouter"_s},
-            {u"created_at"_s, u"2024-05-%1T21:%2:%3.123456"_s.arg(i % 28 + 1, 2, 10, QChar(u'0'))
-                                  .arg(i % 60, 2, 10, QChar(u'0'))
-                                  .arg(i * 7 % 60, 2, 10, QChar(u'0'))},
+            {u"created_at"_s,
+             u"2024-05-%1T21:%2:%3.123456"_s.arg(i % 28 + 1, 2, 10, QChar(u'0'))
+                 .arg(i % 60, 2, 10, QChar(u'0'))
+                 .arg(i * 7 % 60, 2, 10, QChar(u'0'))},
             {u"content_type"_s, i % 3 ? u"conversation"_s : u"article"_s},
             {u"audio_file"_s, u"/home/user/.local/share/LyrantisAgent/audio/song-%1.wav"_s.arg(i)},
         };
         if (i % 3 == 0)
-            song.insert(u"source_info"_s, QJsonObject{{u"source_name"_s, u"Weekend Reads"_s},
-                                                       {u"article_title"_s, u"What the river remembers"_s},
-                                                       {u"category"_s, u"culture"_s}});
+            song.insert(u"source_info"_s,
+                        QJsonObject{{u"source_name"_s, u"Weekend Reads"_s},
+                                    {u"article_title"_s, u"What the river remembers"_s},
+                                    {u"category"_s, u"culture"_s}});
         songs.append(song);
     }
     return QJsonDocument(songs).toJson(QJsonDocument::Compact);
@@ -144,8 +146,8 @@ int main(int argc, char *argv[])
             return 1;
     }
 
-    const QByteArray line = "{\"jsonrpc\":\"2.0\",\"id\":\"00000000-0000-0000-0000-000000000000\",\"result\":" + result
-                            + "}";
+    const QByteArray line =
+        "{\"jsonrpc\":\"2.0\",\"id\":\"00000000-0000-0000-0000-000000000000\",\"result\":" + result + "}";
     QList<double> baseline;
     for (int i = 0; i < rounds; ++i) {
         QElapsedTimer clock;

@@ -14,4 +14,4 @@ void raw(const QByteArray &bytes);
 // Pass an empty function to write to standard error again. GUI thread only.
 using Sink = std::function<void(const QByteArray &bytes)>;
 void setSink(Sink sink);
-}
+} // namespace AppLog

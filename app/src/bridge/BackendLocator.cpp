@@ -50,8 +50,7 @@ BackendLocator::BackendLocator()
     : m_executableDir(QCoreApplication::applicationDirPath()),
       m_resourceDir(QDir::cleanPath(m_executableDir + u"/../share/lyrantis"_s)),
       m_appSupportDir(defaultAppSupportDir())
-{
-}
+{ }
 
 bool BackendLocator::holdsBackend(const QString &folder)
 {
@@ -60,7 +59,9 @@ bool BackendLocator::holdsBackend(const QString &folder)
 
 bool BackendLocator::isTrustedPath(const QString &path)
 {
-    struct stat info {};
+    struct stat info
+    {
+    };
     if (::stat(QFile::encodeName(path).constData(), &info) != 0)
         return false;
     const bool owned = info.st_uid == ::getuid() || info.st_uid == 0;
@@ -96,8 +97,9 @@ QString BackendLocator::projectRoot() const
         if (holdsBackend(folder)) {
             if (isTrustedProject(folder))
                 return folder;
-            AppLog::error(u"Skipping backend folder "_s + folder
-                          + u": it, its .venv/bin/python and its .env must be owned by you or root and not writable by others."_s);
+            AppLog::error(
+                u"Skipping backend folder "_s + folder
+                + u": it, its .venv/bin/python and its .env must be owned by you or root and not writable by others."_s);
         }
         if (!dir.cdUp())
             break;
@@ -132,8 +134,7 @@ QString BackendLocator::interpreterPath(const QString &projectRoot)
     return projectRoot + u"/.venv/bin/python"_s;
 }
 
-QHash<QString, QString> BackendLocator::backendEnvironment(const QString &projectRoot,
-                                                           const QString &dataDirectory)
+QHash<QString, QString> BackendLocator::backendEnvironment(const QString &projectRoot, const QString &dataDirectory)
 {
     QHash<QString, QString> environment;
     environment.insert(u"PYTHONPATH"_s, projectRoot + u"/src"_s);

@@ -35,8 +35,7 @@ public:
     static QString interpreterPath(const QString &projectRoot);
     // PYTHONPATH, DATA_DIR, PYTHONDONTWRITEBYTECODE, PYTHONHOME (when the venv carries its
     // own runtime) and then every entry of the project's .env file.
-    static QHash<QString, QString> backendEnvironment(const QString &projectRoot,
-                                                      const QString &dataDirectory);
+    static QHash<QString, QString> backendEnvironment(const QString &projectRoot, const QString &dataDirectory);
 
     // KEY=VALUE entries of a .env text in file order (later duplicates included).
     static QList<std::pair<QString, QString>> parseEnvText(const QString &text);

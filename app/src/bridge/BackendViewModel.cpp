@@ -9,6 +9,8 @@
 #include "records/RecordReadError.h"
 
 #include <QCoreApplication>
+#include <QCoro/QCoroFuture>
+#include <QCoro/QCoroTimer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -16,14 +18,12 @@
 #include <QPromise>
 #include <QThread>
 #include <QThreadPool>
-#include <QCoro/QCoroFuture>
-#include <QCoro/QCoroTimer>
 
 #include <algorithm>
 #include <atomic>
-#include <exception>
 #include <chrono>
 #include <cmath>
+#include <exception>
 #include <limits>
 #include <signal.h>
 
@@ -72,8 +72,8 @@ std::optional<DefaultFeedMap> readDefaultFeeds(const JSONValue &result)
         const QJsonArray elements = it.value().toArray();
         for (const QJsonValue &element : elements) {
             const QJsonObject feed = element.toObject();
-            const QJsonValue name = feed.value(QLatin1String("name"));
-            const QJsonValue url = feed.value(QLatin1String("url"));
+            const QJsonValue name = feed.value("name"_L1);
+            const QJsonValue url = feed.value("url"_L1);
             if (element.isObject() && name.isString() && url.isString()) {
                 FeedInfo info;
                 info.name = name.toString();
@@ -95,10 +95,10 @@ std::optional<QList<OptionalFeature>> readOptionalFeatures(const JSONValue &resu
     const QJsonObject object = result.qt().toObject();
     for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
         const QJsonObject entry = it.value().toObject();
-        const QJsonValue name = entry.value(QLatin1String("name"));
-        const QJsonValue description = entry.value(QLatin1String("description"));
-        const QJsonValue pipExtra = entry.value(QLatin1String("pip_extra"));
-        const QJsonValue installed = entry.value(QLatin1String("installed"));
+        const QJsonValue name = entry.value("name"_L1);
+        const QJsonValue description = entry.value("description"_L1);
+        const QJsonValue pipExtra = entry.value("pip_extra"_L1);
+        const QJsonValue installed = entry.value("installed"_L1);
         if (!it.value().isObject() || !name.isString() || !description.isString() || !pipExtra.isString()
             || !installed.isBool())
             continue;
@@ -266,7 +266,7 @@ QCoro::Task<DecodedList<R>> decodeListConcurrently(JSONValue value, QList<R> bef
                     }
                 }
                 out.same = before.size() == array.size()
-                           && std::equal(out.records.cbegin(), out.records.cend(), before.cbegin() + begin);
+                    && std::equal(out.records.cbegin(), out.records.cend(), before.cbegin() + begin);
             } catch (...) {
                 out.error = std::current_exception();
             }
@@ -730,9 +730,8 @@ QCoro::Task<> BackendViewModel::autoIngest()
 }
 
 template <typename T>
-QCoro::Task<> BackendViewModel::refresh(QString name, QString method, double timeout,
-                                        T BackendViewModel::*member, ChangeSignal changed,
-                                        std::optional<T> (*read)(const JSONValue &))
+QCoro::Task<> BackendViewModel::refresh(QString name, QString method, double timeout, T BackendViewModel::*member,
+                                        ChangeSignal changed, std::optional<T> (*read)(const JSONValue &))
 {
     QPointer<BackendViewModel> self(this);
     try {
@@ -812,13 +811,13 @@ QCoro::Task<> BackendViewModel::refreshAfter(QPointer<BackendViewModel> self, QL
 QCoro::Task<> BackendViewModel::listContacts()
 {
     return refreshList(u"listContacts"_s, u"list_contacts"_s, 15, &BackendViewModel::m_contacts,
-                   &BackendViewModel::contactsChanged);
+                       &BackendViewModel::contactsChanged);
 }
 
 QCoro::Task<> BackendViewModel::listStrategies()
 {
     return refreshList(u"listStrategies"_s, u"list_strategies"_s, 10, &BackendViewModel::m_availableStrategies,
-                   &BackendViewModel::availableStrategiesChanged);
+                       &BackendViewModel::availableStrategiesChanged);
 }
 
 // ---- message archive and knowledge graph ------------------------------------------------------
@@ -856,25 +855,24 @@ QCoro::Task<GraphStats> BackendViewModel::fetchGraphStats()
 QCoro::Task<> BackendViewModel::listPeople()
 {
     return refreshList(u"listPeople"_s, u"list_people"_s, 60, &BackendViewModel::m_people,
-                   &BackendViewModel::peopleChanged);
+                       &BackendViewModel::peopleChanged);
 }
 
 QCoro::Task<> BackendViewModel::listThemes()
 {
     return refreshList(u"listThemes"_s, u"list_themes"_s, 60, &BackendViewModel::m_themes,
-                   &BackendViewModel::themesChanged);
+                       &BackendViewModel::themesChanged);
 }
 
 QCoro::Task<> BackendViewModel::listEmotions()
 {
     return refreshList(u"listEmotions"_s, u"list_emotions"_s, 60, &BackendViewModel::m_emotions,
-                   &BackendViewModel::emotionsChanged);
+                       &BackendViewModel::emotionsChanged);
 }
 
 QCoro::Task<ForceGraphData> BackendViewModel::fetchGraphVisualizationData(qint64 limit)
 {
-    return requestRecord<ForceGraphData>(u"graph_visualization_data"_s, JSONValue::object({{u"limit"_s, limit}}),
-                                         30);
+    return requestRecord<ForceGraphData>(u"graph_visualization_data"_s, JSONValue::object({{u"limit"_s, limit}}), 30);
 }
 
 QCoro::Task<QString> BackendViewModel::search(QString method, QString member, QString value)
@@ -900,7 +898,7 @@ QCoro::Task<QString> BackendViewModel::searchEmotion(QString emotion)
 }
 
 QCoro::Task<QList<ConversationPreview>> BackendViewModel::previewConversations(std::optional<QString> person,
-                                                                                qint64 limit)
+                                                                               qint64 limit)
 {
     JSONValue params = JSONValue::object({{u"limit"_s, limit}});
     if (person)
@@ -958,7 +956,7 @@ QCoro::Task<QString> BackendViewModel::chatLyrantis(QString message, QList<QHash
 QCoro::Task<> BackendViewModel::listSongs()
 {
     return refreshList(u"listSongs"_s, u"list_songs"_s, 10, &BackendViewModel::m_librarySongs,
-                   &BackendViewModel::librarySongsChanged);
+                       &BackendViewModel::librarySongsChanged);
 }
 
 QCoro::Task<Song> BackendViewModel::songOperation(QString method, std::optional<JSONValue> params, double timeout,
@@ -1024,7 +1022,7 @@ QCoro::Task<Song> BackendViewModel::importSongFile(QString path)
 }
 
 QCoro::Task<BackendViewModel::AudioAnalysisResponse> BackendViewModel::analyzeAudio(QString path, bool createSong,
-                                                                                     bool generateMidi)
+                                                                                    bool generateMidi)
 {
     QPointer<BackendViewModel> self(this);
     clearProgress();
@@ -1142,7 +1140,7 @@ QCoro::Task<QString> BackendViewModel::exportLibrary()
 }
 
 QCoro::Task<BackendViewModel::StudioHandoff> BackendViewModel::sendToStudio(QString songId,
-                                                                             std::optional<QString> studioUrl)
+                                                                            std::optional<QString> studioUrl)
 {
     JSONValue params = idParams(u"song_id"_s, songId);
     if (studioUrl)
@@ -1171,7 +1169,7 @@ QCoro::Task<Song> BackendViewModel::createSong(JSONValue fields)
 QCoro::Task<> BackendViewModel::listContentSources()
 {
     return refreshList(u"listContentSources"_s, u"list_sources"_s, 10, &BackendViewModel::m_contentSources,
-                   &BackendViewModel::contentSourcesChanged);
+                       &BackendViewModel::contentSourcesChanged);
 }
 
 QCoro::Task<> BackendViewModel::removeSource(QString id)
@@ -1222,8 +1220,7 @@ QCoro::Task<ArticleInfo> BackendViewModel::addURLArticle(QString url, QString ca
 
 QCoro::Task<ArticleInfo> BackendViewModel::addTextArticle(QString text, QString title, QString category)
 {
-    const JSONValue params =
-        JSONValue::object({{u"text"_s, text}, {u"title"_s, title}, {u"category"_s, category}});
+    const JSONValue params = JSONValue::object({{u"text"_s, text}, {u"title"_s, title}, {u"category"_s, category}});
     return requestRecord<ArticleInfo>(u"add_text_article"_s, params, 120,
                                       {&BackendViewModel::fetchSourceStatus, &BackendViewModel::listStrategies});
 }
@@ -1237,10 +1234,8 @@ QCoro::Task<> BackendViewModel::fetchDefaultFeeds()
 QCoro::Task<ContentSourceInfo> BackendViewModel::addSource(QString type, std::optional<QString> url, QString name,
                                                            QString category, qint64 refreshInterval)
 {
-    JSONValue params = JSONValue::object({{u"type"_s, type},
-                                          {u"name"_s, name},
-                                          {u"category"_s, category},
-                                          {u"refresh_interval"_s, refreshInterval}});
+    JSONValue params = JSONValue::object(
+        {{u"type"_s, type}, {u"name"_s, name}, {u"category"_s, category}, {u"refresh_interval"_s, refreshInterval}});
     if (url)
         params.insert(u"url"_s, *url);
     return requestRecord<ContentSourceInfo>(u"add_source"_s, params, 30, {&BackendViewModel::listContentSources});

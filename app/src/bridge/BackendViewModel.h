@@ -175,8 +175,8 @@ public:
                                      std::optional<qint64> limit);
     QCoro::Task<AnalyzeResult> analyze(bool force, std::optional<QString> since);
     QCoro::Task<GraphStats> fetchGraphStats();
-    QCoro::Task<> listPeople();   // never throws
-    QCoro::Task<> listThemes();   // never throws
+    QCoro::Task<> listPeople(); // never throws
+    QCoro::Task<> listThemes(); // never throws
     QCoro::Task<> listEmotions(); // never throws
     QCoro::Task<ForceGraphData> fetchGraphVisualizationData(qint64 limit);
     QCoro::Task<QString> searchPerson(QString name);
@@ -218,15 +218,14 @@ public:
     QCoro::Task<> removeSource(QString id);
     QCoro::Task<> fetchSourceStatus(); // never throws
     QCoro::Task<ContentSourceInfo> updateSource(QString id, std::optional<QString> name,
-                                                std::optional<QString> category,
-                                                std::optional<qint64> refreshInterval,
+                                                std::optional<QString> category, std::optional<qint64> refreshInterval,
                                                 std::optional<bool> enabled);
     QCoro::Task<qint64> refreshAllSources();
     QCoro::Task<ArticleInfo> addURLArticle(QString url, QString category);
     QCoro::Task<ArticleInfo> addTextArticle(QString text, QString title, QString category);
     QCoro::Task<> fetchDefaultFeeds(); // never throws
-    QCoro::Task<ContentSourceInfo> addSource(QString type, std::optional<QString> url, QString name,
-                                             QString category, qint64 refreshInterval);
+    QCoro::Task<ContentSourceInfo> addSource(QString type, std::optional<QString> url, QString name, QString category,
+                                             qint64 refreshInterval);
 
     // --- configuration and optional features (throw unless noted) --------------------------
     QCoro::Task<ConfigResponse> getConfig();

@@ -18,7 +18,11 @@ class ContactResolver : public QObject
     Q_PROPERTY(bool isAuthorized READ isAuthorized NOTIFY isAuthorizedChanged)
 
 public:
-    static QString cacheKey() { return QStringLiteral("ContactResolverCache"); }
+    static QString cacheKey()
+    {
+        using namespace Qt::StringLiterals;
+        return u"ContactResolverCache"_s;
+    }
 
     // Reads the user's vCard folder.
     explicit ContactResolver(QObject *parent = nullptr);

@@ -9,7 +9,7 @@ struct ContactRecord
 {
     QString givenName;
     QString familyName;
-    QStringList phoneNumbers;   // as the user wrote them
+    QStringList phoneNumbers; // as the user wrote them
     QStringList emailAddresses; // as stored
 
     friend bool operator==(const ContactRecord &, const ContactRecord &) = default;

@@ -1,15 +1,17 @@
 #include "JSONCodingError.h"
 
+using namespace Qt::StringLiterals;
+
 QString JSONCodingError::localizedDescription() const
 {
     if (m_kind == Kind::InvalidValue)
-        return QStringLiteral("The data couldn’t be written because it isn’t in the correct format.");
-    return QStringLiteral("The data couldn’t be read because it isn’t in the correct format.");
+        return u"The data couldn’t be written because it isn’t in the correct format."_s;
+    return u"The data couldn’t be read because it isn’t in the correct format."_s;
 }
 
 QString JSONCodingError::description() const
 {
-    static const char *const names[] = {"dataCorrupted", "keyNotFound", "typeMismatch",
-                                        "valueNotFound", "invalidValue"};
-    return QLatin1String(names[int(m_kind)]) + QStringLiteral(": ") + m_message;
+    static const char *const names[] = {"dataCorrupted", "keyNotFound", "typeMismatch", "valueNotFound",
+                                        "invalidValue"};
+    return QLatin1String(names[int(m_kind)]) + u": "_s + m_message;
 }

@@ -8,7 +8,7 @@ class JSONCodingError : public AppError
 public:
     enum class Kind { DataCorrupted, KeyNotFound, TypeMismatch, ValueNotFound, InvalidValue };
 
-    JSONCodingError(Kind kind, QString message) : m_kind(kind), m_message(std::move(message)) {}
+    JSONCodingError(Kind kind, QString message) : m_kind(kind), m_message(std::move(message)) { }
 
     Kind kind() const { return m_kind; }
     const QString &message() const { return m_message; }

@@ -15,6 +15,8 @@
 #include <coroutine>
 #include <cstring>
 
+using namespace Qt::StringLiterals;
+
 // One waiting call: completed exactly once (by whoever takes it out of m_pending first),
 // then resumed by the delivery queue.
 struct JSONRPCClient::Waiter
@@ -30,7 +32,7 @@ struct JSONRPCClient::Waiter
         std::shared_ptr<Waiter> waiter;
         bool await_ready() const noexcept { return waiter->delivered; }
         void await_suspend(std::coroutine_handle<> handle) noexcept { waiter->handle = handle; }
-        void await_resume() const noexcept {}
+        void await_resume() const noexcept { }
     };
 
     void resume()
@@ -94,7 +96,7 @@ void relayStandardError(QProcess *process)
 
 void logDecodeFailure(const JSONCodingError &error)
 {
-    AppLog::error(QStringLiteral("[RPCClient] Failed to decode response: ") + error.description());
+    AppLog::error(u"[RPCClient] Failed to decode response: "_s + error.description());
 }
 
 void appendJSONString(QByteArray &out, QStringView text)
@@ -103,13 +105,27 @@ void appendJSONString(QByteArray &out, QStringView text)
     out += '"';
     for (const char c : text.toUtf8()) {
         switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        case '\b': out += "\\b"; break;
-        case '\f': out += "\\f"; break;
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\b':
+            out += "\\b";
+            break;
+        case '\f':
+            out += "\\f";
+            break;
         default:
             if (static_cast<unsigned char>(c) < 0x20) {
                 out += "\\u00";
@@ -157,10 +173,10 @@ JSONRPCClient::JSONRPCClient(QString pythonPath, QString moduleName, QHash<QStri
     QProcessEnvironment childEnvironment = QProcessEnvironment::systemEnvironment();
     for (auto it = environment.constBegin(); it != environment.constEnd(); ++it)
         childEnvironment.insert(it.key(), it.value());
-    childEnvironment.insert(QStringLiteral("PYTHONDONTWRITEBYTECODE"), QStringLiteral("1"));
+    childEnvironment.insert(u"PYTHONDONTWRITEBYTECODE"_s, u"1"_s);
 
     m_process->setProgram(pythonPath);
-    m_process->setArguments({QStringLiteral("-m"), moduleName});
+    m_process->setArguments({u"-m"_s, moduleName});
     m_process->setProcessEnvironment(childEnvironment);
     m_process->setProcessChannelMode(QProcess::SeparateChannels);
 
@@ -349,7 +365,8 @@ void JSONRPCClient::drainBuffer()
     for (;;) {
         const char *data = m_buffer.constData();
         const qsizetype size = m_buffer.size();
-        const void *lineFeed = size > m_scanned ? std::memchr(data + m_scanned, '\n', size_t(size - m_scanned)) : nullptr;
+        const void *lineFeed =
+            size > m_scanned ? std::memchr(data + m_scanned, '\n', size_t(size - m_scanned)) : nullptr;
         if (!lineFeed) {
             m_scanned = size;
             break;
@@ -364,7 +381,7 @@ void JSONRPCClient::drainBuffer()
         }
         if (line.size() > m_maximumLineLength) {
             logDecodeFailure(JSONCodingError(JSONCodingError::Kind::DataCorrupted,
-                                             QStringLiteral("The line is longer than %1 bytes.").arg(m_maximumLineLength)));
+                                             u"The line is longer than %1 bytes."_s.arg(m_maximumLineLength)));
             continue;
         }
         handleLine(line);
@@ -372,7 +389,7 @@ void JSONRPCClient::drainBuffer()
 
     if (!m_skippingLongLine && m_buffer.size() - lineStart > m_maximumLineLength) {
         logDecodeFailure(JSONCodingError(JSONCodingError::Kind::DataCorrupted,
-                                         QStringLiteral("The line is longer than %1 bytes.").arg(m_maximumLineLength)));
+                                         u"The line is longer than %1 bytes."_s.arg(m_maximumLineLength)));
         m_skippingLongLine = true;
     }
     if (m_skippingLongLine || (lineStart == m_buffer.size() && m_buffer.capacity() > (qsizetype(1) << 20))) {
@@ -400,22 +417,21 @@ void JSONRPCClient::handleLine(QByteArrayView line)
     // Notifications first.
     if (document.isObject()) {
         const QJsonObject object = document.toObject();
-        const QJsonValue jsonrpc = object.value(QLatin1String("jsonrpc"));
-        const QJsonValue method = object.value(QLatin1String("method"));
+        const QJsonValue jsonrpc = object.value("jsonrpc"_L1);
+        const QJsonValue method = object.value("method"_L1);
         if (jsonrpc.isString() && method.isString()) {
             const QString name = method.toString();
-            if (name == QLatin1String("progress") && progressHandler) {
+            if (name == "progress"_L1 && progressHandler) {
                 std::optional<LyrantisProgress> progress;
                 try {
                     progress = ProgressNotification::fromJson(document).params;
-                } catch (const JSONCodingError &) {
-                }
+                } catch (const JSONCodingError &) { }
                 if (progress) {
                     deliver([handler = progressHandler, progress = std::move(*progress)] { handler(progress); });
                     return;
                 }
-            } else if (name == QLatin1String("stream_text") && streamTextHandler) {
-                const QJsonValue text = object.value(QLatin1String("params")).toObject().value(QLatin1String("text"));
+            } else if (name == "stream_text"_L1 && streamTextHandler) {
+                const QJsonValue text = object.value("params"_L1).toObject().value("text"_L1);
                 if (text.isString())
                     deliver([handler = streamTextHandler, text = text.toString()] { handler(text); });
                 return;
@@ -447,7 +463,7 @@ void JSONRPCClient::handleEndOfOutput()
         return;
     readStandardOutput(); // whatever arrived before the end is still delivered first
     m_outputEnded = true;
-    AppLog::error(QStringLiteral("[RPCClient] Backend stdout closed (EOF)."));
+    AppLog::error(u"[RPCClient] Backend stdout closed (EOF)."_s);
     m_running = false;
     m_buffer = QByteArray();
     m_scanned = 0;

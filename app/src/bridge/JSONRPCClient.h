@@ -5,11 +5,11 @@
 #include "RPCModels.h"
 
 #include <QByteArray>
+#include <QCoro/QCoroTask>
 #include <QHash>
 #include <QObject>
 #include <QProcess>
 #include <QString>
-#include <QCoro/QCoroTask>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -53,8 +53,8 @@ public:
     // Longest line accepted from the child; a longer one is dropped and logged. Default 256 MiB.
     void setMaximumLineLength(qsizetype bytes) { m_maximumLineLength = bytes; }
 
-    std::function<void(LyrantisProgress)> progressHandler;   // set before start(); called on the GUI thread
-    std::function<void(QString)> streamTextHandler;          // set before start(); called on the GUI thread
+    std::function<void(LyrantisProgress)> progressHandler; // set before start(); called on the GUI thread
+    std::function<void(QString)> streamTextHandler; // set before start(); called on the GUI thread
 
 protected:
     void timerEvent(QTimerEvent *event) override;
@@ -88,12 +88,12 @@ private:
 
     QProcess *m_process = nullptr;
     std::shared_ptr<Deliveries> m_deliveries;
-    QByteArray m_buffer;          // bytes of the line being received
-    qsizetype m_scanned = 0;      // bytes of m_buffer already searched for a line feed
+    QByteArray m_buffer; // bytes of the line being received
+    qsizetype m_scanned = 0; // bytes of m_buffer already searched for a line feed
     bool m_skippingLongLine = false;
     qsizetype m_maximumLineLength = qsizetype(256) << 20;
     QHash<QString, Pending> m_pending;
-    QHash<int, QString> m_timers;              // timer id -> call id
+    QHash<int, QString> m_timers; // timer id -> call id
     std::deque<std::pair<QString, qint64>> m_unwritten; // call id, bytes not yet taken by the pipe
     bool m_running = false;
     bool m_launched = false;

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <locale.h>
 
+using namespace Qt::StringLiterals;
+
 JSONValue JSONValue::fromQt(const QJsonValue &value)
 {
     return value.isUndefined() ? JSONValue() : JSONValue(value);
@@ -32,12 +34,18 @@ JSONValue JSONValue::array(std::initializer_list<JSONValue> elements)
 JSONValue::Kind JSONValue::kind() const
 {
     switch (m_value.type()) {
-    case QJsonValue::String: return Kind::String;
-    case QJsonValue::Double: return Kind::Number;
-    case QJsonValue::Bool: return Kind::Bool;
-    case QJsonValue::Object: return Kind::Object;
-    case QJsonValue::Array: return Kind::Array;
-    default: return Kind::Null;
+    case QJsonValue::String:
+        return Kind::String;
+    case QJsonValue::Double:
+        return Kind::Number;
+    case QJsonValue::Bool:
+        return Kind::Bool;
+    case QJsonValue::Object:
+        return Kind::Object;
+    case QJsonValue::Array:
+        return Kind::Array;
+    default:
+        return Kind::Null;
     }
 }
 
@@ -174,14 +182,13 @@ namespace {
 JSONCodingError notValidJSON(const QJsonParseError &error, qsizetype offsetShift)
 {
     return JSONCodingError(JSONCodingError::Kind::DataCorrupted,
-                           QStringLiteral("The given data was not valid JSON. ") + error.errorString()
-                               + QStringLiteral(" at offset ")
+                           u"The given data was not valid JSON. "_s + error.errorString() + u" at offset "_s
                                + QString::number(qMax<qsizetype>(0, error.offset - offsetShift)) + u'.');
 }
 
 JSONCodingError unsupportedValue()
 {
-    return JSONCodingError(JSONCodingError::Kind::DataCorrupted, QStringLiteral("Unsupported JSON value"));
+    return JSONCodingError(JSONCodingError::Kind::DataCorrupted, u"Unsupported JSON value"_s);
 }
 
 bool isDigit(char c)
@@ -341,8 +348,8 @@ bool hasLongNumberRun(QByteArrayView text)
 // The exact value of a number token as far as whole 64-bit numbers are concerned.
 struct ExactInteger
 {
-    bool fits = false;    // a whole number within the signed 64-bit range
-    QByteArray text;      // its plain decimal text when it fits
+    bool fits = false; // a whole number within the signed 64-bit range
+    QByteArray text; // its plain decimal text when it fits
 };
 
 ExactInteger exactInteger(QByteArrayView token)
@@ -442,8 +449,7 @@ QJsonValue parseOnce(QByteArrayView text, bool retryNumbers)
         return document.isObject() ? QJsonValue(document.object()) : QJsonValue(document.array());
     const QJsonArray array = document.array();
     if (array.size() != 1)
-        throw JSONCodingError(JSONCodingError::Kind::DataCorrupted,
-                              QStringLiteral("The given data was not valid JSON."));
+        throw JSONCodingError(JSONCodingError::Kind::DataCorrupted, u"The given data was not valid JSON."_s);
     return array.at(0);
 }
 
@@ -491,7 +497,7 @@ QByteArray write(const QJsonValue &value)
 {
     if (!isWritable(value))
         throw JSONCodingError(JSONCodingError::Kind::InvalidValue,
-                              QStringLiteral("Unable to encode a non-finite number directly in JSON."));
+                              u"Unable to encode a non-finite number directly in JSON."_s);
     if (value.isObject())
         return QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);
     if (value.isArray())

@@ -20,13 +20,13 @@ public:
     using Member = std::pair<QString, JSONValue>;
 
     JSONValue() = default; // null
-    JSONValue(std::nullptr_t) {}
-    JSONValue(const QString &text) : m_value(text) {}
-    JSONValue(QLatin1String text) : m_value(QString(text)) {}
-    JSONValue(double number) : m_value(number) {}
-    JSONValue(int number) : m_value(double(number)) {}
-    JSONValue(qint64 number) : m_value(double(number)) {}
-    JSONValue(bool flag) : m_value(flag) {}
+    JSONValue(std::nullptr_t) { }
+    JSONValue(const QString &text) : m_value(text) { }
+    JSONValue(QLatin1String text) : m_value(QString(text)) { }
+    JSONValue(double number) : m_value(number) { }
+    JSONValue(int number) : m_value(double(number)) { }
+    JSONValue(qint64 number) : m_value(double(number)) { }
+    JSONValue(bool flag) : m_value(flag) { }
     JSONValue(const char *) = delete; // say QStringLiteral or QLatin1String
 
     // Takes a parsed Qt value as it is; undefined becomes null.
@@ -77,7 +77,7 @@ public:
     friend bool operator!=(const JSONValue &a, const JSONValue &b) { return !(a == b); }
 
 private:
-    explicit JSONValue(QJsonValue value) : m_value(std::move(value)) {}
+    explicit JSONValue(QJsonValue value) : m_value(std::move(value)) { }
     QJsonValue m_value{QJsonValue::Null};
 };
 
@@ -90,4 +90,4 @@ QJsonValue parse(QByteArrayView text);
 // Compact text of a Qt value; throws JSONCodingError for a non-finite number.
 QByteArray write(const QJsonValue &value);
 bool isWritable(const QJsonValue &value);
-}
+} // namespace JSONText

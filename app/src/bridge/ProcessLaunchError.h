@@ -6,7 +6,7 @@
 class ProcessLaunchError : public AppError
 {
 public:
-    explicit ProcessLaunchError(QString message) : m_message(std::move(message)) {}
+    explicit ProcessLaunchError(QString message) : m_message(std::move(message)) { }
 
     QString localizedDescription() const override;
     QString description() const override;

@@ -1,5 +1,7 @@
 #include "RPCClientError.h"
 
+using namespace Qt::StringLiterals;
+
 RPCClientError RPCClientError::serverError(RPCErrorPayload payload)
 {
     RPCClientError error(Case::serverError);
@@ -33,27 +35,26 @@ QString RPCClientError::localizedDescription() const
 {
     switch (m_case) {
     case Case::serverError: {
-        QString text = QStringLiteral("Server error (") + QString::number(m_payload->code)
-                       + QStringLiteral("): ") + m_payload->message;
+        QString text = u"Server error ("_s + QString::number(m_payload->code) + u"): "_s + m_payload->message;
         if (m_payload->data && m_payload->data->isObject() && m_payload->data->size() > 0) {
             const JSONValue &data = *m_payload->data;
-            const QString detail = data.member(QStringLiteral("detail")).value_or(JSONValue()).stringValue().value_or(QString());
+            const QString detail = data.member(u"detail"_s).value_or(JSONValue()).stringValue().value_or(QString());
             if (!detail.isEmpty())
-                text += QStringLiteral("\nDetail: ") + detail;
-            const QString fix = data.member(QStringLiteral("fix")).value_or(JSONValue()).stringValue().value_or(QString());
+                text += u"\nDetail: "_s + detail;
+            const QString fix = data.member(u"fix"_s).value_or(JSONValue()).stringValue().value_or(QString());
             if (!fix.isEmpty())
-                text += QStringLiteral("\nSuggested fix: ") + fix;
+                text += u"\nSuggested fix: "_s + fix;
         }
         return text;
     }
     case Case::pipeWriteFailure:
-        return QStringLiteral("Failed to write to backend pipe: ") + m_writeError;
+        return u"Failed to write to backend pipe: "_s + m_writeError;
     case Case::processNotRunning:
-        return QStringLiteral("Python backend is not running.");
+        return u"Python backend is not running."_s;
     case Case::timeout:
-        return QStringLiteral("Backend request timed out.");
+        return u"Backend request timed out."_s;
     case Case::invalidResponse:
-        return QStringLiteral("Invalid response from backend.");
+        return u"Invalid response from backend."_s;
     }
     return QString();
 }
@@ -62,7 +63,7 @@ namespace {
 QString quoted(const QString &text)
 {
     QString escaped = text;
-    escaped.replace(u'\\', QStringLiteral("\\\\")).replace(u'"', QStringLiteral("\\\"")).replace(u'\n', QStringLiteral("\\n"));
+    escaped.replace(u'\\', u"\\\\"_s).replace(u'"', u"\\\""_s).replace(u'\n', u"\\n"_s);
     return u'"' + escaped + u'"';
 }
 } // namespace
@@ -71,20 +72,20 @@ QString RPCClientError::description() const
 {
     switch (m_case) {
     case Case::serverError: {
-        QString text = QStringLiteral("serverError(code: ") + QString::number(m_payload->code)
-                       + QStringLiteral(", message: ") + quoted(m_payload->message);
+        QString text =
+            u"serverError(code: "_s + QString::number(m_payload->code) + u", message: "_s + quoted(m_payload->message);
         if (m_payload->data && m_payload->data->isWritable())
-            text += QStringLiteral(", data: ") + QString::fromUtf8(m_payload->data->toJson());
+            text += u", data: "_s + QString::fromUtf8(m_payload->data->toJson());
         return text + u')';
     }
     case Case::pipeWriteFailure:
-        return QStringLiteral("pipeWriteFailure(") + quoted(m_writeError) + u')';
+        return u"pipeWriteFailure("_s + quoted(m_writeError) + u')';
     case Case::processNotRunning:
-        return QStringLiteral("processNotRunning");
+        return u"processNotRunning"_s;
     case Case::timeout:
-        return QStringLiteral("timeout");
+        return u"timeout"_s;
     case Case::invalidResponse:
-        return QStringLiteral("invalidResponse");
+        return u"invalidResponse"_s;
     }
     return QString();
 }

@@ -29,7 +29,7 @@ public:
     QString description() const override;
 
 private:
-    explicit RPCClientError(Case errorCase) : m_case(errorCase) {}
+    explicit RPCClientError(Case errorCase) : m_case(errorCase) { }
 
     Case m_case;
     std::optional<RPCErrorPayload> m_payload;

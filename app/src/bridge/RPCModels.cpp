@@ -47,17 +47,47 @@ constexpr RecordCoding::Schema notificationSchema{
 
 } // namespace
 
-RPCErrorPayload RPCErrorPayload::fromJson(const QJsonValue &json) { return errorPayloadSchema.read(json); }
-QJsonValue RPCErrorPayload::toJson() const { return errorPayloadSchema.write(*this); }
+RPCErrorPayload RPCErrorPayload::fromJson(const QJsonValue &json)
+{
+    return errorPayloadSchema.read(json);
+}
+QJsonValue RPCErrorPayload::toJson() const
+{
+    return errorPayloadSchema.write(*this);
+}
 
-RPCRequest RPCRequest::fromJson(const QJsonValue &json) { return requestSchema.read(json); }
-QJsonValue RPCRequest::toJson() const { return requestSchema.write(*this); }
+RPCRequest RPCRequest::fromJson(const QJsonValue &json)
+{
+    return requestSchema.read(json);
+}
+QJsonValue RPCRequest::toJson() const
+{
+    return requestSchema.write(*this);
+}
 
-RPCResponse RPCResponse::fromJson(const QJsonValue &json) { return responseSchema.read(json); }
-QJsonValue RPCResponse::toJson() const { return responseSchema.write(*this); }
+RPCResponse RPCResponse::fromJson(const QJsonValue &json)
+{
+    return responseSchema.read(json);
+}
+QJsonValue RPCResponse::toJson() const
+{
+    return responseSchema.write(*this);
+}
 
-LyrantisProgress LyrantisProgress::fromJson(const QJsonValue &json) { return progressSchema.read(json); }
-QJsonValue LyrantisProgress::toJson() const { return progressSchema.write(*this); }
+LyrantisProgress LyrantisProgress::fromJson(const QJsonValue &json)
+{
+    return progressSchema.read(json);
+}
+QJsonValue LyrantisProgress::toJson() const
+{
+    return progressSchema.write(*this);
+}
 
-ProgressNotification ProgressNotification::fromJson(const QJsonValue &json) { return notificationSchema.read(json); }
-QJsonValue ProgressNotification::toJson() const { return notificationSchema.write(*this); }
+ProgressNotification ProgressNotification::fromJson(const QJsonValue &json)
+{
+    return notificationSchema.read(json);
+}
+QJsonValue ProgressNotification::toJson() const
+{
+    return notificationSchema.write(*this);
+}

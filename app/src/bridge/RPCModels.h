@@ -25,7 +25,7 @@ struct RPCErrorPayload
 // One call from the application to the backend.
 struct RPCRequest
 {
-    QString jsonrpc = QStringLiteral("2.0");
+    QString jsonrpc = QString::fromLatin1("2.0");
     QString id;
     QString method;
     std::optional<JSONValue> params; // a present null is written as null

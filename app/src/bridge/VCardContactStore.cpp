@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <optional>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 QString decode(const QByteArray &data)
@@ -188,19 +190,17 @@ struct CardBuilder
 } // namespace
 
 VCardContactStore::VCardContactStore() : m_folder(defaultFolder())
-{
-}
+{ }
 
 VCardContactStore::VCardContactStore(QString folder) : m_folder(std::move(folder))
-{
-}
+{ }
 
 QString VCardContactStore::defaultFolder()
 {
     const QString overridden = qEnvironmentVariable("LYRANTIS_CONTACTS_DIR");
     if (!overridden.isEmpty())
         return overridden;
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/contacts");
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + u"/contacts"_s;
 }
 
 ContactStore::Access VCardContactStore::requestAccess() const
@@ -218,8 +218,7 @@ QList<ContactRecord> VCardContactStore::enumerateContacts(bool *failed) const
     if (failed)
         *failed = false;
     QStringList files;
-    QDirIterator it(m_folder, {QStringLiteral("*.vcf"), QStringLiteral("*.vcard")}, QDir::Files | QDir::Readable,
-                    QDirIterator::Subdirectories);
+    QDirIterator it(m_folder, {u"*.vcf"_s, u"*.vcard"_s}, QDir::Files | QDir::Readable, QDirIterator::Subdirectories);
     while (it.hasNext())
         files.append(it.next());
     std::sort(files.begin(), files.end());

@@ -4,14 +4,16 @@
 #include "shell/PayloadBinding.h"
 #include "shell/ScreenPlaceholder.h"
 
+using namespace Qt::StringLiterals;
+
 ChatView::ChatView(AppContext *context, PayloadBinding *incomingPayload, QWidget *parent)
     : QWidget(parent),
       m_context(context),
-      m_agent{QStringLiteral("tevrin"), QStringLiteral("Tevrin"), QStringLiteral("ZidIrarad"),
-              QStringLiteral("Your AI lyrantis \u2014 turns conversations into songs"), std::nullopt}
+      m_agent{u"tevrin"_s, u"Tevrin"_s, u"ZidIrarad"_s, u"Your AI lyrantis \u2014 turns conversations into songs"_s,
+              std::nullopt}
 {
-    setObjectName(QStringLiteral("ChatView"));
-    ScreenPlaceholder::fill(this, QStringLiteral("Chat"));
+    setObjectName(u"ChatView"_s);
+    ScreenPlaceholder::fill(this, u"Chat"_s);
     if (incomingPayload)
         incomingPayload->watch(this, [this](const TabNavigationPayload &payload) { return takePayload(payload); });
 }

@@ -4,11 +4,13 @@
 #include "shell/PayloadBinding.h"
 #include "shell/ScreenPlaceholder.h"
 
+using namespace Qt::StringLiterals;
+
 ExploreView::ExploreView(AppContext *context, PayloadBinding *incomingPayload, QWidget *parent)
     : QWidget(parent), m_context(context)
 {
-    setObjectName(QStringLiteral("ExploreView"));
-    ScreenPlaceholder::fill(this, QStringLiteral("Explore"));
+    setObjectName(u"ExploreView"_s);
+    ScreenPlaceholder::fill(this, u"Explore"_s);
     if (incomingPayload)
         incomingPayload->watch(this, [this](const TabNavigationPayload &payload) { return takePayload(payload); });
 }

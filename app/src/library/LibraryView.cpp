@@ -3,8 +3,10 @@
 #include "shell/AppContext.h"
 #include "shell/ScreenPlaceholder.h"
 
+using namespace Qt::StringLiterals;
+
 LibraryView::LibraryView(AppContext *context, QWidget *parent) : QWidget(parent), m_context(context)
 {
-    setObjectName(QStringLiteral("LibraryView"));
-    ScreenPlaceholder::fill(this, QStringLiteral("Library"));
+    setObjectName(u"LibraryView"_s);
+    ScreenPlaceholder::fill(this, u"Library"_s);
 }

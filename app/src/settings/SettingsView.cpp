@@ -3,8 +3,10 @@
 #include "shell/AppContext.h"
 #include "shell/ScreenPlaceholder.h"
 
+using namespace Qt::StringLiterals;
+
 SettingsView::SettingsView(AppContext *context, QWidget *parent) : QWidget(parent), m_context(context)
 {
-    setObjectName(QStringLiteral("SettingsView"));
-    ScreenPlaceholder::fill(this, QStringLiteral("Settings"));
+    setObjectName(u"SettingsView"_s);
+    ScreenPlaceholder::fill(this, u"Settings"_s);
 }

@@ -19,6 +19,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // A link in the caption font and the accent colour, optionally with a symbol.
@@ -66,11 +68,10 @@ QPixmap roundedArtwork(const QString &path, qreal ratio)
 
 } // namespace
 
-AboutView::AboutView(UpdateChecker *updateChecker, QWidget *parent)
-    : QDialog(parent), m_updateChecker(updateChecker)
+AboutView::AboutView(UpdateChecker *updateChecker, QWidget *parent) : QDialog(parent), m_updateChecker(updateChecker)
 {
-    setObjectName(QStringLiteral("aboutBox"));
-    setWindowTitle(QStringLiteral("About Zarvella’s Lyrantis"));
+    setObjectName(u"aboutBox"_s);
+    setWindowTitle(u"About Zarvella’s Lyrantis"_s);
     setWindowModality(Qt::WindowModal);
     setFixedWidth(380);
 
@@ -81,7 +82,7 @@ AboutView::AboutView(UpdateChecker *updateChecker, QWidget *parent)
     const QPixmap artwork = roundedArtwork(artworkPath(), devicePixelRatioF());
     if (!artwork.isNull()) {
         auto *image = new QLabel(this);
-        image->setObjectName(QStringLiteral("aboutArtwork"));
+        image->setObjectName(u"aboutArtwork"_s);
         image->setPixmap(artwork);
         image->setFixedSize(96, 96);
         auto *shadow = new QGraphicsDropShadowEffect(image);
@@ -92,21 +93,21 @@ AboutView::AboutView(UpdateChecker *updateChecker, QWidget *parent)
         stack->addWidget(image, 0, Qt::AlignHCenter);
     }
 
-    auto *title = new QLabel(QStringLiteral("Zarvella’s Lyrantis"), this);
-    title->setObjectName(QStringLiteral("aboutTitle"));
+    auto *title = new QLabel(u"Zarvella’s Lyrantis"_s, this);
+    title->setObjectName(u"aboutTitle"_s);
     title->setTextFormat(Qt::PlainText);
     title->setFont(TextStyles::boldFont(TextStyle::Title));
     TextStyles::setTextColor(title, Color::brandAccent());
     stack->addWidget(title, 0, Qt::AlignHCenter);
 
     m_versionLine = new QLabel(this);
-    m_versionLine->setObjectName(QStringLiteral("aboutVersion"));
+    m_versionLine->setObjectName(u"aboutVersion"_s);
     m_versionLine->setTextFormat(Qt::PlainText);
     TextStyles::apply(m_versionLine, TextStyle::Callout, TextForeground::Secondary);
     stack->addWidget(m_versionLine, 0, Qt::AlignHCenter);
 
-    auto *tagline = new QLabel(QStringLiteral("AI-powered songwriting from your\npersonal conversations"), this);
-    tagline->setObjectName(QStringLiteral("aboutTagline"));
+    auto *tagline = new QLabel(u"AI-powered songwriting from your\npersonal conversations"_s, this);
+    tagline->setObjectName(u"aboutTagline"_s);
     tagline->setTextFormat(Qt::PlainText);
     tagline->setAlignment(Qt::AlignHCenter);
     TextStyles::apply(tagline, TextStyle::Callout, TextForeground::Secondary);
@@ -120,10 +121,8 @@ AboutView::AboutView(UpdateChecker *updateChecker, QWidget *parent)
 
     auto *support = new QHBoxLayout;
     support->setSpacing(16);
-    support->addWidget(linkButton(QStringLiteral("Buy Me a Coffee"), QStringLiteral("cup.and.saucer.fill"),
-                                  AppLinks::donation(), this));
-    support->addWidget(linkButton(QStringLiteral("GitHub Sponsors"), QStringLiteral("heart.fill"),
-                                  AppLinks::sponsorship(), this));
+    support->addWidget(linkButton(u"Buy Me a Coffee"_s, u"cup.and.saucer.fill"_s, AppLinks::donation(), this));
+    support->addWidget(linkButton(u"GitHub Sponsors"_s, u"heart.fill"_s, AppLinks::sponsorship(), this));
     stack->addLayout(support);
     stack->setAlignment(support, Qt::AlignHCenter);
 
@@ -137,10 +136,10 @@ AboutView::AboutView(UpdateChecker *updateChecker, QWidget *parent)
     stack->addSpacing(4);
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(12);
-    m_checkButton = new QPushButton(QStringLiteral("Check for Updates…"), this);
+    m_checkButton = new QPushButton(u"Check for Updates…"_s, this);
     m_checkButton->setAutoDefault(false);
     buttons->addWidget(m_checkButton);
-    auto *ok = new QPushButton(QStringLiteral("OK"), this);
+    auto *ok = new QPushButton(u"OK"_s, this);
     ok->setDefault(true);
     buttons->addWidget(ok);
     stack->addLayout(buttons);
@@ -158,23 +157,22 @@ AboutView::AboutView(UpdateChecker *updateChecker, QWidget *parent)
 
 QString AboutView::appVersion()
 {
-    return AppBundle::shortVersion().value_or(QStringLiteral("?"));
+    return AppBundle::shortVersion().value_or(u"?"_s);
 }
 
 QString AboutView::buildNumber()
 {
-    return AppBundle::buildNumber().value_or(QStringLiteral("?"));
+    return AppBundle::buildNumber().value_or(u"?"_s);
 }
 
 QString AboutView::versionLine(const std::optional<QString> &version, const std::optional<QString> &build)
 {
-    return QStringLiteral("Version ") + version.value_or(QStringLiteral("?")) + QStringLiteral(" (")
-        + build.value_or(QStringLiteral("?")) + u')';
+    return u"Version "_s + version.value_or(u"?"_s) + u" ("_s + build.value_or(u"?"_s) + u')';
 }
 
 QString AboutView::artworkPath()
 {
-    return QStringLiteral(":/images/ZidIrarad.png");
+    return u":/images/ZidIrarad.png"_s;
 }
 
 void AboutView::showEvent(QShowEvent *event)

@@ -22,8 +22,7 @@ T *adopt(T *object, QObject *owner)
 } // namespace
 
 AppContext::AppContext(QObject *parent) : AppContext(nullptr, nullptr, nullptr, nullptr, parent)
-{
-}
+{ }
 
 AppContext::AppContext(BackendViewModel *backend, ContactResolver *contactResolver, SongGenerationQueue *songQueue,
                        UpdateChecker *updateChecker, QObject *parent)
@@ -33,8 +32,7 @@ AppContext::AppContext(BackendViewModel *backend, ContactResolver *contactResolv
       m_songQueue(adopt(songQueue, this)),
       m_updateChecker(adopt(updateChecker, this)),
       m_onboardingComplete(QSettings().value(onboardingCompleteKey(), false).toBool())
-{
-}
+{ }
 
 AppContext::~AppContext()
 {

@@ -15,12 +15,17 @@ class UpdateChecker;
 class AppContext : public QObject
 {
     Q_OBJECT
-    Q_PROPERTY(bool onboardingComplete READ onboardingComplete WRITE setOnboardingComplete NOTIFY onboardingCompleteChanged)
+    Q_PROPERTY(
+        bool onboardingComplete READ onboardingComplete WRITE setOnboardingComplete NOTIFY onboardingCompleteChanged)
     Q_PROPERTY(bool showUpdateSheet READ showUpdateSheet WRITE setShowUpdateSheet NOTIFY showUpdateSheetChanged)
     Q_PROPERTY(bool showAbout READ showAbout WRITE setShowAbout NOTIFY showAboutChanged)
 
 public:
-    static QString onboardingCompleteKey() { return QStringLiteral("onboardingComplete"); }
+    static QString onboardingCompleteKey()
+    {
+        using namespace Qt::StringLiterals;
+        return u"onboardingComplete"_s;
+    }
 
     explicit AppContext(QObject *parent = nullptr);
     // Takes over the given objects (tests hand in their own); a null one is made here.

@@ -14,6 +14,8 @@
 #include <QMenu>
 #include <QMenuBar>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 QMenu *findOrAddMenu(QMainWindow *window, const QString &objectName, const QString &title)
@@ -42,12 +44,12 @@ QAction *linkAction(QMenu *menu, const QString &text, const QUrl &url)
 
 QMenu *AppMenus::fileMenu(QMainWindow *window)
 {
-    return findOrAddMenu(window, QStringLiteral("fileMenu"), QStringLiteral("&File"));
+    return findOrAddMenu(window, u"fileMenu"_s, u"&File"_s);
 }
 
 QMenu *AppMenus::helpMenu(QMainWindow *window)
 {
-    return findOrAddMenu(window, QStringLiteral("helpMenu"), QStringLiteral("&Help"));
+    return findOrAddMenu(window, u"helpMenu"_s, u"&Help"_s);
 }
 
 void AppMenus::install(QMainWindow *window, AppContext *context)
@@ -59,8 +61,8 @@ void AppMenus::install(QMainWindow *window, AppContext *context)
     // File ▸ Print Song…, offered while a song screen shows a song. It goes before a
     // closing group (Close, Quit) when the menu has one.
     QMenu *file = fileMenu(window);
-    auto *print = new QAction(QStringLiteral("Print Song…"), window);
-    print->setObjectName(QStringLiteral("printSongAction"));
+    auto *print = new QAction(u"Print Song…"_s, window);
+    print->setObjectName(u"printSongAction"_s);
     print->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
     const QList<QKeySequence> closingKeys{QKeySequence(QKeySequence::Quit), QKeySequence(QKeySequence::Close),
                                           QKeySequence(Qt::CTRL | Qt::Key_Q), QKeySequence(Qt::CTRL | Qt::Key_W)};
@@ -90,22 +92,22 @@ void AppMenus::install(QMainWindow *window, AppContext *context)
     QMenu *help = helpMenu(window);
     if (!help->actions().isEmpty())
         help->addSeparator();
-    QAction *helpItem = help->addAction(QStringLiteral("Zarvella’s Lyrantis Help"));
-    helpItem->setObjectName(QStringLiteral("helpAction"));
+    QAction *helpItem = help->addAction(u"Zarvella’s Lyrantis Help"_s);
+    helpItem->setObjectName(u"helpAction"_s);
     helpItem->setShortcuts({QKeySequence(QKeySequence::HelpContents), QKeySequence(Qt::CTRL | Qt::Key_Question)});
     QObject::connect(helpItem, &QAction::triggered, helpItem,
                      [] { AppEvents::postSwitchToTab(AppTabs::rawValue(AppTab::help)); });
     help->addSeparator();
-    linkAction(help, QStringLiteral("Visit ") + AppLinks::websiteHost(), AppLinks::website());
-    linkAction(help, QStringLiteral("Report an Issue"), AppLinks::issues());
+    linkAction(help, u"Visit "_s + AppLinks::websiteHost(), AppLinks::website());
+    linkAction(help, u"Report an Issue"_s, AppLinks::issues());
     help->addSeparator();
-    linkAction(help, QStringLiteral("Buy Me a Coffee"), AppLinks::donation());
-    linkAction(help, QStringLiteral("GitHub Sponsors"), AppLinks::sponsorship());
+    linkAction(help, u"Buy Me a Coffee"_s, AppLinks::donation());
+    linkAction(help, u"GitHub Sponsors"_s, AppLinks::sponsorship());
     help->addSeparator();
-    QAction *check = help->addAction(QStringLiteral("Check for Updates…"));
-    check->setObjectName(QStringLiteral("checkForUpdatesAction"));
-    QAction *about = help->addAction(QStringLiteral("About Zarvella’s Lyrantis"));
-    about->setObjectName(QStringLiteral("aboutAction"));
+    QAction *check = help->addAction(u"Check for Updates…"_s);
+    check->setObjectName(u"checkForUpdatesAction"_s);
+    QAction *about = help->addAction(u"About Zarvella’s Lyrantis"_s);
+    about->setObjectName(u"aboutAction"_s);
     about->setMenuRole(QAction::AboutRole);
 
     if (checker) {

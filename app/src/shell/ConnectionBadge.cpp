@@ -10,6 +10,8 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 class StatusDot : public QWidget
@@ -41,7 +43,7 @@ ConnectionBadge::ConnectionBadge(BackendViewModel *backend, QWidget *parent)
       m_providerLabel(new QLabel(this)),
       m_errorLabel(new QLabel(this))
 {
-    setObjectName(QStringLiteral("connectionBadge"));
+    setObjectName(u"connectionBadge"_s);
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(8, 4, 8, 4);
@@ -51,17 +53,17 @@ ConnectionBadge::ConnectionBadge(BackendViewModel *backend, QWidget *parent)
     row->setSpacing(4);
     row->addStretch(1);
     row->addWidget(m_dot, 0, Qt::AlignVCenter);
-    m_statusLabel->setObjectName(QStringLiteral("connectionStatusText"));
+    m_statusLabel->setObjectName(u"connectionStatusText"_s);
     TextStyles::apply(m_statusLabel, TextStyle::Caption2, TextForeground::Secondary);
     row->addWidget(m_statusLabel);
     column->addLayout(row);
 
-    m_providerLabel->setObjectName(QStringLiteral("connectionProviderText"));
+    m_providerLabel->setObjectName(u"connectionProviderText"_s);
     m_providerLabel->setTextFormat(Qt::PlainText);
     TextStyles::apply(m_providerLabel, TextStyle::Caption2, TextForeground::Tertiary);
     column->addWidget(m_providerLabel, 0, Qt::AlignRight);
 
-    m_errorLabel->setObjectName(QStringLiteral("connectionErrorText"));
+    m_errorLabel->setObjectName(u"connectionErrorText"_s);
     m_errorLabel->setTextFormat(Qt::PlainText);
     TextStyles::apply(m_errorLabel, TextStyle::Caption2);
     TextStyles::setTextColor(m_errorLabel, Color::withOpacity(Color::red(), 0.8));
@@ -87,10 +89,10 @@ void ConnectionBadge::refresh()
     const std::optional<BackendStatus> status = m_backend ? m_backend->status() : std::nullopt;
     const std::optional<QString> error = m_backend ? m_backend->errorMessage() : std::nullopt;
 
-    m_statusLabel->setText(m_connected ? QStringLiteral("Backend Connected") : QStringLiteral("Backend Disconnected"));
+    m_statusLabel->setText(m_connected ? u"Backend Connected"_s : u"Backend Disconnected"_s);
 
     const bool showProvider = m_connected && status.has_value();
-    m_providerLabel->setText(showProvider ? QStringLiteral("LLM: ") + status->provider : QString());
+    m_providerLabel->setText(showProvider ? u"LLM: "_s + status->provider : QString());
     m_providerLabel->setVisible(showProvider);
 
     const bool showError = !m_connected && error.has_value();
@@ -104,11 +106,11 @@ void ConnectionBadge::refresh()
     m_errorLabel->setVisible(showError);
 
     // One element for assistive technology.
-    QString name = QStringLiteral("Backend status: ");
+    QString name = u"Backend status: "_s;
     if (m_connected)
-        name += QStringLiteral("Connected, provider ") + (status ? status->provider : QStringLiteral("unknown"));
+        name += u"Connected, provider "_s + (status ? status->provider : u"unknown"_s);
     else
-        name += QStringLiteral("Disconnected");
+        name += u"Disconnected"_s;
     setAccessibleName(name);
 
     m_dot->update();

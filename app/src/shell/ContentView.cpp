@@ -30,6 +30,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 constexpr int badgePadding = 8;
 } // namespace
@@ -37,24 +39,23 @@ constexpr int badgePadding = 8;
 const QList<ContentView::TabInfo> &ContentView::tabInfos()
 {
     static const QList<TabInfo> infos = {
-        {AppTab::chat, QStringLiteral("Chat"), QStringLiteral("bubble.left.and.text.bubble.right"),
-         QStringLiteral("Chat tab"), QStringLiteral("Open the chat interface to converse with the lyrantis")},
-        {AppTab::explore, QStringLiteral("Explore"), QStringLiteral("wand.and.stars"), QStringLiteral("Explore tab"),
-         QStringLiteral("Generate songs with different creative modes")},
-        {AppTab::articles, QStringLiteral("Articles & Feeds"), QStringLiteral("newspaper"),
-         QStringLiteral("Articles and Feeds tab"), QStringLiteral("Add RSS feeds and web articles for song inspiration")},
-        {AppTab::queue, QStringLiteral("Queue"), QStringLiteral("list.number"), QStringLiteral("Queue tab, 0 pending"),
-         QStringLiteral("Manage batch song generation queue")},
-        {AppTab::library, QStringLiteral("Library"), QStringLiteral("music.note.list"), QStringLiteral("Library tab"),
-         QStringLiteral("Browse and manage your generated songs")},
-        {AppTab::messages, QStringLiteral("Text Messages"), QStringLiteral("message"),
-         QStringLiteral("Text Messages tab"), QStringLiteral("Browse imported text message conversations")},
-        {AppTab::graph, QStringLiteral("Graph"), QStringLiteral("circle.grid.3x3"),
-         QStringLiteral("Knowledge Graph tab"), QStringLiteral("Explore people, themes, and emotions from conversations")},
-        {AppTab::settings, QStringLiteral("Settings"), QStringLiteral("gearshape"), QStringLiteral("Settings tab"),
-         QStringLiteral("Configure LLM providers and app settings")},
-        {AppTab::help, QStringLiteral("Help"), QStringLiteral("questionmark.circle"), QStringLiteral("Help tab"),
-         QStringLiteral("Browse help topics and documentation")},
+        {AppTab::chat, u"Chat"_s, u"bubble.left.and.text.bubble.right"_s, u"Chat tab"_s,
+         u"Open the chat interface to converse with the lyrantis"_s},
+        {AppTab::explore, u"Explore"_s, u"wand.and.stars"_s, u"Explore tab"_s,
+         u"Generate songs with different creative modes"_s},
+        {AppTab::articles, u"Articles & Feeds"_s, u"newspaper"_s, u"Articles and Feeds tab"_s,
+         u"Add RSS feeds and web articles for song inspiration"_s},
+        {AppTab::queue, u"Queue"_s, u"list.number"_s, u"Queue tab, 0 pending"_s,
+         u"Manage batch song generation queue"_s},
+        {AppTab::library, u"Library"_s, u"music.note.list"_s, u"Library tab"_s,
+         u"Browse and manage your generated songs"_s},
+        {AppTab::messages, u"Text Messages"_s, u"message"_s, u"Text Messages tab"_s,
+         u"Browse imported text message conversations"_s},
+        {AppTab::graph, u"Graph"_s, u"circle.grid.3x3"_s, u"Knowledge Graph tab"_s,
+         u"Explore people, themes, and emotions from conversations"_s},
+        {AppTab::settings, u"Settings"_s, u"gearshape"_s, u"Settings tab"_s,
+         u"Configure LLM providers and app settings"_s},
+        {AppTab::help, u"Help"_s, u"questionmark.circle"_s, u"Help tab"_s, u"Browse help topics and documentation"_s},
     };
     return infos;
 }
@@ -66,7 +67,7 @@ ContentView::ContentView(AppContext *context, int selectedTab, QWidget *parent)
       m_slot(new PendingPayloadSlot(this)),
       m_tabs(new QTabWidget(this))
 {
-    setObjectName(QStringLiteral("ContentView"));
+    setObjectName(u"ContentView"_s);
     setMinimumSize(900, 600);
 
     // The application's own chrome (selections, focus, tab highlights) carries the brand accent.
@@ -77,7 +78,7 @@ ContentView::ContentView(AppContext *context, int selectedTab, QWidget *parent)
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_tabs->setObjectName(QStringLiteral("mainTabs"));
+    m_tabs->setObjectName(u"mainTabs"_s);
     m_tabs->setDocumentMode(true);
     m_tabs->setUsesScrollButtons(true);
     layout->addWidget(m_tabs);
@@ -106,19 +107,19 @@ ContentView::ContentView(AppContext *context, int selectedTab, QWidget *parent)
     for (const TabInfo &info : tabInfos()) {
         QWidget *screen = screens.at(int(info.tab));
         // A single "&" in a tab title would mark a mnemonic.
-        const int index = m_tabs->addTab(screen, Icons::icon(info.symbol), QString(info.title).replace(u'&', QStringLiteral("&&")));
+        const int index = m_tabs->addTab(screen, Icons::icon(info.symbol), QString(info.title).replace(u'&', u"&&"_s));
         m_tabs->tabBar()->setAccessibleTabName(index, info.accessibilityLabel);
         m_tabs->setTabToolTip(index, info.accessibilityHint);
     }
 
     m_queueBadge = new QLabel(m_tabs->tabBar());
-    m_queueBadge->setObjectName(QStringLiteral("queueBadge"));
+    m_queueBadge->setObjectName(u"queueBadge"_s);
     m_queueBadge->setAlignment(Qt::AlignCenter);
     QFont badgeFont = TextStyles::font(TextStyle::Caption2);
     badgeFont.setWeight(QFont::DemiBold);
     m_queueBadge->setFont(badgeFont);
-    m_queueBadge->setStyleSheet(QStringLiteral("QLabel { background: %1; color: white; border-radius: 7px; padding: 0 5px; }")
-                                    .arg(Color::brandAccent().name()));
+    m_queueBadge->setStyleSheet(u"QLabel { background: %1; color: white; border-radius: 7px; padding: 0 5px; }"_s.arg(
+        Color::brandAccent().name()));
     m_queueBadge->setMinimumSize(14, 14);
     m_tabs->tabBar()->setTabButton(int(AppTab::queue), QTabBar::RightSide, m_queueBadge);
     if (SongGenerationQueue *queue = context->songQueue())
@@ -184,7 +185,7 @@ void ContentView::refreshQueueBadge()
     m_queueBadge->setVisible(count > 0);
     m_queueBadge->adjustSize();
     m_tabs->tabBar()->setAccessibleTabName(int(AppTab::queue),
-                                           QStringLiteral("Queue tab, ") + QString::number(count) + QStringLiteral(" pending"));
+                                           u"Queue tab, "_s + QString::number(count) + u" pending"_s);
 }
 
 void ContentView::placeOverlays()
@@ -211,8 +212,8 @@ bool ContentView::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_badge && (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Resize)) {
         const QSize size = m_badge->sizeHint();
-        if (m_badge->size() != size || m_badge->pos() != QPoint(width() - badgePadding - size.width(),
-                                                                height() - badgePadding - size.height()))
+        if (m_badge->size() != size
+            || m_badge->pos() != QPoint(width() - badgePadding - size.width(), height() - badgePadding - size.height()))
             placeOverlays();
     }
     return QWidget::eventFilter(watched, event);

@@ -15,6 +15,8 @@
 #include <cmath>
 #include <limits>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 constexpr int fadeMilliseconds = 300;
@@ -46,7 +48,7 @@ FirstImportOverlay::FirstImportOverlay(BackendViewModel *backend, QWidget *paren
       m_opacity(new QGraphicsOpacityEffect(this)),
       m_fade(new QPropertyAnimation(m_opacity, "opacity", this))
 {
-    setObjectName(QStringLiteral("firstImportOverlay"));
+    setObjectName(u"firstImportOverlay"_s);
     setGraphicsEffect(m_opacity);
     m_opacity->setOpacity(0.0);
     m_fade->setDuration(fadeMilliseconds);
@@ -61,7 +63,7 @@ FirstImportOverlay::FirstImportOverlay(BackendViewModel *backend, QWidget *paren
     outer->addWidget(m_card, 0, Qt::AlignCenter);
     outer->addStretch(1);
 
-    m_card->setObjectName(QStringLiteral("firstImportCard"));
+    m_card->setObjectName(u"firstImportCard"_s);
     auto *stack = new QVBoxLayout(m_card);
     stack->setContentsMargins(32, 32, 32, 32);
     stack->setSpacing(16);
@@ -70,12 +72,12 @@ FirstImportOverlay::FirstImportOverlay(BackendViewModel *backend, QWidget *paren
     spinner->setColor(Qt::white);
     stack->addWidget(spinner, 0, Qt::AlignHCenter);
 
-    auto *title = new QLabel(QStringLiteral("Importing conversations..."), m_card);
+    auto *title = new QLabel(u"Importing conversations..."_s, m_card);
     TextStyles::apply(title, TextStyle::Headline);
     TextStyles::setTextColor(title, Qt::white);
     stack->addWidget(title, 0, Qt::AlignHCenter);
 
-    m_message->setObjectName(QStringLiteral("firstImportMessage"));
+    m_message->setObjectName(u"firstImportMessage"_s);
     m_message->setTextFormat(Qt::PlainText);
     m_message->setAlignment(Qt::AlignCenter);
     m_message->setWordWrap(true);
@@ -84,14 +86,13 @@ FirstImportOverlay::FirstImportOverlay(BackendViewModel *backend, QWidget *paren
     TextStyles::setTextColor(m_message, QColor(255, 255, 255, 204));
     stack->addWidget(m_message, 0, Qt::AlignHCenter);
 
-    m_progress->setObjectName(QStringLiteral("firstImportProgress"));
+    m_progress->setObjectName(u"firstImportProgress"_s);
     m_progress->setRange(0, 100);
     m_progress->setTextVisible(false);
     m_progress->setFixedWidth(200);
     m_progress->setMaximumHeight(6);
-    m_progress->setStyleSheet(QStringLiteral(
-        "QProgressBar { background: rgba(255,255,255,60); border: none; border-radius: 3px; }"
-        "QProgressBar::chunk { background: white; border-radius: 3px; }"));
+    m_progress->setStyleSheet(u"QProgressBar { background: rgba(255,255,255,60); border: none; border-radius: 3px; }"
+                              "QProgressBar::chunk { background: white; border-radius: 3px; }"_s);
     stack->addWidget(m_progress, 0, Qt::AlignHCenter);
 
     if (backend) {
@@ -119,7 +120,7 @@ QString FirstImportOverlay::accessibilityLabel(double percent)
     if (std::isfinite(percent) && percent > double(std::numeric_limits<qint64>::min())
         && percent < double(std::numeric_limits<qint64>::max()))
         whole = qint64(percent);
-    return QStringLiteral("Importing conversations, ") + QString::number(whole) + QStringLiteral(" percent complete");
+    return u"Importing conversations, "_s + QString::number(whole) + u" percent complete"_s;
 }
 
 void FirstImportOverlay::refresh()

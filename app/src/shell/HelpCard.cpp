@@ -8,18 +8,20 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
+using namespace Qt::StringLiterals;
+
 HelpCard::HelpCard(const QString &title, const QString &content, const QString &namePrefix, QWidget *parent)
     : QWidget(parent), m_title(title), m_content(content), m_textColumn(new QVBoxLayout)
 {
     m_textColumn->setSpacing(4);
     auto *titleLabel = new QLabel(title, this);
-    titleLabel->setObjectName(namePrefix + QStringLiteral("Title"));
+    titleLabel->setObjectName(namePrefix + u"Title"_s);
     titleLabel->setTextFormat(Qt::PlainText);
     titleLabel->setWordWrap(true);
     TextStyles::apply(titleLabel, TextStyle::Headline);
     m_textColumn->addWidget(titleLabel);
     auto *contentLabel = new QLabel(content, this);
-    contentLabel->setObjectName(namePrefix + QStringLiteral("Content"));
+    contentLabel->setObjectName(namePrefix + u"Content"_s);
     contentLabel->setTextFormat(Qt::PlainText);
     contentLabel->setWordWrap(true);
     TextStyles::apply(contentLabel, TextStyle::Body, TextForeground::Secondary);

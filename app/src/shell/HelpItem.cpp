@@ -2,8 +2,10 @@
 
 #include <QVBoxLayout>
 
+using namespace Qt::StringLiterals;
+
 HelpItem::HelpItem(const QString &title, const QString &content, QWidget *parent)
-    : HelpCard(title, content, QStringLiteral("helpItem"), parent)
+    : HelpCard(title, content, u"helpItem"_s, parent)
 {
     auto *margin = new QVBoxLayout(this);
     margin->setContentsMargins(12, 12, 12, 12);

@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+using namespace Qt::StringLiterals;
+
 HelpSection::HelpSection(const QString &title, const QString &icon, QWidget *parent)
     : QWidget(parent), m_title(title), m_icon(icon), m_layout(new QVBoxLayout(this))
 {
@@ -22,7 +24,7 @@ HelpSection::HelpSection(const QString &title, const QString &icon, QWidget *par
     iconLabel->setFixedSize(size, size);
     heading->addWidget(iconLabel, 0, Qt::AlignVCenter);
     auto *titleLabel = new QLabel(title, this);
-    titleLabel->setObjectName(QStringLiteral("helpPageTitle"));
+    titleLabel->setObjectName(u"helpPageTitle"_s);
     titleLabel->setTextFormat(Qt::PlainText);
     titleLabel->setFont(TextStyles::boldFont(TextStyle::Title2));
     titleLabel->setWordWrap(true);

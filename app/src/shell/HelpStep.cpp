@@ -6,6 +6,8 @@
 #include <QHBoxLayout>
 #include <QPainter>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // The step number, white on a filled brand-accent circle of 28 points.
@@ -38,15 +40,15 @@ private:
 } // namespace
 
 HelpStep::HelpStep(int number, const QString &title, const QString &content, QWidget *parent)
-    : HelpCard(title, content, QStringLiteral("helpStep"), parent), m_number(number)
+    : HelpCard(title, content, u"helpStep"_s, parent), m_number(number)
 {
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(12, 12, 12, 12);
     row->setSpacing(12);
     auto *badge = new NumberBadge(number, this);
-    badge->setObjectName(QStringLiteral("helpStepNumber"));
+    badge->setObjectName(u"helpStepNumber"_s);
     badge->setAccessibleName(QString::number(number));
     row->addWidget(badge, 0, Qt::AlignTop);
     row->addLayout(textColumn(), 1);
-    setAccessibleName(QString::number(number) + QStringLiteral(", ") + title);
+    setAccessibleName(QString::number(number) + u", "_s + title);
 }

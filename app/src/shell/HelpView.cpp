@@ -16,8 +16,9 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
-HelpView::HelpView(QWidget *parent)
-    : QWidget(parent), m_sidebar(new QListWidget(this)), m_detail(new QScrollArea(this))
+using namespace Qt::StringLiterals;
+
+HelpView::HelpView(QWidget *parent) : QWidget(parent), m_sidebar(new QListWidget(this)), m_detail(new QScrollArea(this))
 {
     setMinimumSize(700, 500);
     auto *layout = new QHBoxLayout(this);
@@ -26,8 +27,8 @@ HelpView::HelpView(QWidget *parent)
     split->setChildrenCollapsible(false);
     layout->addWidget(split);
 
-    m_sidebar->setObjectName(QStringLiteral("helpSidebar"));
-    m_sidebar->setAccessibleName(QStringLiteral("Help topics"));
+    m_sidebar->setObjectName(u"helpSidebar"_s);
+    m_sidebar->setAccessibleName(u"Help topics"_s);
     m_sidebar->setMinimumWidth(180);
     m_sidebar->setMaximumWidth(250);
     m_sidebar->setFrameShape(QFrame::NoFrame);
@@ -39,7 +40,7 @@ HelpView::HelpView(QWidget *parent)
     }
     split->addWidget(m_sidebar);
 
-    m_detail->setObjectName(QStringLiteral("helpDetail"));
+    m_detail->setObjectName(u"helpDetail"_s);
     m_detail->setWidgetResizable(true);
     m_detail->setFrameShape(QFrame::NoFrame);
     m_detail->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -87,7 +88,7 @@ HelpSection *HelpView::topicContent(HelpTopic topic)
         switch (element.kind) {
         case HelpElement::Kind::Introduction: {
             auto *text = new QLabel(element.text);
-            text->setObjectName(QStringLiteral("helpIntroduction"));
+            text->setObjectName(u"helpIntroduction"_s);
             text->setTextFormat(Qt::PlainText);
             text->setWordWrap(true);
             TextStyles::apply(text, TextStyle::Body);
@@ -102,7 +103,7 @@ HelpSection *HelpView::topicContent(HelpTopic topic)
             break;
         case HelpElement::Kind::GroupHeading: {
             auto *heading = new QLabel(element.title);
-            heading->setObjectName(QStringLiteral("helpGroupHeading"));
+            heading->setObjectName(u"helpGroupHeading"_s);
             heading->setTextFormat(Qt::PlainText);
             heading->setFont(TextStyles::boldFont(TextStyle::Subheadline));
             section->addContent(heading);

@@ -15,17 +15,18 @@
 #include <QTimer>
 #include <algorithm>
 
+using namespace Qt::StringLiterals;
+
 void LyrantisApp::configureApplication()
 {
-    QCoreApplication::setOrganizationName(QStringLiteral("Zarvella"));
-    QCoreApplication::setApplicationName(QStringLiteral("Lyrantis"));
-    QCoreApplication::setApplicationVersion(QStringLiteral(LYRANTIS_VERSION));
-    QGuiApplication::setApplicationDisplayName(QStringLiteral("Zarvella\u2019s Lyrantis"));
+    QCoreApplication::setOrganizationName(u"Zarvella"_s);
+    QCoreApplication::setApplicationName(u"Lyrantis"_s);
+    QCoreApplication::setApplicationVersion(QString::fromUtf8(LYRANTIS_VERSION));
+    QGuiApplication::setApplicationDisplayName(u"Zarvella\u2019s Lyrantis"_s);
 }
 
 LyrantisApp::LyrantisApp(QObject *parent) : LyrantisApp(nullptr, parent)
-{
-}
+{ }
 
 LyrantisApp::LyrantisApp(AppContext *context, QObject *parent) : QObject(parent)
 {
@@ -43,7 +44,7 @@ LyrantisApp::~LyrantisApp()
 
 void LyrantisApp::start()
 {
-    QGuiApplication::setWindowIcon(Icons::icon(QStringLiteral("music.note.list"), Color::brandAccent()));
+    QGuiApplication::setWindowIcon(Icons::icon(u"music.note.list"_s, Color::brandAccent()));
     if (!m_tray) {
         m_tray = new TrayMenu(this);
         m_tray->install();
@@ -51,7 +52,7 @@ void LyrantisApp::start()
 
     // The windows open at the last quit come back with their tabs and places.
     QSettings settings;
-    settings.beginGroup(QStringLiteral("MainWindows"));
+    settings.beginGroup(u"MainWindows"_s);
     QList<int> savedSlots;
     for (const QString &group : settings.childGroups()) {
         bool ok = false;
@@ -159,7 +160,7 @@ void LyrantisApp::saveWindowStates()
     if (shown.isEmpty())
         return; // the state of the last closed window stays
     QSettings settings;
-    settings.remove(QStringLiteral("MainWindows"));
+    settings.remove(u"MainWindows"_s);
     for (MainWindow *window : std::as_const(shown))
         window->saveState();
 }

@@ -12,25 +12,27 @@
 #include <QMenuBar>
 #include <QSettings>
 
+using namespace Qt::StringLiterals;
+
 QString MainWindow::settingsGroup(int slot)
 {
-    return QStringLiteral("MainWindows/") + QString::number(slot);
+    return u"MainWindows/"_s + QString::number(slot);
 }
 
 MainWindow::MainWindow(AppContext *context, int stateSlot, bool restore, QWidget *parent)
     : QMainWindow(parent), m_context(context), m_stateSlot(stateSlot)
 {
-    setObjectName(QStringLiteral("mainWindow"));
+    setObjectName(u"mainWindow"_s);
     setAttribute(Qt::WA_DeleteOnClose);
     setMinimumSize(minimumWindowSize);
     resize(defaultSize);
     if (restore) {
         QSettings settings;
         settings.beginGroup(settingsGroup(stateSlot));
-        const QByteArray geometry = settings.value(QStringLiteral("geometry")).toByteArray();
+        const QByteArray geometry = settings.value(u"geometry"_s).toByteArray();
         if (!geometry.isEmpty())
             restoreGeometry(geometry);
-        m_selectedTab = settings.value(QStringLiteral("selectedTab"), 0).toInt();
+        m_selectedTab = settings.value(u"selectedTab"_s, 0).toInt();
     } else {
         forgetState(stateSlot);
     }
@@ -42,19 +44,19 @@ MainWindow::MainWindow(AppContext *context, int stateSlot, bool restore, QWidget
 
 void MainWindow::buildMenus()
 {
-    QMenu *file = menuBar()->addMenu(QStringLiteral("&File"));
-    file->setObjectName(QStringLiteral("fileMenu"));
-    QAction *newWindow = file->addAction(QStringLiteral("New Window"));
-    newWindow->setObjectName(QStringLiteral("newWindowAction"));
+    QMenu *file = menuBar()->addMenu(u"&File"_s);
+    file->setObjectName(u"fileMenu"_s);
+    QAction *newWindow = file->addAction(u"New Window"_s);
+    newWindow->setObjectName(u"newWindowAction"_s);
     newWindow->setShortcuts(QKeySequence::New);
     connect(newWindow, &QAction::triggered, this, &MainWindow::newWindowRequested);
     file->addSeparator();
-    QAction *close = file->addAction(QStringLiteral("Close Window"));
-    close->setObjectName(QStringLiteral("closeWindowAction"));
+    QAction *close = file->addAction(u"Close Window"_s);
+    close->setObjectName(u"closeWindowAction"_s);
     close->setShortcuts(QKeySequence::Close);
     connect(close, &QAction::triggered, this, &QWidget::close);
-    QAction *quit = file->addAction(QStringLiteral("Quit"));
-    quit->setObjectName(QStringLiteral("quitAction"));
+    QAction *quit = file->addAction(u"Quit"_s);
+    quit->setObjectName(u"quitAction"_s);
     quit->setShortcuts(QKeySequence::Quit);
     quit->setMenuRole(QAction::QuitRole);
     connect(quit, &QAction::triggered, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
@@ -77,7 +79,7 @@ void MainWindow::showContent()
         m_contentView = new ContentView(m_context, m_selectedTab, this);
         connect(m_contentView, &ContentView::selectedTabChanged, this, [this](int tab) {
             m_selectedTab = tab;
-            QSettings().setValue(settingsGroup(m_stateSlot) + QStringLiteral("/selectedTab"), tab);
+            QSettings().setValue(settingsGroup(m_stateSlot) + u"/selectedTab"_s, tab);
         });
         setCentralWidget(m_contentView); // deletes the wizard
         m_onboardingView = nullptr;
@@ -91,8 +93,8 @@ void MainWindow::saveState() const
 {
     QSettings settings;
     settings.beginGroup(settingsGroup(m_stateSlot));
-    settings.setValue(QStringLiteral("geometry"), saveGeometry());
-    settings.setValue(QStringLiteral("selectedTab"), m_selectedTab);
+    settings.setValue(u"geometry"_s, saveGeometry());
+    settings.setValue(u"selectedTab"_s, m_selectedTab);
 }
 
 void MainWindow::forgetState(int slot)

@@ -26,6 +26,8 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 constexpr int dotSize = 8;
@@ -121,8 +123,9 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(m_filled ? Color::platformAccent(palette())
-                                  : Color::withOpacity(TextStyles::foreground(TextForeground::Secondary, palette()), 0.3));
+        painter.setBrush(m_filled
+                             ? Color::platformAccent(palette())
+                             : Color::withOpacity(TextStyles::foreground(TextForeground::Secondary, palette()), 0.3));
         painter.drawEllipse(QRectF(rect()));
     }
 
@@ -167,25 +170,26 @@ private:
 const QList<OnboardingView::ProviderChoice> &OnboardingView::providerChoices()
 {
     static const QList<ProviderChoice> choices = {
-        {QStringLiteral("MLX Local (Apple Silicon)"), QStringLiteral("mlx_local")},
-        {QStringLiteral("Ollama"), QStringLiteral("ollama")},
-        {QStringLiteral("LM Studio"), QStringLiteral("lmstudio")},
-        {QStringLiteral("OpenRouter (Cloud)"), QStringLiteral("openrouter")},
+        {u"MLX Local (Apple Silicon)"_s, u"mlx_local"_s},
+        {u"Ollama"_s, u"ollama"_s},
+        {u"LM Studio"_s, u"lmstudio"_s},
+        {u"OpenRouter (Cloud)"_s, u"openrouter"_s},
     };
     return choices;
 }
 
 QString OnboardingView::stepAccessibilityLabel(int index, int currentStep)
 {
-    QString label = QStringLiteral("Step ") + QString::number(index + 1) + QStringLiteral(" of ") + QString::number(totalSteps);
+    QString label = u"Step "_s + QString::number(index + 1) + u" of "_s + QString::number(totalSteps);
     if (index <= currentStep)
-        label += QStringLiteral(", completed");
+        label += u", completed"_s;
     return label;
 }
 
-OnboardingView::OnboardingView(AppContext *context, QWidget *parent) : QWidget(parent), m_context(context)
+OnboardingView::OnboardingView(AppContext *context, QWidget *parent)
+    : QWidget(parent), m_context(context), m_selectedProvider(u"mlx_local"_s)
 {
-    setObjectName(QStringLiteral("OnboardingView"));
+    setObjectName(u"OnboardingView"_s);
     setMinimumSize(600, 450);
 
     auto *frame = new QVBoxLayout(this);
@@ -198,7 +202,7 @@ OnboardingView::OnboardingView(AppContext *context, QWidget *parent) : QWidget(p
     dots->addStretch(1);
     for (int i = 0; i < totalSteps; ++i) {
         auto *dot = new StepDot(this);
-        dot->setObjectName(QStringLiteral("stepDot%1").arg(i + 1));
+        dot->setObjectName(u"stepDot%1"_s.arg(i + 1));
         m_dots.append(dot);
         dots->addWidget(dot);
     }
@@ -237,7 +241,7 @@ OnboardingView::OnboardingView(AppContext *context, QWidget *parent) : QWidget(p
 QWidget *OnboardingView::buildWelcomeStep()
 {
     auto *step = new QWidget;
-    step->setObjectName(QStringLiteral("welcomeStep"));
+    step->setObjectName(u"welcomeStep"_s);
     auto *stack = new QVBoxLayout(step);
     stack->setSpacing(16);
 
@@ -249,26 +253,25 @@ QWidget *OnboardingView::buildWelcomeStep()
     QWidget *art = nullptr;
     if (!artwork.isNull()) {
         art = new ArtworkView(artwork, step);
-        art->setObjectName(QStringLiteral("welcomeArtwork"));
+        art->setObjectName(u"welcomeArtwork"_s);
     } else {
-        art = symbolView(QStringLiteral("music.note.list"), 60, Color::platformAccent(), step);
-        art->setObjectName(QStringLiteral("welcomeSymbol"));
+        art = symbolView(u"music.note.list"_s, 60, Color::platformAccent(), step);
+        art->setObjectName(u"welcomeSymbol"_s);
     }
     stack->addWidget(art, 0, Qt::AlignHCenter);
 
-    stack->addWidget(titleLabel(QStringLiteral("Welcome to Zarvella's Lyrantis"), TextStyle::LargeTitle, step));
+    stack->addWidget(titleLabel(u"Welcome to Zarvella's Lyrantis"_s, TextStyle::LargeTitle, step));
 
     addParagraph(stack,
-                 QStringLiteral("Zarvella helps you write songs from your real conversations. The app reads your "
-                                "iMessages, finds emotional moments, and writes original songs inspired by your life."),
+                 u"Zarvella helps you write songs from your real conversations. The app reads your "
+                 "iMessages, finds emotional moments, and writes original songs inspired by your life."_s,
                  TextStyle::Body, TextForeground::Secondary, step, 400);
     return step;
 }
 
 QWidget *OnboardingView::buildAccessStep()
 {
-    const auto [step, stack] = stepPage(QStringLiteral("accessStep"), 20, QStringLiteral("lock.shield"),
-                                        QStringLiteral("Permissions"));
+    const auto [step, stack] = stepPage(u"accessStep"_s, 20, u"lock.shield"_s, u"Permissions"_s);
 
     auto *rows = new QWidget(step);
     rows->setFixedWidth(400);
@@ -300,18 +303,18 @@ QWidget *OnboardingView::buildAccessStep()
         rowsLayout->addLayout(row);
     };
 
-    addRow(QStringLiteral("externaldrive"), QStringLiteral("Full Disk Access"),
-           textLabel(QStringLiteral("Required to read your iMessage database. Make sure your user account can read the "
-                                    "folder that holds it and, if this app runs sandboxed (for example as a Flatpak), "
-                                    "allow it that folder in your desktop's app permission settings."),
+    addRow(u"externaldrive"_s, u"Full Disk Access"_s,
+           textLabel(u"Required to read your iMessage database. Make sure your user account can read the "
+                     "folder that holds it and, if this app runs sandboxed (for example as a Flatpak), "
+                     "allow it that folder in your desktop's app permission settings."_s,
                      TextStyle::Callout, TextForeground::Secondary, rows),
            nullptr);
 
     m_contactsText = textLabel(QString(), TextStyle::Callout, TextForeground::Secondary, rows);
-    m_contactsText->setObjectName(QStringLiteral("contactsAccessText"));
-    m_contactsCheck = symbolView(QStringLiteral("checkmark.circle.fill"), checkSize, Color::green(), rows);
-    m_contactsCheck->setObjectName(QStringLiteral("contactsAccessCheck"));
-    addRow(QStringLiteral("person.crop.circle"), QStringLiteral("Contacts"), m_contactsText, m_contactsCheck);
+    m_contactsText->setObjectName(u"contactsAccessText"_s);
+    m_contactsCheck = symbolView(u"checkmark.circle.fill"_s, checkSize, Color::green(), rows);
+    m_contactsCheck->setObjectName(u"contactsAccessCheck"_s);
+    addRow(u"person.crop.circle"_s, u"Contacts"_s, m_contactsText, m_contactsCheck);
 
     stack->addWidget(rows, 0, Qt::AlignHCenter);
     return step;
@@ -319,15 +322,14 @@ QWidget *OnboardingView::buildAccessStep()
 
 QWidget *OnboardingView::buildProviderStep()
 {
-    const auto [step, stack] = stepPage(QStringLiteral("providerStep"), 16, QStringLiteral("cpu"),
-                                        QStringLiteral("Choose Your AI"));
-    addParagraph(stack, QStringLiteral("Select which LLM provider to use for songwriting."), TextStyle::Callout,
+    const auto [step, stack] = stepPage(u"providerStep"_s, 16, u"cpu"_s, u"Choose Your AI"_s);
+    addParagraph(stack, u"Select which LLM provider to use for songwriting."_s, TextStyle::Callout,
                  TextForeground::Secondary, step);
 
-    auto *picker = new QGroupBox(QStringLiteral("Provider"), step);
-    picker->setObjectName(QStringLiteral("providerPicker"));
-    picker->setAccessibleName(QStringLiteral("AI Provider"));
-    picker->setAccessibleDescription(QStringLiteral("Select which language model provider to use for songwriting"));
+    auto *picker = new QGroupBox(u"Provider"_s, step);
+    picker->setObjectName(u"providerPicker"_s);
+    picker->setAccessibleName(u"AI Provider"_s);
+    picker->setAccessibleDescription(u"Select which language model provider to use for songwriting"_s);
     picker->setMaximumWidth(300);
     picker->setFlat(true);
     auto *choices = new QVBoxLayout(picker);
@@ -345,39 +347,37 @@ QWidget *OnboardingView::buildProviderStep()
     });
     stack->addWidget(picker, 0, Qt::AlignHCenter);
 
-    addParagraph(stack, QStringLiteral("You can change this later in Settings."), TextStyle::Caption,
-                 TextForeground::Tertiary, step);
+    addParagraph(stack, u"You can change this later in Settings."_s, TextStyle::Caption, TextForeground::Tertiary,
+                 step);
     return step;
 }
 
 QWidget *OnboardingView::buildIngestStep()
 {
-    const auto [step, stack] = stepPage(QStringLiteral("ingestStep"), 16, QStringLiteral("arrow.down.doc"),
-                                        QStringLiteral("Import Conversations"));
+    const auto [step, stack] = stepPage(u"ingestStep"_s, 16, u"arrow.down.doc"_s, u"Import Conversations"_s);
     addParagraph(stack,
-                 QStringLiteral("This reads your iMessages, breaks them into conversation chunks, and creates "
-                                "searchable embeddings. Takes 1-3 minutes depending on message volume."),
+                 u"This reads your iMessages, breaks them into conversation chunks, and creates "
+                 "searchable embeddings. Takes 1-3 minutes depending on message volume."_s,
                  TextStyle::Callout, TextForeground::Secondary, step, 400);
 
     // Done.
     m_doneGroup = new QWidget(step);
     {
-        QVBoxLayout *group = stateGroup(m_doneGroup, QStringLiteral("importDone"));
+        QVBoxLayout *group = stateGroup(m_doneGroup, u"importDone"_s);
         auto *label = new QWidget(m_doneGroup);
-        label->setAccessibleName(QStringLiteral("Import complete"));
+        label->setAccessibleName(u"Import complete"_s);
         auto *row = new QHBoxLayout(label);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(6);
         const QFont headline = TextStyles::font(TextStyle::Headline);
-        row->addWidget(symbolView(QStringLiteral("checkmark.circle.fill"), QFontMetrics(headline).height(), Color::green(),
-                                   label));
-        auto *title = new QLabel(QStringLiteral("Import complete!"), label);
+        row->addWidget(symbolView(u"checkmark.circle.fill"_s, QFontMetrics(headline).height(), Color::green(), label));
+        auto *title = new QLabel(u"Import complete!"_s, label);
         title->setFont(headline);
         TextStyles::setTextColor(title, Color::green());
         row->addWidget(title);
         group->addWidget(label, 0, Qt::AlignHCenter);
         m_chunkLine = textLabel(QString(), TextStyle::Callout, TextForeground::Secondary, m_doneGroup);
-        m_chunkLine->setObjectName(QStringLiteral("importChunkLine"));
+        m_chunkLine->setObjectName(u"importChunkLine"_s);
         group->addWidget(m_chunkLine, 0, Qt::AlignHCenter);
     }
     stack->addWidget(m_doneGroup);
@@ -385,12 +385,12 @@ QWidget *OnboardingView::buildIngestStep()
     // Running.
     m_runningGroup = new QWidget(step);
     {
-        QVBoxLayout *group = stateGroup(m_runningGroup, QStringLiteral("importRunning"));
+        QVBoxLayout *group = stateGroup(m_runningGroup, u"importRunning"_s);
         m_progressLabel = textLabel(QString(), TextStyle::Caption, TextForeground::Primary, m_runningGroup);
-        m_progressLabel->setObjectName(QStringLiteral("importProgressMessage"));
+        m_progressLabel->setObjectName(u"importProgressMessage"_s);
         group->addWidget(m_progressLabel, 0, Qt::AlignHCenter);
         m_progressBar = new QProgressBar(m_runningGroup);
-        m_progressBar->setObjectName(QStringLiteral("importProgress"));
+        m_progressBar->setObjectName(u"importProgress"_s);
         m_progressBar->setRange(0, 100);
         m_progressBar->setTextVisible(false);
         m_progressBar->setFixedWidth(300);
@@ -401,18 +401,18 @@ QWidget *OnboardingView::buildIngestStep()
     // Not started or failed.
     m_idleGroup = new QWidget(step);
     {
-        QVBoxLayout *group = stateGroup(m_idleGroup, QStringLiteral("importIdle"));
+        QVBoxLayout *group = stateGroup(m_idleGroup, u"importIdle"_s);
         group->setSpacing(0);
         m_errorRow = new QWidget(m_idleGroup);
-        m_errorRow->setObjectName(QStringLiteral("importError"));
+        m_errorRow->setObjectName(u"importError"_s);
         m_errorRow->setMaximumWidth(400);
         auto *errorLine = new QHBoxLayout(m_errorRow);
         errorLine->setContentsMargins(0, 0, 0, 8);
         errorLine->setSpacing(6);
         const QFont callout = TextStyles::font(TextStyle::Callout);
-        errorLine->addWidget(symbolView(QStringLiteral("exclamationmark.triangle"), QFontMetrics(callout).height(),
-                                         Color::red(), m_errorRow),
-                             0, Qt::AlignTop);
+        errorLine->addWidget(
+            symbolView(u"exclamationmark.triangle"_s, QFontMetrics(callout).height(), Color::red(), m_errorRow), 0,
+            Qt::AlignTop);
         m_errorText = new QLabel(m_errorRow);
         m_errorText->setTextFormat(Qt::PlainText);
         m_errorText->setFont(callout);
@@ -422,15 +422,15 @@ QWidget *OnboardingView::buildIngestStep()
         group->addWidget(m_errorRow, 0, Qt::AlignHCenter);
 
         m_importButton = new QPushButton(m_idleGroup);
-        m_importButton->setObjectName(QStringLiteral("importButton"));
+        m_importButton->setObjectName(u"importButton"_s);
         m_importButton->setDefault(true);
-        m_importButton->setAccessibleDescription(QStringLiteral("Begin importing your iMessage conversations"));
+        m_importButton->setAccessibleDescription(u"Begin importing your iMessage conversations"_s);
         connect(m_importButton, &QPushButton::clicked, this, &OnboardingView::startImport);
         group->addWidget(m_importButton, 0, Qt::AlignHCenter);
 
-        m_skipButton = new QPushButton(QStringLiteral("Skip for Now"), m_idleGroup);
-        m_skipButton->setObjectName(QStringLiteral("skipButton"));
-        m_skipButton->setAccessibleName(QStringLiteral("Skip for Now"));
+        m_skipButton = new QPushButton(u"Skip for Now"_s, m_idleGroup);
+        m_skipButton->setObjectName(u"skipButton"_s);
+        m_skipButton->setAccessibleName(u"Skip for Now"_s);
         m_skipButton->setFlat(true);
         m_skipButton->setFont(TextStyles::font(TextStyle::Callout));
         TextStyles::setTextColor(m_skipButton, TextStyles::foreground(TextForeground::Secondary, palette()));
@@ -441,7 +441,7 @@ QWidget *OnboardingView::buildIngestStep()
     stack->addWidget(m_idleGroup);
 
     m_providerErrorText = new QLabel(step);
-    m_providerErrorText->setObjectName(QStringLiteral("providerSaveError"));
+    m_providerErrorText->setObjectName(u"providerSaveError"_s);
     m_providerErrorText->setTextFormat(Qt::PlainText);
     fitWrapped(m_providerErrorText, 400);
     m_providerErrorText->setAlignment(Qt::AlignCenter);
@@ -457,29 +457,29 @@ QWidget *OnboardingView::buildNavigationBar()
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(24, 24, 24, 24);
 
-    m_backButton = new QPushButton(QStringLiteral("Back"), bar);
-    m_backButton->setObjectName(QStringLiteral("backButton"));
-    m_backButton->setAccessibleName(QStringLiteral("Back"));
-    m_backButton->setAccessibleDescription(QStringLiteral("Go to the previous setup step"));
+    m_backButton = new QPushButton(u"Back"_s, bar);
+    m_backButton->setObjectName(u"backButton"_s);
+    m_backButton->setAccessibleName(u"Back"_s);
+    m_backButton->setAccessibleDescription(u"Go to the previous setup step"_s);
     m_backButton->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Left));
     m_backButton->setAutoDefault(false);
     connect(m_backButton, &QPushButton::clicked, this, [this] { setCurrentStep(m_currentStep - 1); });
     row->addWidget(m_backButton);
     row->addStretch(1);
 
-    m_continueButton = new QPushButton(QStringLiteral("Continue"), bar);
-    m_continueButton->setObjectName(QStringLiteral("continueButton"));
-    m_continueButton->setAccessibleName(QStringLiteral("Continue"));
-    m_continueButton->setAccessibleDescription(QStringLiteral("Go to the next setup step"));
+    m_continueButton = new QPushButton(u"Continue"_s, bar);
+    m_continueButton->setObjectName(u"continueButton"_s);
+    m_continueButton->setAccessibleName(u"Continue"_s);
+    m_continueButton->setAccessibleDescription(u"Go to the next setup step"_s);
     m_continueButton->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Right));
     m_continueButton->setAutoDefault(false);
     connect(m_continueButton, &QPushButton::clicked, this, [this] { setCurrentStep(m_currentStep + 1); });
     row->addWidget(m_continueButton);
 
-    m_getStartedButton = new QPushButton(QStringLiteral("Get Started"), bar);
-    m_getStartedButton->setObjectName(QStringLiteral("getStartedButton"));
-    m_getStartedButton->setAccessibleName(QStringLiteral("Get Started"));
-    m_getStartedButton->setAccessibleDescription(QStringLiteral("Complete setup and start using the app"));
+    m_getStartedButton = new QPushButton(u"Get Started"_s, bar);
+    m_getStartedButton->setObjectName(u"getStartedButton"_s);
+    m_getStartedButton->setAccessibleName(u"Get Started"_s);
+    m_getStartedButton->setAccessibleDescription(u"Complete setup and start using the app"_s);
     m_getStartedButton->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return));
     m_getStartedButton->setAutoDefault(false);
     connect(m_getStartedButton, &QPushButton::clicked, this, &OnboardingView::complete);
@@ -521,8 +521,8 @@ void OnboardingView::refresh()
 void OnboardingView::refreshContactsRow()
 {
     const bool authorized = m_context && m_context->contactResolver() && m_context->contactResolver()->isAuthorized();
-    m_contactsText->setText(authorized ? QStringLiteral("Contacts access granted")
-                                       : QStringLiteral("Optional. Resolves phone numbers to names."));
+    m_contactsText->setText(authorized ? u"Contacts access granted"_s
+                                       : u"Optional. Resolves phone numbers to names."_s);
     m_contactsCheck->setVisible(authorized);
     m_contactsText->setMinimumHeight(std::max(0, m_contactsText->heightForWidth(m_contactsText->maximumWidth())));
 }
@@ -535,7 +535,7 @@ void OnboardingView::refreshImportState()
     m_idleGroup->setVisible(!m_ingestDone && !m_isIngesting);
 
     const std::optional<BackendStatus> status = backend ? backend->status() : std::nullopt;
-    m_chunkLine->setText(status ? QString::number(status->chunkCount) + QStringLiteral(" conversation chunks ready") : QString());
+    m_chunkLine->setText(status ? QString::number(status->chunkCount) + u" conversation chunks ready"_s : QString());
     m_chunkLine->setVisible(status.has_value());
 
     const double percent = backend ? backend->progressPercent() : 0.0;
@@ -545,16 +545,16 @@ void OnboardingView::refreshImportState()
     m_errorRow->setVisible(m_ingestError.has_value());
     m_errorText->setText(m_ingestError.value_or(QString()));
     m_errorText->setMinimumHeight(std::max(0, m_errorText->heightForWidth(m_errorText->maximumWidth())));
-    const QString title = m_ingestError ? QStringLiteral("Retry Import") : QStringLiteral("Start Import");
+    const QString title = m_ingestError ? u"Retry Import"_s : u"Start Import"_s;
     m_importButton->setText(title);
     m_importButton->setAccessibleName(title);
     // Also held back while the start-up import of the backend runs.
     m_importButton->setEnabled(backend && backend->isConnected() && !backend->isAutoIngesting());
     m_skipButton->setVisible(m_ingestError.has_value());
 
-    m_providerErrorText->setText(m_providerError ? QStringLiteral("Could not save the provider: ") + *m_providerError
-                                                 : QString());
-    m_providerErrorText->setMinimumHeight(std::max(0, m_providerErrorText->heightForWidth(m_providerErrorText->maximumWidth())));
+    m_providerErrorText->setText(m_providerError ? u"Could not save the provider: "_s + *m_providerError : QString());
+    m_providerErrorText->setMinimumHeight(
+        std::max(0, m_providerErrorText->heightForWidth(m_providerErrorText->maximumWidth())));
     m_providerErrorText->setVisible(m_providerError.has_value());
 
     m_getStartedButton->setEnabled(!(m_isIngesting && !m_ingestDone));
@@ -597,12 +597,12 @@ QCoro::Task<> OnboardingView::runImport(QString provider)
 
     try {
         QMap<QString, JSONValue> updates;
-        updates.insert(QStringLiteral("provider"), JSONValue(provider));
+        updates.insert(u"provider"_s, JSONValue(provider));
         auto save = backend->setConfig(updates);
         co_await save;
     } catch (const std::exception &error) {
         // The import goes on; the user learns that the provider was not saved.
-        AppLog::error(QStringLiteral("setConfig failed: ") + QString::fromUtf8(error.what()));
+        AppLog::error(u"setConfig failed: "_s + QString::fromUtf8(error.what()));
         if (self) {
             self->m_providerError = userText(error);
             self->refreshImportState();
@@ -620,7 +620,7 @@ QCoro::Task<> OnboardingView::runImport(QString provider)
     if (!self)
         co_return;
     if (failure) {
-        self->m_ingestError = QStringLiteral("Import failed: ") + *failure;
+        self->m_ingestError = u"Import failed: "_s + *failure;
     } else {
         self->m_ingestDone = true;
     }

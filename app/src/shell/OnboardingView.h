@@ -67,7 +67,7 @@ private:
 
     QPointer<AppContext> m_context;
     int m_currentStep = 0;
-    QString m_selectedProvider = QStringLiteral("mlx_local");
+    QString m_selectedProvider;
     bool m_isIngesting = false;
     bool m_ingestDone = false;
     std::optional<QString> m_ingestError;

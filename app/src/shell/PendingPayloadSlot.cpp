@@ -3,8 +3,7 @@
 #include "PayloadBinding.h"
 
 PendingPayloadSlot::PendingPayloadSlot(QObject *parent) : QObject(parent)
-{
-}
+{ }
 
 void PendingPayloadSlot::fill(const std::optional<TabNavigationPayload> &payload, AppTab target)
 {

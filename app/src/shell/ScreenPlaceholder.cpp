@@ -5,11 +5,13 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+using namespace Qt::StringLiterals;
+
 ScreenPlaceholder::ScreenPlaceholder(const QString &title, QWidget *parent) : QWidget(parent)
 {
     auto *layout = new QVBoxLayout(this);
     auto *label = new QLabel(title, this);
-    label->setObjectName(QStringLiteral("screenTitle"));
+    label->setObjectName(u"screenTitle"_s);
     label->setAlignment(Qt::AlignCenter);
     TextStyles::apply(label, TextStyle::Title, TextForeground::Secondary);
     layout->addWidget(label);

@@ -9,6 +9,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // The keys in the monospaced body font on a rounded plate (radius 4, secondary at 0.1).
@@ -33,7 +35,8 @@ protected:
             painter.setRenderHint(QPainter::Antialiasing);
             QPainterPath shape;
             shape.addRoundedRect(QRectF(rect()), 4, 4);
-            painter.fillPath(shape, Color::withOpacity(TextStyles::foreground(TextForeground::Secondary, palette()), 0.1));
+            painter.fillPath(shape,
+                             Color::withOpacity(TextStyles::foreground(TextForeground::Secondary, palette()), 0.1));
         }
         QLabel::paintEvent(event);
     }
@@ -47,13 +50,13 @@ ShortcutRow::ShortcutRow(const QString &keys, const QString &action, QWidget *pa
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     auto *plate = new KeyPlate(keys, this);
-    plate->setObjectName(QStringLiteral("shortcutKeys"));
+    plate->setObjectName(u"shortcutKeys"_s);
     row->addWidget(plate, 0, Qt::AlignVCenter);
     auto *actionLabel = new QLabel(action, this);
-    actionLabel->setObjectName(QStringLiteral("shortcutAction"));
+    actionLabel->setObjectName(u"shortcutAction"_s);
     actionLabel->setTextFormat(Qt::PlainText);
     actionLabel->setWordWrap(true);
     TextStyles::apply(actionLabel, TextStyle::Body, TextForeground::Secondary);
     row->addWidget(actionLabel, 1, Qt::AlignVCenter);
-    setAccessibleName(keys + QStringLiteral(", ") + action);
+    setAccessibleName(keys + u", "_s + action);
 }

@@ -7,6 +7,8 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 QList<QPointer<SongWindow>> &registry()
@@ -21,8 +23,8 @@ SongWindow::SongWindow(AppContext *context, const QString &songId)
     : QWidget(nullptr, Qt::Window), m_context(context), m_songId(songId)
 {
     setAttribute(Qt::WA_DeleteOnClose);
-    setObjectName(QStringLiteral("songWindow"));
-    setWindowTitle(QStringLiteral("Song"));
+    setObjectName(u"songWindow"_s);
+    setWindowTitle(u"Song"_s);
     resize(defaultSize);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -34,7 +36,7 @@ SongWindow::SongWindow(AppContext *context, const QString &songId)
 QWidget *SongWindow::createContent()
 {
     // The song screen of the library takes this place once it exists.
-    return new ScreenPlaceholder(QStringLiteral("Song"), this);
+    return new ScreenPlaceholder(u"Song"_s, this);
 }
 
 SongWindow *SongWindow::find(AppContext *context, const QString &songId)

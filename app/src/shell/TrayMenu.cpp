@@ -7,7 +7,10 @@
 #include <QMenu>
 #include <QSystemTrayIcon>
 
-TrayMenu::TrayMenu(QObject *parent) : QObject(parent) {}
+using namespace Qt::StringLiterals;
+
+TrayMenu::TrayMenu(QObject *parent) : QObject(parent)
+{ }
 
 TrayMenu::~TrayMenu()
 {
@@ -23,7 +26,7 @@ bool TrayMenu::install()
         return false;
     m_menu = buildMenu();
     m_trayIcon = new QSystemTrayIcon(QApplication::windowIcon());
-    m_trayIcon->setToolTip(QStringLiteral("Zarvella’s Lyrantis"));
+    m_trayIcon->setToolTip(u"Zarvella’s Lyrantis"_s);
     m_trayIcon->setContextMenu(m_menu);
     m_trayIcon->show();
     return true;
@@ -32,10 +35,10 @@ bool TrayMenu::install()
 QMenu *TrayMenu::buildMenu()
 {
     auto *menu = new QMenu;
-    menu->addAction(QStringLiteral("New Song"), &TrayMenu::newSongAction);
+    menu->addAction(u"New Song"_s, &TrayMenu::newSongAction);
     menu->addSeparator();
-    menu->addAction(QStringLiteral("Open Library"), &TrayMenu::openLibraryAction);
-    menu->addAction(QStringLiteral("Open Chat"), &TrayMenu::openChatAction);
+    menu->addAction(u"Open Library"_s, &TrayMenu::openLibraryAction);
+    menu->addAction(u"Open Chat"_s, &TrayMenu::openChatAction);
     return menu;
 }
 

@@ -16,6 +16,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 QFrame *divider(QWidget *parent)
@@ -38,8 +40,8 @@ QLabel *plainLabel(const QString &text, QWidget *parent)
 UpdateNotificationView::UpdateNotificationView(UpdateChecker *updateChecker, QWidget *parent)
     : QDialog(parent), m_updateChecker(updateChecker), m_quit([] { QCoreApplication::quit(); })
 {
-    setObjectName(QStringLiteral("updateSheet"));
-    setWindowTitle(QStringLiteral("Update Available"));
+    setObjectName(u"updateSheet"_s);
+    setWindowTitle(u"Update Available"_s);
     setWindowModality(Qt::WindowModal);
     setFixedWidth(450);
 
@@ -51,22 +53,21 @@ UpdateNotificationView::UpdateNotificationView(UpdateChecker *updateChecker, QWi
     auto *header = new QVBoxLayout;
     header->setSpacing(8);
     auto *symbol = new QLabel(this);
-    symbol->setPixmap(Icons::pixmap(QStringLiteral("arrow.down.circle.fill"), 48, QColor(0x00, 0x7A, 0xFF),
-                                    devicePixelRatioF()));
+    symbol->setPixmap(Icons::pixmap(u"arrow.down.circle.fill"_s, 48, QColor(0x00, 0x7A, 0xFF), devicePixelRatioF()));
     symbol->setFixedSize(48, 48);
     header->addWidget(symbol, 0, Qt::AlignHCenter);
-    auto *title = plainLabel(QStringLiteral("Update Available"), this);
+    auto *title = plainLabel(u"Update Available"_s, this);
     title->setFont(TextStyles::boldFont(TextStyle::Title2));
     header->addWidget(title, 0, Qt::AlignHCenter);
-    m_mandatoryNotice = plainLabel(QStringLiteral("A required update must be installed to continue using this app."), this);
-    m_mandatoryNotice->setObjectName(QStringLiteral("mandatoryNotice"));
+    m_mandatoryNotice = plainLabel(u"A required update must be installed to continue using this app."_s, this);
+    m_mandatoryNotice->setObjectName(u"mandatoryNotice"_s);
     m_mandatoryNotice->setAlignment(Qt::AlignHCenter);
     m_mandatoryNotice->setWordWrap(true);
     TextStyles::apply(m_mandatoryNotice, TextStyle::Caption);
     TextStyles::setTextColor(m_mandatoryNotice, Color::red());
     header->addWidget(m_mandatoryNotice);
     m_versionLine = plainLabel(QString(), this);
-    m_versionLine->setObjectName(QStringLiteral("offeredVersion"));
+    m_versionLine->setObjectName(u"offeredVersion"_s);
     TextStyles::apply(m_versionLine, TextStyle::Subheadline, TextForeground::Secondary);
     header->addWidget(m_versionLine, 0, Qt::AlignHCenter);
     stack->addLayout(header);
@@ -78,17 +79,17 @@ UpdateNotificationView::UpdateNotificationView(UpdateChecker *updateChecker, QWi
     auto *notes = new QVBoxLayout(m_notesBlock);
     notes->setContentsMargins(0, 0, 0, 0);
     notes->setSpacing(8);
-    auto *whatsNew = plainLabel(QStringLiteral("What's New:"), m_notesBlock);
+    auto *whatsNew = plainLabel(u"What's New:"_s, m_notesBlock);
     TextStyles::apply(whatsNew, TextStyle::Headline);
     notes->addWidget(whatsNew);
     auto *scroll = new QScrollArea(m_notesBlock);
-    scroll->setObjectName(QStringLiteral("releaseNotesScroll"));
+    scroll->setObjectName(u"releaseNotesScroll"_s);
     scroll->setFixedHeight(150);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setFrameShape(QFrame::NoFrame);
     m_releaseNotes = plainLabel(QString(), scroll);
-    m_releaseNotes->setObjectName(QStringLiteral("releaseNotes"));
+    m_releaseNotes->setObjectName(u"releaseNotes"_s);
     m_releaseNotes->setWordWrap(true);
     m_releaseNotes->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_releaseNotes->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
@@ -103,9 +104,9 @@ UpdateNotificationView::UpdateNotificationView(UpdateChecker *updateChecker, QWi
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(12);
     buttons->addStretch(1);
-    m_quitButton = new QPushButton(QStringLiteral("Quit App"), this);
-    m_skipButton = new QPushButton(QStringLiteral("Skip This Version"), this);
-    m_remindButton = new QPushButton(QStringLiteral("Remind Me Later"), this);
+    m_quitButton = new QPushButton(u"Quit App"_s, this);
+    m_skipButton = new QPushButton(u"Skip This Version"_s, this);
+    m_remindButton = new QPushButton(u"Remind Me Later"_s, this);
     for (QPushButton *button : {m_quitButton, m_skipButton, m_remindButton}) {
         button->setAutoDefault(false);
         buttons->addWidget(button);
@@ -115,17 +116,17 @@ UpdateNotificationView::UpdateNotificationView(UpdateChecker *updateChecker, QWi
     progress->setContentsMargins(0, 0, 0, 0);
     progress->setSpacing(4);
     m_progressBar = new QProgressBar(m_progressBlock);
-    m_progressBar->setObjectName(QStringLiteral("downloadProgress"));
+    m_progressBar->setObjectName(u"downloadProgress"_s);
     m_progressBar->setRange(0, 1000);
     m_progressBar->setTextVisible(false);
     m_progressBar->setFixedWidth(120);
     progress->addWidget(m_progressBar, 0, Qt::AlignHCenter);
-    auto *downloading = plainLabel(QStringLiteral("Downloading..."), m_progressBlock);
+    auto *downloading = plainLabel(u"Downloading..."_s, m_progressBlock);
     TextStyles::apply(downloading, TextStyle::Caption, TextForeground::Secondary);
     progress->addWidget(downloading, 0, Qt::AlignHCenter);
     buttons->addWidget(m_progressBlock);
     m_downloadButton = new QPushButton(this);
-    m_downloadButton->setObjectName(QStringLiteral("downloadButton"));
+    m_downloadButton->setObjectName(u"downloadButton"_s);
     m_downloadButton->setDefault(true);
     buttons->addWidget(m_downloadButton);
     buttons->addStretch(1);
@@ -173,7 +174,7 @@ void UpdateNotificationView::refresh()
 
     m_mandatoryNotice->setVisible(mandatory);
     m_versionLine->setVisible(latest.has_value());
-    m_versionLine->setText(latest ? QStringLiteral("Version ") + latest->version : QString());
+    m_versionLine->setText(latest ? u"Version "_s + latest->version : QString());
     m_notesBlock->setVisible(latest.has_value());
     m_releaseNotes->setText(latest ? latest->releaseNotes : QString());
 
@@ -185,7 +186,7 @@ void UpdateNotificationView::refresh()
     const double progress = m_updateChecker ? m_updateChecker->downloadProgress() : 0.0;
     m_progressBar->setValue(int(std::clamp(progress, 0.0, 1.0) * 1000));
     m_downloadButton->setVisible(!downloading);
-    m_downloadButton->setText(mandatory ? QStringLiteral("Download Required Update") : QStringLiteral("Download Update"));
+    m_downloadButton->setText(mandatory ? u"Download Required Update"_s : u"Download Update"_s);
     adjustSize(); // the width is fixed, the height follows the content
 }
 

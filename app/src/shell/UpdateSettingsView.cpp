@@ -14,6 +14,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 const QColor offerBlue(0x00, 0x7A, 0xFF);
@@ -33,10 +35,12 @@ QLabel *plainLabel(QWidget *parent)
 } // namespace
 
 UpdateSettingsView::UpdateSettingsView(UpdateChecker *updateChecker, QWidget *parent)
-    : QGroupBox(QStringLiteral("Software Updates"), parent), m_updateChecker(updateChecker),
-      m_clock([] { return QDateTime::currentDateTimeUtc(); }), m_ticker(new QTimer(this))
+    : QGroupBox(u"Software Updates"_s, parent),
+      m_updateChecker(updateChecker),
+      m_clock([] { return QDateTime::currentDateTimeUtc(); }),
+      m_ticker(new QTimer(this))
 {
-    setObjectName(QStringLiteral("updateSettings"));
+    setObjectName(u"updateSettings"_s);
     auto *stack = new QVBoxLayout(this);
     stack->setSpacing(12);
     stack->setContentsMargins(stack->contentsMargins().left(), stack->contentsMargins().top() + 4,
@@ -46,28 +50,28 @@ UpdateSettingsView::UpdateSettingsView(UpdateChecker *updateChecker, QWidget *pa
     auto *texts = new QVBoxLayout;
     texts->setSpacing(4);
     m_currentVersion = plainLabel(this);
-    m_currentVersion->setObjectName(QStringLiteral("currentVersion"));
+    m_currentVersion->setObjectName(u"currentVersion"_s);
     TextStyles::apply(m_currentVersion, TextStyle::Body);
     texts->addWidget(m_currentVersion);
     m_lastChecked = plainLabel(this);
-    m_lastChecked->setObjectName(QStringLiteral("lastChecked"));
+    m_lastChecked->setObjectName(u"lastChecked"_s);
     TextStyles::apply(m_lastChecked, TextStyle::Caption, TextForeground::Secondary);
     texts->addWidget(m_lastChecked);
     row->addLayout(texts);
     row->addStretch(1);
     m_spinner = new QProgressBar(this);
-    m_spinner->setObjectName(QStringLiteral("checkingIndicator"));
-    m_spinner->setAccessibleName(QStringLiteral("Checking for updates"));
+    m_spinner->setObjectName(u"checkingIndicator"_s);
+    m_spinner->setAccessibleName(u"Checking for updates"_s);
     m_spinner->setRange(0, 0);
     m_spinner->setTextVisible(false);
     m_spinner->setFixedWidth(60);
     row->addWidget(m_spinner, 0, Qt::AlignVCenter);
-    m_checkNow = new QPushButton(QStringLiteral("Check Now"), this);
+    m_checkNow = new QPushButton(u"Check Now"_s, this);
     m_checkNow->setFont(TextStyles::font(TextStyle::Callout));
     row->addWidget(m_checkNow, 0, Qt::AlignVCenter);
     stack->addLayout(row);
 
-    m_autoCheck = new QCheckBox(QStringLiteral("Check for updates on startup"), this);
+    m_autoCheck = new QCheckBox(u"Check for updates on startup"_s, this);
     TextStyles::apply(m_autoCheck, TextStyle::Body);
     stack->addWidget(m_autoCheck);
 
@@ -82,16 +86,16 @@ UpdateSettingsView::UpdateSettingsView(UpdateChecker *updateChecker, QWidget *pa
     auto *offerRow = new QHBoxLayout;
     auto *symbol = new QLabel(m_offer);
     const int size = QFontMetrics(TextStyles::font(TextStyle::Body)).height();
-    symbol->setPixmap(Icons::pixmap(QStringLiteral("exclamationmark.circle.fill"), size, offerBlue, devicePixelRatioF()));
+    symbol->setPixmap(Icons::pixmap(u"exclamationmark.circle.fill"_s, size, offerBlue, devicePixelRatioF()));
     symbol->setFixedSize(size, size);
     offerRow->addWidget(symbol, 0, Qt::AlignVCenter);
     m_offerText = plainLabel(m_offer);
-    m_offerText->setObjectName(QStringLiteral("offerText"));
+    m_offerText->setObjectName(u"offerText"_s);
     TextStyles::apply(m_offerText, TextStyle::Body);
     TextStyles::setTextColor(m_offerText, offerBlue);
     offerRow->addWidget(m_offerText, 0, Qt::AlignVCenter);
     offerRow->addStretch(1);
-    m_download = new QPushButton(QStringLiteral("Download"), m_offer);
+    m_download = new QPushButton(u"Download"_s, m_offer);
     m_download->setFont(TextStyles::font(TextStyle::Callout));
     m_download->setAutoDefault(false);
     m_download->setDefault(false);
@@ -137,8 +141,8 @@ QString UpdateSettingsView::relativeText(const QDateTime &from, const QDateTime 
     // Whole calendar years and months first, then fixed-length units for the rest.
     const QDateTime earlier = std::min(from, now).toUTC();
     const QDateTime later = std::max(from, now).toUTC();
-    qint64 months = qint64(later.date().year() - earlier.date().year()) * 12
-        + (later.date().month() - earlier.date().month());
+    qint64 months =
+        qint64(later.date().year() - earlier.date().year()) * 12 + (later.date().month() - earlier.date().month());
     if (months > 0 && earlier.addMonths(int(months)) > later)
         --months;
     months = std::max<qint64>(months, 0);
@@ -166,7 +170,7 @@ QString UpdateSettingsView::relativeText(const QDateTime &from, const QDateTime 
             continue;
         QString text = unit(u.count, u.singular, u.plural);
         if (i + 1 < std::size(units) && units[i + 1].count > 0)
-            text += QStringLiteral(", ") + unit(units[i + 1].count, units[i + 1].singular, units[i + 1].plural);
+            text += u", "_s + unit(units[i + 1].count, units[i + 1].singular, units[i + 1].plural);
         return text;
     }
     return unit(0, "second", "seconds");
@@ -175,7 +179,7 @@ QString UpdateSettingsView::relativeText(const QDateTime &from, const QDateTime 
 void UpdateSettingsView::refresh()
 {
     UpdateChecker *checker = m_updateChecker;
-    m_currentVersion->setText(QStringLiteral("Current Version: ") + (checker ? checker->currentVersion() : QString()));
+    m_currentVersion->setText(u"Current Version: "_s + (checker ? checker->currentVersion() : QString()));
     refreshLastChecked();
 
     const bool checking = checker && checker->isChecking();
@@ -187,19 +191,16 @@ void UpdateSettingsView::refresh()
 
     const bool offered = checker && checker->updateAvailable() && checker->latestVersion();
     m_offer->setVisible(offered);
-    m_offerText->setText(offered ? QStringLiteral("Version ") + checker->latestVersion()->version
-                                       + QStringLiteral(" is available!")
-                                 : QString());
+    m_offerText->setText(offered ? u"Version "_s + checker->latestVersion()->version + u" is available!"_s : QString());
 }
 
 void UpdateSettingsView::refreshLastChecked()
 {
     const QDateTime last = m_updateChecker ? m_updateChecker->lastChecked() : QDateTime();
     if (last.isValid())
-        m_lastChecked->setText(QStringLiteral("Last checked: ") + relativeText(last, m_clock())
-                               + QStringLiteral(" ago"));
+        m_lastChecked->setText(u"Last checked: "_s + relativeText(last, m_clock()) + u" ago"_s);
     else
-        m_lastChecked->setText(QStringLiteral("Never checked for updates"));
+        m_lastChecked->setText(u"Never checked for updates"_s);
 }
 
 void UpdateSettingsView::showEvent(QShowEvent *event)

@@ -15,9 +15,9 @@ using SetFlag = void (AppContext::*)(bool);
 // Opens a Sheet over `window` while the context's flag is on and closes it with
 // `closeResult` when it is off; a sheet that finishes turns the flag off. A sheet closed
 // earlier and not yet deleted counts as gone.
-template<typename Sheet>
-void syncSheet(QPointer<Sheet> &sheet, QWidget *window, AppContext *context, QObject *owner, Flag flag,
-               SetFlag setFlag, int closeResult)
+template <typename Sheet>
+void syncSheet(QPointer<Sheet> &sheet, QWidget *window, AppContext *context, QObject *owner, Flag flag, SetFlag setFlag,
+               int closeResult)
 {
     const bool wanted = (context->*flag)();
     const bool open = sheet && sheet->isVisible();

@@ -5,12 +5,14 @@
 #include "shell/PayloadBinding.h"
 #include "shell/ScreenPlaceholder.h"
 
+using namespace Qt::StringLiterals;
+
 ConversationBrowserView::ConversationBrowserView(AppContext *context, PayloadBinding *incomingPayload,
                                                  WriteAboutAction onWriteAbout, QWidget *parent)
     : QWidget(parent), m_context(context), m_onWriteAbout(std::move(onWriteAbout))
 {
-    setObjectName(QStringLiteral("ConversationBrowserView"));
-    ScreenPlaceholder::fill(this, QStringLiteral("Text Messages"));
+    setObjectName(u"ConversationBrowserView"_s);
+    ScreenPlaceholder::fill(this, u"Text Messages"_s);
     if (incomingPayload)
         incomingPayload->watch(this, [this](const TabNavigationPayload &payload) { return takePayload(payload); });
 }

@@ -4,11 +4,13 @@
 #include "shell/PayloadBinding.h"
 #include "shell/ScreenPlaceholder.h"
 
+using namespace Qt::StringLiterals;
+
 GraphView::GraphView(AppContext *context, PayloadBinding *incomingPayload, QWidget *parent)
     : QWidget(parent), m_context(context)
 {
-    setObjectName(QStringLiteral("GraphView"));
-    ScreenPlaceholder::fill(this, QStringLiteral("Graph"));
+    setObjectName(u"GraphView"_s);
+    ScreenPlaceholder::fill(this, u"Graph"_s);
     if (incomingPayload)
         incomingPayload->watch(this, &GraphView::takePayload);
 }

@@ -13,5 +13,9 @@ public:
     static void ensureRegistered();
 
     // The application's artwork.
-    static QString artworkPath() { return QStringLiteral(":/images/ZidIrarad.png"); }
+    static QString artworkPath()
+    {
+        using namespace Qt::StringLiterals;
+        return u":/images/ZidIrarad.png"_s;
+    }
 };

@@ -46,16 +46,13 @@ quint64 Color::scanHex(QStringView text)
     while (i < rest.size() && rest[i].isSpace())
         ++i;
 
-    auto digitAt = [&rest](qsizetype index) {
-        return index < rest.size() ? hexDigitValue(rest[index]) : -1;
-    };
+    auto digitAt = [&rest](qsizetype index) { return index < rest.size() ? hexDigitValue(rest[index]) : -1; };
 
     if (i < rest.size() && rest[i] == u'0') {
         // "0" alone, or "0x" without digits after it, reads as 0.
         const qsizetype afterZero = i + 1;
         if (digitAt(afterZero) < 0) {
-            const bool prefix = afterZero < rest.size()
-                && (rest[afterZero] == u'x' || rest[afterZero] == u'X');
+            const bool prefix = afterZero < rest.size() && (rest[afterZero] == u'x' || rest[afterZero] == u'X');
             if (!prefix || digitAt(afterZero + 1) < 0)
                 return 0;
             i = afterZero + 1;

@@ -143,6 +143,7 @@ void FlowLayout::setGeometry(const QRect &rect)
         if (item->isEmpty())
             continue;
         const QPointF position = arrangement.positions.at(index++);
-        item->setGeometry(QRect(QPoint(area.x() + qRound(position.x()), area.y() + qRound(position.y())), item->sizeHint()));
+        item->setGeometry(
+            QRect(QPoint(area.x() + qRound(position.x()), area.y() + qRound(position.y())), item->sizeHint()));
     }
 }

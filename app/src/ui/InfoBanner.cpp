@@ -11,15 +11,22 @@
 #include <QPainterPath>
 #include <QPushButton>
 
+using namespace Qt::StringLiterals;
+
 InfoBanner::InfoBanner(const QString &icon, const QString &message, QWidget *parent)
     : InfoBanner(icon, message, std::nullopt, {}, parent)
-{
-}
+{ }
 
 InfoBanner::InfoBanner(const QString &icon, const QString &message, const std::optional<QString> &action,
                        std::function<void()> onAction, QWidget *parent)
-    : QWidget(parent), m_icon(icon), m_message(message), m_action(action), m_onAction(std::move(onAction)),
-      m_iconView(new SymbolView(icon, 16, Color::brandAccent(), this)), m_messageLabel(new QLabel(this)), m_button(new QPushButton(this))
+    : QWidget(parent),
+      m_icon(icon),
+      m_message(message),
+      m_action(action),
+      m_onAction(std::move(onAction)),
+      m_iconView(new SymbolView(icon, 16, Color::brandAccent(), this)),
+      m_messageLabel(new QLabel(this)),
+      m_button(new QPushButton(this))
 {
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     policy.setHeightForWidth(true);
@@ -28,17 +35,17 @@ InfoBanner::InfoBanner(const QString &icon, const QString &message, const std::o
     layout->setContentsMargins(12, 12, 12, 12);
     layout->setSpacing(10);
 
-    m_iconView->setObjectName(QStringLiteral("infoBannerIcon"));
+    m_iconView->setObjectName(u"infoBannerIcon"_s);
     layout->addWidget(m_iconView, 0, Qt::AlignVCenter);
 
-    m_messageLabel->setObjectName(QStringLiteral("infoBannerMessage"));
+    m_messageLabel->setObjectName(u"infoBannerMessage"_s);
     m_messageLabel->setTextFormat(Qt::PlainText);
     m_messageLabel->setText(m_message);
     TextStyles::apply(m_messageLabel, TextStyle::Callout, TextForeground::Secondary);
     m_messageLabel->setWordWrap(true);
     layout->addWidget(m_messageLabel, 1, Qt::AlignVCenter);
 
-    m_button->setObjectName(QStringLiteral("infoBannerAction"));
+    m_button->setObjectName(u"infoBannerAction"_s);
     m_button->setFont(TextStyles::font(TextStyle::Callout));
     m_button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     layout->addWidget(m_button, 0, Qt::AlignVCenter);
@@ -105,7 +112,7 @@ void InfoBanner::updateAccessibility()
     // One element that reads the texts of its children.
     QString name = m_message;
     if (m_action && m_onAction)
-        name += QStringLiteral(", ") + *m_action;
+        name += u", "_s + *m_action;
     setAccessibleName(name);
 }
 

@@ -5,7 +5,9 @@
 
 ProgressSpinner::ProgressSpinner(Size size, QWidget *parent)
     : QWidget(parent),
-      m_diameter(size == Size::small ? 16 : size == Size::regular ? 24 : 36),
+      m_diameter(size == Size::small         ? 16
+                     : size == Size::regular ? 24
+                                             : 36),
       m_rotation(new QVariantAnimation(this))
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

@@ -4,12 +4,14 @@
 #include <QXmlStreamReader>
 #include <cmath>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 class PathDataParser
 {
 public:
-    explicit PathDataParser(QStringView data) : m_data(data) {}
+    explicit PathDataParser(QStringView data) : m_data(data) { }
 
     QPainterPath parse()
     {
@@ -208,8 +210,8 @@ private:
     }
 
     // Endpoint arc to cubic segments of at most a quarter turn each.
-    static void arcTo(QPainterPath &path, QPointF from, qreal rx, qreal ry, qreal angleDegrees,
-                      bool largeArc, bool sweep, QPointF to)
+    static void arcTo(QPainterPath &path, QPointF from, qreal rx, qreal ry, qreal angleDegrees, bool largeArc,
+                      bool sweep, QPointF to)
     {
         if (from == to)
             return;
@@ -241,8 +243,7 @@ private:
         const qreal cx = cosPhi * cxPrime - sinPhi * cyPrime + (from.x() + to.x()) / 2;
         const qreal cy = sinPhi * cxPrime + cosPhi * cyPrime + (from.y() + to.y()) / 2;
         const qreal theta1 = vectorAngle(1, 0, (x1 - cxPrime) / rx, (y1 - cyPrime) / ry);
-        qreal delta = vectorAngle((x1 - cxPrime) / rx, (y1 - cyPrime) / ry, (-x1 - cxPrime) / rx,
-                                  (-y1 - cyPrime) / ry);
+        qreal delta = vectorAngle((x1 - cxPrime) / rx, (y1 - cyPrime) / ry, (-x1 - cxPrime) / rx, (-y1 - cyPrime) / ry);
         if (!sweep && delta > 0)
             delta -= 2 * M_PI;
         else if (sweep && delta < 0)
@@ -368,22 +369,22 @@ QPainterPath SvgSymbolReader::shapePath(QStringView element, const QXmlStreamAtt
 {
     QPainterPath path;
     if (element == u"path") {
-        path = SvgSymbol::parsePathData(attributes.value(QLatin1String("d")));
+        path = SvgSymbol::parsePathData(attributes.value("d"_L1));
     } else if (element == u"circle") {
-        const qreal r = length(attributes, QLatin1String("r"));
+        const qreal r = length(attributes, "r"_L1);
         if (r > 0)
-            path.addEllipse(QPointF(length(attributes, QLatin1String("cx")), length(attributes, QLatin1String("cy"))), r, r);
+            path.addEllipse(QPointF(length(attributes, "cx"_L1), length(attributes, "cy"_L1)), r, r);
     } else if (element == u"ellipse") {
-        const qreal rx = length(attributes, QLatin1String("rx"));
-        const qreal ry = length(attributes, QLatin1String("ry"));
+        const qreal rx = length(attributes, "rx"_L1);
+        const qreal ry = length(attributes, "ry"_L1);
         if (rx > 0 && ry > 0)
-            path.addEllipse(QPointF(length(attributes, QLatin1String("cx")), length(attributes, QLatin1String("cy"))), rx, ry);
+            path.addEllipse(QPointF(length(attributes, "cx"_L1), length(attributes, "cy"_L1)), rx, ry);
     } else if (element == u"rect") {
-        const QRectF rect(length(attributes, QLatin1String("x")), length(attributes, QLatin1String("y")),
-                          length(attributes, QLatin1String("width")), length(attributes, QLatin1String("height")));
+        const QRectF rect(length(attributes, "x"_L1), length(attributes, "y"_L1), length(attributes, "width"_L1),
+                          length(attributes, "height"_L1));
         if (rect.width() > 0 && rect.height() > 0) {
-            qreal rx = length(attributes, QLatin1String("rx"));
-            qreal ry = length(attributes, QLatin1String("ry"));
+            qreal rx = length(attributes, "rx"_L1);
+            qreal ry = length(attributes, "ry"_L1);
             if (rx <= 0)
                 rx = ry;
             if (ry <= 0)
@@ -394,10 +395,10 @@ QPainterPath SvgSymbolReader::shapePath(QStringView element, const QXmlStreamAtt
                 path.addRect(rect);
         }
     } else if (element == u"line") {
-        path.moveTo(length(attributes, QLatin1String("x1")), length(attributes, QLatin1String("y1")));
-        path.lineTo(length(attributes, QLatin1String("x2")), length(attributes, QLatin1String("y2")));
+        path.moveTo(length(attributes, "x1"_L1), length(attributes, "y1"_L1));
+        path.lineTo(length(attributes, "x2"_L1), length(attributes, "y2"_L1));
     } else if (element == u"polyline" || element == u"polygon") {
-        const QList<qreal> values = numbers(attributes.value(QLatin1String("points")));
+        const QList<qreal> values = numbers(attributes.value("points"_L1));
         for (qsizetype i = 0; i + 1 < values.size(); i += 2) {
             if (i == 0)
                 path.moveTo(values[i], values[i + 1]);
@@ -432,12 +433,12 @@ SvgSymbol SvgSymbolReader::read(QByteArrayView svg)
                 sawRoot = true;
                 style.fill = {false, QColor(Qt::black)};
                 style.stroke = {true, {}};
-                const QList<qreal> box = numbers(xml.attributes().value(QLatin1String("viewBox")));
+                const QList<qreal> box = numbers(xml.attributes().value("viewBox"_L1));
                 if (box.size() == 4 && box[2] > 0 && box[3] > 0)
                     symbol.m_viewBox = QRectF(box[0], box[1], box[2], box[3]);
                 else
-                    symbol.m_viewBox = QRectF(0, 0, std::max<qreal>(1, length(xml.attributes(), QLatin1String("width"))),
-                                              std::max<qreal>(1, length(xml.attributes(), QLatin1String("height"))));
+                    symbol.m_viewBox = QRectF(0, 0, std::max<qreal>(1, length(xml.attributes(), "width"_L1)),
+                                              std::max<qreal>(1, length(xml.attributes(), "height"_L1)));
             }
             applyAttributes(xml.attributes(), style);
             if (name == u"svg" || name == u"g") {
@@ -496,7 +497,8 @@ void SvgSymbol::render(QPainter *painter, const QRectF &target, const QColor &cu
             painter->fillPath(shape.path, shape.fill.color.value_or(currentColor));
         }
         if (!shape.stroke.none && shape.strokeWidth > 0) {
-            QPen pen(shape.stroke.color.value_or(currentColor), shape.strokeWidth, Qt::SolidLine, shape.cap, shape.join);
+            QPen pen(shape.stroke.color.value_or(currentColor), shape.strokeWidth, Qt::SolidLine, shape.cap,
+                     shape.join);
             painter->strokePath(shape.path, pen);
         }
     }

@@ -47,7 +47,7 @@ private:
     };
     struct Style
     {
-        Paint fill;          // SVG default: black
+        Paint fill; // SVG default: black
         Paint stroke{true, {}};
         qreal strokeWidth = 1;
         Qt::PenCapStyle cap = Qt::FlatCap;

@@ -4,10 +4,11 @@
 #include <QPainter>
 #include <QPalette>
 
+using namespace Qt::StringLiterals;
+
 SymbolIconEngine::SymbolIconEngine(std::shared_ptr<const SvgSymbol> symbol, std::optional<QColor> tint)
     : m_symbol(std::move(symbol)), m_tint(std::move(tint))
-{
-}
+{ }
 
 QColor SymbolIconEngine::colorFor(QIcon::Mode mode) const
 {
@@ -64,7 +65,7 @@ QIconEngine *SymbolIconEngine::clone() const
 
 QString SymbolIconEngine::key() const
 {
-    return QStringLiteral("SymbolIconEngine");
+    return u"SymbolIconEngine"_s;
 }
 
 bool SymbolIconEngine::isNull()

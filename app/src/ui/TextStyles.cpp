@@ -15,17 +15,28 @@ struct StyleMetrics
 StyleMetrics metrics(TextStyle style)
 {
     switch (style) {
-    case TextStyle::LargeTitle: return {2.0, QFont::Normal};
-    case TextStyle::Title: return {1.7, QFont::Normal};
-    case TextStyle::Title2: return {1.3, QFont::Normal};
-    case TextStyle::Title3: return {1.15, QFont::Normal};
-    case TextStyle::Headline: return {1.0, QFont::DemiBold};
-    case TextStyle::Subheadline: return {0.9, QFont::Normal};
-    case TextStyle::Body: return {1.0, QFont::Normal};
-    case TextStyle::Callout: return {0.93, QFont::Normal};
-    case TextStyle::Footnote: return {0.86, QFont::Normal};
-    case TextStyle::Caption: return {0.86, QFont::Normal};
-    case TextStyle::Caption2: return {0.8, QFont::Normal};
+    case TextStyle::LargeTitle:
+        return {2.0, QFont::Normal};
+    case TextStyle::Title:
+        return {1.7, QFont::Normal};
+    case TextStyle::Title2:
+        return {1.3, QFont::Normal};
+    case TextStyle::Title3:
+        return {1.15, QFont::Normal};
+    case TextStyle::Headline:
+        return {1.0, QFont::DemiBold};
+    case TextStyle::Subheadline:
+        return {0.9, QFont::Normal};
+    case TextStyle::Body:
+        return {1.0, QFont::Normal};
+    case TextStyle::Callout:
+        return {0.93, QFont::Normal};
+    case TextStyle::Footnote:
+        return {0.86, QFont::Normal};
+    case TextStyle::Caption:
+        return {0.86, QFont::Normal};
+    case TextStyle::Caption2:
+        return {0.8, QFont::Normal};
     }
     return {1.0, QFont::Normal};
 }
@@ -60,9 +71,14 @@ QColor TextStyles::foreground(TextForeground level, const QPalette &palette)
 {
     QColor color = palette.color(QPalette::Active, QPalette::WindowText);
     switch (level) {
-    case TextForeground::Primary: break;
-    case TextForeground::Secondary: color.setAlphaF(color.alphaF() * 0.65f); break;
-    case TextForeground::Tertiary: color.setAlphaF(color.alphaF() * 0.45f); break;
+    case TextForeground::Primary:
+        break;
+    case TextForeground::Secondary:
+        color.setAlphaF(color.alphaF() * 0.65f);
+        break;
+    case TextForeground::Tertiary:
+        color.setAlphaF(color.alphaF() * 0.45f);
+        break;
     }
     return color;
 }

@@ -9,6 +9,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 constexpr int shadowRadius = 8;
 constexpr int shadowOffset = 4;
@@ -17,9 +19,12 @@ constexpr QMargins shadowMargins(shadowRadius, shadowRadius - shadowOffset, shad
 } // namespace
 
 ToastBanner::ToastBanner(const ToastMessage &toast, QWidget *parent)
-    : QWidget(parent), m_toast(toast), m_iconView(new SymbolView(symbolName(toast.style), 16, styleColor(toast.style), this)), m_messageLabel(new QLabel(this))
+    : QWidget(parent),
+      m_toast(toast),
+      m_iconView(new SymbolView(symbolName(toast.style), 16, styleColor(toast.style), this)),
+      m_messageLabel(new QLabel(this))
 {
-    setObjectName(QStringLiteral("toastBanner"));
+    setObjectName(u"toastBanner"_s);
     setAttribute(Qt::WA_TranslucentBackground);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(shadowMargins + QMargins(16, 10, 16, 10));
@@ -42,9 +47,12 @@ void ToastBanner::setToast(const ToastMessage &toast)
 QString ToastBanner::symbolName(ToastMessage::Style style)
 {
     switch (style) {
-    case ToastMessage::Style::success: return QStringLiteral("checkmark.circle.fill");
-    case ToastMessage::Style::error: return QStringLiteral("exclamationmark.triangle.fill");
-    case ToastMessage::Style::info: return QStringLiteral("info.circle.fill");
+    case ToastMessage::Style::success:
+        return u"checkmark.circle.fill"_s;
+    case ToastMessage::Style::error:
+        return u"exclamationmark.triangle.fill"_s;
+    case ToastMessage::Style::info:
+        return u"info.circle.fill"_s;
     }
     return {};
 }
@@ -52,9 +60,12 @@ QString ToastBanner::symbolName(ToastMessage::Style style)
 QColor ToastBanner::styleColor(ToastMessage::Style style)
 {
     switch (style) {
-    case ToastMessage::Style::success: return Color::green();
-    case ToastMessage::Style::error: return Color::red();
-    case ToastMessage::Style::info: return Color::brandAccent();
+    case ToastMessage::Style::success:
+        return Color::green();
+    case ToastMessage::Style::error:
+        return Color::red();
+    case ToastMessage::Style::info:
+        return Color::brandAccent();
     }
     return Color::brandAccent();
 }
@@ -84,7 +95,8 @@ void ToastBanner::paintEvent(QPaintEvent *)
     for (int i = shadowRadius; i > 0; i -= 2) {
         QPainterPath layer;
         layer.addRoundedRect(card.translated(0, shadowOffset).adjusted(-i, -i, i, i), 10 + i, 10 + i);
-        painter.fillPath(layer, QColor(0, 0, 0, int(255 * 0.15 / (shadowRadius / 2.0) * (1.0 - qreal(i) / (shadowRadius + 2)))));
+        painter.fillPath(
+            layer, QColor(0, 0, 0, int(255 * 0.15 / (shadowRadius / 2.0) * (1.0 - qreal(i) / (shadowRadius + 2)))));
     }
 
     QPainterPath shape;

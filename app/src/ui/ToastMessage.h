@@ -15,8 +15,7 @@ struct ToastMessage
     ToastMessage() = default;
     ToastMessage(const QString &message, Style style, double duration = defaultDuration)
         : id(QUuid::createUuid()), message(message), style(style), duration(duration)
-    {
-    }
+    { }
 
     QUuid id;
     QString message;

@@ -41,7 +41,7 @@ void ToastModifier::setToast(const std::optional<ToastMessage> &toast)
         return;
     m_toast = toast;
     if (!sameToast)
-        emit toastChanged();
+        Q_EMIT toastChanged();
 
     if (!m_toast) {
         dismiss();

@@ -32,7 +32,7 @@ public:
     // is not a finite number; never negative.
     static int timerMilliseconds(double duration);
 
-signals:
+Q_SIGNALS:
     void toastChanged();
 
 protected:

@@ -5,10 +5,10 @@
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
@@ -46,24 +46,21 @@ QCoro::Task<> track(QCoro::Task<RPCResponse> task, std::shared_ptr<CallOutcome> 
         outcome->error = error;
     } catch (const JSONCodingError &error) {
         outcome->codingError = error;
-    } catch (...) {
-    }
+    } catch (...) { }
     ++outcome->completions;
     if (events)
         events->append(u"done:"_s + label);
 }
 
 // Awaits the call, then runs `then` right in the continuation.
-QCoro::Task<> awaitThen(QCoro::Task<RPCResponse> task, std::shared_ptr<CallOutcome> outcome,
-                        std::function<void()> then)
+QCoro::Task<> awaitThen(QCoro::Task<RPCResponse> task, std::shared_ptr<CallOutcome> outcome, std::function<void()> then)
 {
     try {
         RPCResponse response = co_await task;
         outcome->response = std::move(response);
     } catch (const RPCClientError &error) {
         outcome->error = error;
-    } catch (...) {
-    }
+    } catch (...) { }
     ++outcome->completions;
     then();
 }
@@ -121,9 +118,9 @@ private:
     // Writes the chunks to the child's standard output (or error) and waits for "emitted".
     bool emitChunks(const QStringList &chunks, double delay = 0, const QString &stream = u"stdout"_s)
     {
-        const auto outcome = call(u"emit"_s, JSONValue::object({{u"chunks"_s, stringArray(chunks)},
-                                                               {u"delay"_s, delay},
-                                                               {u"stream"_s, stream}}));
+        const auto outcome =
+            call(u"emit"_s,
+                 JSONValue::object({{u"chunks"_s, stringArray(chunks)}, {u"delay"_s, delay}, {u"stream"_s, stream}}));
         if (!QTest::qWaitFor([&] { return outcome->done(); }, 10000))
             return false;
         return outcome->response && outcome->response->result == JSONValue(u"emitted"_s);
@@ -138,7 +135,7 @@ private:
         return lines;
     }
 
-private slots:
+private Q_SLOTS:
     void init()
     {
         m_log.clear();
@@ -191,7 +188,9 @@ private slots:
         QCOMPARE(request.value(u"jsonrpc"_s).toString(), u"2.0"_s);
         QCOMPARE(request.value(u"method"_s).toString(), u"request_line"_s);
         const QString id = request.value(u"id"_s).toString();
-        QVERIFY(QRegularExpression(u"^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$"_s).match(id).hasMatch());
+        QVERIFY(QRegularExpression(u"^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$"_s)
+                    .match(id)
+                    .hasMatch());
         QCOMPARE(outcome->response->id, std::optional(id));
         if (!paramsText.isEmpty()) {
             const QByteArray written = line.toUtf8();
@@ -245,11 +244,11 @@ private slots:
         QTRY_VERIFY(late->done());
         QCOMPARE(late->errorCase(), RPCClientError::Case::timeout);
         const auto waiting = call(u"hold"_s);
-        QVERIFY(emitChunks({response(u"00000000-0000-0000-0000-000000000000"_s, u"1"_s) + u'\n'
-                            + response(u"{held1}"_s, uR"j("once")j"_s) + u'\n'
-                            + response(u"{held1}"_s, uR"j("twice")j"_s) + u'\n'
-                            + response(u"{held0}"_s, uR"j("late")j"_s) + u'\n'
-                            + uR"j({"jsonrpc":"2.0","result":"no id"})j"_s + u'\n'}));
+        QVERIFY(
+            emitChunks({response(u"00000000-0000-0000-0000-000000000000"_s, u"1"_s) + u'\n'
+                        + response(u"{held1}"_s, uR"j("once")j"_s) + u'\n' + response(u"{held1}"_s, uR"j("twice")j"_s)
+                        + u'\n' + response(u"{held0}"_s, uR"j("late")j"_s) + u'\n'
+                        + uR"j({"jsonrpc":"2.0","result":"no id"})j"_s + u'\n'}));
         QTRY_VERIFY(waiting->done());
         QCOMPARE(waiting->response->result, JSONValue(u"once"_s));
         QTest::qWait(50);
@@ -264,8 +263,8 @@ private slots:
         QTest::addColumn<QStringList>("chunks");
         QTest::addColumn<QString>("detail");
         QTest::newRow("not JSON") << QStringList{u"this is not json\n"_s} << u"not valid JSON"_s;
-        QTest::newRow("object without jsonrpc") << QStringList{uR"j({"id":"{held0}","result":1})j"_s + u'\n'}
-                                                << u"\"jsonrpc\""_s;
+        QTest::newRow("object without jsonrpc")
+            << QStringList{uR"j({"id":"{held0}","result":1})j"_s + u'\n'} << u"\"jsonrpc\""_s;
         QTest::newRow("id is a number") << QStringList{uR"j({"jsonrpc":"2.0","id":7,"result":1})j"_s + u'\n'}
                                         << u"\"id\""_s;
         QTest::newRow("number beyond double range")
@@ -290,7 +289,8 @@ private slots:
         QVERIFY(emitChunks(chunks));
         const QList<QByteArray> lines = logLines();
         QCOMPARE(lines.size(), 1);
-        QVERIFY2(lines.first().startsWith("[ERROR] [RPCClient] Failed to decode response: "), lines.first().constData());
+        QVERIFY2(lines.first().startsWith("[ERROR] [RPCClient] Failed to decode response: "),
+                 lines.first().constData());
         QVERIFY2(lines.first().contains(detail.toUtf8()), lines.first().constData());
         QCOMPARE(m_log, lines.first() + '\n');
         QVERIFY(!waiting->done()); // the call whose answer was unreadable still waits
@@ -342,8 +342,9 @@ private slots:
         startClient();
         m_client->progressHandler = nullptr;
         m_client->streamTextHandler = nullptr;
-        QVERIFY(emitChunks({uR"j({"jsonrpc":"2.0","method":"progress","params":{"stage":"s","percent":1,"message":"m"}})j"_s
-                            + u'\n' + uR"j({"jsonrpc":"2.0","method":"stream_text","params":{"text":"t"}})j"_s + u'\n'}));
+        QVERIFY(
+            emitChunks({uR"j({"jsonrpc":"2.0","method":"progress","params":{"stage":"s","percent":1,"message":"m"}})j"_s
+                        + u'\n' + uR"j({"jsonrpc":"2.0","method":"stream_text","params":{"text":"t"}})j"_s + u'\n'}));
         QCOMPARE(*m_events, QStringList{u"done:emit"_s});
         QCOMPARE(m_log, QByteArray());
     }
@@ -352,11 +353,13 @@ private slots:
     {
         QTest::addColumn<QString>("line");
         QTest::addColumn<RPCErrorPayload>("payload");
-        QTest::newRow("error only") << uR"j({"jsonrpc":"2.0","id":"{held0}","error":{"code":-32000,"message":"boom"}})j"_s
-                                    << RPCErrorPayload{-32000, u"boom"_s, std::nullopt};
+        QTest::newRow("error only")
+            << uR"j({"jsonrpc":"2.0","id":"{held0}","error":{"code":-32000,"message":"boom"}})j"_s
+            << RPCErrorPayload{-32000, u"boom"_s, std::nullopt};
         QTest::newRow("result and error")
             << uR"j({"jsonrpc":"2.0","id":"{held0}","result":{"ok":true},"error":{"code":3,"message":"m","data":{"detail":"d","fix":"f"}}})j"_s
-            << RPCErrorPayload{3, u"m"_s, JSONValue::object({{u"detail"_s, JSONValue(u"d"_s)}, {u"fix"_s, JSONValue(u"f"_s)}})};
+            << RPCErrorPayload{3, u"m"_s,
+                               JSONValue::object({{u"detail"_s, JSONValue(u"d"_s)}, {u"fix"_s, JSONValue(u"f"_s)}})};
     }
 
     void errorMemberFailsTheCall()
@@ -461,8 +464,9 @@ private slots:
         QTRY_COMPARE(m_log, QByteArray("[ERROR] [Backend stderr] first line\nsecond\n"));
         QVERIFY(emitChunks({u"bad \u00ff\u00fe bytes\n"_s}, 0, u"stderr"_s));
         QVERIFY(emitChunks({u"caf\u00c3\u00a9\n"_s}, 0, u"stderr"_s)); // "café" in UTF-8
-        QTRY_COMPARE(m_log, QByteArray("[ERROR] [Backend stderr] first line\nsecond\n"
-                                       "[ERROR] [Backend stderr] caf\xc3\xa9\n\n"));
+        QTRY_COMPARE(m_log,
+                     QByteArray("[ERROR] [Backend stderr] first line\nsecond\n"
+                                "[ERROR] [Backend stderr] caf\xc3\xa9\n\n"));
     }
 
     void hugeLineIsReadWhole()
@@ -472,12 +476,14 @@ private slots:
         const QString prefix = u"{\"jsonrpc\":\"2.0\",\"id\":\"{held0}\",\"result\":\""_s;
         const qsizetype filler = length - 36 - (prefix.size() - 7) - 3;
         const auto waiting = call(u"hold"_s, std::nullopt, 60);
-        const auto emitted = call(u"emit"_s,
-                                  JSONValue::object({{u"chunks"_s, JSONValue::array({JSONValue(prefix),
-                                                                                     JSONValue::object({{u"text"_s, JSONValue(u"x"_s)},
-                                                                                                        {u"repeat"_s, qint64(filler)}}),
-                                                                                     JSONValue(u"\"}\n"_s)})}}),
-                                  60);
+        const auto emitted = call(
+            u"emit"_s,
+            JSONValue::object(
+                {{u"chunks"_s,
+                  JSONValue::array({JSONValue(prefix),
+                                    JSONValue::object({{u"text"_s, JSONValue(u"x"_s)}, {u"repeat"_s, qint64(filler)}}),
+                                    JSONValue(u"\"}\n"_s)})}}),
+            60);
         QTRY_VERIFY_WITH_TIMEOUT(waiting->done() && emitted->done(), 30000);
         QVERIFY(waiting->response);
         const std::optional<QString> text = waiting->response->result->stringValue();
@@ -497,7 +503,8 @@ private slots:
         QTRY_VERIFY(waiting->done());
         QCOMPARE(waiting->response->result, JSONValue(1));
         const auto second = call(u"hold"_s);
-        QVERIFY(emitChunks({overlong.left(1500000), overlong.mid(1500000), u"\n"_s + response(u"{held1}"_s, u"2"_s) + u'\n'}, 0.05));
+        QVERIFY(emitChunks(
+            {overlong.left(1500000), overlong.mid(1500000), u"\n"_s + response(u"{held1}"_s, u"2"_s) + u'\n'}, 0.05));
         QTRY_VERIFY(second->done());
         QCOMPARE(second->response->result, JSONValue(2));
         const QList<QByteArray> lines = logLines();
@@ -556,13 +563,17 @@ private slots:
         const qint64 pid = m_client->processId();
         const auto a = call(u"hold"_s), b = call(u"hold"_s);
         // The child keeps writing after its client is gone; nothing may block or crash.
-        const auto flood = call(u"emit"_s, JSONValue::object({{u"chunks"_s, JSONValue::array({JSONValue::object(
-                                                                 {{u"text"_s, JSONValue(u"x"_s)}, {u"repeat"_s, 1 << 20}})})},
-                                                            {u"delay"_s, 0}}));
+        const auto flood =
+            call(u"emit"_s,
+                 JSONValue::object(
+                     {{u"chunks"_s,
+                       JSONValue::array({JSONValue::object({{u"text"_s, JSONValue(u"x"_s)}, {u"repeat"_s, 1 << 20}})})},
+                      {u"delay"_s, 0}}));
         // Its standard error is still relayed.
-        call(u"emit"_s, JSONValue::object({{u"chunks"_s, stringArray({QString(), u"after release\n"_s})},
-                                           {u"delay"_s, 0.3},
-                                           {u"stream"_s, u"stderr"_s}}));
+        call(u"emit"_s,
+             JSONValue::object({{u"chunks"_s, stringArray({QString(), u"after release\n"_s})},
+                                {u"delay"_s, 0.3},
+                                {u"stream"_s, u"stderr"_s}}));
         m_client.reset();
         QTRY_VERIFY(a->done() && b->done() && flood->done());
         for (const auto &outcome : {a, b, flood})
@@ -581,8 +592,10 @@ private slots:
         const auto first = std::make_shared<CallOutcome>();
         awaitThen(m_client->send(u"hold"_s, std::nullopt, 10), first, [this] { m_client.reset(); });
         const auto second = call(u"hold"_s);
-        call(u"emit"_s, JSONValue::object({{u"chunks"_s, stringArray({response(u"{held0}"_s, u"1"_s) + u'\n'
-                                                                      + response(u"{held1}"_s, u"2"_s) + u'\n'})}}));
+        call(u"emit"_s,
+             JSONValue::object(
+                 {{u"chunks"_s,
+                   stringArray({response(u"{held0}"_s, u"1"_s) + u'\n' + response(u"{held1}"_s, u"2"_s) + u'\n'})}}));
         QTRY_VERIFY(first->done() && second->done());
         QVERIFY(!m_client);
         QCOMPARE(first->response->result, JSONValue(1));

@@ -16,7 +16,7 @@ class TestJSONValue : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void readsEachCase_data()
     {
         QTest::addColumn<QByteArray>("text");
@@ -44,8 +44,8 @@ private slots:
         QTest::newRow("digit in a string") << QByteArray(R"j("1")j") << JSONValue(u"1"_s) << K::String;
         QTest::newRow("null") << QByteArray("null") << JSONValue() << K::Null;
         QTest::newRow("array of number, string, null")
-            << QByteArray(R"j([1,"a",null])j")
-            << JSONValue::array({JSONValue(1), JSONValue(u"a"_s), JSONValue()}) << K::Array;
+            << QByteArray(R"j([1,"a",null])j") << JSONValue::array({JSONValue(1), JSONValue(u"a"_s), JSONValue()})
+            << K::Array;
         QTest::newRow("nested object")
             << QByteArray(R"j({"b":{"c":[true]},"a":"x"})j")
             << JSONValue::object({{u"a"_s, JSONValue(u"x"_s)},
@@ -73,8 +73,7 @@ private slots:
         QTest::newRow("beyond range inside an array") << QByteArray("[1, -1.8e308]") << u"Unsupported JSON value"_s;
         QTest::newRow("beyond range after a tiny one")
             << QByteArray(R"j({"a":1e-999,"b":2e308})j") << u"Unsupported JSON value"_s;
-        QTest::newRow("number in a string is no number")
-            << QByteArray(R"j(["1e400", -])j") << u"not valid JSON"_s;
+        QTest::newRow("number in a string is no number") << QByteArray(R"j(["1e400", -])j") << u"not valid JSON"_s;
         QTest::newRow("malformed number") << QByteArray("[1e]") << u"not valid JSON"_s;
         QTest::newRow("bad text after a long number")
             << QByteArray("[9223372036854775807.0, -]") << u"not valid JSON"_s;
@@ -82,9 +81,10 @@ private slots:
         QTest::newRow("empty") << QByteArray() << u"not valid JSON"_s;
         QTest::newRow("two values") << QByteArray("1 2") << u"not valid JSON"_s;
         QTest::newRow("garbage after") << QByteArray("{} x") << u"not valid JSON"_s;
-        QTest::newRow("nested 1025 deep") << QByteArray(QByteArray(1025, '[') + QByteArray(1025, ']')) << u"too deeply nested"_s;
-        QTest::newRow("nested 100,000 deep") << QByteArray(QByteArray(100000, '[') + QByteArray(100000, ']'))
-                                             << u"too deeply nested"_s;
+        QTest::newRow("nested 1025 deep")
+            << QByteArray(QByteArray(1025, '[') + QByteArray(1025, ']')) << u"too deeply nested"_s;
+        QTest::newRow("nested 100,000 deep")
+            << QByteArray(QByteArray(100000, '[') + QByteArray(100000, ']')) << u"too deeply nested"_s;
     }
 
     void refusesUnreadableText()
@@ -128,9 +128,11 @@ private slots:
         QTest::newRow("element order matters") << JSONValue::fromJson("[1,2]") << JSONValue::fromJson("[2,1]") << false;
         QTest::newRow("NaN deep inside") << JSONValue::array({JSONValue(nan)}) << JSONValue::array({JSONValue(nan)})
                                          << false;
-        QTest::newRow("nested equal") << JSONValue::fromJson(R"j([{"x":[null,true,"s",0.5]}])j")
-                                      << JSONValue::array({JSONValue::object({{u"x"_s, JSONValue::array({JSONValue(), JSONValue(true), JSONValue(u"s"_s), JSONValue(0.5)})}})})
-                                      << true;
+        QTest::newRow("nested equal")
+            << JSONValue::fromJson(R"j([{"x":[null,true,"s",0.5]}])j")
+            << JSONValue::array({JSONValue::object(
+                   {{u"x"_s, JSONValue::array({JSONValue(), JSONValue(true), JSONValue(u"s"_s), JSONValue(0.5)})}})})
+            << true;
     }
 
     void equality()
@@ -150,8 +152,8 @@ private slots:
         QTest::newRow("whole number") << JSONValue(50.0) << QByteArray("50");
         QTest::newRow("fraction") << JSONValue(0.5) << QByteArray("0.5");
         QTest::newRow("negative whole") << JSONValue(-3) << QByteArray("-3");
-        QTest::newRow("string with controls") << JSONValue(u"a\nb\r\t\u0001\"\\"_s)
-                                              << QByteArray("\"a\\nb\\r\\t\\u0001\\\"\\\\\"");
+        QTest::newRow("string with controls")
+            << JSONValue(u"a\nb\r\t\u0001\"\\"_s) << QByteArray("\"a\\nb\\r\\t\\u0001\\\"\\\\\"");
         QTest::newRow("null") << JSONValue() << QByteArray("null");
         QTest::newRow("bool") << JSONValue(false) << QByteArray("false");
         QTest::newRow("object") << JSONValue::object({{u"limit"_s, 50}}) << QByteArray(R"j({"limit":50})j");
@@ -174,8 +176,8 @@ private slots:
         QTest::newRow("NaN") << JSONValue(std::nan(""));
         QTest::newRow("infinity") << JSONValue(inf);
         QTest::newRow("minus infinity in an array") << JSONValue::array({JSONValue(1), JSONValue(-inf)});
-        QTest::newRow("NaN deep in an object")
-            << JSONValue::object({{u"a"_s, JSONValue::object({{u"b"_s, JSONValue::array({JSONValue(std::nan(""))})}})}});
+        QTest::newRow("NaN deep in an object") << JSONValue::object(
+            {{u"a"_s, JSONValue::object({{u"b"_s, JSONValue::array({JSONValue(std::nan(""))})}})}});
     }
 
     void writingNonFiniteFails()
@@ -204,8 +206,8 @@ private slots:
         QTest::newRow("one past largest") << JSONValue::fromJson("9223372036854775808") << std::optional<qint64>();
         QTest::newRow("fraction") << JSONValue(1.5) << std::optional<qint64>();
         QTest::newRow("whole written with fraction") << JSONValue::fromJson("2.0") << std::optional<qint64>(2);
-        QTest::newRow("largest written with fraction")
-            << JSONValue::fromJson("9223372036854775807.0") << std::optional<qint64>(std::numeric_limits<qint64>::max());
+        QTest::newRow("largest written with fraction") << JSONValue::fromJson("9223372036854775807.0")
+                                                       << std::optional<qint64>(std::numeric_limits<qint64>::max());
         QTest::newRow("beyond 2^53 with exponent")
             << JSONValue::fromJson("[9.007199254740993E+15]").at(0) << std::optional<qint64>(9007199254740993);
         QTest::newRow("one below smallest") << JSONValue::fromJson("-9223372036854775809") << std::optional<qint64>();

@@ -42,29 +42,28 @@ class TestRPCModels : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void readsResponses_data()
     {
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<RPCResponse>("expected");
         const QString id = u"A1B2"_s;
-        QTest::newRow("result")
-            << QByteArray(R"j({"jsonrpc":"2.0","id":"A1B2","result":{"n":1}})j")
-            << RPCResponse{u"2.0"_s, id, JSONValue::object({{u"n"_s, 1}}), std::nullopt};
-        QTest::newRow("null result is no result")
-            << QByteArray(R"j({"jsonrpc":"2.0","id":"A1B2","result":null})j")
-            << RPCResponse{u"2.0"_s, id, std::nullopt, std::nullopt};
-        QTest::newRow("missing result is no result")
-            << QByteArray(R"j({"jsonrpc":"2.0","id":"A1B2"})j") << RPCResponse{u"2.0"_s, id, std::nullopt, std::nullopt};
+        QTest::newRow("result") << QByteArray(R"j({"jsonrpc":"2.0","id":"A1B2","result":{"n":1}})j")
+                                << RPCResponse{u"2.0"_s, id, JSONValue::object({{u"n"_s, 1}}), std::nullopt};
+        QTest::newRow("null result is no result") << QByteArray(R"j({"jsonrpc":"2.0","id":"A1B2","result":null})j")
+                                                  << RPCResponse{u"2.0"_s, id, std::nullopt, std::nullopt};
+        QTest::newRow("missing result is no result") << QByteArray(R"j({"jsonrpc":"2.0","id":"A1B2"})j")
+                                                     << RPCResponse{u"2.0"_s, id, std::nullopt, std::nullopt};
         QTest::newRow("jsonrpc value not checked")
             << QByteArray(R"j({"jsonrpc":"1.0","id":null,"result":false})j")
             << RPCResponse{u"1.0"_s, std::nullopt, JSONValue(false), std::nullopt};
         QTest::newRow("result and error both kept")
             << QByteArray(R"j({"jsonrpc":"2.0","id":"A1B2","result":1,"error":{"code":-32000,"message":"m"}})j")
             << RPCResponse{u"2.0"_s, id, JSONValue(1), RPCErrorPayload{-32000, u"m"_s, std::nullopt}};
-        QTest::newRow("error with data")
-            << QByteArray(R"j({"jsonrpc":"2.0","id":"A1B2","error":{"code":7.0,"message":"m","data":{"detail":"d"}}})j")
-            << RPCResponse{u"2.0"_s, id, std::nullopt, RPCErrorPayload{7, u"m"_s, data(R"j({"detail":"d"})j")}};
+        QTest::newRow("error with data") << QByteArray(
+            R"j({"jsonrpc":"2.0","id":"A1B2","error":{"code":7.0,"message":"m","data":{"detail":"d"}}})j")
+                                         << RPCResponse{u"2.0"_s, id, std::nullopt,
+                                                        RPCErrorPayload{7, u"m"_s, data(R"j({"detail":"d"})j")}};
         QTest::newRow("null error and null data")
             << QByteArray(R"j({"jsonrpc":"2.0","id":"A1B2","error":null,"x":[1]})j")
             << RPCResponse{u"2.0"_s, id, std::nullopt, std::nullopt};
@@ -108,8 +107,8 @@ private slots:
         QTest::newRow("code beyond 64 bits")
             << QByteArray(R"j({"jsonrpc":"2.0","error":{"code":9223372036854775808,"message":"m"}})j")
             << K::DataCorrupted;
-        QTest::newRow("code a string")
-            << QByteArray(R"j({"jsonrpc":"2.0","error":{"code":"1","message":"m"}})j") << K::TypeMismatch;
+        QTest::newRow("code a string") << QByteArray(R"j({"jsonrpc":"2.0","error":{"code":"1","message":"m"}})j")
+                                       << K::TypeMismatch;
     }
 
     void refusesResponses()
@@ -134,8 +133,8 @@ private slots:
         const QStringList full{u"id"_s, u"jsonrpc"_s, u"method"_s, u"params"_s};
         QTest::newRow("without params") << RPCRequest{u"2.0"_s, u"ID"_s, u"status"_s, std::nullopt} << bare
                                         << QByteArray();
-        QTest::newRow("null params written") << RPCRequest{u"2.0"_s, u"ID"_s, u"m"_s, JSONValue()} << full
-                                             << QByteArray("null");
+        QTest::newRow("null params written")
+            << RPCRequest{u"2.0"_s, u"ID"_s, u"m"_s, JSONValue()} << full << QByteArray("null");
         QTest::newRow("fifty") << RPCRequest{u"2.0"_s, u"ID"_s, u"m"_s, JSONValue::object({{u"n"_s, 50}})} << full
                                << QByteArray(R"j({"n":50})j");
         QTest::newRow("one half") << RPCRequest{u"2.0"_s, u"ID"_s, u"m"_s, JSONValue::object({{u"n"_s, 0.5}})} << full
@@ -152,9 +151,10 @@ private slots:
         QCOMPARE(sortedKeys(document(text)), keys);
         if (!paramsText.isEmpty())
             QVERIFY2(text.contains(QByteArray("\"params\":" + paramsText)), text.constData());
-        QVERIFY(RPCRequest::fromJson(document(text)) == (request.params && request.params->isNull()
-                                                              ? RPCRequest{request.jsonrpc, request.id, request.method, std::nullopt}
-                                                              : request));
+        QVERIFY(RPCRequest::fromJson(document(text))
+                == (request.params && request.params->isNull()
+                        ? RPCRequest{request.jsonrpc, request.id, request.method, std::nullopt}
+                        : request));
     }
 
     void requestWithNonFiniteParamsCannotBeWritten()
@@ -173,21 +173,27 @@ private slots:
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<bool>("readable");
         QTest::addColumn<std::optional<LyrantisProgress>>("params");
-        QTest::newRow("full") << QByteArray(R"j({"jsonrpc":"2.0","method":"progress","params":{"id":"j","stage":"s","percent":50,"message":"m"}})j")
+        QTest::newRow("full") << QByteArray(
+            R"j({"jsonrpc":"2.0","method":"progress","params":{"id":"j","stage":"s","percent":50,"message":"m"}})j")
                               << true << std::optional(LyrantisProgress{u"j"_s, u"s"_s, 50, u"m"_s});
-        QTest::newRow("without id") << QByteArray(R"j({"jsonrpc":"2.0","method":"progress","params":{"stage":"s","percent":12.5,"message":"m","x":1}})j")
+        QTest::newRow("without id") << QByteArray(
+            R"j({"jsonrpc":"2.0","method":"progress","params":{"stage":"s","percent":12.5,"message":"m","x":1}})j")
                                     << true << std::optional(LyrantisProgress{std::nullopt, u"s"_s, 12.5, u"m"_s});
         QTest::newRow("params absent") << QByteArray(R"j({"jsonrpc":"2.0","method":"progress"})j") << true
                                        << std::optional<LyrantisProgress>();
-        QTest::newRow("params null") << QByteArray(R"j({"jsonrpc":"2.0","method":"progress","params":null})j")
-                                     << true << std::optional<LyrantisProgress>();
-        QTest::newRow("no message") << QByteArray(R"j({"jsonrpc":"2.0","method":"progress","params":{"stage":"s","percent":1}})j")
+        QTest::newRow("params null") << QByteArray(R"j({"jsonrpc":"2.0","method":"progress","params":null})j") << true
+                                     << std::optional<LyrantisProgress>();
+        QTest::newRow("no message") << QByteArray(
+            R"j({"jsonrpc":"2.0","method":"progress","params":{"stage":"s","percent":1}})j")
                                     << false << std::optional<LyrantisProgress>();
-        QTest::newRow("percent a string") << QByteArray(R"j({"jsonrpc":"2.0","method":"progress","params":{"stage":"s","percent":"1","message":"m"}})j")
+        QTest::newRow("percent a string") << QByteArray(
+            R"j({"jsonrpc":"2.0","method":"progress","params":{"stage":"s","percent":"1","message":"m"}})j")
                                           << false << std::optional<LyrantisProgress>();
-        QTest::newRow("id a number") << QByteArray(R"j({"jsonrpc":"2.0","method":"progress","params":{"id":3,"stage":"s","percent":1,"message":"m"}})j")
+        QTest::newRow("id a number") << QByteArray(
+            R"j({"jsonrpc":"2.0","method":"progress","params":{"id":3,"stage":"s","percent":1,"message":"m"}})j")
                                      << false << std::optional<LyrantisProgress>();
-        QTest::newRow("no method") << QByteArray(R"j({"jsonrpc":"2.0","params":{"stage":"s","percent":1,"message":"m"}})j")
+        QTest::newRow("no method") << QByteArray(
+            R"j({"jsonrpc":"2.0","params":{"stage":"s","percent":1,"message":"m"}})j")
                                    << false << std::optional<LyrantisProgress>();
     }
 
@@ -222,9 +228,8 @@ private slots:
             << server(5, u"Bad key"_s, data(R"j({"detail":"401 from provider","fix":"Check the key","other":1})j"))
             << u"Server error (5): Bad key\nDetail: 401 from provider\nSuggested fix: Check the key"_s
             << u"serverError(code: 5, message: \"Bad key\", data: {\"detail\":\"401 from provider\",\"fix\":\"Check the key\",\"other\":1})"_s;
-        QTest::newRow("empty detail, fix")
-            << server(1, u"m"_s, data(R"j({"detail":"","fix":"f"})j")) << u"Server error (1): m\nSuggested fix: f"_s
-            << QString();
+        QTest::newRow("empty detail, fix") << server(1, u"m"_s, data(R"j({"detail":"","fix":"f"})j"))
+                                           << u"Server error (1): m\nSuggested fix: f"_s << QString();
         QTest::newRow("detail only") << server(1, u"m"_s, data(R"j({"detail":"d"})j"))
                                      << u"Server error (1): m\nDetail: d"_s << QString();
         QTest::newRow("detail not a string, empty fix")
@@ -233,16 +238,16 @@ private slots:
                                        << QString();
         QTest::newRow("data an array") << server(1, u"m"_s, data(R"j([{"detail":"d"}])j")) << u"Server error (1): m"_s
                                        << QString();
-        QTest::newRow("data an empty object") << server(0, u"m"_s, JSONValue::object()) << u"Server error (0): m"_s
-                                              << QString();
-        QTest::newRow("pipe write failure") << RPCClientError::pipeWriteFailure(u"Broken pipe"_s)
-                                            << u"Failed to write to backend pipe: Broken pipe"_s
-                                            << u"pipeWriteFailure(\"Broken pipe\")"_s;
+        QTest::newRow("data an empty object")
+            << server(0, u"m"_s, JSONValue::object()) << u"Server error (0): m"_s << QString();
+        QTest::newRow("pipe write failure")
+            << RPCClientError::pipeWriteFailure(u"Broken pipe"_s) << u"Failed to write to backend pipe: Broken pipe"_s
+            << u"pipeWriteFailure(\"Broken pipe\")"_s;
         QTest::newRow("not running") << RPCClientError::processNotRunning() << u"Python backend is not running."_s
                                      << u"processNotRunning"_s;
         QTest::newRow("timeout") << RPCClientError::timeout() << u"Backend request timed out."_s << u"timeout"_s;
-        QTest::newRow("invalid response") << RPCClientError::invalidResponse() << u"Invalid response from backend."_s
-                                          << u"invalidResponse"_s;
+        QTest::newRow("invalid response")
+            << RPCClientError::invalidResponse() << u"Invalid response from backend."_s << u"invalidResponse"_s;
     }
 
     void errorDescriptions()

@@ -10,6 +10,7 @@
 #include "bridge/JSONValue.h"
 #include "bridge/RPCClientError.h"
 
+#include <QCoro/QCoroTimer>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -19,7 +20,6 @@
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QTest>
-#include <QCoro/QCoroTimer>
 
 #include <chrono>
 #include <cstdio>
@@ -200,9 +200,9 @@ protected:
     QCoro::Task<> sleepFor(double seconds, Wait kind) override
     {
         waits.append({kind, seconds});
-        const double scale = kind == Wait::startupPoll      ? pollScale
-                             : kind == Wait::reconnectBackoff ? backoffScale
-                                                              : settleScale;
+        const double scale = kind == Wait::startupPoll ? pollScale
+            : kind == Wait::reconnectBackoff           ? backoffScale
+                                                       : settleScale;
         const auto duration = scale < 0 ? std::chrono::milliseconds(3600 * 1000)
                                         : std::chrono::milliseconds(qRound64(seconds * scale * 1000));
         auto pause = QCoro::sleepFor(duration);
@@ -219,7 +219,7 @@ struct Outcome
 {
     bool done = false;
     std::optional<T> value;
-    QString error;     // "RPCClientError.timeout", "JSONCodingError", ...
+    QString error; // "RPCClientError.timeout", "JSONCodingError", ...
     QString errorText; // the error's localized description
 };
 

@@ -71,8 +71,8 @@ void BackendLocatorTest::projectRoot_data()
 
     const QString notFound = u"Could not locate Zarvella's Lyrantis project root. Set LYRANTIS_AGENT_ROOT env var."_s;
 
-    QTest::newRow("executable's own folder") << QStringList{u"exe"_s} << QString() << QStringList() << u"exe"_s
-                                             << QStringList();
+    QTest::newRow("executable's own folder")
+        << QStringList{u"exe"_s} << QString() << QStringList() << u"exe"_s << QStringList();
     QTest::newRow("fifth ancestor is searched")
         << QStringList{u"a5"_s} << QString() << QStringList() << u"a5"_s << QStringList();
     QTest::newRow("sixth ancestor is not searched")
@@ -97,11 +97,10 @@ void BackendLocatorTest::projectRoot_data()
         << QStringList{u"a1"_s, u"a3"_s} << QString() << QStringList{u"a1"_s} << u"a3"_s
         << QStringList{u"Skipping backend folder"_s};
     QTest::newRow("others may write the interpreter")
-        << QStringList{u"a1"_s, u"installed"_s} << QString() << QStringList{u"a1/.venv/bin/python"_s}
-        << u"installed"_s << QStringList{u"Skipping backend folder"_s};
-    QTest::newRow("others may write the .env")
-        << QStringList{u"exe"_s} << QString() << QStringList{u"exe/.env"_s} << u"exe"_s
-        << QStringList{u"Skipping backend folder"_s, notFound};
+        << QStringList{u"a1"_s, u"installed"_s} << QString() << QStringList{u"a1/.venv/bin/python"_s} << u"installed"_s
+        << QStringList{u"Skipping backend folder"_s};
+    QTest::newRow("others may write the .env") << QStringList{u"exe"_s} << QString() << QStringList{u"exe/.env"_s}
+                                               << u"exe"_s << QStringList{u"Skipping backend folder"_s, notFound};
 }
 
 void BackendLocatorTest::projectRoot()
@@ -137,7 +136,9 @@ void BackendLocatorTest::projectRoot()
         const QString name = entry.section(u'/', 0, 0);
         const QString rest = entry.section(u'/', 1);
         const QString target = rest.isEmpty() ? folders[name] : folders[name] + u'/' + rest;
-        struct stat info {};
+        struct stat info
+        {
+        };
         QCOMPARE(::stat(QFile::encodeName(target).constData(), &info), 0);
         ::chmod(QFile::encodeName(target).constData(), (info.st_mode & 07777) | S_IWGRP | S_IWOTH);
     }
@@ -186,18 +187,15 @@ void BackendLocatorTest::parseEnvText_data()
 
     QTest::newRow("blanks around key, = and value")
         << u"  KEY \t=  some value \t\n"_s << Entries{{u"KEY"_s, u"some value"_s}};
-    QTest::newRow("quotes stay") << u"Q=\"a b\"\nS='x'\n"_s
-                                 << Entries{{u"Q"_s, u"\"a b\""_s}, {u"S"_s, u"'x'"_s}};
+    QTest::newRow("quotes stay") << u"Q=\"a b\"\nS='x'\n"_s << Entries{{u"Q"_s, u"\"a b\""_s}, {u"S"_s, u"'x'"_s}};
     QTest::newRow("comments and lines without =")
         << u"# KEY=1\n   #X=2\nNOEQUALS\n\nY=3\n"_s << Entries{{u"Y"_s, u"3"_s}};
     QTest::newRow("only the first = splits") << u"URL=a=b==c\n"_s << Entries{{u"URL"_s, u"a=b==c"_s}};
     QTest::newRow("empty value") << u"EMPTY=\n"_s << Entries{{u"EMPTY"_s, QString()}};
     QTest::newRow("empty key is dropped") << u"=value\n  = x\n"_s << Entries{};
-    QTest::newRow("later lines kept in order") << u"A=1\nA=2\n"_s
-                                               << Entries{{u"A"_s, u"1"_s}, {u"A"_s, u"2"_s}};
+    QTest::newRow("later lines kept in order") << u"A=1\nA=2\n"_s << Entries{{u"A"_s, u"1"_s}, {u"A"_s, u"2"_s}};
     QTest::newRow("CRLF line ends") << u"A=1\r\nB=2\r\n"_s << Entries{{u"A"_s, u"1"_s}, {u"B"_s, u"2"_s}};
-    QTest::newRow("Unicode spaces are blanks")
-        << u"\u00a0K\u2003=\u3000v\u00a0\n"_s << Entries{{u"K"_s, u"v"_s}};
+    QTest::newRow("Unicode spaces are blanks") << u"\u00a0K\u2003=\u3000v\u00a0\n"_s << Entries{{u"K"_s, u"v"_s}};
     QTest::newRow("nothing else is interpreted")
         << u"export X=$HOME \\n\n"_s << Entries{{u"export X"_s, u"$HOME \\n"_s}};
 }
@@ -212,12 +210,11 @@ void BackendLocatorTest::parseEnvText()
 void BackendLocatorTest::backendEnvironment_data()
 {
     QTest::addColumn<QByteArray>("envFile"); // empty: no file
-    QTest::addColumn<bool>("ownRuntime");    // the venv has lib/python3.14/lib-dynload
+    QTest::addColumn<bool>("ownRuntime"); // the venv has lib/python3.14/lib-dynload
     QTest::addColumn<Environment>("expected");
 
-    const Environment base{{u"PYTHONPATH"_s, u"<root>/src"_s},
-                           {u"DATA_DIR"_s, u"/data"_s},
-                           {u"PYTHONDONTWRITEBYTECODE"_s, u"1"_s}};
+    const Environment base{
+        {u"PYTHONPATH"_s, u"<root>/src"_s}, {u"DATA_DIR"_s, u"/data"_s}, {u"PYTHONDONTWRITEBYTECODE"_s, u"1"_s}};
     Environment withHome = base;
     withHome.insert(u"PYTHONHOME"_s, u"<root>/.venv"_s);
     Environment fromFile = base;

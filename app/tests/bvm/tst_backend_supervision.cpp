@@ -26,12 +26,13 @@ const QByteArray statusNotReady = R"({"error": {"code": -32000, "message": "warm
 // A table whose start-up methods all answer.
 QByteArray readyTable(const QByteArray &extra = {})
 {
-    return "{\"status\": [" + statusOk + "],"
-           R"( "auto_ingest": [{"result": {"messages_found": 5, "chunks_created": 2, "total_chunks": 10}}],
+    return "{\"status\": [" + statusOk
+        + "],"
+          R"( "auto_ingest": [{"result": {"messages_found": 5, "chunks_created": 2, "total_chunks": 10}}],
                "list_contacts": [{"result": [{"name": "+15550001", "chunk_count": 3}]}],
                "list_strategies": [{"result": [{"name": "s", "label": "S", "description": "d",
                                                 "requires_graph": false, "available": true}]}])"
-           + (extra.isEmpty() ? QByteArray() : ", " + extra) + "}";
+        + (extra.isEmpty() ? QByteArray() : ", " + extra) + "}";
 }
 
 bool waitForStartup(TestViewModel &model, int timeoutMs = 10000)
@@ -93,12 +94,14 @@ void BackendSupervisionTest::startupFirstAnswersAtThirdPoll()
 
     QCOMPARE(model.waitsOf(Wait::startupPoll), (QList<double>{1, 2, 3}));
     const QStringList info = log.linesStartingWith(u"[INFO] "_s);
-    QCOMPARE(info, (QStringList{u"[INFO] Backend started"_s, u"[INFO] Backend not ready yet, retrying in 2.0s..."_s,
-                                u"[INFO] Backend not ready yet, retrying in 3.0s..."_s,
-                                u"[INFO] Auto-ingest: 2 new chunks (total: 10)"_s}));
+    QCOMPARE(info,
+             (QStringList{u"[INFO] Backend started"_s, u"[INFO] Backend not ready yet, retrying in 2.0s..."_s,
+                          u"[INFO] Backend not ready yet, retrying in 3.0s..."_s,
+                          u"[INFO] Auto-ingest: 2 new chunks (total: 10)"_s}));
     // Import, its status refresh, then contacts and strategies, in that order.
-    QCOMPARE(project.methods(), (QStringList{u"status"_s, u"status"_s, u"status"_s, u"auto_ingest"_s, u"status"_s,
-                                             u"list_contacts"_s, u"list_strategies"_s}));
+    QCOMPARE(project.methods(),
+             (QStringList{u"status"_s, u"status"_s, u"status"_s, u"auto_ingest"_s, u"status"_s, u"list_contacts"_s,
+                          u"list_strategies"_s}));
     QCOMPARE(model.calls.at(0).timeout, 10.0);
     QCOMPARE(model.calls.at(3).timeout, 600.0);
     QCOMPARE(model.calls.at(5).timeout, 15.0);
@@ -146,15 +149,15 @@ void BackendSupervisionTest::startupNeverAnswers()
 void BackendSupervisionTest::failedAutomaticImport()
 {
     ScriptedProject project;
-    project.setTable(readyTable().replace("\"auto_ingest\": [", "\"auto_ingest\": [{\"error\": {\"code\": 7, \"message\": \"no archive\"}}, "));
+    project.setTable(readyTable().replace(
+        "\"auto_ingest\": [", "\"auto_ingest\": [{\"error\": {\"code\": 7, \"message\": \"no archive\"}}, "));
     StderrCapture log;
     TestViewModel model;
     QSignalSpy ingesting(&model, &BackendViewModel::isAutoIngestingChanged);
     model.start();
     QVERIFY(waitForStartup(model));
 
-    QCOMPARE(project.methods(),
-             (QStringList{u"status"_s, u"auto_ingest"_s, u"list_contacts"_s, u"list_strategies"_s}));
+    QCOMPARE(project.methods(), (QStringList{u"status"_s, u"auto_ingest"_s, u"list_contacts"_s, u"list_strategies"_s}));
     const QStringList errors = log.linesStartingWith(u"[ERROR] "_s);
     QCOMPARE(errors.size(), 1);
     QVERIFY2(errors[0].startsWith(u"[ERROR] Auto-ingest failed: "_s) && errors[0].contains(u"no archive"_s),
@@ -466,9 +469,12 @@ void BackendSupervisionTest::standInBackend()
     model.start();
     QVERIFY(QTest::qWaitFor([&] { return model.isConnected(); }, 20000));
     QVERIFY(model.status());
-    QVERIFY(QTest::qWaitFor([&] { return !model.isAutoIngesting() && !model.calledMethods().isEmpty()
-                                          && model.calledMethods().last() == u"list_strategies"_s; },
-                            20000));
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            return !model.isAutoIngesting() && !model.calledMethods().isEmpty()
+                && model.calledMethods().last() == u"list_strategies"_s;
+        },
+        20000));
     QTest::qWait(100);
 
     const auto songs = finish(model.listSongs());

@@ -63,10 +63,9 @@ void SongQueueProgressTest::mapsProgress()
 void SongQueueProgressTest::onlyTheFirstGeneratingJob()
 {
     TestQueue queue;
-    const QList<SongGenerationJob> before{jobWith(SongJobStatus::completed(), u"Done"_s),
-                                          jobWith(SongJobStatus::failed(u"x"_s)),
-                                          jobWith(SongJobStatus::generating(0.1), u"Starting..."_s),
-                                          jobWith(SongJobStatus::generating(0.3), u"Other"_s)};
+    const QList<SongGenerationJob> before{
+        jobWith(SongJobStatus::completed(), u"Done"_s), jobWith(SongJobStatus::failed(u"x"_s)),
+        jobWith(SongJobStatus::generating(0.1), u"Starting..."_s), jobWith(SongJobStatus::generating(0.3), u"Other"_s)};
     queue.setJobs(before);
     QSignalSpy changed(&queue, &SongGenerationQueue::jobsChanged);
 

@@ -19,9 +19,9 @@ namespace {
 constexpr int callTimeoutMs = 60000;
 
 // Awaits a task, fails the test with the error it ended with, and leaves its outcome in `name`.
-#define AWAIT(name, task)                                                                                           \
-    auto name = BvmTest::finish(task, callTimeoutMs);                                                               \
-    QVERIFY2(name.error.isEmpty(), qPrintable(QStringLiteral(#task " → ") + name.error + u": "_s + name.errorText)); \
+#define AWAIT(name, task)                                                                                              \
+    auto name = BvmTest::finish(task, callTimeoutMs);                                                                  \
+    QVERIFY2(name.error.isEmpty(), qPrintable(QStringLiteral(#task " → ") + name.error + u": "_s + name.errorText));   \
     QVERIFY(name.value)
 
 QMap<QString, JSONValue> mapOf(const QJsonObject &object)
@@ -111,10 +111,7 @@ private:
         return found;
     }
 
-    QCoro::Task<RPCResponse> raw(const QString &method)
-    {
-        return m_backend->send(method, std::nullopt, 15);
-    }
+    QCoro::Task<RPCResponse> raw(const QString &method) { return m_backend->send(method, std::nullopt, 15); }
 
     void requireSong()
     {
@@ -122,7 +119,7 @@ private:
             QSKIP("needs the song made by createSong");
     }
 
-private slots:
+private Q_SLOTS:
     void initTestCase()
     {
         const QString backend = QStringLiteral(LYRANTIS_SOURCE_DIR "/backend");
@@ -214,9 +211,9 @@ private slots:
         QVERIFY(!m_backend->emotions().isEmpty());
         for (const char *method : {"list_people", "list_themes", "list_emotions"}) {
             AWAIT(listed, raw(QString::fromLatin1(method)));
-            const qsizetype shown = QByteArrayView(method) == "list_people"   ? m_backend->people().size()
-                                    : QByteArrayView(method) == "list_themes" ? m_backend->themes().size()
-                                                                              : m_backend->emotions().size();
+            const qsizetype shown = QByteArrayView(method) == "list_people" ? m_backend->people().size()
+                : QByteArrayView(method) == "list_themes"                   ? m_backend->themes().size()
+                                                                            : m_backend->emotions().size();
             QCOMPARE(shown, rawSize(*listed.value));
         }
 
@@ -241,9 +238,9 @@ private slots:
     {
         QFETCH(QString, kind);
         QFETCH(QString, value);
-        auto task = kind == u"person"_s  ? m_backend->searchPerson(value)
-                    : kind == u"theme"_s ? m_backend->searchTheme(value)
-                                         : m_backend->searchEmotion(value);
+        auto task = kind == u"person"_s ? m_backend->searchPerson(value)
+            : kind == u"theme"_s        ? m_backend->searchTheme(value)
+                                        : m_backend->searchEmotion(value);
         AWAIT(found, std::move(task));
         QVERIFY(!found.value->isEmpty());
     }
@@ -275,10 +272,11 @@ private slots:
         for (auto it = feedObject.constBegin(); it != feedObject.constEnd(); ++it)
             QCOMPARE(m_backend->defaultFeeds().value(it.key()).size(), it.value().toArray().size());
 
-        AWAIT(article, m_backend->addTextArticle(
-                           u"City council approves the new riverside park. Residents celebrated the decision with "
-                           u"music by the water, and the mayor promised lanterns along the path by summer."_s,
-                           u"Riverside park approved"_s, u"local"_s));
+        AWAIT(article,
+              m_backend->addTextArticle(
+                  u"City council approves the new riverside park. Residents celebrated the decision with "
+                  u"music by the water, and the mayor promised lanterns along the path by summer."_s,
+                  u"Riverside park approved"_s, u"local"_s));
         QCOMPARE(article.value->title, u"Riverside park approved"_s);
         QVERIFY(article.value->wordCount > 10);
         m_articleSourceId = article.value->sourceId;
@@ -314,8 +312,9 @@ private slots:
             {u"mood"_s, u"Hopeful"_s},
             {u"bpm"_s, qint64(96)},
             {u"key"_s, u"G major"_s},
-            {u"lyrics"_s, u"[VERSE 1]\nWe walked the river path at night\nThe lanterns swinging left and right\n\n"
-                          u"[CHORUS]\nHold on, hold on to the light\nHold on, we'll be home tonight"_s},
+            {u"lyrics"_s,
+             u"[VERSE 1]\nWe walked the river path at night\nThe lanterns swinging left and right\n\n"
+             u"[CHORUS]\nHold on, hold on to the light\nHold on, we'll be home tonight"_s},
             {u"notes"_s, u"Written by hand"_s},
             {u"tags"_s, JSONValue::array({u"river"_s, u"night"_s})},
         });
@@ -438,21 +437,21 @@ private slots:
         const QString nodeId = m_graphNodeId;
         QTest::newRow("guided conversations")
             << text(JSONValue::object({{u"prompt"_s, u"a song about staying up late talking"_s},
-                                  {u"person"_s, person},
-                                  {u"time"_s, u"recent"_s},
-                                  {u"genre"_s, u"Indie"_s},
-                                  {u"mood"_s, u"Nostalgic"_s},
-                                  {u"refine"_s, true}}));
-        QTest::newRow("full control")
-            << text(JSONValue::object({{u"prompt"_s, u"something bright\nKey: A minor\nBPM range: 80-140"_s},
-                                  {u"theme"_s, theme},
-                                  {u"time"_s, u"this_week"_s},
-                                  {u"genre"_s, u"Rock"_s}}));
+                                       {u"person"_s, person},
+                                       {u"time"_s, u"recent"_s},
+                                       {u"genre"_s, u"Indie"_s},
+                                       {u"mood"_s, u"Nostalgic"_s},
+                                       {u"refine"_s, true}}));
+        QTest::newRow("full control") << text(
+            JSONValue::object({{u"prompt"_s, u"something bright\nKey: A minor\nBPM range: 80-140"_s},
+                               {u"theme"_s, theme},
+                               {u"time"_s, u"this_week"_s},
+                               {u"genre"_s, u"Rock"_s}}));
         QTest::newRow("surprise me, empty") << text(JSONValue::object());
-        QTest::newRow("articles")
-            << text(JSONValue::object({{u"content_type"_s, u"article"_s}, {u"mood"_s, u"Upbeat"_s}}));
-        QTest::newRow("graph nodes")
-            << text(JSONValue::object({{u"inspired_by"_s, JSONValue::array({nodeId})}, {u"refine"_s, true}}));
+        QTest::newRow("articles") << text(
+            JSONValue::object({{u"content_type"_s, u"article"_s}, {u"mood"_s, u"Upbeat"_s}}));
+        QTest::newRow("graph nodes") << text(
+            JSONValue::object({{u"inspired_by"_s, JSONValue::array({nodeId})}, {u"refine"_s, true}}));
     }
     void explore()
     {

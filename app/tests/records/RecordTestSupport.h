@@ -15,6 +15,8 @@
 #include <functional>
 #include <optional>
 
+using namespace Qt::StringLiterals;
+
 namespace RecordTest {
 
 using Kind = JSONCodingError::Kind;
@@ -82,7 +84,7 @@ inline QString location(const QStringList &path)
         if (isIndex)
             text += u'[' + step + u']';
         else
-            text += (text.isEmpty() ? QString() : QStringLiteral(".")) + step;
+            text += (text.isEmpty() ? QString() : u"."_s) + step;
     }
     return text;
 }
@@ -100,7 +102,7 @@ struct Mutation
 {
     const char *label;
     QByteArray text; // JSON text of the new value; empty removes the member
-    int expected;    // Reads, or the JSONCodingError::Kind of the failure
+    int expected; // Reads, or the JSONCodingError::Kind of the failure
 };
 
 inline QList<Mutation> mutationsFor(const Member &member)
@@ -113,7 +115,8 @@ inline QList<Mutation> mutationsFor(const Member &member)
     const int bad = int(Kind::DataCorrupted);
     switch (member.type) {
     case Type::Text:
-        list += {{"number", "5", wrong}, {"flag", "true", wrong}, {"list", R"(["x"])", wrong}, {"empty", R"("")", Reads}};
+        list +=
+            {{"number", "5", wrong}, {"flag", "true", wrong}, {"list", R"(["x"])", wrong}, {"empty", R"("")", Reads}};
         break;
     case Type::Integer:
         list += {{"whole as real", "12.0", Reads},
@@ -127,10 +130,8 @@ inline QList<Mutation> mutationsFor(const Member &member)
         list += {{"whole", "1", Reads}, {"text", R"("0.5")", wrong}, {"flag", "false", wrong}};
         break;
     case Type::Flag:
-        list += {{"false", "false", Reads},
-                 {"one", "1", wrong},
-                 {"zero", "0", wrong},
-                 {"text true", R"("true")", wrong}};
+        list +=
+            {{"false", "false", Reads}, {"one", "1", wrong}, {"zero", "0", wrong}, {"text true", R"("true")", wrong}};
         break;
     case Type::TextList:
         list += {{"empty list", "[]", Reads},
@@ -215,7 +216,7 @@ inline void checkMemberRow(const QList<RecordSpec> &specs)
     try {
         s.read(original);
     } catch (const JSONCodingError &error) {
-        QFAIL(qPrintable(QStringLiteral("the fixture must read: ") + error.description()));
+        QFAIL(qPrintable(u"the fixture must read: "_s + error.description()));
     }
 
     const QStringList path = s.path + QStringList{key};
@@ -227,7 +228,7 @@ inline void checkMemberRow(const QList<RecordSpec> &specs)
         try {
             s.read(changed);
         } catch (const JSONCodingError &error) {
-            QFAIL(qPrintable(QStringLiteral("should read, failed: ") + error.description()));
+            QFAIL(qPrintable(u"should read, failed: "_s + error.description()));
         }
         if (replacement == "null")
             QVERIFY2(s.same(changed, edited(original, path, std::nullopt)), "null must read as absent");

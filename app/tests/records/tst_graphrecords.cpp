@@ -16,6 +16,8 @@
 
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 using namespace RecordTest;
 
 namespace {
@@ -23,7 +25,7 @@ namespace {
 const QList<RecordSpec> &graphSpecs()
 {
     using T = Type;
-    const QString n0 = QStringLiteral("0");
+    const QString n0 = u"0"_s;
     static const QList<RecordSpec> specs{
         spec<BackendStatus>("BackendStatus", "status.json", {},
                             {{"chunk_count", T::Integer, true},
@@ -52,14 +54,14 @@ const QList<RecordSpec> &graphSpecs()
                             {{"chunks_analyzed", T::Integer, true},
                              {"graph_nodes", T::Integer, true},
                              {"graph_edges", T::Integer, true}}),
-        spec<QList<PersonSummary>>("PersonSummary", "people.json", {n0},
-                                   {{"name", T::Text, true}, {"role", T::Text, true}, {"chunk_count", T::Integer, true}}),
+        spec<QList<PersonSummary>>(
+            "PersonSummary", "people.json", {n0},
+            {{"name", T::Text, true}, {"role", T::Text, true}, {"chunk_count", T::Integer, true}}),
         spec<QList<ThemeSummary>>("ThemeSummary", "themes.json", {n0},
                                   {{"name", T::Text, true}, {"frequency", T::Integer, true}}),
-        spec<QList<EmotionSummary>>("EmotionSummary", "emotions.json", {n0},
-                                    {{"name", T::Text, true},
-                                     {"occurrences", T::Integer, true},
-                                     {"avg_intensity", T::Real, true}}),
+        spec<QList<EmotionSummary>>(
+            "EmotionSummary", "emotions.json", {n0},
+            {{"name", T::Text, true}, {"occurrences", T::Integer, true}, {"avg_intensity", T::Real, true}}),
         spec<GraphStats>("GraphStats", "graph_stats.json", {},
                          {{"total_nodes", T::Integer, true},
                           {"total_edges", T::Integer, true},
@@ -68,18 +70,18 @@ const QList<RecordSpec> &graphSpecs()
         spec<ForceGraphData>("ForceGraphData", "graph_visualization.json", {},
                              {{"nodes", T::RecordList, true}, {"links", T::RecordList, true}}),
         // The node kinds carry different optional figures: one table entry per node.
-        spec<ForceGraphData>("ForceGraphNode", "graph_visualization.json", {QStringLiteral("nodes"), n0},
+        spec<ForceGraphData>("ForceGraphNode", "graph_visualization.json", {u"nodes"_s, n0},
                              {{"id", T::Text, true},
                               {"name", T::Text, true},
                               {"type", T::Text, true},
                               {"val", T::Integer, true},
                               {"role", T::Text, false},
                               {"chunk_count", T::Integer, false}}),
-        spec<ForceGraphData>("ForceGraphNode", "graph_visualization.json", {QStringLiteral("nodes"), QStringLiteral("1")},
+        spec<ForceGraphData>("ForceGraphNode", "graph_visualization.json", {u"nodes"_s, u"1"_s},
                              {{"frequency", T::Integer, false}}),
-        spec<ForceGraphData>("ForceGraphNode", "graph_visualization.json", {QStringLiteral("nodes"), QStringLiteral("2")},
+        spec<ForceGraphData>("ForceGraphNode", "graph_visualization.json", {u"nodes"_s, u"2"_s},
                              {{"occurrences", T::Integer, false}, {"avg_intensity", T::Real, false}}),
-        spec<ForceGraphData>("ForceGraphLink", "graph_visualization.json", {QStringLiteral("links"), n0},
+        spec<ForceGraphData>("ForceGraphLink", "graph_visualization.json", {u"links"_s, n0},
                              {{"source", T::Text, true},
                               {"target", T::Text, true},
                               {"type", T::Text, true},
@@ -105,27 +107,27 @@ class GraphRecordsTest : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void members_data() { addMemberRows(graphSpecs()); }
     void members() { checkMemberRow(graphSpecs()); }
 
     void statusIgnoresExtraMembers()
     {
-        const BackendStatus status = BackendStatus::fromJson(fixture(QStringLiteral("status.json")));
-        QCOMPARE(status, (BackendStatus{4821, 312, 1047, true, true, QStringLiteral("ollama")}));
+        const BackendStatus status = BackendStatus::fromJson(fixture(u"status.json"_s));
+        QCOMPARE(status, (BackendStatus{4821, 312, 1047, true, true, u"ollama"_s}));
     }
 
     void archiveListsKeepOrderAndAbsentDates()
     {
-        const auto contacts = RecordCoding::decodeList<VectorContact>(fixture(QStringLiteral("contacts.json")));
+        const auto contacts = RecordCoding::decodeList<VectorContact>(fixture(u"contacts.json"_s));
         QCOMPARE(contacts.size(), 3);
-        QCOMPARE(contacts[1].name, QStringLiteral("sam@example.org"));
+        QCOMPARE(contacts[1].name, u"sam@example.org"_s);
         QCOMPARE(contacts[1].firstDate, std::nullopt);
         QCOMPARE(contacts[1].lastDate, std::nullopt);
-        QCOMPARE(contacts[2].name, QStringLiteral("Mum"));
+        QCOMPARE(contacts[2].name, u"Mum"_s);
 
-        const auto previews = RecordCoding::decodeList<ConversationPreview>(fixture(QStringLiteral("previews.json")));
-        QCOMPARE(previews[0].participants, (QStringList{QStringLiteral("+15555550123"), QStringLiteral("me")}));
+        const auto previews = RecordCoding::decodeList<ConversationPreview>(fixture(u"previews.json"_s));
+        QCOMPARE(previews[0].participants, (QStringList{u"+15555550123"_s, u"me"_s}));
         QCOMPARE(previews[0].messageCount, 23);
         QCOMPARE(previews[1].participants, QStringList());
         QCOMPARE(previews[1].dateStart, std::nullopt);
@@ -133,24 +135,24 @@ private slots:
 
     void graphSummariesRead()
     {
-        const auto emotions = RecordCoding::decodeList<EmotionSummary>(fixture(QStringLiteral("emotions.json")));
-        QCOMPARE(emotions[0], (EmotionSummary{QStringLiteral("longing"), 58, 0.72}));
+        const auto emotions = RecordCoding::decodeList<EmotionSummary>(fixture(u"emotions.json"_s));
+        QCOMPARE(emotions[0], (EmotionSummary{u"longing"_s, 58, 0.72}));
         QCOMPARE(emotions[1].avgIntensity, 0.5);
-        const auto people = RecordCoding::decodeList<PersonSummary>(fixture(QStringLiteral("people.json")));
-        QCOMPARE(people[1], (PersonSummary{QStringLiteral("Mum"), QStringLiteral("family"), 1290}));
-        const auto themes = RecordCoding::decodeList<ThemeSummary>(fixture(QStringLiteral("themes.json")));
-        QCOMPARE(themes[1], (ThemeSummary{QStringLiteral("moving away"), 12}));
-        QCOMPARE(IngestResult::fromJson(fixture(QStringLiteral("ingest.json"))), (IngestResult{15204, 318, 4821}));
-        QCOMPARE(AnalyzeResult::fromJson(fixture(QStringLiteral("analyze.json"))), (AnalyzeResult{318, 312, 1047}));
+        const auto people = RecordCoding::decodeList<PersonSummary>(fixture(u"people.json"_s));
+        QCOMPARE(people[1], (PersonSummary{u"Mum"_s, u"family"_s, 1290}));
+        const auto themes = RecordCoding::decodeList<ThemeSummary>(fixture(u"themes.json"_s));
+        QCOMPARE(themes[1], (ThemeSummary{u"moving away"_s, 12}));
+        QCOMPARE(IngestResult::fromJson(fixture(u"ingest.json"_s)), (IngestResult{15204, 318, 4821}));
+        QCOMPARE(AnalyzeResult::fromJson(fixture(u"analyze.json"_s)), (AnalyzeResult{318, 312, 1047}));
     }
 
     void graphStatsMaps()
     {
-        const GraphStats stats = GraphStats::fromJson(fixture(QStringLiteral("graph_stats.json")));
-        QCOMPARE(stats.nodeTypes.value(QStringLiteral("Theme")), 201);
+        const GraphStats stats = GraphStats::fromJson(fixture(u"graph_stats.json"_s));
+        QCOMPARE(stats.nodeTypes.value(u"Theme"_s), 201);
         QCOMPARE(stats.edgeTypes.size(), 2);
-        const GraphStats empty = GraphStats::fromJson(
-            json(R"({"total_nodes": 0, "total_edges": 0.0, "node_types": {}, "edge_types": {}})"));
+        const GraphStats empty =
+            GraphStats::fromJson(json(R"({"total_nodes": 0, "total_edges": 0.0, "node_types": {}, "edge_types": {}})"));
         QCOMPARE(empty, GraphStats());
     }
 
@@ -187,7 +189,7 @@ private slots:
 
     void graphWritesBackAsReceived()
     {
-        const QJsonValue original = fixture(QStringLiteral("graph_visualization.json"));
+        const QJsonValue original = fixture(u"graph_visualization.json"_s);
         const ForceGraphData graph = ForceGraphData::fromJson(original);
         QCOMPARE(graph.nodes.size(), 3);
         QCOMPARE(graph.nodes[2].avgIntensity, 0.72);
@@ -206,8 +208,9 @@ private slots:
         QTest::newRow("intensity only")
             << QByteArray(R"({"id": "e", "name": "E", "type": "Emotion", "val": 1.0, "avg_intensity": 0.5, "x": 1})")
             << QByteArray(R"({"avg_intensity":0.5,"id":"e","name":"E","type":"Emotion","val":1})");
-        QTest::newRow("link without weight") << QByteArray(R"({"source": "a", "target": "b", "type": "T", "weight": null})")
-                                             << QByteArray(R"({"source":"a","target":"b","type":"T"})");
+        QTest::newRow("link without weight")
+            << QByteArray(R"({"source": "a", "target": "b", "type": "T", "weight": null})")
+            << QByteArray(R"({"source":"a","target":"b","type":"T"})");
     }
 
     void nodeWritesOnlyFiguresItHas()
@@ -215,22 +218,21 @@ private slots:
         QFETCH(QByteArray, input);
         QFETCH(QByteArray, written);
         const QJsonObject object = json(input).toObject();
-        const QJsonValue out = object.contains(QStringLiteral("source"))
-            ? ForceGraphLink::fromJson(object).toJson()
-            : ForceGraphNode::fromJson(object).toJson();
+        const QJsonValue out = object.contains(u"source"_s) ? ForceGraphLink::fromJson(object).toJson()
+                                                            : ForceGraphNode::fromJson(object).toJson();
         QCOMPARE(text(out), written);
     }
 
     // The graph screen builds nodes from the page's click messages, field by field.
     void nodeBuiltFromFields()
     {
-        const ForceGraphNode node{.id = QStringLiteral("person:sam"),
-                                  .name = QStringLiteral("Sam"),
-                                  .type = QStringLiteral("Person"),
+        const ForceGraphNode node{.id = u"person:sam"_s,
+                                  .name = u"Sam"_s,
+                                  .type = u"Person"_s,
                                   .val = 12,
-                                  .role = QStringLiteral("friend"),
+                                  .role = u"friend"_s,
                                   .chunkCount = 37};
-        const ForceGraphData graph = ForceGraphData::fromJson(fixture(QStringLiteral("graph_visualization.json")));
+        const ForceGraphData graph = ForceGraphData::fromJson(fixture(u"graph_visualization.json"_s));
         QCOMPARE(node, graph.nodes[0]);
     }
 };

@@ -11,6 +11,8 @@
 #include <cmath>
 #include <limits>
 
+using namespace Qt::StringLiterals;
+
 using namespace RecordTest;
 
 namespace {
@@ -56,10 +58,22 @@ constexpr RecordCoding::Schema probeSchema{
     member("extra", &Probe::extra),
 };
 
-Child Child::fromJson(const QJsonValue &value) { return childSchema.read(value); }
-QJsonValue Child::toJson() const { return childSchema.write(*this); }
-Probe Probe::fromJson(const QJsonValue &value) { return probeSchema.read(value); }
-QJsonValue Probe::toJson() const { return probeSchema.write(*this); }
+Child Child::fromJson(const QJsonValue &value)
+{
+    return childSchema.read(value);
+}
+QJsonValue Child::toJson() const
+{
+    return childSchema.write(*this);
+}
+Probe Probe::fromJson(const QJsonValue &value)
+{
+    return probeSchema.read(value);
+}
+QJsonValue Probe::toJson() const
+{
+    return probeSchema.write(*this);
+}
 
 constexpr qint64 int64Max = std::numeric_limits<qint64>::max();
 constexpr qint64 int64Min = std::numeric_limits<qint64>::min();
@@ -86,7 +100,7 @@ class RecordCodingTest : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void integer_data()
     {
         QTest::addColumn<QByteArray>("input");
@@ -137,7 +151,7 @@ private slots:
             QCOMPARE(int(error.kind()), failure);
         }
         // The same inside a record, as a required and as an optional member.
-        QJsonObject object{{QStringLiteral("count"), parsed}, {QStringLiteral("limit"), parsed}};
+        QJsonObject object{{u"count"_s, parsed}, {u"limit"_s, parsed}};
         try {
             const Probe probe = Probe::fromJson(object);
             QCOMPARE(failure, Reads);
@@ -145,7 +159,7 @@ private slots:
             QCOMPARE(probe.limit, value);
         } catch (const JSONCodingError &error) {
             QCOMPARE(int(error.kind()), failure);
-            QVERIFY(error.message().startsWith(QStringLiteral("Probe.count: ")));
+            QVERIFY(error.message().startsWith(u"Probe.count: "_s));
         }
     }
 
@@ -196,9 +210,9 @@ private slots:
         QCOMPARE(probe.count, 3);
         QCOMPARE(probe.ratio, 1.0);
         QCOMPARE(probe.flag, false);
-        QCOMPARE(probe.words, (QStringList{QStringLiteral("a"), QString()}));
-        QCOMPARE(probe.counts, (QMap<QString, qint64>{{QStringLiteral("a"), 1}, {QStringLiteral("b"), 2}}));
-        QCOMPARE(probe.children, (QList<Child>{{QStringLiteral("x")}}));
+        QCOMPARE(probe.words, (QStringList{u"a"_s, QString()}));
+        QCOMPARE(probe.counts, (QMap<QString, qint64>{{u"a"_s, 1}, {u"b"_s, 2}}));
+        QCOMPARE(probe.children, (QList<Child>{{u"x"_s}}));
         QCOMPARE(probe.extra, JSONValue::fromJson(R"({"k": [1, "v", null]})"));
     }
 
@@ -217,34 +231,36 @@ private slots:
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("message");
         QTest::newRow("not an object") << QByteArray("[]") << int(Kind::TypeMismatch)
-                                       << QStringLiteral("Probe: expected a Probe object, found a list");
+                                       << u"Probe: expected a Probe object, found a list"_s;
         QTest::newRow("missing") << QByteArray("{}") << int(Kind::KeyNotFound)
-                                 << QStringLiteral("Probe.count: required member \"count\" of Probe is missing");
+                                 << u"Probe.count: required member \"count\" of Probe is missing"_s;
         QTest::newRow("null") << QByteArray(R"({"count": null})") << int(Kind::ValueNotFound)
-                              << QStringLiteral("Probe.count: required member \"count\" of Probe is null");
+                              << u"Probe.count: required member \"count\" of Probe is null"_s;
         QTest::newRow("fraction") << QByteArray(R"({"count": 1.5})") << int(Kind::DataCorrupted)
-                                  << QStringLiteral("Probe.count: expected a whole number, found the number 1.5 "
-                                                    "(member \"count\" of Probe)");
+                                  << u"Probe.count: expected a whole number, found the number 1.5 "
+                                     "(member \"count\" of Probe)"_s;
         QTest::newRow("beyond range") << QByteArray(R"({"count": 9223372036854775808})") << int(Kind::DataCorrupted)
-                                      << QStringLiteral("Probe.count: expected an integer within the signed 64-bit range, "
-                                                        "found the number 9223372036854776000 (member \"count\" of Probe)");
+                                      << u"Probe.count: expected an integer within the signed 64-bit range, "
+                                         "found the number 9223372036854776000 (member \"count\" of Probe)"_s;
         QTest::newRow("flag as number") << QByteArray(R"({"count": 1, "flag": 0})") << int(Kind::TypeMismatch)
-                                        << QStringLiteral("Probe.flag: expected true or false, found the number 0 "
-                                                          "(member \"flag\" of Probe)");
-        QTest::newRow("null list element") << QByteArray(R"({"count": 1, "words": ["a", null]})") << int(Kind::ValueNotFound)
-                                           << QStringLiteral("Probe.words[1]: expected text, found null (member \"words\" of Probe)");
-        QTest::newRow("map entry") << QByteArray(R"({"count": 1, "counts": {"a": 1, "b": 1.5}})") << int(Kind::DataCorrupted)
-                                   << QStringLiteral("Probe.counts.b: expected a whole number, found the number 1.5 "
-                                                     "(member \"counts\" of Probe)");
+                                        << u"Probe.flag: expected true or false, found the number 0 "
+                                           "(member \"flag\" of Probe)"_s;
+        QTest::newRow("null list element")
+            << QByteArray(R"({"count": 1, "words": ["a", null]})") << int(Kind::ValueNotFound)
+            << u"Probe.words[1]: expected text, found null (member \"words\" of Probe)"_s;
+        QTest::newRow("map entry") << QByteArray(R"({"count": 1, "counts": {"a": 1, "b": 1.5}})")
+                                   << int(Kind::DataCorrupted)
+                                   << u"Probe.counts.b: expected a whole number, found the number 1.5 "
+                                      "(member \"counts\" of Probe)"_s;
         QTest::newRow("element not an object")
             << QByteArray(R"({"count": 1, "children": [{"name": "a"}, "b"]})") << int(Kind::TypeMismatch)
-            << QStringLiteral("Probe.children[1]: expected a Child object, found text (member \"children\" of Probe)");
+            << u"Probe.children[1]: expected a Child object, found text (member \"children\" of Probe)"_s;
         QTest::newRow("member of an element")
             << QByteArray(R"({"count": 1, "children": [{"name": "a"}, {"name": false}]})") << int(Kind::TypeMismatch)
-            << QStringLiteral("Probe.children[1].name: expected text, found false (member \"name\" of Child)");
+            << u"Probe.children[1].name: expected text, found false (member \"name\" of Child)"_s;
         QTest::newRow("missing in an element")
             << QByteArray(R"({"count": 1, "children": [{}]})") << int(Kind::KeyNotFound)
-            << QStringLiteral("Probe.children[0].name: required member \"name\" of Child is missing");
+            << u"Probe.children[0].name: required member \"name\" of Child is missing"_s;
     }
 
     void errorTexts()
@@ -268,7 +284,7 @@ private slots:
             (void)RecordCoding::decodeList<Child>(JSONValue::fromJson(R"([{"name": "a"}, {"name": 2}])"));
             QFAIL("should fail to read");
         } catch (const JSONCodingError &error) {
-            QCOMPARE(error.message(), QStringLiteral("[1].name: expected text, found the number 2 (member \"name\" of Child)"));
+            QCOMPARE(error.message(), u"[1].name: expected text, found the number 2 (member \"name\" of Child)"_s);
         }
         QVERIFY_THROWS_EXCEPTION(JSONCodingError, RecordCoding::decodeList<Child>(json(R"({"name": "a"})")));
         QCOMPARE(RecordCoding::decodeList<Child>(json("[]")), QList<Child>());
@@ -279,8 +295,9 @@ private slots:
         Probe probe{.count = int64Max, .limit = int64Min, .ratio = 50.0, .words = QStringList{}};
         probe.extra = JSONValue::fromJson(R"({"a": null})");
         const QByteArray written = text(probe.toJson());
-        QCOMPARE(written, QByteArray(R"({"count":9223372036854775807,"extra":{"a":null},"limit":-9223372036854775808,)"
-                                     R"("ratio":50,"words":[]})"));
+        QCOMPARE(written,
+                 QByteArray(R"({"count":9223372036854775807,"extra":{"a":null},"limit":-9223372036854775808,)"
+                            R"("ratio":50,"words":[]})"));
         QCOMPARE(Probe::fromJson(json(written)), probe);
     }
 
@@ -322,8 +339,8 @@ private slots:
             songs.swap(decoded); // the previous round's list is freed outside the timing
         }
         QCOMPARE(songs.size(), 10000);
-        QCOMPARE(songs[9999].id, QStringLiteral("song-9999"));
-        QCOMPARE(songs[9999].sourceInfo->category, QStringLiteral("culture"));
+        QCOMPARE(songs[9999].id, u"song-9999"_s);
+        QCOMPARE(songs[9999].sourceInfo->category, u"culture"_s);
         qInfo("parse %.1f ms, read %.1f ms", parseNs / 1e6, readNs / 1e6);
         QVERIFY2(readNs < 4 * parseNs, "reading is far slower than parsing");
     }

@@ -14,6 +14,8 @@
 #include <QDebug>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 using namespace RecordTest;
 
 namespace {
@@ -22,14 +24,14 @@ const QList<RecordSpec> &sourceSpecs()
 {
     using T = Type;
     static const QList<RecordSpec> specs{
-        spec<QList<StrategyInfo>>("StrategyInfo", "strategies.json", {QStringLiteral("0")},
+        spec<QList<StrategyInfo>>("StrategyInfo", "strategies.json", {u"0"_s},
                                   {{"name", T::Text, true},
                                    {"label", T::Text, true},
                                    {"description", T::Text, true},
                                    {"requires_graph", T::Flag, true},
                                    {"available", T::Flag, true},
                                    {"content_type", T::Text, false}}),
-        spec<QList<ContentSourceInfo>>("ContentSourceInfo", "sources.json", {QStringLiteral("0")},
+        spec<QList<ContentSourceInfo>>("ContentSourceInfo", "sources.json", {u"0"_s},
                                        {{"id", T::Text, true},
                                         {"source_type", T::Text, true},
                                         {"name", T::Text, true},
@@ -58,31 +60,30 @@ const QList<RecordSpec> &sourceSpecs()
                            {"category", T::Text, true},
                            {"source_name", T::Text, true},
                            {"word_count", T::Integer, true}}),
-        spec<ConfigResponse>("ConfigResponse", "config.json", {},
-                             {{"provider", T::Text, true},
-                              {"openrouter_api_key", T::Text, true},
-                              {"openrouter_model", T::Text, true},
-                              {"mlx_model", T::Text, true},
-                              {"lyrantis_model", T::Text, true},
-                              {"max_tokens", T::Integer, true},
-                              {"temperature", T::Real, true},
-                              {"ollama_url", T::Text, true},
-                              {"ollama_model", T::Text, true},
-                              {"lmstudio_url", T::Text, true},
-                              {"lmstudio_model", T::Text, true},
-                              {"custom_api_url", T::Text, true},
-                              {"custom_api_key", T::Text, true},
-                              {"custom_api_model", T::Text, true},
-                              {"custom_instructions", T::Text, false},
-                              {"studio_bridge_url", T::Text, false},
-                              {"default_lora_path", T::Text, false},
-                              {"default_lora_scale", T::Real, false},
-                              {"gpu_acestep_url", T::Text, false},
-                              {"gpu_acestep_auth", T::Text, false},
-                              {"gpu_whisper_url", T::Text, false},
-                              {"gpu_whisper_auth", T::Text, false},
-                              {"gpu_artwork_url", T::Text, false},
-                              {"gpu_artwork_auth", T::Text, false}}),
+        spec<ConfigResponse>("ConfigResponse", "config.json", {}, {{"provider", T::Text, true},
+                                                                   {"openrouter_api_key", T::Text, true},
+                                                                   {"openrouter_model", T::Text, true},
+                                                                   {"mlx_model", T::Text, true},
+                                                                   {"lyrantis_model", T::Text, true},
+                                                                   {"max_tokens", T::Integer, true},
+                                                                   {"temperature", T::Real, true},
+                                                                   {"ollama_url", T::Text, true},
+                                                                   {"ollama_model", T::Text, true},
+                                                                   {"lmstudio_url", T::Text, true},
+                                                                   {"lmstudio_model", T::Text, true},
+                                                                   {"custom_api_url", T::Text, true},
+                                                                   {"custom_api_key", T::Text, true},
+                                                                   {"custom_api_model", T::Text, true},
+                                                                   {"custom_instructions", T::Text, false},
+                                                                   {"studio_bridge_url", T::Text, false},
+                                                                   {"default_lora_path", T::Text, false},
+                                                                   {"default_lora_scale", T::Real, false},
+                                                                   {"gpu_acestep_url", T::Text, false},
+                                                                   {"gpu_acestep_auth", T::Text, false},
+                                                                   {"gpu_whisper_url", T::Text, false},
+                                                                   {"gpu_whisper_auth", T::Text, false},
+                                                                   {"gpu_artwork_url", T::Text, false},
+                                                                   {"gpu_artwork_auth", T::Text, false}}),
     };
     return specs;
 }
@@ -93,13 +94,13 @@ const char *const optionalConfigMembers[] = {
 };
 
 const char *const secrets[] = {
-    "sk-or-v1-4f3c9e2a7b1d",  "custom-secret-91ab",      "Bearer acestep-token-55",
+    "sk-or-v1-4f3c9e2a7b1d",   "custom-secret-91ab",      "Bearer acestep-token-55",
     "Bearer whisper-token-66", "Bearer artwork-token-77",
 };
 
 QJsonObject requiredConfigOnly()
 {
-    QJsonObject config = fixture(QStringLiteral("config.json")).toObject();
+    QJsonObject config = fixture(u"config.json"_s).toObject();
     for (const char *key : optionalConfigMembers)
         config.remove(QLatin1String(key));
     return config;
@@ -111,94 +112,93 @@ class SourceRecordsTest : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void members_data() { addMemberRows(sourceSpecs()); }
     void members() { checkMemberRow(sourceSpecs()); }
 
     void strategiesKeepContentType()
     {
-        const auto list = RecordCoding::decodeList<StrategyInfo>(fixture(QStringLiteral("strategies.json")));
+        const auto list = RecordCoding::decodeList<StrategyInfo>(fixture(u"strategies.json"_s));
         QCOMPARE(list.size(), 3);
-        QCOMPARE(list[0].contentType, QStringLiteral("conversation"));
+        QCOMPARE(list[0].contentType, u"conversation"_s);
         QCOMPARE(list[1].contentType, std::nullopt);
         QVERIFY(list[1].requiresGraph);
         QVERIFY(!list[1].available);
-        QCOMPARE(list[2].contentType, QStringLiteral("article"));
+        QCOMPARE(list[2].contentType, u"article"_s);
         const StrategyInfo capital = StrategyInfo::fromJson(json(
             R"({"name": "n", "label": "l", "description": "", "requires_graph": false, "available": true, "content_type": "Article"})"));
-        QCOMPARE(capital.contentType, QStringLiteral("Article"));
+        QCOMPARE(capital.contentType, u"Article"_s);
     }
 
     void sourcesReadWithAbsentMembers()
     {
-        const auto list = RecordCoding::decodeList<ContentSourceInfo>(fixture(QStringLiteral("sources.json")));
+        const auto list = RecordCoding::decodeList<ContentSourceInfo>(fixture(u"sources.json"_s));
         QCOMPARE(list[0].refreshInterval, 60);
-        QCOMPARE(list[0].url, QStringLiteral("https://review.example.com/feed.xml"));
+        QCOMPARE(list[0].url, u"https://review.example.com/feed.xml"_s);
         QCOMPARE(list[1].url, std::nullopt);
         QCOMPARE(list[1].lastFetched, std::nullopt);
         QVERIFY(!list[1].enabled);
 
-        const QJsonValue wholeReal = edited(fixture(QStringLiteral("sources.json")),
-                                            {QStringLiteral("0"), QStringLiteral("refresh_interval")}, json("60.0"));
+        const QJsonValue wholeReal = edited(fixture(u"sources.json"_s), {u"0"_s, u"refresh_interval"_s}, json("60.0"));
         QCOMPARE(RecordCoding::decodeList<ContentSourceInfo>(wholeReal)[0].refreshInterval, 60);
     }
 
     void statusArticleAndFeed()
     {
-        const SourceStatusInfo status = SourceStatusInfo::fromJson(fixture(QStringLiteral("source_status.json")));
-        QCOMPARE(status, (SourceStatusInfo{2, 43, 180, {QStringLiteral("culture"), QStringLiteral("custom")}}));
-        const ArticleInfo article = ArticleInfo::fromJson(fixture(QStringLiteral("article.json")));
+        const SourceStatusInfo status = SourceStatusInfo::fromJson(fixture(u"source_status.json"_s));
+        QCOMPARE(status, (SourceStatusInfo{2, 43, 180, {u"culture"_s, u"custom"_s}}));
+        const ArticleInfo article = ArticleInfo::fromJson(fixture(u"article.json"_s));
         QCOMPARE(article.wordCount, 1840);
-        QCOMPARE(article.sourceName, QStringLiteral("Evening Review"));
-        QCOMPARE(FeedInfo::fromJson(fixture(QStringLiteral("feed.json"))),
-                 (FeedInfo{QStringLiteral("Science Daily"), QStringLiteral("https://science.example.com/rss")}));
+        QCOMPARE(article.sourceName, u"Evening Review"_s);
+        QCOMPARE(FeedInfo::fromJson(fixture(u"feed.json"_s)),
+                 (FeedInfo{u"Science Daily"_s, u"https://science.example.com/rss"_s}));
     }
 
     void configWithRequiredMembersOnly()
     {
         const ConfigResponse config = ConfigResponse::fromJson(requiredConfigOnly());
-        QCOMPARE(config.provider, QStringLiteral("openrouter"));
+        QCOMPARE(config.provider, u"openrouter"_s);
         QCOMPARE(config.maxTokens, 4096);
         QCOMPARE(config.temperature, 0.8);
         QVERIFY(config.lyrantisModel.isEmpty() && !config.lyrantisModel.isNull());
         QVERIFY(!config.customInstructions && !config.studioBridgeUrl && !config.defaultLoraPath
-                && !config.defaultLoraScale && !config.gpuAcestepUrl && !config.gpuAcestepAuth
-                && !config.gpuWhisperUrl && !config.gpuWhisperAuth && !config.gpuArtworkUrl && !config.gpuArtworkAuth);
+                && !config.defaultLoraScale && !config.gpuAcestepUrl && !config.gpuAcestepAuth && !config.gpuWhisperUrl
+                && !config.gpuWhisperAuth && !config.gpuArtworkUrl && !config.gpuArtworkAuth);
     }
 
     void configFullRead()
     {
-        const ConfigResponse config = ConfigResponse::fromJson(fixture(QStringLiteral("config.json")));
-        QCOMPARE(config.openrouterApiKey, QStringLiteral("sk-or-v1-4f3c9e2a7b1d"));
-        QCOMPARE(config.gpuArtworkAuth, QStringLiteral("Bearer artwork-token-77"));
+        const ConfigResponse config = ConfigResponse::fromJson(fixture(u"config.json"_s));
+        QCOMPARE(config.openrouterApiKey, u"sk-or-v1-4f3c9e2a7b1d"_s);
+        QCOMPARE(config.gpuArtworkAuth, u"Bearer artwork-token-77"_s);
         QCOMPARE(config.defaultLoraScale, 0.6);
-        QJsonObject whole = fixture(QStringLiteral("config.json")).toObject();
-        whole[QStringLiteral("default_lora_scale")] = 1;
+        QJsonObject whole = fixture(u"config.json"_s).toObject();
+        whole[u"default_lora_scale"_s] = 1;
         QCOMPARE(ConfigResponse::fromJson(whole).defaultLoraScale, 1.0);
     }
 
     void configDebugTextHidesSecrets()
     {
-        const ConfigResponse config = ConfigResponse::fromJson(fixture(QStringLiteral("config.json")));
+        const ConfigResponse config = ConfigResponse::fromJson(fixture(u"config.json"_s));
         const QString description = config.debugDescription();
         QString streamed;
         QDebug(&streamed) << config;
         for (const QString &shown : {description, streamed}) {
             for (const char *secret : secrets)
                 QVERIFY2(!shown.contains(QLatin1String(secret)), qPrintable(shown));
-            QCOMPARE(shown.count(QStringLiteral("••••")), 5);
-            QVERIFY(shown.contains(QStringLiteral("provider: \"openrouter\"")));
-            QVERIFY(shown.contains(QStringLiteral("gpuAcestepUrl: \"https://gpu.example.net/acestep\"")));
-            QVERIFY(shown.contains(QStringLiteral("maxTokens: 4096")));
+            QCOMPARE(shown.count(u"••••"_s), 5);
+            QVERIFY(shown.contains(u"provider: \"openrouter\""_s));
+            QVERIFY(shown.contains(u"gpuAcestepUrl: \"https://gpu.example.net/acestep\""_s));
+            QVERIFY(shown.contains(u"maxTokens: 4096"_s));
         }
-        QVERIFY(description.contains(QStringLiteral("openrouterApiKey: ••••")));
+        QVERIFY(description.contains(u"openrouterApiKey: ••••"_s));
 
         ConfigResponse bare = ConfigResponse::fromJson(requiredConfigOnly());
         bare.customApiKey.clear();
         const QString bareText = bare.debugDescription();
-        QVERIFY(bareText.contains(QStringLiteral("customApiKey: \"\"")));
-        QVERIFY(bareText.contains(QStringLiteral("gpuWhisperAuth: none")));
-        QCOMPARE(bareText.count(QStringLiteral("••••")), 1);
+        QVERIFY(bareText.contains(u"customApiKey: \"\""_s));
+        QVERIFY(bareText.contains(u"gpuWhisperAuth: none"_s));
+        QCOMPARE(bareText.count(u"••••"_s), 1);
     }
 };
 

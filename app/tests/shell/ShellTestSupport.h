@@ -33,6 +33,8 @@
 #include <cstdio>
 #include <unistd.h>
 
+using namespace Qt::StringLiterals;
+
 namespace ShellTest {
 
 // Points settings, data and contacts at a fresh temporary folder; call before the
@@ -40,12 +42,12 @@ namespace ShellTest {
 inline QTemporaryDir &isolateEnvironment()
 {
     static QTemporaryDir home;
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + QStringLiteral("/config")));
-    qputenv("XDG_DATA_HOME", QFile::encodeName(home.path() + QStringLiteral("/data")));
-    qputenv("XDG_CACHE_HOME", QFile::encodeName(home.path() + QStringLiteral("/cache")));
-    qputenv("LYRANTIS_CONTACTS_DIR", QFile::encodeName(home.path() + QStringLiteral("/no-contacts")));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + u"/config"_s));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(home.path() + u"/data"_s));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(home.path() + u"/cache"_s));
+    qputenv("LYRANTIS_CONTACTS_DIR", QFile::encodeName(home.path() + u"/no-contacts"_s));
     // No backend project anywhere: starting the backend reports why and starts nothing.
-    qputenv("LYRANTIS_AGENT_ROOT", QFile::encodeName(home.path() + QStringLiteral("/no-backend")));
+    qputenv("LYRANTIS_AGENT_ROOT", QFile::encodeName(home.path() + u"/no-backend"_s));
     return home;
 }
 
@@ -63,12 +65,12 @@ inline JSONValue json(QByteArrayView text)
     return JSONValue::fromJson(text);
 }
 
-inline JSONValue statusJson(bool hasData, const QString &provider = QStringLiteral("ollama"), qint64 chunks = 0)
+inline JSONValue statusJson(bool hasData, const QString &provider = u"ollama"_s, qint64 chunks = 0)
 {
     return json(QStringLiteral(R"({"chunk_count": %1, "graph_node_count": 0, "graph_edge_count": 0,
         "has_data": %2, "has_graph": false, "provider": "%3"})")
                     .arg(chunks)
-                    .arg(hasData ? QStringLiteral("true") : QStringLiteral("false"), provider)
+                    .arg(hasData ? u"true"_s : u"false"_s, provider)
                     .toUtf8());
 }
 
@@ -99,7 +101,7 @@ public:
     QHash<QString, RPCClientError::Case> failures;
     QSet<QString> held;
     QList<Call> calls;
-    QString serverMessage = QStringLiteral("Unknown provider");
+    QString serverMessage = u"Unknown provider"_s;
 
     QStringList methods() const
     {
@@ -120,11 +122,14 @@ public:
         }
         if (const auto failure = failures.constFind(method); failure != failures.cend()) {
             switch (*failure) {
-            case RPCClientError::Case::timeout: throw RPCClientError::timeout();
-            case RPCClientError::Case::processNotRunning: throw RPCClientError::processNotRunning();
-            case RPCClientError::Case::invalidResponse: throw RPCClientError::invalidResponse();
+            case RPCClientError::Case::timeout:
+                throw RPCClientError::timeout();
+            case RPCClientError::Case::processNotRunning:
+                throw RPCClientError::processNotRunning();
+            case RPCClientError::Case::invalidResponse:
+                throw RPCClientError::invalidResponse();
             case RPCClientError::Case::pipeWriteFailure:
-                throw RPCClientError::pipeWriteFailure(QStringLiteral("broken pipe"));
+                throw RPCClientError::pipeWriteFailure(u"broken pipe"_s);
             case RPCClientError::Case::serverError: {
                 RPCErrorPayload payload;
                 payload.code = -32000;
@@ -134,7 +139,7 @@ public:
             }
         }
         RPCResponse response;
-        response.jsonrpc = QStringLiteral("2.0");
+        response.jsonrpc = u"2.0"_s;
         response.id = QString::number(calls.size());
         if (const auto result = results.constFind(method); result != results.cend())
             response.result = *result;
@@ -148,8 +153,7 @@ class FakeContactStore : public ContactStore
 public:
     FakeContactStore(Access access, QList<ContactRecord> contacts, bool failed = false)
         : m_access(access), m_contacts(std::move(contacts)), m_failed(failed)
-    {
-    }
+    { }
 
     Access requestAccess() const override
     {
@@ -193,8 +197,7 @@ inline QCoro::Task<> awaitAndMark(QCoro::Task<> task, std::shared_ptr<bool> done
 {
     try {
         co_await task;
-    } catch (...) {
-    }
+    } catch (...) { }
     *done = true;
 }
 
@@ -240,10 +243,10 @@ protected:
     }
 
     // Lets the backend read a status: it is connected afterwards.
-    void connectBackend(bool hasData = false, const QString &provider = QStringLiteral("ollama"))
+    void connectBackend(bool hasData = false, const QString &provider = u"ollama"_s)
     {
-        m_backend->failures.remove(QStringLiteral("status"));
-        m_backend->results.insert(QStringLiteral("status"), statusJson(hasData, provider));
+        m_backend->failures.remove(u"status"_s);
+        m_backend->results.insert(u"status"_s, statusJson(hasData, provider));
         QVERIFY(run(m_backend->fetchStatus()));
         QVERIFY(m_backend->isConnected());
     }
@@ -287,8 +290,8 @@ T *findShownByAccessibleName(const QWidget *root, const QString &name)
     {                                                                                                                  \
         ShellTest::isolateEnvironment();                                                                               \
         QApplication app(argc, argv);                                                                                  \
-        QCoreApplication::setOrganizationName(QStringLiteral("Zarvella"));                                             \
-        QCoreApplication::setApplicationName(QStringLiteral("Lyrantis"));                                              \
+        QCoreApplication::setOrganizationName(u"Zarvella"_s);                                                          \
+        QCoreApplication::setApplicationName(u"Lyrantis"_s);                                                           \
         TestObject test;                                                                                               \
         return QTest::qExec(&test, argc, argv);                                                                        \
     }

@@ -7,9 +7,11 @@
 #include "ui/Color.h"
 
 #include <QFile>
-#include <QPointer>
 #include <QFileInfo>
+#include <QPointer>
 #include <QTemporaryDir>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -21,16 +23,16 @@ public:
     bool prepare()
     {
         const QString backend = QStringLiteral(LYRANTIS_SOURCE_DIR "/backend");
-        const QString python = backend + QStringLiteral("/.venv/bin/python");
-        if (!QFileInfo::exists(backend + QStringLiteral("/src/lyrantis/rpc_server.py")) || !QFileInfo::exists(python))
+        const QString python = backend + u"/.venv/bin/python"_s;
+        if (!QFileInfo::exists(backend + u"/src/lyrantis/rpc_server.py"_s) || !QFileInfo::exists(python))
             return false;
-        m_root = m_dir.path() + QStringLiteral("/project");
-        m_pidFile = m_dir.path() + QStringLiteral("/children");
-        QDir().mkpath(m_root + QStringLiteral("/.venv/bin"));
-        QDir().mkpath(m_root + QStringLiteral("/data/songs"));
-        if (!QFile::link(backend + QStringLiteral("/src"), m_root + QStringLiteral("/src")))
+        m_root = m_dir.path() + u"/project"_s;
+        m_pidFile = m_dir.path() + u"/children"_s;
+        QDir().mkpath(m_root + u"/.venv/bin"_s);
+        QDir().mkpath(m_root + u"/data/songs"_s);
+        if (!QFile::link(backend + u"/src"_s, m_root + u"/src"_s))
             return false;
-        QFile wrapper(m_root + QStringLiteral("/.venv/bin/python"));
+        QFile wrapper(m_root + u"/.venv/bin/python"_s);
         if (!wrapper.open(QIODevice::WriteOnly))
             return false;
         wrapper.write("#!/bin/sh\necho $$ >> '" + QFile::encodeName(m_pidFile) + "'\nexec '" + QFile::encodeName(python)
@@ -57,7 +59,7 @@ public:
     // Running, neither gone nor a zombie.
     static bool isRunning(qint64 pid)
     {
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        QFile stat(u"/proc/%1/stat"_s.arg(pid));
         if (!stat.open(QIODevice::ReadOnly))
             return false;
         const QByteArray text = stat.readAll();
@@ -82,7 +84,7 @@ private:
     bool m_ready = false;
     QPointer<AppContext> m_context;
 
-private slots:
+private Q_SLOTS:
     void initTestCase()
     {
         QApplication::setQuitOnLastWindowClosed(false);
@@ -116,7 +118,7 @@ private slots:
         ConnectionBadge *badge = first->contentView()->connectionBadge();
 
         QTRY_VERIFY_WITH_TIMEOUT(context->backend()->isConnected(), 20000);
-        QTRY_COMPARE(badge->accessibleName(), QStringLiteral("Backend status: Connected, provider mlx_local"));
+        QTRY_COMPARE(badge->accessibleName(), u"Backend status: Connected, provider mlx_local"_s);
         QCOMPARE(badge->dotColor(), Color::green());
         // The start-up sequence (import, contacts, strategies) has ended; no call waits.
         QTRY_VERIFY_WITH_TIMEOUT(!context->backend()->availableStrategies().isEmpty(), 20000);

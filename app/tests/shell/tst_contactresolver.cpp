@@ -7,6 +7,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+using namespace Qt::StringLiterals;
+
 using ShellTest::FakeContactStore;
 
 namespace {
@@ -35,33 +37,32 @@ class TestContactResolver : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void init() { ShellTest::resetSettings(); }
 
     void normalize_data()
     {
         QTest::addColumn<QString>("input");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("ten digits with punctuation") << QStringLiteral("(555) 123-4567") << QStringLiteral("+15551234567");
-        QTest::newRow("eleven digits from 1") << QStringLiteral("1-555-123-4567") << QStringLiteral("+15551234567");
-        QTest::newRow("plus one and blanks") << QStringLiteral("+1 555 123 4567") << QStringLiteral("+15551234567");
-        QTest::newRow("plus and twelve digits") << QStringLiteral("+44 20 7946 0958") << QStringLiteral("+442079460958");
-        QTest::newRow("plus and exactly ten digits") << QStringLiteral("+555 123 4567") << QStringLiteral("+15551234567");
-        QTest::newRow("eleven digits not from 1") << QStringLiteral("44207946095") << QStringLiteral("44207946095");
-        QTest::newRow("seven digits") << QStringLiteral("555-1234") << QStringLiteral("5551234");
-        QTest::newRow("no numeric character") << QStringLiteral("ext. only") << QString();
+        QTest::newRow("ten digits with punctuation") << u"(555) 123-4567"_s << u"+15551234567"_s;
+        QTest::newRow("eleven digits from 1") << u"1-555-123-4567"_s << u"+15551234567"_s;
+        QTest::newRow("plus one and blanks") << u"+1 555 123 4567"_s << u"+15551234567"_s;
+        QTest::newRow("plus and twelve digits") << u"+44 20 7946 0958"_s << u"+442079460958"_s;
+        QTest::newRow("plus and exactly ten digits") << u"+555 123 4567"_s << u"+15551234567"_s;
+        QTest::newRow("eleven digits not from 1") << u"44207946095"_s << u"44207946095"_s;
+        QTest::newRow("seven digits") << u"555-1234"_s << u"5551234"_s;
+        QTest::newRow("no numeric character") << u"ext. only"_s << QString();
         QTest::newRow("empty") << QString() << QString();
-        QTest::newRow("plus alone") << QStringLiteral("+") << QStringLiteral("+");
-        QTest::newRow("plus later does not count") << QStringLiteral(" +44 1234") << QStringLiteral("441234");
+        QTest::newRow("plus alone") << u"+"_s << u"+"_s;
+        QTest::newRow("plus later does not count") << u" +44 1234"_s << u"441234"_s;
         QTest::newRow("digits of another script")
-            << QStringLiteral("\u0665\u0665\u0665\u0661\u0662\u0663\u0664\u0665\u0666\u0667")
-            << QStringLiteral("+1\u0665\u0665\u0665\u0661\u0662\u0663\u0664\u0665\u0666\u0667");
-        QTest::newRow("fractions and circled digits are numeric") << QStringLiteral("\u00bd-\u2460") << QStringLiteral("\u00bd\u2460");
-        QTest::newRow("numeric ideographs") << QStringLiteral("\u4e09\u4e94") << QStringLiteral("\u4e09\u4e94");
-        QTest::newRow("fullwidth one is no plain 1")
-            << QStringLiteral("\uff115551234567") << QStringLiteral("\uff115551234567");
+            << u"\u0665\u0665\u0665\u0661\u0662\u0663\u0664\u0665\u0666\u0667"_s
+            << u"+1\u0665\u0665\u0665\u0661\u0662\u0663\u0664\u0665\u0666\u0667"_s;
+        QTest::newRow("fractions and circled digits are numeric") << u"\u00bd-\u2460"_s << u"\u00bd\u2460"_s;
+        QTest::newRow("numeric ideographs") << u"\u4e09\u4e94"_s << u"\u4e09\u4e94"_s;
+        QTest::newRow("fullwidth one is no plain 1") << u"\uff115551234567"_s << u"\uff115551234567"_s;
         QTest::newRow("digit with a combining mark is one character")
-            << QStringLiteral("55512345\u0301 67") << QStringLiteral("+155512345\u030167");
+            << u"55512345\u0301 67"_s << u"+155512345\u030167"_s;
     }
 
     void normalize()
@@ -76,23 +77,20 @@ private slots:
         QTest::addColumn<Records>("contacts");
         QTest::addColumn<NameMap>("expected");
         QTest::newRow("normalised and raw forms, e-mail as stored")
-            << Records{person(QStringLiteral("Alice"), QStringLiteral("Smith"), {QStringLiteral("(555) 123-4567")},
-                              {QStringLiteral("Alice@Example.com")})}
-            << NameMap{{QStringLiteral("+15551234567"), QStringLiteral("Alice Smith")},
-                       {QStringLiteral("(555) 123-4567"), QStringLiteral("Alice Smith")},
-                       {QStringLiteral("Alice@Example.com"), QStringLiteral("Alice Smith")}};
+            << Records{person(u"Alice"_s, u"Smith"_s, {u"(555) 123-4567"_s}, {u"Alice@Example.com"_s})}
+            << NameMap{{u"+15551234567"_s, u"Alice Smith"_s},
+                       {u"(555) 123-4567"_s, u"Alice Smith"_s},
+                       {u"Alice@Example.com"_s, u"Alice Smith"_s}};
         QTest::newRow("no name contributes nothing")
-            << Records{person(QString(), QString(), {QStringLiteral("555-1234")}, {QStringLiteral("x@y.z")})} << NameMap{};
-        QTest::newRow("one name part")
-            << Records{person(QString(), QStringLiteral("Jones"), {QStringLiteral("+442079460958")})}
-            << NameMap{{QStringLiteral("+442079460958"), QStringLiteral("Jones")}};
+            << Records{person(QString(), QString(), {u"555-1234"_s}, {u"x@y.z"_s})} << NameMap{};
+        QTest::newRow("one name part") << Records{person(QString(), u"Jones"_s, {u"+442079460958"_s})}
+                                       << NameMap{{u"+442079460958"_s, u"Jones"_s}};
         QTest::newRow("no numeric characters gives only the raw entry, also when empty")
-            << Records{person(QStringLiteral("Carol"), QString(), {QStringLiteral("ext. only"), QString()})}
-            << NameMap{{QStringLiteral("ext. only"), QStringLiteral("Carol")}, {QString(), QStringLiteral("Carol")}};
+            << Records{person(u"Carol"_s, QString(), {u"ext. only"_s, QString()})}
+            << NameMap{{u"ext. only"_s, u"Carol"_s}, {QString(), u"Carol"_s}};
         QTest::newRow("later contact wins a shared number")
-            << Records{person(QStringLiteral("Ann"), QString(), {QStringLiteral("555-0001")}),
-                       person(QStringLiteral("Bob"), QString(), {QStringLiteral("555-0001")})}
-            << NameMap{{QStringLiteral("5550001"), QStringLiteral("Bob")}, {QStringLiteral("555-0001"), QStringLiteral("Bob")}};
+            << Records{person(u"Ann"_s, QString(), {u"555-0001"_s}), person(u"Bob"_s, QString(), {u"555-0001"_s})}
+            << NameMap{{u"5550001"_s, u"Bob"_s}, {u"555-0001"_s, u"Bob"_s}};
     }
 
     void buildMap()
@@ -104,24 +102,24 @@ private slots:
 
     void grantedAccessReadsOnceAndStores()
     {
-        auto *store = new FakeContactStore(ContactStore::Access::granted,
-                                           {person(QStringLiteral("Alice"), QStringLiteral("Smith"),
-                                                   {QStringLiteral("(555) 123-4567")}, {QStringLiteral("alice@example.com")})});
+        auto *store =
+            new FakeContactStore(ContactStore::Access::granted,
+                                 {person(u"Alice"_s, u"Smith"_s, {u"(555) 123-4567"_s}, {u"alice@example.com"_s})});
         ContactResolver resolver{std::unique_ptr<ContactStore>(store)};
         QSignalSpy authorized(&resolver, &ContactResolver::isAuthorizedChanged);
         QVERIFY(!resolver.isAuthorized());
-        QCOMPARE(resolver.resolve(QStringLiteral("+15551234567")), QStringLiteral("+15551234567"));
+        QCOMPARE(resolver.resolve(u"+15551234567"_s), u"+15551234567"_s);
 
         QVERIFY(ShellTest::run(resolver.requestAccess()));
         QVERIFY(resolver.isAuthorized());
-        QCOMPARE(resolver.resolve(QStringLiteral("+15551234567")), QStringLiteral("Alice Smith"));
-        QCOMPARE(resolver.resolve(QStringLiteral("(555) 123-4567")), QStringLiteral("Alice Smith"));
-        QCOMPARE(resolver.resolve(QStringLiteral("alice@example.com")), QStringLiteral("Alice Smith"));
+        QCOMPARE(resolver.resolve(u"+15551234567"_s), u"Alice Smith"_s);
+        QCOMPARE(resolver.resolve(u"(555) 123-4567"_s), u"Alice Smith"_s);
+        QCOMPARE(resolver.resolve(u"alice@example.com"_s), u"Alice Smith"_s);
         // Exact keys only: no normalising at lookup, no case folding.
-        QCOMPARE(resolver.resolve(QStringLiteral("555-123-4567")), QStringLiteral("555-123-4567"));
-        QCOMPARE(resolver.resolve(QStringLiteral("Alice@example.com")), QStringLiteral("Alice@example.com"));
+        QCOMPARE(resolver.resolve(u"555-123-4567"_s), u"555-123-4567"_s);
+        QCOMPARE(resolver.resolve(u"Alice@example.com"_s), u"Alice@example.com"_s);
         QCOMPARE(storedCache().size(), 3);
-        QCOMPARE(storedCache().value(QStringLiteral("+15551234567")).toString(), QStringLiteral("Alice Smith"));
+        QCOMPARE(storedCache().value(u"+15551234567"_s).toString(), u"Alice Smith"_s);
         QCOMPARE(authorized.count(), 1);
 
         // A second request answers again (also unchanged) but reads nothing.
@@ -134,32 +132,31 @@ private slots:
     void storedNamesMergeWithTheAddressBook()
     {
         QVariantMap stored;
-        stored.insert(QStringLiteral("+15551234567"), QStringLiteral("Old Name"));
-        stored.insert(QStringLiteral("gone@example.com"), QStringLiteral("Gone Person"));
+        stored.insert(u"+15551234567"_s, u"Old Name"_s);
+        stored.insert(u"gone@example.com"_s, u"Gone Person"_s);
         QSettings().setValue(ContactResolver::cacheKey(), stored);
 
         ContactResolver resolver{std::make_unique<FakeContactStore>(
-            ContactStore::Access::granted,
-            Records{person(QStringLiteral("New"), QStringLiteral("Name"), {QStringLiteral("(555) 123-4567")})})};
+            ContactStore::Access::granted, Records{person(u"New"_s, u"Name"_s, {u"(555) 123-4567"_s})})};
         QVERIFY(ShellTest::run(resolver.requestAccess()));
-        QCOMPARE(resolver.resolve(QStringLiteral("+15551234567")), QStringLiteral("New Name"));
-        QCOMPARE(resolver.resolve(QStringLiteral("gone@example.com")), QStringLiteral("Gone Person"));
-        QCOMPARE(storedCache().value(QStringLiteral("+15551234567")).toString(), QStringLiteral("New Name"));
-        QCOMPARE(storedCache().value(QStringLiteral("gone@example.com")).toString(), QStringLiteral("Gone Person"));
+        QCOMPARE(resolver.resolve(u"+15551234567"_s), u"New Name"_s);
+        QCOMPARE(resolver.resolve(u"gone@example.com"_s), u"Gone Person"_s);
+        QCOMPARE(storedCache().value(u"+15551234567"_s).toString(), u"New Name"_s);
+        QCOMPARE(storedCache().value(u"gone@example.com"_s).toString(), u"Gone Person"_s);
     }
 
     void storedEntryOfOtherValuesIsIgnoredAndReplaced()
     {
         QVariantMap stored;
-        stored.insert(QStringLiteral("a@example.com"), QStringLiteral("A"));
-        stored.insert(QStringLiteral("b@example.com"), 42);
+        stored.insert(u"a@example.com"_s, u"A"_s);
+        stored.insert(u"b@example.com"_s, 42);
         QSettings().setValue(ContactResolver::cacheKey(), stored);
 
         ContactResolver resolver{std::make_unique<FakeContactStore>(
-            ContactStore::Access::granted, Records{person(QStringLiteral("Bee"), QString(), {}, {QStringLiteral("b@example.com")})})};
+            ContactStore::Access::granted, Records{person(u"Bee"_s, QString(), {}, {u"b@example.com"_s})})};
         QVERIFY(ShellTest::run(resolver.requestAccess()));
-        QCOMPARE(resolver.resolve(QStringLiteral("a@example.com")), QStringLiteral("a@example.com"));
-        QCOMPARE(storedCache(), (QVariantMap{{QStringLiteral("b@example.com"), QStringLiteral("Bee")}}));
+        QCOMPARE(resolver.resolve(u"a@example.com"_s), u"a@example.com"_s);
+        QCOMPARE(storedCache(), (QVariantMap{{u"b@example.com"_s, u"Bee"_s}}));
     }
 
     void refusedOrFailedAccessLeavesHandles_data()
@@ -172,27 +169,25 @@ private slots:
     void refusedOrFailedAccessLeavesHandles()
     {
         QFETCH(ContactStore::Access, access);
-        QSettings().setValue(ContactResolver::cacheKey(),
-                             QVariantMap{{QStringLiteral("+15551234567"), QStringLiteral("Stored Name")}});
-        auto *store = new FakeContactStore(access, {person(QStringLiteral("A"), QString(), {QStringLiteral("+15551234567")})});
+        QSettings().setValue(ContactResolver::cacheKey(), QVariantMap{{u"+15551234567"_s, u"Stored Name"_s}});
+        auto *store = new FakeContactStore(access, {person(u"A"_s, QString(), {u"+15551234567"_s})});
         ContactResolver resolver{std::unique_ptr<ContactStore>(store)};
         QSignalSpy authorized(&resolver, &ContactResolver::isAuthorizedChanged);
         QVERIFY(ShellTest::run(resolver.requestAccess()));
         QVERIFY(!resolver.isAuthorized());
         QCOMPARE(authorized.count(), 1);
         QCOMPARE(store->enumerations.load(), 0);
-        QCOMPARE(resolver.resolve(QStringLiteral("+15551234567")), QStringLiteral("+15551234567"));
-        QCOMPARE(storedCache().value(QStringLiteral("+15551234567")).toString(), QStringLiteral("Stored Name"));
+        QCOMPARE(resolver.resolve(u"+15551234567"_s), u"+15551234567"_s);
+        QCOMPARE(storedCache().value(u"+15551234567"_s).toString(), u"Stored Name"_s);
     }
 
     void partialReadIsStillMerged()
     {
         ContactResolver resolver{std::make_unique<FakeContactStore>(
-            ContactStore::Access::granted, Records{person(QStringLiteral("Part"), QString(), {QStringLiteral("555-7777")})},
-            true)};
+            ContactStore::Access::granted, Records{person(u"Part"_s, QString(), {u"555-7777"_s})}, true)};
         QVERIFY(ShellTest::run(resolver.requestAccess()));
-        QCOMPARE(resolver.resolve(QStringLiteral("555-7777")), QStringLiteral("Part"));
-        QCOMPARE(storedCache().value(QStringLiteral("5557777")).toString(), QStringLiteral("Part"));
+        QCOMPARE(resolver.resolve(u"555-7777"_s), u"Part"_s);
+        QCOMPARE(storedCache().value(u"5557777"_s).toString(), u"Part"_s);
     }
 
     void vCardFolderIsReadDefensively()
@@ -204,21 +199,20 @@ private slots:
         QVERIFY(!failed);
         // Broken, unfinished and never-ended cards are left out; text files are not read.
         QCOMPARE(records.size(), 8);
-        QCOMPARE(records[0], person(QStringLiteral("Alice"), QStringLiteral("Smith"),
-                                    {QStringLiteral("(555) 123-4567"), QStringLiteral("+1 555 987 6543")},
-                                    {QStringLiteral("Alice.Smith@Example.com")}));
+        QCOMPARE(records[0],
+                 person(u"Alice"_s, u"Smith"_s, {u"(555) 123-4567"_s, u"+1 555 987 6543"_s},
+                        {u"Alice.Smith@Example.com"_s}));
         // Folded across a line break in the middle of a multi-byte name; a tel: address.
-        QCOMPARE(records[1], person(QStringLiteral("B\u00e1o"), QStringLiteral("Nguy\u1ec5n"),
-                                    {QStringLiteral("+44-20-7946-0958")}, {QStringLiteral("bao@example.org")}));
+        QCOMPARE(records[1], person(u"B\u00e1o"_s, u"Nguy\u1ec5n"_s, {u"+44-20-7946-0958"_s}, {u"bao@example.org"_s}));
         // A person without a structured name is named by the formatted name.
-        QCOMPARE(records[2], person(QStringLiteral("Carol Jones"), QString(), {QString(), QStringLiteral("ext. only")}));
+        QCOMPARE(records[2], person(u"Carol Jones"_s, QString(), {QString(), u"ext. only"_s}));
         // An organisation is not.
-        QCOMPARE(records[3], person(QString(), QString(), {QStringLiteral("+1 800 555 0000")}));
-        QCOMPARE(records[4], person(QString(), QString(), {QStringLiteral("555-0000")}));
-        QCOMPARE(records[5], person(QStringLiteral("Frank"), QStringLiteral("O;Brien, Jr."), {QStringLiteral("555-3333")}));
+        QCOMPARE(records[3], person(QString(), QString(), {u"+1 800 555 0000"_s}));
+        QCOMPARE(records[4], person(QString(), QString(), {u"555-0000"_s}));
+        QCOMPARE(records[5], person(u"Frank"_s, u"O;Brien, Jr."_s, {u"555-3333"_s}));
         // A file that is no UTF-8 is read as Latin-1.
-        QCOMPARE(records[6], person(QStringLiteral("J\u00fcrgen"), QStringLiteral("M\u00fcller"), {QStringLiteral("030 1234567")}));
-        QCOMPARE(records[7], person(QStringLiteral("Alicia"), QStringLiteral("Smith"), {QStringLiteral("+1 555 987 6543")}));
+        QCOMPARE(records[6], person(u"J\u00fcrgen"_s, u"M\u00fcller"_s, {u"030 1234567"_s}));
+        QCOMPARE(records[7], person(u"Alicia"_s, u"Smith"_s, {u"+1 555 987 6543"_s}));
     }
 
     void vCardFolderThroughTheResolver()
@@ -227,19 +221,19 @@ private slots:
         QVERIFY(ShellTest::run(resolver.requestAccess()));
         QVERIFY(resolver.isAuthorized());
         const QList<std::pair<QString, QString>> expected = {
-            {QStringLiteral("(555) 123-4567"), QStringLiteral("Alice Smith")},
-            {QStringLiteral("+15551234567"), QStringLiteral("Alice Smith")},
-            {QStringLiteral("+1 555 987 6543"), QStringLiteral("Alicia Smith")},
-            {QStringLiteral("+15559876543"), QStringLiteral("Alicia Smith")},
-            {QStringLiteral("+442079460958"), QStringLiteral("B\u00e1o Nguy\u1ec5n")},
-            {QStringLiteral("ext. only"), QStringLiteral("Carol Jones")},
-            {QStringLiteral("+10301234567"), QStringLiteral("J\u00fcrgen M\u00fcller")},
-            {QStringLiteral("555-3333"), QStringLiteral("Frank O;Brien, Jr.")},
-            {QStringLiteral("+1 800 555 0000"), QStringLiteral("+1 800 555 0000")},
-            {QStringLiteral("555-1111"), QStringLiteral("555-1111")},
-            {QStringLiteral("555-2222"), QStringLiteral("555-2222")},
-            {QStringLiteral("555-4444"), QStringLiteral("555-4444")},
-            {QStringLiteral("555-9999"), QStringLiteral("555-9999")},
+            {u"(555) 123-4567"_s, u"Alice Smith"_s},
+            {u"+15551234567"_s, u"Alice Smith"_s},
+            {u"+1 555 987 6543"_s, u"Alicia Smith"_s},
+            {u"+15559876543"_s, u"Alicia Smith"_s},
+            {u"+442079460958"_s, u"B\u00e1o Nguy\u1ec5n"_s},
+            {u"ext. only"_s, u"Carol Jones"_s},
+            {u"+10301234567"_s, u"J\u00fcrgen M\u00fcller"_s},
+            {u"555-3333"_s, u"Frank O;Brien, Jr."_s},
+            {u"+1 800 555 0000"_s, u"+1 800 555 0000"_s},
+            {u"555-1111"_s, u"555-1111"_s},
+            {u"555-2222"_s, u"555-2222"_s},
+            {u"555-4444"_s, u"555-4444"_s},
+            {u"555-9999"_s, u"555-9999"_s},
         };
         for (const auto &[handle, name] : expected)
             QCOMPARE(resolver.resolve(handle), name);
@@ -248,8 +242,8 @@ private slots:
     void vCardAccessAndLimits()
     {
         QTemporaryDir dir;
-        QCOMPARE(VCardContactStore(dir.path() + QStringLiteral("/missing")).requestAccess(), ContactStore::Access::denied);
-        QFile plain(dir.path() + QStringLiteral("/file.vcf"));
+        QCOMPARE(VCardContactStore(dir.path() + u"/missing"_s).requestAccess(), ContactStore::Access::denied);
+        QFile plain(dir.path() + u"/file.vcf"_s);
         QVERIFY(plain.open(QIODevice::WriteOnly));
         plain.write("BEGIN:VCARD\nN:Big;Bertha\nTEL:555-8888\nEND:VCARD\n");
         plain.close();
@@ -264,10 +258,10 @@ private slots:
     void defaultFolderFollowsTheOverride()
     {
         qputenv("LYRANTIS_CONTACTS_DIR", "/some/where");
-        QCOMPARE(VCardContactStore::defaultFolder(), QStringLiteral("/some/where"));
+        QCOMPARE(VCardContactStore::defaultFolder(), u"/some/where"_s);
         qunsetenv("LYRANTIS_CONTACTS_DIR");
-        QVERIFY(VCardContactStore::defaultFolder().endsWith(QStringLiteral("/data/contacts")));
-        qputenv("LYRANTIS_CONTACTS_DIR", QFile::encodeName(ShellTest::isolateEnvironment().path() + QStringLiteral("/no-contacts")));
+        QVERIFY(VCardContactStore::defaultFolder().endsWith(u"/data/contacts"_s));
+        qputenv("LYRANTIS_CONTACTS_DIR", QFile::encodeName(ShellTest::isolateEnvironment().path() + u"/no-contacts"_s));
     }
 };
 

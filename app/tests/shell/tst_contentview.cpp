@@ -15,6 +15,8 @@
 #include <QTabWidget>
 #include <cmath>
 
+using namespace Qt::StringLiterals;
+
 using ShellTest::TestQueue;
 
 class TestContentView : public QObject, private ShellTest::ContextFixture
@@ -24,7 +26,7 @@ class TestContentView : public QObject, private ShellTest::ContextFixture
 private:
     TestQueue *m_queue = nullptr;
 
-private slots:
+private Q_SLOTS:
     void init()
     {
         ShellTest::resetSettings();
@@ -41,23 +43,42 @@ private slots:
         QTest::addColumn<QString>("label");
         QTest::addColumn<QString>("hint");
         QTest::addColumn<QString>("screen");
-        QTest::newRow("chat") << 0 << "Chat" << "Chat tab" << "Open the chat interface to converse with the lyrantis"
+        QTest::newRow("chat") << 0 << "Chat"
+                              << "Chat tab"
+                              << "Open the chat interface to converse with the lyrantis"
                               << "ChatView";
-        QTest::newRow("explore") << 1 << "Explore" << "Explore tab" << "Generate songs with different creative modes"
+        QTest::newRow("explore") << 1 << "Explore"
+                                 << "Explore tab"
+                                 << "Generate songs with different creative modes"
                                  << "ExploreView";
-        QTest::newRow("articles") << 2 << "Articles & Feeds" << "Articles and Feeds tab"
-                                  << "Add RSS feeds and web articles for song inspiration" << "SourcesView";
-        QTest::newRow("queue") << 3 << "Queue" << "Queue tab, 0 pending" << "Manage batch song generation queue"
+        QTest::newRow("articles") << 2 << "Articles & Feeds"
+                                  << "Articles and Feeds tab"
+                                  << "Add RSS feeds and web articles for song inspiration"
+                                  << "SourcesView";
+        QTest::newRow("queue") << 3 << "Queue"
+                               << "Queue tab, 0 pending"
+                               << "Manage batch song generation queue"
                                << "SongQueueView";
-        QTest::newRow("library") << 4 << "Library" << "Library tab" << "Browse and manage your generated songs"
+        QTest::newRow("library") << 4 << "Library"
+                                 << "Library tab"
+                                 << "Browse and manage your generated songs"
                                  << "LibraryView";
-        QTest::newRow("messages") << 5 << "Text Messages" << "Text Messages tab"
-                                  << "Browse imported text message conversations" << "ConversationBrowserView";
-        QTest::newRow("graph") << 6 << "Graph" << "Knowledge Graph tab"
-                               << "Explore people, themes, and emotions from conversations" << "GraphView";
-        QTest::newRow("settings") << 7 << "Settings" << "Settings tab" << "Configure LLM providers and app settings"
+        QTest::newRow("messages") << 5 << "Text Messages"
+                                  << "Text Messages tab"
+                                  << "Browse imported text message conversations"
+                                  << "ConversationBrowserView";
+        QTest::newRow("graph") << 6 << "Graph"
+                               << "Knowledge Graph tab"
+                               << "Explore people, themes, and emotions from conversations"
+                               << "GraphView";
+        QTest::newRow("settings") << 7 << "Settings"
+                                  << "Settings tab"
+                                  << "Configure LLM providers and app settings"
                                   << "SettingsView";
-        QTest::newRow("help") << 8 << "Help" << "Help tab" << "Browse help topics and documentation" << "HelpView";
+        QTest::newRow("help") << 8 << "Help"
+                              << "Help tab"
+                              << "Browse help topics and documentation"
+                              << "HelpView";
     }
 
     void nineTabsWithTheirLabels()
@@ -70,7 +91,7 @@ private slots:
         ContentView view(m_context);
         QTabWidget *tabs = view.tabWidget();
         QCOMPARE(tabs->count(), 9);
-        QCOMPARE(tabs->tabText(index).replace(QStringLiteral("&&"), QStringLiteral("&")), title);
+        QCOMPARE(tabs->tabText(index).replace(u"&&"_s, u"&"_s), title);
         QVERIFY(!tabs->tabIcon(index).isNull());
         QCOMPARE(tabs->tabBar()->accessibleTabName(index), label);
         QCOMPARE(tabs->tabToolTip(index), hint);
@@ -106,18 +127,17 @@ private slots:
         QLabel *badge = view.queueBadge();
         QTabBar *bar = view.tabWidget()->tabBar();
         QVERIFY(!badge->isVisible());
-        QCOMPARE(bar->accessibleTabName(int(AppTab::queue)), QStringLiteral("Queue tab, 0 pending"));
+        QCOMPARE(bar->accessibleTabName(int(AppTab::queue)), u"Queue tab, 0 pending"_s);
 
         m_queue->setStatuses({SongJobStatus::queued(), SongJobStatus::generating(0.4), SongJobStatus::completed(),
-                              SongJobStatus::queued(), SongJobStatus::failed(QStringLiteral("x")),
-                              SongJobStatus::cancelled()});
+                              SongJobStatus::queued(), SongJobStatus::failed(u"x"_s), SongJobStatus::cancelled()});
         QVERIFY(badge->isVisible());
-        QCOMPARE(badge->text(), QStringLiteral("3"));
-        QCOMPARE(bar->accessibleTabName(int(AppTab::queue)), QStringLiteral("Queue tab, 3 pending"));
+        QCOMPARE(badge->text(), u"3"_s);
+        QCOMPARE(bar->accessibleTabName(int(AppTab::queue)), u"Queue tab, 3 pending"_s);
 
         m_queue->setStatuses({SongJobStatus::completed()});
         QVERIFY(!badge->isVisible());
-        QCOMPARE(bar->accessibleTabName(int(AppTab::queue)), QStringLiteral("Queue tab, 0 pending"));
+        QCOMPARE(bar->accessibleTabName(int(AppTab::queue)), u"Queue tab, 0 pending"_s);
     }
 
     void disconnectedBadge()
@@ -125,10 +145,10 @@ private slots:
         ContentView view(m_context);
         view.resize(1000, 700);
         view.show();
-        auto *badge = ShellTest::findByAccessibleName<ConnectionBadge>(&view, QStringLiteral("Backend status: Disconnected"));
+        auto *badge = ShellTest::findByAccessibleName<ConnectionBadge>(&view, u"Backend status: Disconnected"_s);
         QVERIFY(badge);
         QCOMPARE(badge->dotColor(), Color::red());
-        QCOMPARE(badge->statusLabel()->text(), QStringLiteral("Backend Disconnected"));
+        QCOMPARE(badge->statusLabel()->text(), u"Backend Disconnected"_s);
         QVERIFY(!badge->providerLabel()->isVisible());
         QVERIFY(!badge->errorLabel()->isVisible());
         // In the bottom-right corner, 8 pixels in.
@@ -136,11 +156,11 @@ private slots:
         QCOMPARE(badge->geometry().bottom(), view.height() - 1 - 8);
 
         // A failed status call: the reason shows in one line under it.
-        m_backend->failures.insert(QStringLiteral("status"), RPCClientError::Case::timeout);
+        m_backend->failures.insert(u"status"_s, RPCClientError::Case::timeout);
         QVERIFY(ShellTest::run(m_backend->fetchStatus()));
         QVERIFY(badge->errorLabel()->isVisible());
-        QCOMPARE(badge->errorLabel()->text(), QStringLiteral("Connection failed: Backend request timed out."));
-        QCOMPARE(badge->accessibleName(), QStringLiteral("Backend status: Disconnected"));
+        QCOMPARE(badge->errorLabel()->text(), u"Connection failed: Backend request timed out."_s);
+        QCOMPARE(badge->accessibleName(), u"Backend status: Disconnected"_s);
         QCOMPARE(badge->geometry().right(), view.width() - 1 - 8);
     }
 
@@ -148,9 +168,9 @@ private slots:
     {
         ContentView view(m_context);
         view.show();
-        m_backend->failures.insert(QStringLiteral("status"), RPCClientError::Case::serverError);
-        m_backend->serverMessage = QStringLiteral("The provider refused the request because the model that was asked "
-                                                  "for is not installed on this machine");
+        m_backend->failures.insert(u"status"_s, RPCClientError::Case::serverError);
+        m_backend->serverMessage = u"The provider refused the request because the model that was asked "
+                                   "for is not installed on this machine"_s;
         QVERIFY(ShellTest::run(m_backend->fetchStatus()));
         QLabel *error = view.connectionBadge()->errorLabel();
         QVERIFY(error->isVisible());
@@ -163,13 +183,13 @@ private slots:
     {
         ContentView view(m_context);
         view.show();
-        connectBackend(true, QStringLiteral("openrouter"));
+        connectBackend(true, u"openrouter"_s);
         ConnectionBadge *badge = view.connectionBadge();
-        QCOMPARE(badge->accessibleName(), QStringLiteral("Backend status: Connected, provider openrouter"));
+        QCOMPARE(badge->accessibleName(), u"Backend status: Connected, provider openrouter"_s);
         QCOMPARE(badge->dotColor(), Color::green());
-        QCOMPARE(badge->statusLabel()->text(), QStringLiteral("Backend Connected"));
+        QCOMPARE(badge->statusLabel()->text(), u"Backend Connected"_s);
         QVERIFY(badge->providerLabel()->isVisible());
-        QCOMPARE(badge->providerLabel()->text(), QStringLiteral("LLM: openrouter"));
+        QCOMPARE(badge->providerLabel()->text(), u"LLM: openrouter"_s);
         QVERIFY(!badge->errorLabel()->isVisible());
     }
 
@@ -182,21 +202,21 @@ private slots:
         QVERIFY(!overlay->isVisible());
 
         connectBackend(false);
-        m_backend->held.insert(QStringLiteral("auto_ingest"));
-        m_backend->results.insert(QStringLiteral("auto_ingest"),
+        m_backend->held.insert(u"auto_ingest"_s);
+        m_backend->results.insert(u"auto_ingest"_s,
                                   ShellTest::json(R"({"messages_found": 10, "chunks_created": 4, "total_chunks": 4})"));
         ShellTest::detach(m_backend->autoIngest());
         QVERIFY(m_backend->isAutoIngesting());
         QVERIFY(overlay->isPresented());
         QVERIFY(overlay->isVisible());
         QCOMPARE(overlay->geometry(), view.rect());
-        QVERIFY(ShellTest::findByAccessibleName(&view, QStringLiteral("Importing conversations, 0 percent complete")));
+        QVERIFY(ShellTest::findByAccessibleName(&view, u"Importing conversations, 0 percent complete"_s));
         // The badge stays readable over the overlay.
         QVERIFY(view.connectionBadge()->isVisible());
 
         // The import ends (the status now has data): the card fades out.
-        m_backend->results.insert(QStringLiteral("status"), ShellTest::statusJson(true));
-        m_backend->held.remove(QStringLiteral("auto_ingest"));
+        m_backend->results.insert(u"status"_s, ShellTest::statusJson(true));
+        m_backend->held.remove(u"auto_ingest"_s);
         QTRY_VERIFY(!m_backend->isAutoIngesting());
         QVERIFY(!overlay->isPresented());
         QTRY_VERIFY(!overlay->isVisible());
@@ -207,7 +227,7 @@ private slots:
         ContentView view(m_context);
         view.show();
         connectBackend(true);
-        m_backend->held.insert(QStringLiteral("auto_ingest"));
+        m_backend->held.insert(u"auto_ingest"_s);
         ShellTest::detach(m_backend->autoIngest());
         QVERIFY(m_backend->isAutoIngesting());
         QVERIFY(!view.firstImportOverlay()->isPresented());
@@ -246,8 +266,8 @@ private slots:
         view.resize(1000, 700);
         view.show();
         QVERIFY(!view.toast());
-        view.setToast(ToastMessage(QStringLiteral("Song exported"), ToastMessage::Style::success, 0.1));
-        auto *banner = ShellTest::findShownByAccessibleName<ToastBanner>(&view, QStringLiteral("Song exported"));
+        view.setToast(ToastMessage(u"Song exported"_s, ToastMessage::Style::success, 0.1));
+        auto *banner = ShellTest::findShownByAccessibleName<ToastBanner>(&view, u"Song exported"_s);
         QVERIFY(banner);
         QTRY_VERIFY(!view.toast());
     }

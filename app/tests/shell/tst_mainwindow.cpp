@@ -15,6 +15,8 @@
 #include <QRadioButton>
 #include <QTabWidget>
 
+using namespace Qt::StringLiterals;
+
 using ShellTest::FakeContactStore;
 using ShellTest::findShownByAccessibleName;
 
@@ -37,7 +39,7 @@ private:
         return findShownByAccessibleName<QPushButton>(root, name);
     }
 
-private slots:
+private Q_SLOTS:
     void initTestCase() { QApplication::setQuitOnLastWindowClosed(false); }
 
     void init()
@@ -62,11 +64,11 @@ private slots:
         QVERIFY(!window->contentView());
 
         // Step one: the first dot is filled, no Back, Continue.
-        QVERIFY(findShownByAccessibleName(window, QStringLiteral("Step 1 of 4, completed")));
-        QVERIFY(findShownByAccessibleName(window, QStringLiteral("Step 2 of 4")));
-        QVERIFY(!shownButton(window, QStringLiteral("Back")));
-        QVERIFY(!shownButton(window, QStringLiteral("Get Started")));
-        QVERIFY(shownButton(window, QStringLiteral("Continue")));
+        QVERIFY(findShownByAccessibleName(window, u"Step 1 of 4, completed"_s));
+        QVERIFY(findShownByAccessibleName(window, u"Step 2 of 4"_s));
+        QVERIFY(!shownButton(window, u"Back"_s));
+        QVERIFY(!shownButton(window, u"Get Started"_s));
+        QVERIFY(shownButton(window, u"Continue"_s));
 
         // The appear hook ran once: queue linked, backend started (no project here, so it
         // reports why), address book asked.
@@ -81,9 +83,9 @@ private slots:
             QTest::keyClick(window->windowHandle(), Qt::Key_Right, Qt::ControlModifier);
             QTRY_COMPARE(wizard->currentStep(), i + 1);
         }
-        QVERIFY(findShownByAccessibleName(window, QStringLiteral("Step 4 of 4, completed")));
-        QVERIFY(!shownButton(window, QStringLiteral("Continue")));
-        QPushButton *getStarted = shownButton(window, QStringLiteral("Get Started"));
+        QVERIFY(findShownByAccessibleName(window, u"Step 4 of 4, completed"_s));
+        QVERIFY(!shownButton(window, u"Continue"_s));
+        QPushButton *getStarted = shownButton(window, u"Get Started"_s);
         QVERIFY(getStarted);
         QTest::keyClick(window->windowHandle(), Qt::Key_Left, Qt::ControlModifier);
         QTRY_COMPARE(wizard->currentStep(), 2);
@@ -91,16 +93,16 @@ private slots:
         QTRY_COMPARE(wizard->currentStep(), 3);
 
         // Finishing before any import: the flag is stored and the same window shows the tabs.
-        QVERIFY(m_backend->calls.isEmpty() || !m_backend->methods().contains(QStringLiteral("set_config")));
+        QVERIFY(m_backend->calls.isEmpty() || !m_backend->methods().contains(u"set_config"_s));
         QTest::keyClick(window->windowHandle(), Qt::Key_Return, Qt::ControlModifier);
-        QTRY_VERIFY(QSettings().value(QStringLiteral("onboardingComplete")).toBool());
+        QTRY_VERIFY(QSettings().value(u"onboardingComplete"_s).toBool());
         QCOMPARE(app.mainWindows().size(), 1);
         QCOMPARE(app.mainWindows().first(), window);
         QVERIFY(window->isVisible());
         QVERIFY(window->contentView());
         QTRY_VERIFY(!wizard);
         QCOMPARE(window->contentView()->selectedTab(), 0);
-        QVERIFY(!m_backend->methods().contains(QStringLiteral("set_config")));
+        QVERIFY(!m_backend->methods().contains(u"set_config"_s));
         // Finishing the wizard repeats nothing of the appear hook.
         QTest::qWait(20);
         QCOMPARE(m_store->accessRequests.load(), 1);
@@ -108,19 +110,19 @@ private slots:
 
     void storedFlagShowsTheTabs()
     {
-        QSettings().setValue(QStringLiteral("onboardingComplete"), true);
+        QSettings().setValue(u"onboardingComplete"_s, true);
         makeContext();
         LyrantisApp app(m_context);
         app.start();
         MainWindow *window = app.mainWindows().first();
         QVERIFY(window->contentView());
         QVERIFY(!window->onboardingView());
-        QVERIFY(window->findChild<QTabWidget *>(QStringLiteral("mainTabs"))->isVisible());
+        QVERIFY(window->findChild<QTabWidget *>(u"mainTabs"_s)->isVisible());
     }
 
     void selectedTabComesBackWithTheWindow()
     {
-        QSettings().setValue(QStringLiteral("onboardingComplete"), true);
+        QSettings().setValue(u"onboardingComplete"_s, true);
         makeContext();
         {
             LyrantisApp app(m_context);
@@ -141,7 +143,7 @@ private slots:
         QCOMPARE(restored->size(), QSize(1100, 750));
 
         // A new window starts on the first tab at the default size.
-        auto *newWindow = restored->findChild<QAction *>(QStringLiteral("newWindowAction"));
+        auto *newWindow = restored->findChild<QAction *>(u"newWindowAction"_s);
         QVERIFY(newWindow);
         newWindow->trigger();
         QCOMPARE(app.mainWindows().size(), 2);
@@ -153,7 +155,7 @@ private slots:
 
     void furtherWindowsShareTheBackend()
     {
-        QSettings().setValue(QStringLiteral("onboardingComplete"), true);
+        QSettings().setValue(u"onboardingComplete"_s, true);
         makeContext(ContactStore::Access::granted);
         LyrantisApp app(m_context);
         app.start();
@@ -177,11 +179,11 @@ private slots:
         LyrantisApp app(m_context);
         app.start();
         MainWindow *window = app.mainWindows().first();
-        auto *file = window->menuBar()->findChild<QMenu *>(QStringLiteral("fileMenu"));
+        auto *file = window->menuBar()->findChild<QMenu *>(u"fileMenu"_s);
         QVERIFY(file);
-        QAction *newWindow = window->findChild<QAction *>(QStringLiteral("newWindowAction"));
+        QAction *newWindow = window->findChild<QAction *>(u"newWindowAction"_s);
         QVERIFY(file->actions().contains(newWindow));
-        QCOMPARE(newWindow->text(), QStringLiteral("New Window"));
+        QCOMPARE(newWindow->text(), u"New Window"_s);
         QCOMPARE(newWindow->shortcut(), QKeySequence(QKeySequence::New));
     }
 
@@ -192,19 +194,19 @@ private slots:
         MainWindow *main = app.mainWindows().first();
         const QRect mainGeometry = main->geometry();
 
-        m_context->openSongWindow(QStringLiteral("song-1"));
-        SongWindow *first = SongWindow::find(m_context, QStringLiteral("song-1"));
+        m_context->openSongWindow(u"song-1"_s);
+        SongWindow *first = SongWindow::find(m_context, u"song-1"_s);
         QVERIFY(first);
         QVERIFY(first->isVisible());
         QCOMPARE(first->size(), QSize(700, 600));
-        QCOMPARE(first->windowTitle(), QStringLiteral("Song"));
-        QCOMPARE(first->songId(), QStringLiteral("song-1"));
+        QCOMPARE(first->windowTitle(), u"Song"_s);
+        QCOMPARE(first->songId(), u"song-1"_s);
 
-        m_context->openSongWindow(QStringLiteral("song-1"));
+        m_context->openSongWindow(u"song-1"_s);
         QCOMPARE(SongWindow::openWindows().size(), 1);
-        QCOMPARE(SongWindow::find(m_context, QStringLiteral("song-1")), first);
+        QCOMPARE(SongWindow::find(m_context, u"song-1"_s), first);
 
-        m_context->openSongWindow(QStringLiteral("song-2"));
+        m_context->openSongWindow(u"song-2"_s);
         QCOMPARE(SongWindow::openWindows().size(), 2);
         QCOMPARE(main->geometry(), mainGeometry);
 
@@ -222,119 +224,119 @@ private slots:
         OnboardingView wizard(m_context);
         wizard.show();
         wizard.setCurrentStep(3);
-        QPushButton *start = shownButton(&wizard, QStringLiteral("Start Import"));
+        QPushButton *start = shownButton(&wizard, u"Start Import"_s);
         QVERIFY(start);
-        QCOMPARE(start->accessibleDescription(), QStringLiteral("Begin importing your iMessage conversations"));
+        QCOMPARE(start->accessibleDescription(), u"Begin importing your iMessage conversations"_s);
         QVERIFY(!start->isEnabled());
         connectBackend();
         QVERIFY(start->isEnabled());
 
         // The start-up import of the backend is running.
-        m_backend->held.insert(QStringLiteral("auto_ingest"));
+        m_backend->held.insert(u"auto_ingest"_s);
         ShellTest::detach(m_backend->autoIngest());
         QVERIFY(m_backend->isAutoIngesting());
         QVERIFY(!start->isEnabled());
         m_backend->held.clear();
         QTRY_VERIFY(!m_backend->isAutoIngesting());
         QVERIFY(start->isEnabled());
-        QVERIFY(!shownButton(&wizard, QStringLiteral("Skip for Now")));
+        QVERIFY(!shownButton(&wizard, u"Skip for Now"_s));
     }
 
     void failedProviderSaveIsShownAndTheImportGoesOn()
     {
         connectBackend();
-        m_backend->failures.insert(QStringLiteral("set_config"), RPCClientError::Case::serverError);
-        m_backend->results.insert(QStringLiteral("auto_ingest"),
-                                  ShellTest::json(R"({"messages_found": 100, "chunks_created": 42, "total_chunks": 42})"));
-        m_backend->results.insert(QStringLiteral("status"), ShellTest::statusJson(true, QStringLiteral("ollama"), 42));
+        m_backend->failures.insert(u"set_config"_s, RPCClientError::Case::serverError);
+        m_backend->results.insert(
+            u"auto_ingest"_s, ShellTest::json(R"({"messages_found": 100, "chunks_created": 42, "total_chunks": 42})"));
+        m_backend->results.insert(u"status"_s, ShellTest::statusJson(true, u"ollama"_s, 42));
         m_backend->calls.clear();
 
         OnboardingView wizard(m_context);
         wizard.show();
         wizard.setCurrentStep(3);
         ShellTest::StderrCapture log;
-        QTest::mouseClick(shownButton(&wizard, QStringLiteral("Start Import")), Qt::LeftButton);
+        QTest::mouseClick(shownButton(&wizard, u"Start Import"_s), Qt::LeftButton);
         QTRY_VERIFY(wizard.ingestDone());
-        QVERIFY(findShownByAccessibleName(&wizard, QStringLiteral("Import complete")));
-        auto *chunks = wizard.findChild<QLabel *>(QStringLiteral("importChunkLine"));
+        QVERIFY(findShownByAccessibleName(&wizard, u"Import complete"_s));
+        auto *chunks = wizard.findChild<QLabel *>(u"importChunkLine"_s);
         QVERIFY(chunks->isVisible());
-        QCOMPARE(chunks->text(), QStringLiteral("42 conversation chunks ready"));
+        QCOMPARE(chunks->text(), u"42 conversation chunks ready"_s);
 
-        auto *providerError = wizard.findChild<QLabel *>(QStringLiteral("providerSaveError"));
+        auto *providerError = wizard.findChild<QLabel *>(u"providerSaveError"_s);
         QVERIFY(providerError->isVisible());
-        QCOMPARE(providerError->text(), QStringLiteral("Could not save the provider: Server error (-32000): Unknown provider"));
-        QVERIFY(log.text().contains(QStringLiteral("[ERROR] setConfig failed: ")));
+        QCOMPARE(providerError->text(), u"Could not save the provider: Server error (-32000): Unknown provider"_s);
+        QVERIFY(log.text().contains(u"[ERROR] setConfig failed: "_s));
 
-        QCOMPARE(m_backend->methods().mid(0, 2), (QStringList{QStringLiteral("set_config"), QStringLiteral("auto_ingest")}));
-        QCOMPARE(m_backend->calls.first().params->member(QStringLiteral("provider"))->stringValue(),
-                 std::optional<QString>(QStringLiteral("mlx_local")));
+        QCOMPARE(m_backend->methods().mid(0, 2), (QStringList{u"set_config"_s, u"auto_ingest"_s}));
+        QCOMPARE(m_backend->calls.first().params->member(u"provider"_s)->stringValue(),
+                 std::optional<QString>(u"mlx_local"_s));
         // No further import from the wizard.
-        QVERIFY(!shownButton(&wizard, QStringLiteral("Start Import")));
-        QVERIFY(shownButton(&wizard, QStringLiteral("Get Started"))->isEnabled());
+        QVERIFY(!shownButton(&wizard, u"Start Import"_s));
+        QVERIFY(shownButton(&wizard, u"Get Started"_s)->isEnabled());
     }
 
     void failedImportOffersRetryAndSkip()
     {
         connectBackend();
-        m_backend->results.insert(QStringLiteral("set_config"), ShellTest::configJson(QStringLiteral("ollama")));
-        m_backend->failures.insert(QStringLiteral("auto_ingest"), RPCClientError::Case::timeout);
+        m_backend->results.insert(u"set_config"_s, ShellTest::configJson(u"ollama"_s));
+        m_backend->failures.insert(u"auto_ingest"_s, RPCClientError::Case::timeout);
         m_backend->calls.clear();
 
         OnboardingView wizard(m_context);
         wizard.show();
         wizard.setCurrentStep(3);
-        QTest::mouseClick(shownButton(&wizard, QStringLiteral("Start Import")), Qt::LeftButton);
+        QTest::mouseClick(shownButton(&wizard, u"Start Import"_s), Qt::LeftButton);
         QTRY_VERIFY(wizard.ingestError().has_value());
-        QCOMPARE(*wizard.ingestError(), QStringLiteral("Import failed: Backend request timed out."));
-        QVERIFY(wizard.findChild<QWidget *>(QStringLiteral("importError"))->isVisible());
-        QPushButton *retry = shownButton(&wizard, QStringLiteral("Retry Import"));
+        QCOMPARE(*wizard.ingestError(), u"Import failed: Backend request timed out."_s);
+        QVERIFY(wizard.findChild<QWidget *>(u"importError"_s)->isVisible());
+        QPushButton *retry = shownButton(&wizard, u"Retry Import"_s);
         QVERIFY(retry);
-        QVERIFY(shownButton(&wizard, QStringLiteral("Skip for Now")));
+        QVERIFY(shownButton(&wizard, u"Skip for Now"_s));
         QVERIFY(!wizard.providerError());
 
         // Another provider, a retry that hangs for a while: the provider goes again, the
         // error is cleared, Get Started waits, and Back leaves the import running.
-        wizard.setSelectedProvider(QStringLiteral("ollama"));
-        m_backend->failures.remove(QStringLiteral("auto_ingest"));
-        m_backend->results.insert(QStringLiteral("auto_ingest"),
+        wizard.setSelectedProvider(u"ollama"_s);
+        m_backend->failures.remove(u"auto_ingest"_s);
+        m_backend->results.insert(u"auto_ingest"_s,
                                   ShellTest::json(R"({"messages_found": 1, "chunks_created": 1, "total_chunks": 1})"));
-        m_backend->held.insert(QStringLiteral("auto_ingest"));
+        m_backend->held.insert(u"auto_ingest"_s);
         QTest::mouseClick(retry, Qt::LeftButton);
         QVERIFY(wizard.isIngesting());
         QVERIFY(!wizard.ingestError());
-        QVERIFY(wizard.findChild<QWidget *>(QStringLiteral("importRunning"))->isVisible());
-        QVERIFY(!shownButton(&wizard, QStringLiteral("Get Started"))->isEnabled());
-        QTest::mouseClick(shownButton(&wizard, QStringLiteral("Back")), Qt::LeftButton);
+        QVERIFY(wizard.findChild<QWidget *>(u"importRunning"_s)->isVisible());
+        QVERIFY(!shownButton(&wizard, u"Get Started"_s)->isEnabled());
+        QTest::mouseClick(shownButton(&wizard, u"Back"_s), Qt::LeftButton);
         QCOMPARE(wizard.currentStep(), 2);
-        QTRY_COMPARE(m_backend->methods().count(QStringLiteral("auto_ingest")), 2);
+        QTRY_COMPARE(m_backend->methods().count(u"auto_ingest"_s), 2);
         m_backend->held.clear();
         QTRY_VERIFY(wizard.ingestDone());
-        QTest::mouseClick(shownButton(&wizard, QStringLiteral("Continue")), Qt::LeftButton);
-        QVERIFY(findShownByAccessibleName(&wizard, QStringLiteral("Import complete")));
+        QTest::mouseClick(shownButton(&wizard, u"Continue"_s), Qt::LeftButton);
+        QVERIFY(findShownByAccessibleName(&wizard, u"Import complete"_s));
 
         const QStringList methods = m_backend->methods();
-        QCOMPARE(methods.count(QStringLiteral("set_config")), 2);
-        QCOMPARE(m_backend->calls.last().method, QStringLiteral("status")); // refreshed after the import
+        QCOMPARE(methods.count(u"set_config"_s), 2);
+        QCOMPARE(m_backend->calls.last().method, u"status"_s); // refreshed after the import
         std::optional<QString> lastProvider;
         for (const auto &call : m_backend->calls)
-            if (call.method == QStringLiteral("set_config"))
-                lastProvider = call.params->member(QStringLiteral("provider"))->stringValue();
-        QCOMPARE(lastProvider, std::optional<QString>(QStringLiteral("ollama")));
+            if (call.method == u"set_config"_s)
+                lastProvider = call.params->member(u"provider"_s)->stringValue();
+        QCOMPARE(lastProvider, std::optional<QString>(u"ollama"_s));
     }
 
     void skipForNowEndsTheWizard()
     {
         connectBackend();
-        m_backend->failures.insert(QStringLiteral("auto_ingest"), RPCClientError::Case::processNotRunning);
+        m_backend->failures.insert(u"auto_ingest"_s, RPCClientError::Case::processNotRunning);
         OnboardingView wizard(m_context);
         wizard.show();
         wizard.setCurrentStep(3);
-        QTest::mouseClick(shownButton(&wizard, QStringLiteral("Start Import")), Qt::LeftButton);
-        QTRY_VERIFY(shownButton(&wizard, QStringLiteral("Skip for Now")));
+        QTest::mouseClick(shownButton(&wizard, u"Start Import"_s), Qt::LeftButton);
+        QTRY_VERIFY(shownButton(&wizard, u"Skip for Now"_s));
         const qsizetype calls = m_backend->calls.size();
-        QTest::mouseClick(shownButton(&wizard, QStringLiteral("Skip for Now")), Qt::LeftButton);
+        QTest::mouseClick(shownButton(&wizard, u"Skip for Now"_s), Qt::LeftButton);
         QVERIFY(m_context->onboardingComplete());
-        QVERIFY(QSettings().value(QStringLiteral("onboardingComplete")).toBool());
+        QVERIFY(QSettings().value(u"onboardingComplete"_s).toBool());
         QCOMPARE(m_backend->calls.size(), calls);
     }
 
@@ -344,12 +346,12 @@ private slots:
         OnboardingView wizard(m_context);
         wizard.show();
         wizard.setCurrentStep(1);
-        auto *text = wizard.findChild<QLabel *>(QStringLiteral("contactsAccessText"));
-        QCOMPARE(text->text(), QStringLiteral("Optional. Resolves phone numbers to names."));
-        QVERIFY(!wizard.findChild<QWidget *>(QStringLiteral("contactsAccessCheck"))->isVisible());
+        auto *text = wizard.findChild<QLabel *>(u"contactsAccessText"_s);
+        QCOMPARE(text->text(), u"Optional. Resolves phone numbers to names."_s);
+        QVERIFY(!wizard.findChild<QWidget *>(u"contactsAccessCheck"_s)->isVisible());
         QVERIFY(ShellTest::run(m_context->contactResolver()->requestAccess()));
-        QCOMPARE(text->text(), QStringLiteral("Contacts access granted"));
-        QVERIFY(wizard.findChild<QWidget *>(QStringLiteral("contactsAccessCheck"))->isVisible());
+        QCOMPARE(text->text(), u"Contacts access granted"_s);
+        QVERIFY(wizard.findChild<QWidget *>(u"contactsAccessCheck"_s)->isVisible());
     }
 
     void providerChoices()
@@ -357,18 +359,18 @@ private slots:
         OnboardingView wizard(m_context);
         wizard.show();
         wizard.setCurrentStep(2);
-        QWidget *picker = findShownByAccessibleName(&wizard, QStringLiteral("AI Provider"));
+        QWidget *picker = findShownByAccessibleName(&wizard, u"AI Provider"_s);
         QVERIFY(picker);
-        QCOMPARE(picker->accessibleDescription(), QStringLiteral("Select which language model provider to use for songwriting"));
+        QCOMPARE(picker->accessibleDescription(), u"Select which language model provider to use for songwriting"_s);
         const QList<QRadioButton *> radios = picker->findChildren<QRadioButton *>();
         QStringList labels;
         for (QRadioButton *radio : radios)
             labels.append(radio->text());
-        QCOMPARE(labels, (QStringList{QStringLiteral("MLX Local (Apple Silicon)"), QStringLiteral("Ollama"),
-                                      QStringLiteral("LM Studio"), QStringLiteral("OpenRouter (Cloud)")}));
+        QCOMPARE(labels,
+                 (QStringList{u"MLX Local (Apple Silicon)"_s, u"Ollama"_s, u"LM Studio"_s, u"OpenRouter (Cloud)"_s}));
         QVERIFY(radios.first()->isChecked());
         QTest::mouseClick(radios[2], Qt::LeftButton, {}, QPoint(6, radios[2]->height() / 2));
-        QCOMPARE(wizard.selectedProvider(), QStringLiteral("lmstudio"));
+        QCOMPARE(wizard.selectedProvider(), u"lmstudio"_s);
         // Choosing sends nothing.
         QVERIFY(m_backend->calls.isEmpty());
     }
@@ -378,8 +380,10 @@ private slots:
         QTest::addColumn<bool>("bundled");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<QString>("absent");
-        QTest::newRow("artwork bundled") << true << "welcomeArtwork" << "welcomeSymbol";
-        QTest::newRow("artwork missing") << false << "welcomeSymbol" << "welcomeArtwork";
+        QTest::newRow("artwork bundled") << true << "welcomeArtwork"
+                                         << "welcomeSymbol";
+        QTest::newRow("artwork missing") << false << "welcomeSymbol"
+                                         << "welcomeArtwork";
     }
 
     void welcomeShowsTheArtworkOrTheSymbol()

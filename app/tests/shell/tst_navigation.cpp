@@ -12,16 +12,18 @@
 #include <QSignalSpy>
 #include <QTabWidget>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 TabNavigationPayload recipe()
 {
     TabNavigationPayload payload;
-    payload.person = QStringLiteral("Alice");
-    payload.theme = QStringLiteral("distance");
-    payload.emotion = QStringLiteral("longing");
-    payload.prompt = QStringLiteral("Write about Alice and distance");
-    payload.graphNodeIds = QStringList{QStringLiteral("person:alice"), QStringLiteral("theme:distance")};
+    payload.person = u"Alice"_s;
+    payload.theme = u"distance"_s;
+    payload.emotion = u"longing"_s;
+    payload.prompt = u"Write about Alice and distance"_s;
+    payload.graphNodeIds = QStringList{u"person:alice"_s, u"theme:distance"_s};
     return payload;
 }
 
@@ -52,7 +54,7 @@ class TestNavigation : public QObject, private ShellTest::ContextFixture
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void init()
     {
         ShellTest::resetSettings();
@@ -66,7 +68,7 @@ private slots:
         QCOMPARE(TabNavigationPayload(), TabNavigationPayload());
         QCOMPARE(recipe(), recipe());
         TabNavigationPayload reordered = recipe();
-        reordered.graphNodeIds = QStringList{QStringLiteral("theme:distance"), QStringLiteral("person:alice")};
+        reordered.graphNodeIds = QStringList{u"theme:distance"_s, u"person:alice"_s};
         QVERIFY(reordered != recipe());
         TabNavigationPayload emptyText;
         emptyText.songId = QString();
@@ -92,18 +94,18 @@ private slots:
         QSignalSpy chatChanges(chat, &PayloadBinding::valueChanged);
         QSignalSpy exploreChanges(explore, &PayloadBinding::valueChanged);
 
-        slot.fill(withNodes({QStringLiteral("n1")}), AppTab::chat);
-        QCOMPARE(chat->value(), std::optional(withNodes({QStringLiteral("n1")})));
+        slot.fill(withNodes({u"n1"_s}), AppTab::chat);
+        QCOMPARE(chat->value(), std::optional(withNodes({u"n1"_s})));
         QVERIFY(!explore->value());
         QCOMPARE(chatChanges.count(), 1);
         QCOMPARE(exploreChanges.count(), 0);
 
         // The same payload for the same tab again is no change.
-        slot.fill(withNodes({QStringLiteral("n1")}), AppTab::chat);
+        slot.fill(withNodes({u"n1"_s}), AppTab::chat);
         QCOMPARE(chatChanges.count(), 1);
 
         // The same payload for another tab moves to that tab.
-        slot.fill(withNodes({QStringLiteral("n1")}), AppTab::explore);
+        slot.fill(withNodes({u"n1"_s}), AppTab::explore);
         QCOMPARE(chatChanges.count(), 2);
         QCOMPARE(exploreChanges.count(), 1);
         QVERIFY(!chat->value());
@@ -133,10 +135,10 @@ private slots:
         QCOMPARE(view.selectedTab(), int(AppTab::explore));
         QCOMPARE(view.tabWidget()->currentIndex(), int(AppTab::explore));
         QCOMPARE(explore->creativeMode(), ExploreView::CreativeMode::guided);
-        QCOMPARE(explore->selectedPerson(), std::optional<QString>(QStringLiteral("Alice")));
-        QCOMPARE(explore->theme(), QStringLiteral("distance"));
-        QCOMPARE(explore->mood(), QStringLiteral("longing"));
-        QCOMPARE(explore->prompt(), QStringLiteral("Write about Alice and distance"));
+        QCOMPARE(explore->selectedPerson(), std::optional<QString>(u"Alice"_s));
+        QCOMPARE(explore->theme(), u"distance"_s);
+        QCOMPARE(explore->mood(), u"longing"_s);
+        QCOMPARE(explore->prompt(), u"Write about Alice and distance"_s);
         QCOMPARE(explore->pendingGraphNodeIds(), recipe().graphNodeIds);
         QVERIFY(!view.pendingPayload()->payload());
         // The chat screen saw nothing, though the payload carried a prompt.
@@ -144,10 +146,10 @@ private slots:
 
         // Fields a later payload lacks keep their values; missing node ids are dropped.
         TabNavigationPayload theme;
-        theme.theme = QStringLiteral("home");
+        theme.theme = u"home"_s;
         AppEvents::postSwitchToTab(TabSwitchRequest{AppTab::explore, theme});
-        QCOMPARE(explore->theme(), QStringLiteral("home"));
-        QCOMPARE(explore->selectedPerson(), std::optional<QString>(QStringLiteral("Alice")));
+        QCOMPARE(explore->theme(), u"home"_s);
+        QCOMPARE(explore->selectedPerson(), std::optional<QString>(u"Alice"_s));
         QVERIFY(!explore->pendingGraphNodeIds());
     }
 
@@ -156,14 +158,14 @@ private slots:
         ContentView view(m_context);
         // Node ids sent to the chat tab: the chat screen ignores a payload without a prompt
         // and the graph screen, which empties node-id payloads, never sees it.
-        AppEvents::postSwitchToTab(TabSwitchRequest{AppTab::chat, withNodes({QStringLiteral("n1")})});
-        QCOMPARE(view.pendingPayload()->payload(), std::optional(withNodes({QStringLiteral("n1")})));
+        AppEvents::postSwitchToTab(TabSwitchRequest{AppTab::chat, withNodes({u"n1"_s})});
+        QCOMPARE(view.pendingPayload()->payload(), std::optional(withNodes({u"n1"_s})));
         QCOMPARE(view.pendingPayload()->target(), std::optional(AppTab::chat));
 
         // A bare number selects without touching the slot.
         AppEvents::postSwitchToTab(int(AppTab::graph));
         QCOMPARE(view.selectedTab(), int(AppTab::graph));
-        QCOMPARE(view.pendingPayload()->payload(), std::optional(withNodes({QStringLiteral("n1")})));
+        QCOMPARE(view.pendingPayload()->payload(), std::optional(withNodes({u"n1"_s})));
 
         // A request without a payload empties the slot.
         AppEvents::postSwitchToTab(TabSwitchRequest{AppTab::library, std::nullopt});
@@ -174,7 +176,7 @@ private slots:
     void graphTakesItsNodeIds()
     {
         ContentView view(m_context);
-        AppEvents::postSwitchToTab(TabSwitchRequest{AppTab::graph, withNodes({QStringLiteral("theme:home")})});
+        AppEvents::postSwitchToTab(TabSwitchRequest{AppTab::graph, withNodes({u"theme:home"_s})});
         QCOMPARE(view.selectedTab(), int(AppTab::graph));
         QVERIFY(!view.pendingPayload()->payload());
     }
@@ -182,18 +184,17 @@ private slots:
     void chatStartsWithThePrompt()
     {
         ContentView view(m_context);
-        AppEvents::postSwitchToTab(TabSwitchRequest{AppTab::chat, withPrompt(QStringLiteral("Refine this song"))});
+        AppEvents::postSwitchToTab(TabSwitchRequest{AppTab::chat, withPrompt(u"Refine this song"_s)});
         QCOMPARE(view.selectedTab(), int(AppTab::chat));
-        QCOMPARE(view.chatView()->inputText(), QStringLiteral("Refine this song"));
+        QCOMPARE(view.chatView()->inputText(), u"Refine this song"_s);
         QVERIFY(!view.pendingPayload()->payload());
-        QCOMPARE(view.chatView()->agent().id, QStringLiteral("tevrin"));
-        QCOMPARE(view.chatView()->agent().name, QStringLiteral("Tevrin"));
+        QCOMPARE(view.chatView()->agent().id, u"tevrin"_s);
+        QCOMPARE(view.chatView()->agent().name, u"Tevrin"_s);
     }
 
     void messagesSelectsTheFirstMatchingContact()
     {
-        m_backend->results.insert(QStringLiteral("list_contacts"),
-                                  ShellTest::json(R"([{"name": "+15551234567", "chunk_count": 2},
+        m_backend->results.insert(u"list_contacts"_s, ShellTest::json(R"([{"name": "+15551234567", "chunk_count": 2},
                                                       {"name": "Alice Smith", "chunk_count": 5},
                                                       {"name": "alice.w@example.com", "chunk_count": 1}])"));
         QVERIFY(ShellTest::run(m_backend->listContacts()));
@@ -201,13 +202,13 @@ private slots:
 
         ContentView view(m_context);
         ConversationBrowserView *messages = view.conversationBrowserView();
-        AppEvents::postSwitchToTab(TabSwitchRequest{AppTab::messages, withFilter(QStringLiteral("ALICE"))});
-        QCOMPARE(messages->selectedContact(), std::optional<QString>(QStringLiteral("Alice Smith")));
+        AppEvents::postSwitchToTab(TabSwitchRequest{AppTab::messages, withFilter(u"ALICE"_s)});
+        QCOMPARE(messages->selectedContact(), std::optional<QString>(u"Alice Smith"_s));
         QVERIFY(!view.pendingPayload()->payload());
 
         // No match: the slot is emptied all the same and the selection stays.
-        AppEvents::postSwitchToTab(TabSwitchRequest{AppTab::messages, withFilter(QStringLiteral("zed"))});
-        QCOMPARE(messages->selectedContact(), std::optional<QString>(QStringLiteral("Alice Smith")));
+        AppEvents::postSwitchToTab(TabSwitchRequest{AppTab::messages, withFilter(u"zed"_s)});
+        QCOMPARE(messages->selectedContact(), std::optional<QString>(u"Alice Smith"_s));
         QVERIFY(!view.pendingPayload()->payload());
     }
 
@@ -215,16 +216,16 @@ private slots:
     {
         ContentView view(m_context);
         QVERIFY(view.conversationBrowserView()->hasWriteAboutAction());
-        view.conversationBrowserView()->writeAbout(QStringLiteral("+15551234567"));
+        view.conversationBrowserView()->writeAbout(u"+15551234567"_s);
         QCOMPARE(view.selectedTab(), int(AppTab::explore));
-        QCOMPARE(view.exploreView()->selectedPerson(), std::optional<QString>(QStringLiteral("+15551234567")));
+        QCOMPARE(view.exploreView()->selectedPerson(), std::optional<QString>(u"+15551234567"_s));
         QVERIFY(view.exploreView()->prompt().isEmpty());
     }
 
     void otherObjectsAreIgnored_data()
     {
         QTest::addColumn<QVariant>("object");
-        QTest::newRow("text") << QVariant(QStringLiteral("4"));
+        QTest::newRow("text") << QVariant(u"4"_s);
         QTest::newRow("nothing") << QVariant();
         QTest::newRow("a bare payload") << QVariant::fromValue(recipe());
     }
@@ -233,7 +234,7 @@ private slots:
     {
         QFETCH(QVariant, object);
         ContentView view(m_context);
-        AppEvents::postSwitchToTab(TabSwitchRequest{AppTab::chat, withNodes({QStringLiteral("n")})});
+        AppEvents::postSwitchToTab(TabSwitchRequest{AppTab::chat, withNodes({u"n"_s})});
         QSignalSpy changes(&view, &ContentView::selectedTabChanged);
         AppEvents::postSwitchToTab(object);
         QCOMPARE(changes.count(), 0);
@@ -259,8 +260,8 @@ private slots:
         AppEvents::postSwitchToTab(TabSwitchRequest{AppTab::explore, recipe()});
         QCOMPARE(first.selectedTab(), int(AppTab::explore));
         QCOMPARE(second.selectedTab(), int(AppTab::explore));
-        QCOMPARE(first.exploreView()->theme(), QStringLiteral("distance"));
-        QCOMPARE(second.exploreView()->theme(), QStringLiteral("distance"));
+        QCOMPARE(first.exploreView()->theme(), u"distance"_s);
+        QCOMPARE(second.exploreView()->theme(), u"distance"_s);
         AppEvents::postSwitchToTab(0);
         QCOMPARE(first.selectedTab(), 0);
         QCOMPARE(second.selectedTab(), 0);

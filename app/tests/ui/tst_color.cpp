@@ -3,11 +3,13 @@
 #include <QTest>
 #include <limits>
 
+using namespace Qt::StringLiterals;
+
 class TestColor : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void fromHex_data()
     {
         QTest::addColumn<QString>("text");
@@ -15,27 +17,26 @@ private slots:
         QTest::addColumn<int>("green");
         QTest::addColumn<int>("blue");
 
-        QTest::newRow("brand accent") << QStringLiteral("#7C3AED") << 124 << 58 << 237;
-        QTest::newRow("without hash") << QStringLiteral("7C3AED") << 124 << 58 << 237;
-        QTest::newRow("hashes at both ends") << QStringLiteral("##7C3AED#") << 124 << 58 << 237;
-        QTest::newRow("lower case") << QStringLiteral("#a78bfa") << 167 << 139 << 250;
+        QTest::newRow("brand accent") << u"#7C3AED"_s << 124 << 58 << 237;
+        QTest::newRow("without hash") << u"7C3AED"_s << 124 << 58 << 237;
+        QTest::newRow("hashes at both ends") << u"##7C3AED#"_s << 124 << 58 << 237;
+        QTest::newRow("lower case") << u"#a78bfa"_s << 167 << 139 << 250;
         QTest::newRow("empty") << QString() << 0 << 0 << 0;
-        QTest::newRow("lone hash") << QStringLiteral("#") << 0 << 0 << 0;
-        QTest::newRow("no hex digits") << QStringLiteral("#zzzzzz") << 0 << 0 << 0;
-        QTest::newRow("space before hash") << QStringLiteral(" #7C3AED") << 0 << 0 << 0;
-        QTest::newRow("leading white space skipped") << QStringLiteral("\n\t 7C3AED") << 124 << 58 << 237;
-        QTest::newRow("0x prefix") << QStringLiteral("0x7C3AED") << 124 << 58 << 237;
-        QTest::newRow("0X prefix") << QStringLiteral("#0X7C3AED") << 124 << 58 << 237;
-        QTest::newRow("prefix without digits") << QStringLiteral("0x") << 0 << 0 << 0;
-        QTest::newRow("prefix then junk") << QStringLiteral("0xZZ") << 0 << 0 << 0;
-        QTest::newRow("trailing words ignored") << QStringLiteral("7C3AED and more") << 124 << 58 << 237;
-        QTest::newRow("hash in the middle stays") << QStringLiteral("#12#34") << 0 << 0 << 0x12;
-        QTest::newRow("three digits") << QStringLiteral("#FFF") << 0 << 15 << 255;
-        QTest::newRow("eight digits keep the last six") << QStringLiteral("#7C3AEDFF") << 58 << 237 << 255;
-        QTest::newRow("leading zeros do not overflow") << QStringLiteral("0000000000000000000000123456") << 0x12 << 0x34
-                                                       << 0x56;
-        QTest::newRow("sixteen digits fit") << QStringLiteral("00000000007C3AED") << 124 << 58 << 237;
-        QTest::newRow("seventeen significant digits") << QStringLiteral("10000000000000000") << 255 << 255 << 255;
+        QTest::newRow("lone hash") << u"#"_s << 0 << 0 << 0;
+        QTest::newRow("no hex digits") << u"#zzzzzz"_s << 0 << 0 << 0;
+        QTest::newRow("space before hash") << u" #7C3AED"_s << 0 << 0 << 0;
+        QTest::newRow("leading white space skipped") << u"\n\t 7C3AED"_s << 124 << 58 << 237;
+        QTest::newRow("0x prefix") << u"0x7C3AED"_s << 124 << 58 << 237;
+        QTest::newRow("0X prefix") << u"#0X7C3AED"_s << 124 << 58 << 237;
+        QTest::newRow("prefix without digits") << u"0x"_s << 0 << 0 << 0;
+        QTest::newRow("prefix then junk") << u"0xZZ"_s << 0 << 0 << 0;
+        QTest::newRow("trailing words ignored") << u"7C3AED and more"_s << 124 << 58 << 237;
+        QTest::newRow("hash in the middle stays") << u"#12#34"_s << 0 << 0 << 0x12;
+        QTest::newRow("three digits") << u"#FFF"_s << 0 << 15 << 255;
+        QTest::newRow("eight digits keep the last six") << u"#7C3AEDFF"_s << 58 << 237 << 255;
+        QTest::newRow("leading zeros do not overflow") << u"0000000000000000000000123456"_s << 0x12 << 0x34 << 0x56;
+        QTest::newRow("sixteen digits fit") << u"00000000007C3AED"_s << 124 << 58 << 237;
+        QTest::newRow("seventeen significant digits") << u"10000000000000000"_s << 255 << 255 << 255;
     }
 
     void fromHex()

@@ -10,7 +10,7 @@ namespace {
 class Chip : public QWidget
 {
 public:
-    Chip(QSize size, QWidget *parent) : QWidget(parent), m_size(size) {}
+    Chip(QSize size, QWidget *parent) : QWidget(parent), m_size(size) { }
     QSize sizeHint() const override { return m_size; }
     QSize minimumSizeHint() const override { return m_size; }
 
@@ -28,7 +28,7 @@ class TestFlowLayout : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void arrange_data()
     {
         QTest::addColumn<Sizes>("sizes");
@@ -53,9 +53,8 @@ private slots:
             << Sizes{{10, 5}, {10, 20}, {90, 7}} << 100.0 << 2.0 << QSizeF(100, 29) << Points{{0, 0}, {12, 0}, {0, 22}};
         QTest::newRow("reported width is the proposed width")
             << Sizes{{10, 10}} << 500.0 << 8.0 << QSizeF(500, 10) << Points{{0, 0}};
-        QTest::newRow("open width keeps one row")
-            << Sizes{{300, 10}, {400, 10}, {500, 10}} << open << 8.0 << QSizeF(open, 10)
-            << Points{{0, 0}, {308, 0}, {716, 0}};
+        QTest::newRow("open width keeps one row") << Sizes{{300, 10}, {400, 10}, {500, 10}} << open << 8.0
+                                                  << QSizeF(open, 10) << Points{{0, 0}, {308, 0}, {716, 0}};
     }
 
     void arrange()

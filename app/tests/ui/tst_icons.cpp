@@ -8,11 +8,13 @@
 #include <QPainter>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 class TestIcons : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void everySymbolHasAThemeNameAndADrawing()
     {
         const QStringList names = Icons::symbolNames();
@@ -44,36 +46,36 @@ private slots:
 
     void shellSymbolsAreInTheTable()
     {
-        for (const char *name : {"bubble.left.and.text.bubble.right", "wand.and.stars", "newspaper", "list.number",
-                                 "music.note.list", "message", "circle.grid.3x3", "gearshape", "questionmark.circle",
-                                 "checkmark.circle.fill", "exclamationmark.triangle.fill", "info.circle.fill",
-                                 "lock.shield", "externaldrive", "person.crop.circle", "cpu", "arrow.down.doc",
-                                 "exclamationmark.triangle"})
+        for (const char *name :
+             {"bubble.left.and.text.bubble.right", "wand.and.stars", "newspaper", "list.number", "music.note.list",
+              "message", "circle.grid.3x3", "gearshape", "questionmark.circle", "checkmark.circle.fill",
+              "exclamationmark.triangle.fill", "info.circle.fill", "lock.shield", "externaldrive", "person.crop.circle",
+              "cpu", "arrow.down.doc", "exclamationmark.triangle"})
             QVERIFY2(Icons::hasBundledSymbol(QString::fromLatin1(name)), name);
     }
 
     void unknownSymbolGivesNothing()
     {
-        QVERIFY(Icons::icon(QStringLiteral("no.such.symbol")).isNull());
-        QVERIFY(Icons::themeIconName(QStringLiteral("no.such.symbol")).isEmpty());
-        QVERIFY(Icons::pixmap(QStringLiteral("no.such.symbol"), 16, Qt::black).isNull());
+        QVERIFY(Icons::icon(u"no.such.symbol"_s).isNull());
+        QVERIFY(Icons::themeIconName(u"no.such.symbol"_s).isEmpty());
+        QVERIFY(Icons::pixmap(u"no.such.symbol"_s, 16, Qt::black).isNull());
     }
 
     void pathData_data()
     {
         QTest::addColumn<QString>("data");
         QTest::addColumn<QRectF>("bounds");
-        QTest::newRow("absolute lines") << QStringLiteral("M0 0 L10 0 L10 10 Z") << QRectF(0, 0, 10, 10);
-        QTest::newRow("relative lines") << QStringLiteral("m2 2 h10 v5 h-10 z") << QRectF(2, 2, 10, 5);
-        QTest::newRow("implicit lines after move") << QStringLiteral("M0 0 10 0 10 4") << QRectF(0, 0, 10, 4);
-        QTest::newRow("compact numbers") << QStringLiteral("M1.5.5L-1-2") << QRectF(-1, -2, 2.5, 2.5);
-        QTest::newRow("exponent") << QStringLiteral("M0 0L1e1 2E0") << QRectF(0, 0, 10, 2);
+        QTest::newRow("absolute lines") << u"M0 0 L10 0 L10 10 Z"_s << QRectF(0, 0, 10, 10);
+        QTest::newRow("relative lines") << u"m2 2 h10 v5 h-10 z"_s << QRectF(2, 2, 10, 5);
+        QTest::newRow("implicit lines after move") << u"M0 0 10 0 10 4"_s << QRectF(0, 0, 10, 4);
+        QTest::newRow("compact numbers") << u"M1.5.5L-1-2"_s << QRectF(-1, -2, 2.5, 2.5);
+        QTest::newRow("exponent") << u"M0 0L1e1 2E0"_s << QRectF(0, 0, 10, 2);
         QTest::newRow("circle from two arcs")
-            << QStringLiteral("M2 12 a10 10 0 1 0 20 0 a10 10 0 1 0 -20 0 Z") << QRectF(2, 2, 20, 20);
-        QTest::newRow("arc with compact flags") << QStringLiteral("M0 10A10 10 0 0110 0") << QRectF(0, 0, 10, 10);
-        QTest::newRow("too small radius grows") << QStringLiteral("M0 0 A1 1 0 0 1 20 0") << QRectF(0, -10, 20, 10);
-        QTest::newRow("stops at malformed command") << QStringLiteral("M0 0 L4 4 L") << QRectF(0, 0, 4, 4);
-        QTest::newRow("quadratic and smooth") << QStringLiteral("M0 0 Q5 10 10 0 T20 0") << QRectF(0, -5, 20, 10);
+            << u"M2 12 a10 10 0 1 0 20 0 a10 10 0 1 0 -20 0 Z"_s << QRectF(2, 2, 20, 20);
+        QTest::newRow("arc with compact flags") << u"M0 10A10 10 0 0110 0"_s << QRectF(0, 0, 10, 10);
+        QTest::newRow("too small radius grows") << u"M0 0 A1 1 0 0 1 20 0"_s << QRectF(0, -10, 20, 10);
+        QTest::newRow("stops at malformed command") << u"M0 0 L4 4 L"_s << QRectF(0, 0, 4, 4);
+        QTest::newRow("quadratic and smooth") << u"M0 0 Q5 10 10 0 T20 0"_s << QRectF(0, -5, 20, 10);
     }
 
     void pathData()
@@ -81,13 +83,11 @@ private slots:
         QFETCH(QString, data);
         QFETCH(QRectF, bounds);
         const QRectF actual = SvgSymbol::parsePathData(data).boundingRect();
-        QVERIFY2(qAbs(actual.left() - bounds.left()) < 0.05 && qAbs(actual.top() - bounds.top()) < 0.05
-                     && qAbs(actual.width() - bounds.width()) < 0.05 && qAbs(actual.height() - bounds.height()) < 0.05,
-                 qPrintable(QStringLiteral("got %1,%2 %3x%4")
-                                .arg(actual.left())
-                                .arg(actual.top())
-                                .arg(actual.width())
-                                .arg(actual.height())));
+        QVERIFY2(
+            qAbs(actual.left() - bounds.left()) < 0.05 && qAbs(actual.top() - bounds.top()) < 0.05
+                && qAbs(actual.width() - bounds.width()) < 0.05 && qAbs(actual.height() - bounds.height()) < 0.05,
+            qPrintable(
+                u"got %1,%2 %3x%4"_s.arg(actual.left()).arg(actual.top()).arg(actual.width()).arg(actual.height())));
     }
 
     void unreadableDocumentsGiveNullSymbols()
@@ -95,8 +95,8 @@ private slots:
         QVERIFY(SvgSymbol::parse("not xml").isNull());
         QVERIFY(SvgSymbol::parse("<html><path d='M0 0L1 1'/></html>").isNull());
         QVERIFY(SvgSymbol::parse("<svg viewBox='0 0 24 24'><path d='M0 0L1 1'/>").isNull());
-        const SvgSymbol symbol = SvgSymbol::parse(
-            "<svg viewBox='0 0 24 24' stroke='currentColor'><defs><path d='M0 0L9 9'/></defs><path d='M0 0L1 1'/></svg>");
+        const SvgSymbol symbol = SvgSymbol::parse("<svg viewBox='0 0 24 24' stroke='currentColor'><defs><path d='M0 "
+                                                  "0L9 9'/></defs><path d='M0 0L1 1'/></svg>");
         QVERIFY(!symbol.isNull());
         QCOMPARE(symbol.viewBox(), QRectF(0, 0, 24, 24));
     }
@@ -106,10 +106,13 @@ private slots:
         QFont base = QApplication::font();
         base.setPointSizeF(10);
         QCOMPARE(TextStyles::font(TextStyle::Body, base).pointSizeF(), 10.0);
-        QVERIFY(TextStyles::font(TextStyle::LargeTitle, base).pointSizeF() > TextStyles::font(TextStyle::Title, base).pointSizeF());
-        QVERIFY(TextStyles::font(TextStyle::Title, base).pointSizeF() > TextStyles::font(TextStyle::Title2, base).pointSizeF());
+        QVERIFY(TextStyles::font(TextStyle::LargeTitle, base).pointSizeF()
+                > TextStyles::font(TextStyle::Title, base).pointSizeF());
+        QVERIFY(TextStyles::font(TextStyle::Title, base).pointSizeF()
+                > TextStyles::font(TextStyle::Title2, base).pointSizeF());
         QVERIFY(TextStyles::font(TextStyle::Callout, base).pointSizeF() < 10.0);
-        QVERIFY(TextStyles::font(TextStyle::Caption2, base).pointSizeF() <= TextStyles::font(TextStyle::Caption, base).pointSizeF());
+        QVERIFY(TextStyles::font(TextStyle::Caption2, base).pointSizeF()
+                <= TextStyles::font(TextStyle::Caption, base).pointSizeF());
         QVERIFY(TextStyles::font(TextStyle::Headline, base).weight() > QFont::Normal);
         QCOMPARE(TextStyles::font(TextStyle::Headline, base).pointSizeF(), 10.0);
         QVERIFY(TextStyles::foreground(TextForeground::Secondary, QApplication::palette()).alpha()

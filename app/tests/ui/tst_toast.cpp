@@ -9,6 +9,8 @@
 #include <cmath>
 #include <limits>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // A shown window with a toast slot.
@@ -30,15 +32,15 @@ class TestToast : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void toastsAreEqualByIdentity()
     {
-        const ToastMessage first(QStringLiteral("Saved"), ToastMessage::Style::success);
+        const ToastMessage first(u"Saved"_s, ToastMessage::Style::success);
         ToastMessage rewritten = first;
-        rewritten.message = QStringLiteral("Something else");
+        rewritten.message = u"Something else"_s;
         rewritten.duration = 9;
         QCOMPARE(rewritten, first);
-        QVERIFY(ToastMessage(QStringLiteral("Saved"), ToastMessage::Style::success) != first);
+        QVERIFY(ToastMessage(u"Saved"_s, ToastMessage::Style::success) != first);
     }
 
     void timerMilliseconds_data()
@@ -66,10 +68,10 @@ private slots:
         ToastModifier &modifier = shown.modifier;
         QVERIFY(!modifier.banner());
 
-        modifier.setToast(ToastMessage(QStringLiteral("Exported"), ToastMessage::Style::info, 0.1));
+        modifier.setToast(ToastMessage(u"Exported"_s, ToastMessage::Style::info, 0.1));
         QVERIFY(modifier.banner());
         QVERIFY(modifier.banner()->isVisible());
-        QCOMPARE(modifier.banner()->accessibleName(), QStringLiteral("Exported"));
+        QCOMPARE(modifier.banner()->accessibleName(), u"Exported"_s);
         QTRY_VERIFY_WITH_TIMEOUT(!modifier.toast().has_value(), 2000);
         QTRY_VERIFY_WITH_TIMEOUT(shown.host.findChild<ToastBanner *>()->isHidden(), 2000);
     }
@@ -78,10 +80,10 @@ private slots:
     {
         ShownHost shown;
         ToastModifier &modifier = shown.modifier;
-        modifier.setToast(ToastMessage(QStringLiteral("First"), ToastMessage::Style::success, 0.15));
-        const ToastMessage second(QStringLiteral("Second"), ToastMessage::Style::error, 30);
+        modifier.setToast(ToastMessage(u"First"_s, ToastMessage::Style::success, 0.15));
+        const ToastMessage second(u"Second"_s, ToastMessage::Style::error, 30);
         modifier.setToast(second);
-        QCOMPARE(modifier.banner()->toast().message, QStringLiteral("Second"));
+        QCOMPARE(modifier.banner()->toast().message, u"Second"_s);
         QTRY_VERIFY_WITH_TIMEOUT(!modifier.toast().has_value(), 2000);
     }
 
@@ -89,10 +91,10 @@ private slots:
     {
         ShownHost shown;
         ToastModifier &modifier = shown.modifier;
-        modifier.setToast(ToastMessage(QStringLiteral("Old"), ToastMessage::Style::info, 0.2));
+        modifier.setToast(ToastMessage(u"Old"_s, ToastMessage::Style::info, 0.2));
         modifier.setToast(std::nullopt);
         QVERIFY(!modifier.toast());
-        modifier.setToast(ToastMessage(QStringLiteral("New"), ToastMessage::Style::info, 30));
+        modifier.setToast(ToastMessage(u"New"_s, ToastMessage::Style::info, 30));
         QVERIFY(modifier.toast());
         QTRY_VERIFY_WITH_TIMEOUT(!modifier.toast().has_value(), 2000);
     }
@@ -101,12 +103,12 @@ private slots:
     {
         ShownHost shown;
         ToastModifier &modifier = shown.modifier;
-        ToastMessage toast(QStringLiteral("Working"), ToastMessage::Style::info, 0.15);
+        ToastMessage toast(u"Working"_s, ToastMessage::Style::info, 0.15);
         modifier.setToast(toast);
-        toast.message = QStringLiteral("Still working");
+        toast.message = u"Still working"_s;
         toast.duration = 30;
         modifier.setToast(toast);
-        QCOMPARE(modifier.banner()->accessibleName(), QStringLiteral("Still working"));
+        QCOMPARE(modifier.banner()->accessibleName(), u"Still working"_s);
         QTRY_VERIFY_WITH_TIMEOUT(!modifier.toast().has_value(), 2000);
     }
 
@@ -115,10 +117,9 @@ private slots:
         QTest::addColumn<ToastMessage::Style>("style");
         QTest::addColumn<QString>("symbol");
         QTest::addColumn<QColor>("color");
-        QTest::newRow("success") << ToastMessage::Style::success << QStringLiteral("checkmark.circle.fill") << Color::green();
-        QTest::newRow("error") << ToastMessage::Style::error << QStringLiteral("exclamationmark.triangle.fill")
-                               << Color::red();
-        QTest::newRow("info") << ToastMessage::Style::info << QStringLiteral("info.circle.fill") << Color::brandAccent();
+        QTest::newRow("success") << ToastMessage::Style::success << u"checkmark.circle.fill"_s << Color::green();
+        QTest::newRow("error") << ToastMessage::Style::error << u"exclamationmark.triangle.fill"_s << Color::red();
+        QTest::newRow("info") << ToastMessage::Style::info << u"info.circle.fill"_s << Color::brandAccent();
     }
 
     void bannerStyles()
@@ -150,29 +151,28 @@ private slots:
         std::function<void()> action;
         if (withAction)
             action = [&pressed] { ++pressed; };
-        InfoBanner banner(QStringLiteral("exclamationmark.triangle"), QStringLiteral("No messages imported yet"),
-                          withTitle ? std::optional<QString>(QStringLiteral("Import")) : std::nullopt, action);
+        InfoBanner banner(u"exclamationmark.triangle"_s, u"No messages imported yet"_s,
+                          withTitle ? std::optional<QString>(u"Import"_s) : std::nullopt, action);
         banner.show();
         QCOMPARE(banner.actionButton() != nullptr, shown);
-        QCOMPARE(banner.findChild<QLabel *>(QStringLiteral("infoBannerMessage"))->text(),
-                 QStringLiteral("No messages imported yet"));
+        QCOMPARE(banner.findChild<QLabel *>(u"infoBannerMessage"_s)->text(), u"No messages imported yet"_s);
         if (shown) {
-            QCOMPARE(banner.actionButton()->text(), QStringLiteral("Import"));
-            QCOMPARE(banner.accessibleName(), QStringLiteral("No messages imported yet, Import"));
+            QCOMPARE(banner.actionButton()->text(), u"Import"_s);
+            QCOMPARE(banner.accessibleName(), u"No messages imported yet, Import"_s);
             QTest::mouseClick(banner.actionButton(), Qt::LeftButton);
             QCOMPARE(pressed, 1);
         } else {
-            QCOMPARE(banner.accessibleName(), QStringLiteral("No messages imported yet"));
+            QCOMPARE(banner.accessibleName(), u"No messages imported yet"_s);
         }
     }
 
     void infoBannerActionCanComeLater()
     {
-        InfoBanner banner(QStringLiteral("brain"), QStringLiteral("The knowledge graph is empty"));
+        InfoBanner banner(u"brain"_s, u"The knowledge graph is empty"_s);
         banner.show();
         QVERIFY(!banner.actionButton());
         bool pressed = false;
-        banner.setAction(QStringLiteral("Analyze"));
+        banner.setAction(u"Analyze"_s);
         QVERIFY(!banner.actionButton());
         banner.setOnAction([&pressed] { pressed = true; });
         QVERIFY(banner.actionButton());

@@ -22,6 +22,8 @@
 #include <openssl/evp.h>
 #include <openssl/x509.h>
 
+using namespace Qt::StringLiterals;
+
 struct TestRoute
 {
     int status = 200;
@@ -91,7 +93,7 @@ private:
 class LocalNetwork : public QNetworkAccessManager
 {
 public:
-    explicit LocalNetwork(quint16 port) : m_port(port) {}
+    explicit LocalNetwork(quint16 port) : m_port(port) { }
     QList<QUrl> requested;
 
 protected:
@@ -100,9 +102,9 @@ protected:
         requested.append(request.url());
         QNetworkRequest local(request);
         QUrl url = request.url();
-        if (url.scheme() == QLatin1String("https")) {
-            url.setScheme(QStringLiteral("http"));
-            url.setHost(QStringLiteral("127.0.0.1"));
+        if (url.scheme() == "https"_L1) {
+            url.setScheme(u"http"_s);
+            url.setHost(u"127.0.0.1"_s);
             url.setPort(m_port);
             local.setUrl(url);
         }
@@ -117,7 +119,7 @@ private:
 class TestSigningKey
 {
 public:
-    TestSigningKey() : m_key(EVP_PKEY_Q_keygen(nullptr, nullptr, "ED25519")) {}
+    TestSigningKey() : m_key(EVP_PKEY_Q_keygen(nullptr, nullptr, "ED25519")) { }
     ~TestSigningKey() { EVP_PKEY_free(m_key); }
     TestSigningKey(const TestSigningKey &) = delete;
     TestSigningKey &operator=(const TestSigningKey &) = delete;
@@ -159,7 +161,7 @@ private:
 inline void useTestSettings(const QString &applicationName)
 {
     QStandardPaths::setTestModeEnabled(true);
-    QCoreApplication::setOrganizationName(QStringLiteral("Zarvella"));
+    QCoreApplication::setOrganizationName(u"Zarvella"_s);
     QCoreApplication::setApplicationName(applicationName);
 }
 
@@ -174,7 +176,7 @@ protected:
     void setUpBed()
     {
         QSettings().clear();
-        QCoreApplication::setApplicationVersion(QStringLiteral("1.0.0"));
+        QCoreApplication::setApplicationVersion(u"1.0.0"_s);
         server = std::make_unique<TestHttpServer>();
         network = std::make_unique<LocalNetwork>(server->port());
     }

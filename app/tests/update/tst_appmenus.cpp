@@ -120,10 +120,10 @@ private Q_SLOTS:
                               u"Check for Updates…"_s, u"About Zarvella’s Lyrantis"_s}));
 
         for (const QString &text : QStringList{u"Visit "_s + AppLinks::websiteHost(), u"Report an Issue"_s,
-                                    u"Buy Me a Coffee"_s, u"GitHub Sponsors"_s})
+                                               u"Buy Me a Coffee"_s, u"GitHub Sponsors"_s})
             actionNamed(help, text)->trigger();
-        QCOMPARE(opened, (QList<QUrl>{AppLinks::website(), AppLinks::issues(), AppLinks::donation(),
-                                      AppLinks::sponsorship()}));
+        QCOMPARE(opened,
+                 (QList<QUrl>{AppLinks::website(), AppLinks::issues(), AppLinks::donation(), AppLinks::sponsorship()}));
 
         // The help item and F1 show the Help tab (the bare number 8).
         QSignalSpy switches(AppEvents::instance(), &AppEvents::switchToTab);

@@ -67,7 +67,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("steps");
         QTest::addColumn<int>("items");
         QTest::addColumn<int>("shortcuts");
-        QTest::newRow("getting started") << 0 << u"Getting Started"_s << u"Welcome to Zarvella's Lyrantis"_s << 5 << 1 << 0;
+        QTest::newRow("getting started") << 0 << u"Getting Started"_s << u"Welcome to Zarvella's Lyrantis"_s << 5 << 1
+                                         << 0;
         QTest::newRow("chat") << 1 << u"Tevrin Chat"_s << u"Tevrin Chat"_s << 0 << 3 << 0;
         QTest::newRow("explore") << 2 << u"Explore & Generate"_s << u"Explore & Generate"_s << 0 << 5 << 0;
         QTest::newRow("queue") << 3 << u"Song Queue"_s << u"Song Queue"_s << 0 << 5 << 0;
@@ -112,8 +113,9 @@ private Q_SLOTS:
         QStringList keys;
         for (ShortcutRow *row : view.page()->findChildren<ShortcutRow *>())
             keys.append(row->keys());
-        QCOMPARE(keys, (QStringList{u"Ctrl+Return"_s, u"Ctrl+N"_s, u"Ctrl+S"_s, u"Ctrl+E"_s, u"Ctrl+Shift+C"_s,
-                                    u"Esc"_s, u"Ctrl+?"_s}));
+        QCOMPARE(keys,
+                 (QStringList{u"Ctrl+Return"_s, u"Ctrl+N"_s, u"Ctrl+S"_s, u"Ctrl+E"_s, u"Ctrl+Shift+C"_s, u"Esc"_s,
+                              u"Ctrl+?"_s}));
         QCOMPARE(view.page()->findChildren<ShortcutRow *>().last()->action(), u"Open Help"_s);
     }
 
@@ -136,8 +138,10 @@ private Q_SLOTS:
         QCOMPARE(studio.last().title, AppLinks::companionHost());
         QVERIFY(studio.first().text.contains(AppLinks::companionHost()));
         QVERIFY(HelpContent::topicContent(HelpTopic::gettingStarted).first().text.contains(AppLinks::companionHost()));
-        QVERIFY(HelpContent::topicContent(HelpTopic::chat).at(1).text.endsWith(
-            u"You can iterate: \"make it more upbeat\", \"add a bridge\", \"try a different angle\""_s));
+        QVERIFY(HelpContent::topicContent(HelpTopic::chat)
+                    .at(1)
+                    .text.endsWith(
+                        u"You can iterate: \"make it more upbeat\", \"add a bridge\", \"try a different angle\""_s));
     }
 
     void sizesAndScrolling()

@@ -4,28 +4,28 @@
 #include "shell/core/UpdateChecker.h"
 
 #include <QCoroTask>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSettings>
 #include <QSignalSpy>
-#include <QJsonDocument>
-#include <QJsonArray>
-#include <QJsonObject>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-const QUrl feedURL(QStringLiteral("https://updates.test/api/lyrantis-version.json"));
+const QUrl feedURL(u"https://updates.test/api/lyrantis-version.json"_s);
 const QByteArray feedPath("/api/lyrantis-version.json");
 
 QJsonObject feedObject(const QString &version)
 {
     return QJsonObject{
-        {QStringLiteral("version"), version},
-        {QStringLiteral("build"), QStringLiteral("77")},
-        {QStringLiteral("releaseNotes"), QStringLiteral("Fixes.")},
-        {QStringLiteral("downloadURL"), QStringLiteral("https://updates.test/files/Lyrantis.AppImage")},
-        {QStringLiteral("releaseDate"), QStringLiteral("2025-01-31")},
+        {u"version"_s, version},
+        {u"build"_s, u"77"_s},
+        {u"releaseNotes"_s, u"Fixes."_s},
+        {u"downloadURL"_s, u"https://updates.test/files/Lyrantis.AppImage"_s},
+        {u"releaseDate"_s, u"2025-01-31"_s},
     };
 }
 
@@ -37,7 +37,7 @@ QByteArray compact(const QJsonObject &object)
 // The feed document with one member replaced, or removed when `value` is undefined.
 QByteArray feedWith(const QString &key, const QJsonValue &value)
 {
-    QJsonObject object = feedObject(QStringLiteral("2.0"));
+    QJsonObject object = feedObject(u"2.0"_s);
     if (value.isUndefined())
         object.remove(key);
     else
@@ -51,7 +51,7 @@ QByteArray feedDocument(const QString &version, const QVariant &minimum = {})
 {
     QJsonObject object = feedObject(version);
     if (minimum.isValid())
-        object.insert(QStringLiteral("minimumVersion"), QJsonValue::fromVariant(minimum));
+        object.insert(u"minimumVersion"_s, QJsonValue::fromVariant(minimum));
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
 
@@ -79,16 +79,13 @@ private:
         server->setRoute(feedPath, TestRoute{status, body, true});
     }
 
-    static void check(UpdateChecker &checker)
-    {
-        QCoro::waitFor(checker.checkForUpdates(false));
-    }
+    static void check(UpdateChecker &checker) { QCoro::waitFor(checker.checkForUpdates(false)); }
 
 private Q_SLOTS:
     void initTestCase()
     {
-        useTestSettings(QStringLiteral("LyrantisUpdateCheckerTest"));
-        QVERIFY(QSettings().fileName().contains(QLatin1String("qttest")));
+        useTestSettings(u"LyrantisUpdateCheckerTest"_s);
+        QVERIFY(QSettings().fileName().contains("qttest"_L1));
     }
 
     void init() { setUpBed(); }
@@ -151,13 +148,10 @@ private Q_SLOTS:
         QTest::newRow("full") << feedDocument(u"2.0"_s, u"1.5"_s) << true << u"1.5"_s;
         QTest::newRow("minimum missing") << feedDocument(u"2.0"_s) << true << u"<none>"_s;
         QTest::newRow("minimum null") << feedDocument(u"2.0"_s, QVariant::fromValue(nullptr)) << true << u"<none>"_s;
-        QTest::newRow("unknown key ignored")
-            << feedWith(u"extra"_s, QJsonArray{1}) << true << u"<none>"_s;
+        QTest::newRow("unknown key ignored") << feedWith(u"extra"_s, QJsonArray{1}) << true << u"<none>"_s;
         QTest::newRow("missing releaseDate") << feedWith(u"releaseDate"_s, QJsonValue::Undefined) << false << QString();
-        QTest::newRow("build as number")
-            << feedWith(u"build"_s, 1) << false << QString();
-        QTest::newRow("version null")
-            << feedWith(u"version"_s, QJsonValue::Null) << false << QString();
+        QTest::newRow("build as number") << feedWith(u"build"_s, 1) << false << QString();
+        QTest::newRow("version null") << feedWith(u"version"_s, QJsonValue::Null) << false << QString();
         QTest::newRow("minimum as number") << feedDocument(u"2.0"_s, 1.5) << false << QString();
         QTest::newRow("array") << QByteArray("[]") << false << QString();
         QTest::newRow("not JSON") << QByteArray("<html>") << false << QString();
@@ -195,47 +189,48 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("current");
         QTest::addColumn<QByteArray>("earlierDocument"); // empty: nothing offered before
-        QTest::addColumn<QString>("skipped");            // empty: none stored
+        QTest::addColumn<QString>("skipped"); // empty: none stored
         QTest::addColumn<QByteArray>("document");
         QTest::addColumn<bool>("available");
         QTest::addColumn<QString>("offered"); // empty: none
         QTest::addColumn<bool>("mandatory");
 
-        QTest::newRow("newer offered") << u"1.0.0"_s << QByteArray() << QString()
-                                       << feedDocument(u"1.1"_s) << true << u"1.1"_s << false;
-        QTest::newRow("1.10 newer than 1.9") << u"1.9"_s << QByteArray() << QString()
-                                             << feedDocument(u"1.10"_s) << true << u"1.10"_s << false;
-        QTest::newRow("same not offered") << u"1.0.0"_s << QByteArray() << QString()
-                                          << feedDocument(u"1.0"_s) << false << QString() << false;
-        QTest::newRow("older not offered") << u"1.0.0"_s << QByteArray() << QString()
-                                           << feedDocument(u"0.9"_s) << false << QString() << false;
+        QTest::newRow("newer offered") << u"1.0.0"_s << QByteArray() << QString() << feedDocument(u"1.1"_s) << true
+                                       << u"1.1"_s << false;
+        QTest::newRow("1.10 newer than 1.9")
+            << u"1.9"_s << QByteArray() << QString() << feedDocument(u"1.10"_s) << true << u"1.10"_s << false;
+        QTest::newRow("same not offered")
+            << u"1.0.0"_s << QByteArray() << QString() << feedDocument(u"1.0"_s) << false << QString() << false;
+        QTest::newRow("older not offered")
+            << u"1.0.0"_s << QByteArray() << QString() << feedDocument(u"0.9"_s) << false << QString() << false;
         QTest::newRow("same clears earlier offer") << u"1.0.0"_s << feedDocument(u"1.5"_s) << QString()
                                                    << feedDocument(u"1.0.0"_s) << false << QString() << false;
-        QTest::newRow("no running version is 0.0.0") << QString() << QByteArray() << QString()
-                                                     << feedDocument(u"0.0.1"_s) << true << u"0.0.1"_s << false;
-        QTest::newRow("mandatory") << u"1.0"_s << QByteArray() << QString()
-                                   << feedDocument(u"2.0"_s, u"1.5"_s) << true << u"2.0"_s << true;
-        QTest::newRow("mandatory though skipped") << u"1.0"_s << QByteArray() << u"2.0"_s
-                                                  << feedDocument(u"2.0"_s, u"1.5"_s) << true << u"2.0"_s << true;
-        QTest::newRow("minimum equal to latest is mandatory") << u"1.0"_s << QByteArray() << QString()
-                                                              << feedDocument(u"2.0"_s, u"2.0"_s) << true << u"2.0"_s << true;
-        QTest::newRow("running at minimum: optional") << u"1.5"_s << QByteArray() << QString()
-                                                      << feedDocument(u"2.0"_s, u"1.5"_s) << true << u"2.0"_s << false;
-        QTest::newRow("minimum above latest: optional") << u"1.0"_s << QByteArray() << QString()
-                                                        << feedDocument(u"2.0"_s, u"3.0"_s) << true << u"2.0"_s << false;
-        QTest::newRow("empty minimum") << u"1.0"_s << QByteArray() << QString()
-                                       << feedDocument(u"2.0"_s, QString()) << true << u"2.0"_s << false;
+        QTest::newRow("no running version is 0.0.0")
+            << QString() << QByteArray() << QString() << feedDocument(u"0.0.1"_s) << true << u"0.0.1"_s << false;
+        QTest::newRow("mandatory") << u"1.0"_s << QByteArray() << QString() << feedDocument(u"2.0"_s, u"1.5"_s) << true
+                                   << u"2.0"_s << true;
+        QTest::newRow("mandatory though skipped")
+            << u"1.0"_s << QByteArray() << u"2.0"_s << feedDocument(u"2.0"_s, u"1.5"_s) << true << u"2.0"_s << true;
+        QTest::newRow("minimum equal to latest is mandatory")
+            << u"1.0"_s << QByteArray() << QString() << feedDocument(u"2.0"_s, u"2.0"_s) << true << u"2.0"_s << true;
+        QTest::newRow("running at minimum: optional")
+            << u"1.5"_s << QByteArray() << QString() << feedDocument(u"2.0"_s, u"1.5"_s) << true << u"2.0"_s << false;
+        QTest::newRow("minimum above latest: optional")
+            << u"1.0"_s << QByteArray() << QString() << feedDocument(u"2.0"_s, u"3.0"_s) << true << u"2.0"_s << false;
+        QTest::newRow("empty minimum") << u"1.0"_s << QByteArray() << QString() << feedDocument(u"2.0"_s, QString())
+                                       << true << u"2.0"_s << false;
         QTest::newRow("null minimum") << u"1.0"_s << QByteArray() << QString()
-                                      << feedDocument(u"2.0"_s, QVariant::fromValue(nullptr)) << true << u"2.0"_s << false;
-        QTest::newRow("skipped, nothing before") << u"1.0"_s << QByteArray() << u"2.0"_s
-                                                 << feedDocument(u"2.0"_s) << false << QString() << false;
+                                      << feedDocument(u"2.0"_s, QVariant::fromValue(nullptr)) << true << u"2.0"_s
+                                      << false;
+        QTest::newRow("skipped, nothing before")
+            << u"1.0"_s << QByteArray() << u"2.0"_s << feedDocument(u"2.0"_s) << false << QString() << false;
         QTest::newRow("skipped keeps earlier offer, clears mandatory")
-            << u"1.0"_s << feedDocument(u"2.0"_s, u"1.5"_s) << u"2.0"_s
-            << feedDocument(u"2.0"_s) << true << u"2.0"_s << false;
-        QTest::newRow("skip compared as text") << u"1.0"_s << QByteArray() << u"1.2"_s
-                                               << feedDocument(u"1.2.0"_s) << true << u"1.2.0"_s << false;
-        QTest::newRow("other skipped version") << u"1.0"_s << QByteArray() << u"1.9"_s
-                                               << feedDocument(u"2.0"_s) << true << u"2.0"_s << false;
+            << u"1.0"_s << feedDocument(u"2.0"_s, u"1.5"_s) << u"2.0"_s << feedDocument(u"2.0"_s) << true << u"2.0"_s
+            << false;
+        QTest::newRow("skip compared as text")
+            << u"1.0"_s << QByteArray() << u"1.2"_s << feedDocument(u"1.2.0"_s) << true << u"1.2.0"_s << false;
+        QTest::newRow("other skipped version")
+            << u"1.0"_s << QByteArray() << u"1.9"_s << feedDocument(u"2.0"_s) << true << u"2.0"_s << false;
     }
 
     void offerRules()
@@ -278,8 +273,7 @@ private Q_SLOTS:
         QTest::newRow("404") << 404 << feedDocument(u"3.0"_s);
         QTest::newRow("500") << 500 << feedDocument(u"3.0"_s);
         QTest::newRow("201 is not 200") << 201 << feedDocument(u"3.0"_s);
-        QTest::newRow("missing releaseDate")
-            << 200 << feedWith(u"releaseDate"_s, QJsonValue::Undefined);
+        QTest::newRow("missing releaseDate") << 200 << feedWith(u"releaseDate"_s, QJsonValue::Undefined);
         QTest::newRow("not JSON") << 200 << QByteArray("<html></html>");
         QTest::newRow("oversized") << 200 << QByteArray(2 * 1024 * 1024, ' ');
     }
@@ -320,7 +314,7 @@ private Q_SLOTS:
 
     void plainHttpFeedIsRefused()
     {
-        QUrl insecure(QStringLiteral("http://127.0.0.1/api/lyrantis-version.json"));
+        QUrl insecure(u"http://127.0.0.1/api/lyrantis-version.json"_s);
         insecure.setPort(server->port());
         serveFeed(feedDocument(u"2.0"_s));
         auto checker = makeChecker(insecure);
@@ -349,7 +343,7 @@ private Q_SLOTS:
     void startupCheckCooldown_data()
     {
         QTest::addColumn<QVariant>("autoCheck"); // invalid: key absent
-        QTest::addColumn<qint64>("secondsAgo");  // -1: never checked
+        QTest::addColumn<qint64>("secondsAgo"); // -1: never checked
         QTest::addColumn<bool>("runs");
         QTest::newRow("never checked") << QVariant() << qint64(-1) << true;
         QTest::newRow("switched off") << QVariant(false) << qint64(-1) << false;

@@ -75,8 +75,7 @@ private:
     {
         QSignalSpy downloading(checker.get(), &UpdateChecker::isDownloadingChanged);
         checker->downloadUpdate();
-        return QTest::qWaitFor([&downloading] { return downloading.count() == 2; }, 10000)
-            && !checker->isDownloading();
+        return QTest::qWaitFor([&downloading] { return downloading.count() == 2; }, 10000) && !checker->isDownloading();
     }
 
     QList<QUrl> openedFiles() const
@@ -183,30 +182,37 @@ private Q_SLOTS:
     void refusedDownloadOpensBrowser_data()
     {
         QTest::addColumn<QString>("downloadURL");
-        QTest::addColumn<QByteArray>("serveAt");     // path served, empty for none
+        QTest::addColumn<QByteArray>("serveAt"); // path served, empty for none
         QTest::addColumn<QString>("problem");
-        QTest::addColumn<bool>("requested");          // the app fetched anything
+        QTest::addColumn<bool>("requested"); // the app fetched anything
         QTest::addColumn<bool>("browser");
 
         const QString good = u"https://updates.test/files/Lyrantis.AppImage"_s;
         QTest::newRow("flipped byte") << good << QByteArray("/files/Lyrantis.AppImage") << u"flip"_s << true << true;
-        QTest::newRow("missing signature") << good << QByteArray("/files/Lyrantis.AppImage") << u"nosig"_s << true << true;
-        QTest::newRow("garbage signature") << good << QByteArray("/files/Lyrantis.AppImage") << u"garbage"_s << true << true;
+        QTest::newRow("missing signature")
+            << good << QByteArray("/files/Lyrantis.AppImage") << u"nosig"_s << true << true;
+        QTest::newRow("garbage signature")
+            << good << QByteArray("/files/Lyrantis.AppImage") << u"garbage"_s << true << true;
         QTest::newRow("other key") << good << QByteArray("/files/Lyrantis.AppImage") << u"otherkey"_s << true << true;
-        QTest::newRow("no key in this build") << good << QByteArray("/files/Lyrantis.AppImage") << u"nokey"_s << true << true;
+        QTest::newRow("no key in this build")
+            << good << QByteArray("/files/Lyrantis.AppImage") << u"nokey"_s << true << true;
         QTest::newRow("file missing (404)") << good << QByteArray() << QString() << true << true;
-        QTest::newRow("over the size cap") << good << QByteArray("/files/Lyrantis.AppImage") << u"cap"_s << true << true;
-        QTest::newRow("plain http refused") << u"http://updates.test/files/Lyrantis.AppImage"_s << QByteArray()
-                                            << QString() << false << true;
-        QTest::newRow("other scheme: no browser") << u"ftp://updates.test/files/Lyrantis.AppImage"_s << QByteArray()
-                                                  << QString() << false << false;
+        QTest::newRow("over the size cap")
+            << good << QByteArray("/files/Lyrantis.AppImage") << u"cap"_s << true << true;
+        QTest::newRow("plain http refused")
+            << u"http://updates.test/files/Lyrantis.AppImage"_s << QByteArray() << QString() << false << true;
+        QTest::newRow("other scheme: no browser")
+            << u"ftp://updates.test/files/Lyrantis.AppImage"_s << QByteArray() << QString() << false << false;
         QTest::newRow("no file name") << u"https://updates.test/files/"_s << QByteArray() << QString() << false << true;
         QTest::newRow("bare host") << u"https://updates.test"_s << QByteArray() << QString() << false << true;
         QTest::newRow("dot") << u"https://updates.test/files/."_s << QByteArray() << QString() << false << true;
         QTest::newRow("dot dot") << u"https://updates.test/files/.."_s << QByteArray() << QString() << false << true;
-        QTest::newRow("encoded slash") << u"https://updates.test/files/..%2F..%2Fevil"_s << QByteArray() << QString() << false << true;
-        QTest::newRow("encoded backslash") << u"https://updates.test/files/a%5Cb"_s << QByteArray() << QString() << false << true;
-        QTest::newRow("encoded NUL") << u"https://updates.test/files/a%00b"_s << QByteArray() << QString() << false << true;
+        QTest::newRow("encoded slash") << u"https://updates.test/files/..%2F..%2Fevil"_s << QByteArray() << QString()
+                                       << false << true;
+        QTest::newRow("encoded backslash")
+            << u"https://updates.test/files/a%5Cb"_s << QByteArray() << QString() << false << true;
+        QTest::newRow("encoded NUL") << u"https://updates.test/files/a%00b"_s << QByteArray() << QString() << false
+                                     << true;
     }
 
     void refusedDownloadOpensBrowser()

@@ -41,7 +41,7 @@ QByteArray feedDocument(const QString &version, const QString &minimum = QString
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
 
-template<typename T>
+template <typename T>
 T *findByText(QWidget *root, const QString &text)
 {
     for (T *widget : root->findChildren<T *>())
@@ -306,8 +306,9 @@ private Q_SLOTS:
         findByText<QToolButton>(&about, u"GitHub Sponsors"_s)->click();
         findByText<QToolButton>(&about, AppLinks::websiteHost())->click();
         findByText<QToolButton>(&about, AppLinks::companionHost())->click();
-        QCOMPARE(opened, (QList<QUrl>{AppLinks::donation(), AppLinks::sponsorship(), AppLinks::website(),
-                                      AppLinks::companion()}));
+        QCOMPARE(
+            opened,
+            (QList<QUrl>{AppLinks::donation(), AppLinks::sponsorship(), AppLinks::website(), AppLinks::companion()}));
         for (const QUrl &url : opened)
             QCOMPARE(url.scheme(), u"https"_s);
 

@@ -15,4 +15,7 @@ constexpr RecordCoding::Schema analyzeResultSchema{
 
 } // namespace
 
-AnalyzeResult AnalyzeResult::fromJson(const QJsonValue &value) { return analyzeResultSchema.read(value); }
+AnalyzeResult AnalyzeResult::fromJson(const QJsonValue &value)
+{
+    return analyzeResultSchema.read(value);
+}

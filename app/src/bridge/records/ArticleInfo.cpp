@@ -23,4 +23,7 @@ constexpr RecordCoding::Schema articleInfoSchema{
 
 } // namespace
 
-ArticleInfo ArticleInfo::fromJson(const QJsonValue &value) { return articleInfoSchema.read(value); }
+ArticleInfo ArticleInfo::fromJson(const QJsonValue &value)
+{
+    return articleInfoSchema.read(value);
+}

@@ -29,8 +29,20 @@ constexpr RecordCoding::Schema audioAnalysisSchema{
 
 } // namespace
 
-EnergyPoint EnergyPoint::fromJson(const QJsonValue &value) { return energyPointSchema.read(value); }
-QJsonValue EnergyPoint::toJson() const { return energyPointSchema.write(*this); }
+EnergyPoint EnergyPoint::fromJson(const QJsonValue &value)
+{
+    return energyPointSchema.read(value);
+}
+QJsonValue EnergyPoint::toJson() const
+{
+    return energyPointSchema.write(*this);
+}
 
-AudioAnalysisResult AudioAnalysisResult::fromJson(const QJsonValue &value) { return audioAnalysisSchema.read(value); }
-QJsonValue AudioAnalysisResult::toJson() const { return audioAnalysisSchema.write(*this); }
+AudioAnalysisResult AudioAnalysisResult::fromJson(const QJsonValue &value)
+{
+    return audioAnalysisSchema.read(value);
+}
+QJsonValue AudioAnalysisResult::toJson() const
+{
+    return audioAnalysisSchema.write(*this);
+}

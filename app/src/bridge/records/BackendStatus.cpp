@@ -18,4 +18,7 @@ constexpr RecordCoding::Schema backendStatusSchema{
 
 } // namespace
 
-BackendStatus BackendStatus::fromJson(const QJsonValue &value) { return backendStatusSchema.read(value); }
+BackendStatus BackendStatus::fromJson(const QJsonValue &value)
+{
+    return backendStatusSchema.read(value);
+}

@@ -5,6 +5,8 @@
 #include <QDebug>
 #include <QLocale>
 
+using namespace Qt::StringLiterals;
+
 using RecordCoding::member;
 
 namespace {
@@ -39,7 +41,7 @@ constexpr RecordCoding::Schema configResponseSchema{
 
 QString quoted(const QString &text)
 {
-    QString out = QStringLiteral("\"");
+    QString out = u"\""_s;
     for (const QChar c : text) {
         if (c == u'"' || c == u'\\')
             out += u'\\';
@@ -48,19 +50,43 @@ QString quoted(const QString &text)
     return out + u'"';
 }
 
-QString shown(const QString &text) { return quoted(text); }
-QString shown(const std::optional<QString> &text) { return text ? quoted(*text) : QStringLiteral("none"); }
-QString shown(qint64 number) { return QString::number(number); }
-QString shown(double number) { return QString::number(number, 'g', QLocale::FloatingPointShortest); }
-QString shown(const std::optional<double> &number) { return number ? shown(*number) : QStringLiteral("none"); }
+QString shown(const QString &text)
+{
+    return quoted(text);
+}
+QString shown(const std::optional<QString> &text)
+{
+    return text ? quoted(*text) : u"none"_s;
+}
+QString shown(qint64 number)
+{
+    return QString::number(number);
+}
+QString shown(double number)
+{
+    return QString::number(number, 'g', QLocale::FloatingPointShortest);
+}
+QString shown(const std::optional<double> &number)
+{
+    return number ? shown(*number) : u"none"_s;
+}
 
 // A secret shows only whether it is there: masked when it holds text, "" when empty.
-QString masked(const QString &secret) { return secret.isEmpty() ? QStringLiteral("\"\"") : QStringLiteral("••••"); }
-QString masked(const std::optional<QString> &secret) { return secret ? masked(*secret) : QStringLiteral("none"); }
+QString masked(const QString &secret)
+{
+    return secret.isEmpty() ? u"\"\""_s : u"••••"_s;
+}
+QString masked(const std::optional<QString> &secret)
+{
+    return secret ? masked(*secret) : u"none"_s;
+}
 
 } // namespace
 
-ConfigResponse ConfigResponse::fromJson(const QJsonValue &value) { return configResponseSchema.read(value); }
+ConfigResponse ConfigResponse::fromJson(const QJsonValue &value)
+{
+    return configResponseSchema.read(value);
+}
 
 QString ConfigResponse::debugDescription() const
 {
@@ -90,13 +116,13 @@ QString ConfigResponse::debugDescription() const
         {"gpuArtworkUrl", shown(gpuArtworkUrl)},
         {"gpuArtworkAuth", masked(gpuArtworkAuth)},
     };
-    QString text = QStringLiteral("ConfigResponse(");
+    QString text = u"ConfigResponse("_s;
     bool first = true;
     for (const auto &[name, value] : fields) {
         if (!first)
-            text += QStringLiteral(", ");
+            text += u", "_s;
         first = false;
-        text += QLatin1String(name) + QStringLiteral(": ") + value;
+        text += QLatin1String(name) + u": "_s + value;
     }
     return text + u')';
 }

@@ -42,14 +42,38 @@ constexpr RecordCoding::Schema ecosystemSchema{
 
 } // namespace
 
-LightingCue LightingCue::fromJson(const QJsonValue &value) { return lightingCueSchema.read(value); }
-QJsonValue LightingCue::toJson() const { return lightingCueSchema.write(*this); }
+LightingCue LightingCue::fromJson(const QJsonValue &value)
+{
+    return lightingCueSchema.read(value);
+}
+QJsonValue LightingCue::toJson() const
+{
+    return lightingCueSchema.write(*this);
+}
 
-EnergyMapEntry EnergyMapEntry::fromJson(const QJsonValue &value) { return energyMapEntrySchema.read(value); }
-QJsonValue EnergyMapEntry::toJson() const { return energyMapEntrySchema.write(*this); }
+EnergyMapEntry EnergyMapEntry::fromJson(const QJsonValue &value)
+{
+    return energyMapEntrySchema.read(value);
+}
+QJsonValue EnergyMapEntry::toJson() const
+{
+    return energyMapEntrySchema.write(*this);
+}
 
-DSPSuggestions DSPSuggestions::fromJson(const QJsonValue &value) { return dspSuggestionsSchema.read(value); }
-QJsonValue DSPSuggestions::toJson() const { return dspSuggestionsSchema.write(*this); }
+DSPSuggestions DSPSuggestions::fromJson(const QJsonValue &value)
+{
+    return dspSuggestionsSchema.read(value);
+}
+QJsonValue DSPSuggestions::toJson() const
+{
+    return dspSuggestionsSchema.write(*this);
+}
 
-EcosystemMetadata EcosystemMetadata::fromJson(const QJsonValue &value) { return ecosystemSchema.read(value); }
-QJsonValue EcosystemMetadata::toJson() const { return ecosystemSchema.write(*this); }
+EcosystemMetadata EcosystemMetadata::fromJson(const QJsonValue &value)
+{
+    return ecosystemSchema.read(value);
+}
+QJsonValue EcosystemMetadata::toJson() const
+{
+    return ecosystemSchema.write(*this);
+}

@@ -15,4 +15,7 @@ constexpr RecordCoding::Schema emotionSummarySchema{
 
 } // namespace
 
-EmotionSummary EmotionSummary::fromJson(const QJsonValue &value) { return emotionSummarySchema.read(value); }
+EmotionSummary EmotionSummary::fromJson(const QJsonValue &value)
+{
+    return emotionSummarySchema.read(value);
+}

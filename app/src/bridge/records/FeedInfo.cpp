@@ -14,4 +14,7 @@ constexpr RecordCoding::Schema feedInfoSchema{
 
 } // namespace
 
-FeedInfo FeedInfo::fromJson(const QJsonValue &value) { return feedInfoSchema.read(value); }
+FeedInfo FeedInfo::fromJson(const QJsonValue &value)
+{
+    return feedInfoSchema.read(value);
+}

@@ -35,11 +35,29 @@ constexpr RecordCoding::Schema forceGraphDataSchema{
 
 } // namespace
 
-ForceGraphNode ForceGraphNode::fromJson(const QJsonValue &value) { return forceGraphNodeSchema.read(value); }
-QJsonValue ForceGraphNode::toJson() const { return forceGraphNodeSchema.write(*this); }
+ForceGraphNode ForceGraphNode::fromJson(const QJsonValue &value)
+{
+    return forceGraphNodeSchema.read(value);
+}
+QJsonValue ForceGraphNode::toJson() const
+{
+    return forceGraphNodeSchema.write(*this);
+}
 
-ForceGraphLink ForceGraphLink::fromJson(const QJsonValue &value) { return forceGraphLinkSchema.read(value); }
-QJsonValue ForceGraphLink::toJson() const { return forceGraphLinkSchema.write(*this); }
+ForceGraphLink ForceGraphLink::fromJson(const QJsonValue &value)
+{
+    return forceGraphLinkSchema.read(value);
+}
+QJsonValue ForceGraphLink::toJson() const
+{
+    return forceGraphLinkSchema.write(*this);
+}
 
-ForceGraphData ForceGraphData::fromJson(const QJsonValue &value) { return forceGraphDataSchema.read(value); }
-QJsonValue ForceGraphData::toJson() const { return forceGraphDataSchema.write(*this); }
+ForceGraphData ForceGraphData::fromJson(const QJsonValue &value)
+{
+    return forceGraphDataSchema.read(value);
+}
+QJsonValue ForceGraphData::toJson() const
+{
+    return forceGraphDataSchema.write(*this);
+}

@@ -16,4 +16,7 @@ constexpr RecordCoding::Schema graphStatsSchema{
 
 } // namespace
 
-GraphStats GraphStats::fromJson(const QJsonValue &value) { return graphStatsSchema.read(value); }
+GraphStats GraphStats::fromJson(const QJsonValue &value)
+{
+    return graphStatsSchema.read(value);
+}

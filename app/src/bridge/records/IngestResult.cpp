@@ -15,4 +15,7 @@ constexpr RecordCoding::Schema ingestResultSchema{
 
 } // namespace
 
-IngestResult IngestResult::fromJson(const QJsonValue &value) { return ingestResultSchema.read(value); }
+IngestResult IngestResult::fromJson(const QJsonValue &value)
+{
+    return ingestResultSchema.read(value);
+}

@@ -15,4 +15,7 @@ constexpr RecordCoding::Schema personSummarySchema{
 
 } // namespace
 
-PersonSummary PersonSummary::fromJson(const QJsonValue &value) { return personSummarySchema.read(value); }
+PersonSummary PersonSummary::fromJson(const QJsonValue &value)
+{
+    return personSummarySchema.read(value);
+}

@@ -62,11 +62,13 @@ QString describe(const QJsonValue &value);
 [[noreturn]] void failNonFinite();
 
 template <typename T>
-struct IsOptional : std::false_type {
+struct IsOptional : std::false_type
+{
     using Value = T;
 };
 template <typename T>
-struct IsOptional<std::optional<T>> : std::true_type {
+struct IsOptional<std::optional<T>> : std::true_type
+{
     using Value = T;
 };
 
@@ -91,10 +93,7 @@ template <typename R, typename... Ts>
 class Schema
 {
 public:
-    constexpr Schema(const char *recordName, Member<R, Ts>... members)
-        : m_name(recordName), m_members(members...)
-    {
-    }
+    constexpr Schema(const char *recordName, Member<R, Ts>... members) : m_name(recordName), m_members(members...) { }
 
     const char *name() const { return m_name; }
 
@@ -284,27 +283,29 @@ struct Codec<QMap<QString, T>>
 };
 
 template <typename R>
-concept ReadableRecord = requires(const QJsonValue &value) {
-    { R::fromJson(value) } -> std::same_as<R>;
+concept ReadableRecord = requires(const QJsonValue &value)
+{
+    {
+        R::fromJson(value)
+        } -> std::same_as<R>;
 };
 
 template <typename R>
-concept WritableRecord = requires(const R &record) {
-    { record.toJson() } -> std::same_as<QJsonValue>;
+concept WritableRecord = requires(const R &record)
+{
+    {
+        record.toJson()
+        } -> std::same_as<QJsonValue>;
 };
 
 // Records: anything with `static R fromJson(const QJsonValue &)` (and `QJsonValue toJson() const`
 // when written).
 template <typename R>
-    requires ReadableRecord<R>
+requires ReadableRecord<R>
 struct Codec<R>
 {
     static R read(const QJsonValue &value) { return R::fromJson(value); }
-    static QJsonValue write(const R &record)
-        requires WritableRecord<R>
-    {
-        return record.toJson();
-    }
+    static QJsonValue write(const R &record) requires WritableRecord<R> { return record.toJson(); }
 };
 
 // ---- entry points -------------------------------------------------------------------------

@@ -1,18 +1,18 @@
 #include "RecordReadError.h"
 
+using namespace Qt::StringLiterals;
+
 RecordReadError::RecordReadError(Kind kind, QString detail)
     : RecordReadError(kind, QString(), QString(), std::move(detail), false)
-{
-}
+{ }
 
 RecordReadError::RecordReadError(Kind kind, QString root, QString path, QString detail, bool owned)
-    : JSONCodingError(kind, compose(root, path, detail))
-    , m_root(std::move(root))
-    , m_path(std::move(path))
-    , m_detail(std::move(detail))
-    , m_owned(owned)
-{
-}
+    : JSONCodingError(kind, compose(root, path, detail)),
+      m_root(std::move(root)),
+      m_path(std::move(path)),
+      m_detail(std::move(detail)),
+      m_owned(owned)
+{ }
 
 RecordReadError RecordReadError::ofMember(Kind kind, QLatin1String key, QString detail)
 {
@@ -29,7 +29,7 @@ QString RecordReadError::compose(const QString &root, const QString &path, const
     }
     if (where.isEmpty())
         return detail;
-    return where + QStringLiteral(": ") + detail;
+    return where + u": "_s + detail;
 }
 
 static QString joined(const QString &head, const QString &tail)
@@ -45,8 +45,7 @@ RecordReadError RecordReadError::inMember(QLatin1String key, const char *record)
 {
     QString detail = m_detail;
     if (!m_owned)
-        detail += QStringLiteral(" (member \"") + key + QStringLiteral("\" of ")
-            + QLatin1String(record) + u')';
+        detail += u" (member \""_s + key + u"\" of "_s + QLatin1String(record) + u')';
     return RecordReadError(kind(), QString(), joined(QString(key), m_path), detail, true);
 }
 

@@ -82,20 +82,56 @@ constexpr RecordCoding::Schema songSchema{
 
 } // namespace
 
-SongSection SongSection::fromJson(const QJsonValue &value) { return songSectionSchema.read(value); }
-QJsonValue SongSection::toJson() const { return songSectionSchema.write(*this); }
+SongSection SongSection::fromJson(const QJsonValue &value)
+{
+    return songSectionSchema.read(value);
+}
+QJsonValue SongSection::toJson() const
+{
+    return songSectionSchema.write(*this);
+}
 
-SongMeta SongMeta::fromJson(const QJsonValue &value) { return songMetaSchema.read(value); }
-QJsonValue SongMeta::toJson() const { return songMetaSchema.write(*this); }
+SongMeta SongMeta::fromJson(const QJsonValue &value)
+{
+    return songMetaSchema.read(value);
+}
+QJsonValue SongMeta::toJson() const
+{
+    return songMetaSchema.write(*this);
+}
 
-ArticleSourceRef ArticleSourceRef::fromJson(const QJsonValue &value) { return articleSourceRefSchema.read(value); }
-QJsonValue ArticleSourceRef::toJson() const { return articleSourceRefSchema.write(*this); }
+ArticleSourceRef ArticleSourceRef::fromJson(const QJsonValue &value)
+{
+    return articleSourceRefSchema.read(value);
+}
+QJsonValue ArticleSourceRef::toJson() const
+{
+    return articleSourceRefSchema.write(*this);
+}
 
-SongSourceInfo SongSourceInfo::fromJson(const QJsonValue &value) { return songSourceInfoSchema.read(value); }
-QJsonValue SongSourceInfo::toJson() const { return songSourceInfoSchema.write(*this); }
+SongSourceInfo SongSourceInfo::fromJson(const QJsonValue &value)
+{
+    return songSourceInfoSchema.read(value);
+}
+QJsonValue SongSourceInfo::toJson() const
+{
+    return songSourceInfoSchema.write(*this);
+}
 
-MusicTheory MusicTheory::fromJson(const QJsonValue &value) { return musicTheorySchema.read(value); }
-QJsonValue MusicTheory::toJson() const { return musicTheorySchema.write(*this); }
+MusicTheory MusicTheory::fromJson(const QJsonValue &value)
+{
+    return musicTheorySchema.read(value);
+}
+QJsonValue MusicTheory::toJson() const
+{
+    return musicTheorySchema.write(*this);
+}
 
-Song Song::fromJson(const QJsonValue &value) { return songSchema.read(value); }
-QJsonValue Song::toJson() const { return songSchema.write(*this); }
+Song Song::fromJson(const QJsonValue &value)
+{
+    return songSchema.read(value);
+}
+QJsonValue Song::toJson() const
+{
+    return songSchema.write(*this);
+}

@@ -97,7 +97,7 @@ struct Song
     std::optional<QString> notes{};
     std::optional<QStringList> tags{};
     std::optional<QStringList> inspiredBy{}; // knowledge-graph node ids
-    std::optional<SongMeta> meta{};          // "_meta"
+    std::optional<SongMeta> meta{}; // "_meta"
     std::optional<QString> error{};
     std::optional<QString> contentType{}; // "conversation", "article", "manual", …
     std::optional<SongSourceInfo> songSourceInfo{}; // "source_info"

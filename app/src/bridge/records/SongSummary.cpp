@@ -31,6 +31,12 @@ constexpr RecordCoding::Schema songSummarySchema{
 
 } // namespace
 
-SourceAttribution SourceAttribution::fromJson(const QJsonValue &value) { return sourceAttributionSchema.read(value); }
+SourceAttribution SourceAttribution::fromJson(const QJsonValue &value)
+{
+    return sourceAttributionSchema.read(value);
+}
 
-SongSummary SongSummary::fromJson(const QJsonValue &value) { return songSummarySchema.read(value); }
+SongSummary SongSummary::fromJson(const QJsonValue &value)
+{
+    return songSummarySchema.read(value);
+}

@@ -16,4 +16,7 @@ constexpr RecordCoding::Schema sourceStatusInfoSchema{
 
 } // namespace
 
-SourceStatusInfo SourceStatusInfo::fromJson(const QJsonValue &value) { return sourceStatusInfoSchema.read(value); }
+SourceStatusInfo SourceStatusInfo::fromJson(const QJsonValue &value)
+{
+    return sourceStatusInfoSchema.read(value);
+}

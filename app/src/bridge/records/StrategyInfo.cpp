@@ -18,4 +18,7 @@ constexpr RecordCoding::Schema strategyInfoSchema{
 
 } // namespace
 
-StrategyInfo StrategyInfo::fromJson(const QJsonValue &value) { return strategyInfoSchema.read(value); }
+StrategyInfo StrategyInfo::fromJson(const QJsonValue &value)
+{
+    return strategyInfoSchema.read(value);
+}

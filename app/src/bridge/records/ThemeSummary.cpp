@@ -14,4 +14,7 @@ constexpr RecordCoding::Schema themeSummarySchema{
 
 } // namespace
 
-ThemeSummary ThemeSummary::fromJson(const QJsonValue &value) { return themeSummarySchema.read(value); }
+ThemeSummary ThemeSummary::fromJson(const QJsonValue &value)
+{
+    return themeSummarySchema.read(value);
+}

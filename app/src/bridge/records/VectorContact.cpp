@@ -16,4 +16,7 @@ constexpr RecordCoding::Schema vectorContactSchema{
 
 } // namespace
 
-VectorContact VectorContact::fromJson(const QJsonValue &value) { return vectorContactSchema.read(value); }
+VectorContact VectorContact::fromJson(const QJsonValue &value)
+{
+    return vectorContactSchema.read(value);
+}

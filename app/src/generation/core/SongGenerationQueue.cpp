@@ -30,7 +30,8 @@ bool operator==(const SongJobStatus &a, const SongJobStatus &b)
     }
 }
 
-SongGenerationQueue::SongGenerationQueue(QObject *parent) : QObject(parent) {}
+SongGenerationQueue::SongGenerationQueue(QObject *parent) : QObject(parent)
+{ }
 
 int SongGenerationQueue::activePendingCount() const
 {
@@ -38,8 +39,7 @@ int SongGenerationQueue::activePendingCount() const
                              [](const SongGenerationJob &job) { return job.status.isActive(); }));
 }
 
-void SongGenerationQueue::updateActiveJobProgress(double progress, const QString &stage,
-                                                  const QString &message)
+void SongGenerationQueue::updateActiveJobProgress(double progress, const QString &stage, const QString &message)
 {
     Q_UNUSED(stage);
     const auto active = std::find_if(m_jobs.cbegin(), m_jobs.cend(), [](const SongGenerationJob &job) {

@@ -34,7 +34,7 @@ public:
     friend bool operator!=(const SongJobStatus &a, const SongJobStatus &b) { return !(a == b); }
 
 private:
-    explicit SongJobStatus(Case c) : m_case(c) {}
+    explicit SongJobStatus(Case c) : m_case(c) { }
 
     Case m_case = Case::queued;
     double m_progress = 0;

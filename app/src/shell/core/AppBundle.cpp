@@ -15,7 +15,7 @@ std::optional<QString> shortVersion()
 std::optional<QString> buildNumber()
 {
 #ifdef LYRANTIS_BUILD_NUMBER
-    const QString build = QStringLiteral(LYRANTIS_BUILD_NUMBER);
+    const QString build = QString::fromUtf8(LYRANTIS_BUILD_NUMBER);
 #else
     const QString build;
 #endif

@@ -24,10 +24,10 @@ struct HelpElement
 {
     enum class Kind {
         Introduction, // a plain paragraph
-        Step,         // numbered card: number, title, text
-        Item,         // titled card: title, text
+        Step, // numbered card: number, title, text
+        Item, // titled card: title, text
         GroupHeading, // a heading inside the page: title
-        Shortcut,     // one shortcut row: title holds the keys, text the action
+        Shortcut, // one shortcut row: title holds the keys, text the action
         Divider,
     };
 

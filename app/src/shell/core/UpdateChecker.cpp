@@ -15,6 +15,8 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <chrono>
 
+using namespace Qt::StringLiterals;
+
 #ifndef LYRANTIS_UPDATE_FEED_HOST
 #define LYRANTIS_UPDATE_FEED_HOST "zarvella.com"
 #endif
@@ -23,8 +25,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr auto networkTimeout = 60s;      // no progress for this long ends a transfer
-constexpr auto finishBackstop = 120s;     // longest wait for a small document
+constexpr auto networkTimeout = 60s; // no progress for this long ends a transfer
+constexpr auto finishBackstop = 120s; // longest wait for a small document
 constexpr qint64 maximumFeedSize = 1024 * 1024;
 constexpr qint64 maximumSignatureSize = 4096;
 constexpr qint64 progressStep = 65536;
@@ -32,14 +34,13 @@ constexpr qint64 readChunk = 256 * 1024;
 
 bool isHttps(const QUrl &url)
 {
-    return url.isValid() && url.scheme() == QLatin1String("https") && !url.host().isEmpty();
+    return url.isValid() && url.scheme() == "https"_L1 && !url.host().isEmpty();
 }
 
 QNetworkRequest requestFor(const QUrl &url)
 {
     QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setTransferTimeout(int(std::chrono::milliseconds(networkTimeout).count()));
     return request;
 }
@@ -48,7 +49,7 @@ QNetworkRequest requestFor(const QUrl &url)
 class ReplyGuard
 {
 public:
-    explicit ReplyGuard(QNetworkReply *reply) : m_reply(reply) {}
+    explicit ReplyGuard(QNetworkReply *reply) : m_reply(reply) { }
     ~ReplyGuard()
     {
         if (m_reply) {
@@ -92,7 +93,7 @@ QString safeFileName(const QUrl &url)
     // the name and is refused below.
     const QString encodedPath = url.path(QUrl::FullyEncoded);
     const QString name = QUrl::fromPercentEncoding(encodedPath.mid(encodedPath.lastIndexOf(u'/') + 1).toLatin1());
-    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+    if (name.isEmpty() || name == "."_L1 || name == ".."_L1)
         return {};
     if (name.contains(u'/') || name.contains(u'\\') || name.contains(QChar(0)))
         return {};
@@ -104,13 +105,14 @@ QString safeFileName(const QUrl &url)
 QUrl UpdateChecker::defaultUpdateURL()
 {
     QUrl url;
-    url.setScheme(QStringLiteral("https"));
-    url.setAuthority(QStringLiteral(LYRANTIS_UPDATE_FEED_HOST));
-    url.setPath(QStringLiteral("/api/lyrantis-version.json"));
+    url.setScheme(u"https"_s);
+    url.setAuthority(QString::fromUtf8(LYRANTIS_UPDATE_FEED_HOST));
+    url.setPath(u"/api/lyrantis-version.json"_s);
     return url;
 }
 
-UpdateChecker::UpdateChecker(QObject *parent) : UpdateChecker(defaultUpdateURL(), parent) {}
+UpdateChecker::UpdateChecker(QObject *parent) : UpdateChecker(defaultUpdateURL(), parent)
+{ }
 
 UpdateChecker::UpdateChecker(const QUrl &updateURL, QObject *parent)
     : QObject(parent), m_updateURL(updateURL), m_verifier(UpdateVerifier::fromBuildSetting())
@@ -136,7 +138,7 @@ void UpdateChecker::setAutoCheckOnStartup(bool enabled)
 
 QString UpdateChecker::currentVersion() const
 {
-    return AppBundle::shortVersion().value_or(QStringLiteral("0.0.0"));
+    return AppBundle::shortVersion().value_or(u"0.0.0"_s);
 }
 
 QList<qint64> UpdateChecker::versionComponents(const QString &version)
@@ -333,8 +335,7 @@ QCoro::Task<bool> UpdateChecker::fetchVerifyAndOpen(QUrl url)
 
     // A fresh folder of our own; leaving this scope without keeping it removes it with
     // everything in it.
-    auto folder = std::make_unique<QTemporaryDir>(QDir::tempPath()
-                                                  + QStringLiteral("/lyrantis-update-XXXXXX"));
+    auto folder = std::make_unique<QTemporaryDir>(QDir::tempPath() + u"/lyrantis-update-XXXXXX"_s);
     if (!folder->isValid())
         co_return false;
     const QString path = folder->filePath(fileName);
@@ -400,9 +401,8 @@ QCoro::Task<bool> UpdateChecker::fetchVerifyAndOpen(QUrl url)
         co_return false;
 
     const UpdateVerifier verifier = m_verifier;
-    QFuture<bool> check = QtConcurrent::run([verifier, path, signature] {
-        return verifier.verifyFile(path, signature);
-    });
+    QFuture<bool> check =
+        QtConcurrent::run([verifier, path, signature] { return verifier.verifyFile(path, signature); });
     const bool valid = co_await check;
     if (!self || !valid)
         co_return false;
@@ -419,7 +419,7 @@ QCoro::Task<QByteArray> UpdateChecker::fetchSignature(QUrl url)
 {
     QPointer<UpdateChecker> self(this);
     QUrl signatureURL = url;
-    signatureURL.setPath(url.path(QUrl::FullyEncoded) + QStringLiteral(".sig"), QUrl::TolerantMode);
+    signatureURL.setPath(url.path(QUrl::FullyEncoded) + u".sig"_s, QUrl::TolerantMode);
     if (!isHttps(signatureURL))
         co_return QByteArray();
     const QNetworkRequest request = requestFor(signatureURL);
@@ -442,7 +442,7 @@ void UpdateChecker::openInBrowser(const QUrl &url)
     // Only web addresses go to the browser; other schemes could start arbitrary handlers.
     if (!m_urlOpener || !url.isValid())
         return;
-    if (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http"))
+    if (url.scheme() != "https"_L1 && url.scheme() != "http"_L1)
         return;
     m_urlOpener(url);
 }

@@ -3,11 +3,11 @@
 #include "UpdateVerifier.h"
 #include "VersionInfo.h"
 
+#include <QCoroTask>
 #include <QDateTime>
 #include <QList>
 #include <QObject>
 #include <QUrl>
-#include <QCoroTask>
 #include <compare>
 #include <functional>
 #include <optional>
@@ -27,7 +27,8 @@ class UpdateChecker : public QObject
     Q_PROPERTY(QDateTime lastChecked READ lastChecked NOTIFY lastCheckedChanged)
     Q_PROPERTY(bool isChecking READ isChecking NOTIFY isCheckingChanged)
     Q_PROPERTY(bool requiresMandatoryUpdate READ requiresMandatoryUpdate NOTIFY requiresMandatoryUpdateChanged)
-    Q_PROPERTY(bool autoCheckOnStartup READ autoCheckOnStartup WRITE setAutoCheckOnStartup NOTIFY autoCheckOnStartupChanged)
+    Q_PROPERTY(
+        bool autoCheckOnStartup READ autoCheckOnStartup WRITE setAutoCheckOnStartup NOTIFY autoCheckOnStartupChanged)
     Q_PROPERTY(bool isDownloading READ isDownloading NOTIFY isDownloadingChanged)
     Q_PROPERTY(double downloadProgress READ downloadProgress NOTIFY downloadProgressChanged)
 
@@ -39,9 +40,21 @@ public:
     static constexpr double checkCooldown = 43200; // seconds
     static constexpr qint64 defaultMaximumDownloadSize = qint64(2) * 1024 * 1024 * 1024;
 
-    static QString lastCheckKey() { return QStringLiteral("UpdateChecker.lastCheck"); }
-    static QString skipVersionKey() { return QStringLiteral("UpdateChecker.skipVersion"); }
-    static QString autoCheckOnStartupKey() { return QStringLiteral("UpdateChecker.autoCheckOnStartup"); }
+    static QString lastCheckKey()
+    {
+        using namespace Qt::StringLiterals;
+        return u"UpdateChecker.lastCheck"_s;
+    }
+    static QString skipVersionKey()
+    {
+        using namespace Qt::StringLiterals;
+        return u"UpdateChecker.skipVersion"_s;
+    }
+    static QString autoCheckOnStartupKey()
+    {
+        using namespace Qt::StringLiterals;
+        return u"UpdateChecker.autoCheckOnStartup"_s;
+    }
 
     // https://<feed host of this build>/api/lyrantis-version.json
     static QUrl defaultUpdateURL();

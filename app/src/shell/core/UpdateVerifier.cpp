@@ -31,8 +31,7 @@ QByteArray rawKeyFrom(const QByteArray &bytes)
         return {};
     QByteArray raw(UpdateVerifier::rawKeySize, '\0');
     size_t length = size_t(raw.size());
-    if (EVP_PKEY_get_raw_public_key(key.get(), reinterpret_cast<unsigned char *>(raw.data()),
-                                    &length) != 1
+    if (EVP_PKEY_get_raw_public_key(key.get(), reinterpret_cast<unsigned char *>(raw.data()), &length) != 1
         || length != size_t(UpdateVerifier::rawKeySize))
         return {};
     return raw;
@@ -40,12 +39,13 @@ QByteArray rawKeyFrom(const QByteArray &bytes)
 
 } // namespace
 
-UpdateVerifier::UpdateVerifier(QByteArray publicKey) : m_rawKey(rawKeyFrom(publicKey)) {}
+UpdateVerifier::UpdateVerifier(QByteArray publicKey) : m_rawKey(rawKeyFrom(publicKey))
+{ }
 
 UpdateVerifier UpdateVerifier::fromBuildSetting()
 {
 #ifdef LYRANTIS_UPDATE_PUBLIC_KEY
-    return fromBase64(QStringLiteral(LYRANTIS_UPDATE_PUBLIC_KEY));
+    return fromBase64(QString::fromUtf8(LYRANTIS_UPDATE_PUBLIC_KEY));
 #else
     return {};
 #endif
@@ -53,8 +53,8 @@ UpdateVerifier UpdateVerifier::fromBuildSetting()
 
 UpdateVerifier UpdateVerifier::fromBase64(const QString &text)
 {
-    const auto decoded = QByteArray::fromBase64Encoding(text.trimmed().toLatin1(),
-                                                        QByteArray::AbortOnBase64DecodingErrors);
+    const auto decoded =
+        QByteArray::fromBase64Encoding(text.trimmed().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded)
         return {};
     return UpdateVerifier(*decoded);
@@ -64,8 +64,8 @@ QByteArray UpdateVerifier::decodeSignature(const QByteArray &fileContents)
 {
     if (fileContents.size() == signatureSize)
         return fileContents;
-    const auto decoded = QByteArray::fromBase64Encoding(fileContents.trimmed(),
-                                                        QByteArray::AbortOnBase64DecodingErrors);
+    const auto decoded =
+        QByteArray::fromBase64Encoding(fileContents.trimmed(), QByteArray::AbortOnBase64DecodingErrors);
     if (decoded && (*decoded).size() == signatureSize)
         return *decoded;
     return {};

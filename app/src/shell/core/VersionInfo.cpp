@@ -2,22 +2,22 @@
 
 #include "bridge/JSONCodingError.h"
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 QString requiredString(const JSONValue &object, const QString &key)
 {
     const std::optional<JSONValue> member = object.member(key);
     if (!member)
-        throw JSONCodingError(JSONCodingError::Kind::KeyNotFound,
-                              QStringLiteral("No value associated with key \"") + key + u'"');
+        throw JSONCodingError(JSONCodingError::Kind::KeyNotFound, u"No value associated with key \""_s + key + u'"');
     if (member->isNull())
         throw JSONCodingError(JSONCodingError::Kind::ValueNotFound,
-                              QStringLiteral("Expected String value for key \"") + key
-                                  + QStringLiteral("\" but found null"));
+                              u"Expected String value for key \""_s + key + u"\" but found null"_s);
     const std::optional<QString> text = member->stringValue();
     if (!text)
         throw JSONCodingError(JSONCodingError::Kind::TypeMismatch,
-                              QStringLiteral("Expected to decode String for key \"") + key + u'"');
+                              u"Expected to decode String for key \""_s + key + u'"');
     return *text;
 }
 
@@ -29,7 +29,7 @@ std::optional<QString> optionalString(const JSONValue &object, const QString &ke
     const std::optional<QString> text = member->stringValue();
     if (!text)
         throw JSONCodingError(JSONCodingError::Kind::TypeMismatch,
-                              QStringLiteral("Expected to decode String for key \"") + key + u'"');
+                              u"Expected to decode String for key \""_s + key + u'"');
     return text;
 }
 
@@ -38,15 +38,14 @@ std::optional<QString> optionalString(const JSONValue &object, const QString &ke
 VersionInfo VersionInfo::fromJson(const JSONValue &value)
 {
     if (!value.isObject())
-        throw JSONCodingError(JSONCodingError::Kind::TypeMismatch,
-                              QStringLiteral("Expected to decode Dictionary"));
+        throw JSONCodingError(JSONCodingError::Kind::TypeMismatch, u"Expected to decode Dictionary"_s);
     VersionInfo info;
-    info.version = requiredString(value, QStringLiteral("version"));
-    info.build = requiredString(value, QStringLiteral("build"));
-    info.releaseNotes = requiredString(value, QStringLiteral("releaseNotes"));
-    info.downloadURL = requiredString(value, QStringLiteral("downloadURL"));
-    info.releaseDate = requiredString(value, QStringLiteral("releaseDate"));
-    info.minimumVersion = optionalString(value, QStringLiteral("minimumVersion"));
+    info.version = requiredString(value, u"version"_s);
+    info.build = requiredString(value, u"build"_s);
+    info.releaseNotes = requiredString(value, u"releaseNotes"_s);
+    info.downloadURL = requiredString(value, u"downloadURL"_s);
+    info.releaseDate = requiredString(value, u"releaseDate"_s);
+    info.minimumVersion = optionalString(value, u"minimumVersion"_s);
     return info;
 }
 
@@ -58,13 +57,13 @@ VersionInfo VersionInfo::fromJson(QByteArrayView text)
 JSONValue VersionInfo::toJson() const
 {
     JSONValue object = JSONValue::object({
-        {QStringLiteral("version"), version},
-        {QStringLiteral("build"), build},
-        {QStringLiteral("releaseNotes"), releaseNotes},
-        {QStringLiteral("downloadURL"), downloadURL},
-        {QStringLiteral("releaseDate"), releaseDate},
+        {u"version"_s, version},
+        {u"build"_s, build},
+        {u"releaseNotes"_s, releaseNotes},
+        {u"downloadURL"_s, downloadURL},
+        {u"releaseDate"_s, releaseDate},
     });
     if (minimumVersion)
-        object.insert(QStringLiteral("minimumVersion"), *minimumVersion);
+        object.insert(u"minimumVersion"_s, *minimumVersion);
     return object;
 }
