@@ -3,7 +3,7 @@
 #include "DesktopLinks.h"
 #include "shell/core/AppBundle.h"
 #include "shell/core/AppLinks.h"
-#include "shell/core/UpdateChecker.h"
+#include "shell/update/core/UpdateChecker.h"
 #include "ui/Color.h"
 #include "ui/Icons.h"
 #include "ui/TextStyles.h"

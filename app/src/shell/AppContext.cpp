@@ -4,7 +4,7 @@
 #include "bridge/BackendViewModel.h"
 #include "bridge/ContactResolver.h"
 #include "generation/core/SongGenerationQueue.h"
-#include "shell/core/UpdateChecker.h"
+#include "shell/update/core/UpdateChecker.h"
 
 #include <QSettings>
 

@@ -4,10 +4,10 @@
 #include "AppEvents.h"
 #include "AppTab.h"
 #include "DesktopLinks.h"
-#include "UpdateWatcher.h"
 #include "shell/core/AppLinks.h"
 #include "shell/core/PrintAvailability.h"
-#include "shell/core/UpdateChecker.h"
+#include "shell/update/UpdateWatcher.h"
+#include "shell/update/core/UpdateChecker.h"
 
 #include <QAction>
 #include <QMainWindow>

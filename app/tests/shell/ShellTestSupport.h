@@ -11,7 +11,7 @@
 #include "bridge/RPCClientError.h"
 #include "generation/core/SongGenerationQueue.h"
 #include "shell/AppContext.h"
-#include "shell/core/UpdateChecker.h"
+#include "shell/update/core/UpdateChecker.h"
 
 #include <QAbstractButton>
 #include <QApplication>

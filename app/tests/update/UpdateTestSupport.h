@@ -3,7 +3,7 @@
 // Helpers shared by the update tests: a local plain-HTTP server, a network seam that
 // sends https requests to it, Ed25519 keys made at run time and the common test set-up.
 
-#include "shell/core/UpdateChecker.h"
+#include "shell/update/core/UpdateChecker.h"
 
 #include <QByteArray>
 #include <QCoreApplication>

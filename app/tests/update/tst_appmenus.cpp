@@ -6,11 +6,11 @@
 #include "shell/AppMenus.h"
 #include "shell/DesktopLinks.h"
 #include "shell/TrayMenu.h"
-#include "shell/UpdateNotificationView.h"
-#include "shell/UpdateWatcher.h"
 #include "shell/core/AppLinks.h"
 #include "shell/core/PrintAvailability.h"
-#include "shell/core/UpdateChecker.h"
+#include "shell/update/UpdateNotificationView.h"
+#include "shell/update/UpdateWatcher.h"
+#include "shell/update/core/UpdateChecker.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,9 +1,9 @@
-#include "shell/HelpItem.h"
-#include "shell/HelpSection.h"
-#include "shell/HelpStep.h"
-#include "shell/HelpView.h"
-#include "shell/ShortcutRow.h"
 #include "shell/core/AppLinks.h"
+#include "shell/help/HelpItem.h"
+#include "shell/help/HelpSection.h"
+#include "shell/help/HelpStep.h"
+#include "shell/help/HelpView.h"
+#include "shell/help/ShortcutRow.h"
 
 #include <QLabel>
 #include <QListWidget>

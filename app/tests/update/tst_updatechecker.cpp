@@ -1,7 +1,7 @@
 #include "UpdateTestSupport.h"
 
 #include "bridge/JSONCodingError.h"
-#include "shell/core/UpdateChecker.h"
+#include "shell/update/core/UpdateChecker.h"
 
 #include <QCoroTask>
 #include <QJsonArray>

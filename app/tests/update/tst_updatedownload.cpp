@@ -1,7 +1,7 @@
 #include "UpdateTestSupport.h"
 
-#include "shell/core/UpdateChecker.h"
-#include "shell/core/UpdateVerifier.h"
+#include "shell/update/core/UpdateChecker.h"
+#include "shell/update/core/UpdateVerifier.h"
 
 #include <QCoroTask>
 #include <QDir>

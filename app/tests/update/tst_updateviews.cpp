@@ -2,10 +2,10 @@
 
 #include "shell/AboutView.h"
 #include "shell/DesktopLinks.h"
-#include "shell/UpdateNotificationView.h"
-#include "shell/UpdateSettingsView.h"
 #include "shell/core/AppLinks.h"
-#include "shell/core/UpdateChecker.h"
+#include "shell/update/UpdateNotificationView.h"
+#include "shell/update/UpdateSettingsView.h"
+#include "shell/update/core/UpdateChecker.h"
 
 #include <QApplication>
 #include <QCheckBox>

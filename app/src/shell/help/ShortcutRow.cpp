@@ -1,4 +1,4 @@
-#include "ShortcutRow.h"
+#include "shell/help/ShortcutRow.h"
 
 #include "ui/Color.h"
 #include "ui/TextStyles.h"

@@ -1,9 +1,9 @@
-#include "UpdateWatcher.h"
+#include "shell/update/UpdateWatcher.h"
 
-#include "AboutView.h"
-#include "AppContext.h"
-#include "UpdateNotificationView.h"
-#include "shell/core/UpdateChecker.h"
+#include "shell/AboutView.h"
+#include "shell/AppContext.h"
+#include "shell/update/UpdateNotificationView.h"
+#include "shell/update/core/UpdateChecker.h"
 
 #include <QWidget>
 

@@ -1,6 +1,6 @@
-#include "HelpContent.h"
+#include "shell/help/core/HelpContent.h"
 
-#include "AppLinks.h"
+#include "shell/core/AppLinks.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "HelpCard.h"
+#include "shell/help/HelpCard.h"
 
 // A titled explanation card of a help page.
 class HelpItem : public HelpCard

@@ -1,9 +1,9 @@
-#include "HelpView.h"
+#include "shell/help/HelpView.h"
 
-#include "HelpItem.h"
-#include "HelpSection.h"
-#include "HelpStep.h"
-#include "ShortcutRow.h"
+#include "shell/help/HelpItem.h"
+#include "shell/help/HelpSection.h"
+#include "shell/help/HelpStep.h"
+#include "shell/help/ShortcutRow.h"
 #include "ui/Icons.h"
 #include "ui/TextStyles.h"
 

@@ -1,4 +1,4 @@
-#include "HelpStep.h"
+#include "shell/help/HelpStep.h"
 
 #include "ui/Color.h"
 #include "ui/TextStyles.h"

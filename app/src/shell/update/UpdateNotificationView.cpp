@@ -1,6 +1,6 @@
-#include "UpdateNotificationView.h"
+#include "shell/update/UpdateNotificationView.h"
 
-#include "shell/core/UpdateChecker.h"
+#include "shell/update/core/UpdateChecker.h"
 #include "ui/Color.h"
 #include "ui/Icons.h"
 #include "ui/TextStyles.h"

@@ -1,4 +1,4 @@
-#include "UpdateVerifier.h"
+#include "shell/update/core/UpdateVerifier.h"
 
 #include <QFile>
 #include <memory>

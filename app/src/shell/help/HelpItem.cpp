@@ -1,4 +1,4 @@
-#include "HelpItem.h"
+#include "shell/help/HelpItem.h"
 
 #include <QVBoxLayout>
 

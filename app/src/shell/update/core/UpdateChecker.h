@@ -1,7 +1,7 @@
 #pragma once
 
-#include "UpdateVerifier.h"
-#include "VersionInfo.h"
+#include "shell/update/core/UpdateVerifier.h"
+#include "shell/update/core/VersionInfo.h"
 
 #include <QCoroTask>
 #include <QDateTime>

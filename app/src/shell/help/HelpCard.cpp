@@ -1,4 +1,4 @@
-#include "HelpCard.h"
+#include "shell/help/HelpCard.h"
 
 #include "ui/Color.h"
 #include "ui/TextStyles.h"

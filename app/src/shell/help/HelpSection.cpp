@@ -1,4 +1,4 @@
-#include "HelpSection.h"
+#include "shell/help/HelpSection.h"
 
 #include "ui/Color.h"
 #include "ui/Icons.h"

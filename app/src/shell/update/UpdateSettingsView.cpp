@@ -1,6 +1,6 @@
-#include "UpdateSettingsView.h"
+#include "shell/update/UpdateSettingsView.h"
 
-#include "shell/core/UpdateChecker.h"
+#include "shell/update/core/UpdateChecker.h"
 #include "ui/Icons.h"
 #include "ui/TextStyles.h"
 

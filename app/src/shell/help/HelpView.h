@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/core/HelpContent.h"
+#include "shell/help/core/HelpContent.h"
 
 #include <QWidget>
 

@@ -1,6 +1,6 @@
-#include "UpdateChecker.h"
+#include "shell/update/core/UpdateChecker.h"
 
-#include "AppBundle.h"
+#include "shell/core/AppBundle.h"
 
 #include <QCoroFuture>
 #include <QCoroNetworkReply>

@@ -1,4 +1,4 @@
-#include "VersionInfo.h"
+#include "shell/update/core/VersionInfo.h"
 
 #include "bridge/JSONCodingError.h"
 

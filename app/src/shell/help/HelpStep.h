@@ -1,6 +1,6 @@
 #pragma once
 
-#include "HelpCard.h"
+#include "shell/help/HelpCard.h"
 
 // A numbered step card: the number in a brand-tinted circle beside a title and its text.
 class HelpStep : public HelpCard
