@@ -25,7 +25,7 @@ namespace {
 
 const QString python = u"/usr/bin/python3"_s;
 const QString childModule = u"bench_child"_s;
-const QString childDir = QStringLiteral(BENCH_CHILD_DIR);
+const QString childDir = QString::fromUtf8(BENCH_CHILD_DIR);
 
 constexpr int roundTripsPerRound = 3000;
 constexpr int rounds = 5;
@@ -39,7 +39,7 @@ QHash<QString, QString> childEnvironment()
 QByteArray requestLine(const QString &method)
 {
     const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-    return QStringLiteral(R"j({"jsonrpc":"2.0","id":"%1","method":"%2"})j").arg(id, method).toUtf8() + '\n';
+    return uR"j({"jsonrpc":"2.0","id":"%1","method":"%2"})j"_s.arg(id, method).toUtf8() + '\n';
 }
 
 double median(std::vector<double> values)

@@ -92,7 +92,7 @@ int main(int argc, char *argv[])
     QDir().mkpath(root + u"/src/lyrantis"_s);
     QDir().mkpath(root + u"/data/songs"_s);
     QDir().mkpath(root + u"/.venv/bin"_s);
-    QFile::copy(QStringLiteral(BENCH_SERVER_DIR "/bench_server.py"), root + u"/src/lyrantis/rpc_server.py"_s);
+    QFile::copy(QString::fromUtf8(BENCH_SERVER_DIR "/bench_server.py"), root + u"/src/lyrantis/rpc_server.py"_s);
     QFile(root + u"/src/lyrantis/__init__.py"_s).open(QIODevice::WriteOnly);
     QFile::link(u"/usr/bin/python3"_s, root + u"/.venv/bin/python"_s);
 

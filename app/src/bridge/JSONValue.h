@@ -27,7 +27,7 @@ public:
     JSONValue(int number) : m_value(double(number)) { }
     JSONValue(qint64 number) : m_value(double(number)) { }
     JSONValue(bool flag) : m_value(flag) { }
-    JSONValue(const char *) = delete; // say QStringLiteral or QLatin1String
+    JSONValue(const char *) = delete; // say u"…"_s
 
     // Takes a parsed Qt value as it is; undefined becomes null.
     static JSONValue fromQt(const QJsonValue &value);

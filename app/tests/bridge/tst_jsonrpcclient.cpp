@@ -21,7 +21,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString python = u"/usr/bin/python3"_s;
-const QString fixtures = QStringLiteral(LYRANTIS_TEST_DIR "/bridge/fixtures");
+const QString fixtures = QString::fromUtf8(LYRANTIS_TEST_DIR "/bridge/fixtures");
 
 struct CallOutcome
 {

@@ -67,7 +67,7 @@ public:
         m_root = m_dir.path() + u"/project"_s;
         QDir().mkpath(m_root + u"/src/lyrantis"_s);
         QDir().mkpath(m_root + u"/data/songs"_s);
-        QFile::copy(QStringLiteral(LYRANTIS_TEST_DIR "/bvm/fixtures/scripted_server.py"),
+        QFile::copy(QString::fromUtf8(LYRANTIS_TEST_DIR "/bvm/fixtures/scripted_server.py"),
                     m_root + u"/src/lyrantis/rpc_server.py"_s);
         QFile init(m_root + u"/src/lyrantis/__init__.py"_s);
         init.open(QIODevice::WriteOnly);

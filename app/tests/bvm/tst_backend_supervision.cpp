@@ -450,7 +450,7 @@ void BackendSupervisionTest::shutdownEndsStubbornChild()
 
 void BackendSupervisionTest::standInBackend()
 {
-    const QString standIn = QStringLiteral(LYRANTIS_SOURCE_DIR "/backend/src/lyrantis");
+    const QString standIn = QString::fromUtf8(LYRANTIS_SOURCE_DIR "/backend/src/lyrantis");
     if (!QFileInfo::exists(standIn + u"/rpc_server.py"_s))
         QSKIP("the stand-in backend is not there");
     QTemporaryDir dir;

@@ -21,7 +21,8 @@ constexpr int callTimeoutMs = 60000;
 // Awaits a task, fails the test with the error it ended with, and leaves its outcome in `name`.
 #define AWAIT(name, task)                                                                                              \
     auto name = BvmTest::finish(task, callTimeoutMs);                                                                  \
-    QVERIFY2(name.error.isEmpty(), qPrintable(QStringLiteral(#task " → ") + name.error + u": "_s + name.errorText));   \
+    QVERIFY2(name.error.isEmpty(),                                                                                     \
+             qPrintable(QString::fromUtf8(#task " → ") + name.error + u": "_s + name.errorText));                      \
     QVERIFY(name.value)
 
 QMap<QString, JSONValue> mapOf(const QJsonObject &object)
@@ -122,7 +123,7 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
-        const QString backend = QStringLiteral(LYRANTIS_SOURCE_DIR "/backend");
+        const QString backend = QString::fromUtf8(LYRANTIS_SOURCE_DIR "/backend");
         if (!QFileInfo::exists(backend + u"/.venv/bin/python"_s)
             || !QFileInfo::exists(backend + u"/src/lyrantis/rpc_server.py"_s))
             QSKIP("the stand-in backend and its environment are not set up (scripts/setup)");

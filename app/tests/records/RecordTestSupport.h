@@ -29,7 +29,7 @@ inline QJsonValue json(QByteArrayView text)
 
 inline QByteArray fixtureText(const QString &name)
 {
-    QFile file(QStringLiteral(LYRANTIS_TEST_DIR "/records/fixtures/") + name);
+    QFile file(QString::fromUtf8(LYRANTIS_TEST_DIR "/records/fixtures/") + name);
     if (!file.open(QIODevice::ReadOnly))
         qFatal("missing fixture %s", qPrintable(name));
     return file.readAll();

@@ -67,20 +67,18 @@ inline JSONValue json(QByteArrayView text)
 
 inline JSONValue statusJson(bool hasData, const QString &provider = u"ollama"_s, qint64 chunks = 0)
 {
-    return json(QStringLiteral(R"({"chunk_count": %1, "graph_node_count": 0, "graph_edge_count": 0,
-        "has_data": %2, "has_graph": false, "provider": "%3"})")
-                    .arg(chunks)
+    return json(uR"({"chunk_count": %1, "graph_node_count": 0, "graph_edge_count": 0,
+        "has_data": %2, "has_graph": false, "provider": "%3"})"_s.arg(chunks)
                     .arg(hasData ? u"true"_s : u"false"_s, provider)
                     .toUtf8());
 }
 
 inline JSONValue configJson(const QString &provider)
 {
-    return json(QStringLiteral(R"({"provider": "%1", "openrouter_api_key": "", "openrouter_model": "",
+    return json(uR"({"provider": "%1", "openrouter_api_key": "", "openrouter_model": "",
         "mlx_model": "", "lyrantis_model": "", "max_tokens": 2048, "temperature": 0.7, "ollama_url": "",
         "ollama_model": "", "lmstudio_url": "", "lmstudio_model": "", "custom_api_url": "",
-        "custom_api_key": "", "custom_api_model": ""})")
-                    .arg(provider)
+        "custom_api_key": "", "custom_api_model": ""})"_s.arg(provider)
                     .toUtf8());
 }
 

@@ -22,7 +22,7 @@ class StandInProject
 public:
     bool prepare()
     {
-        const QString backend = QStringLiteral(LYRANTIS_SOURCE_DIR "/backend");
+        const QString backend = QString::fromUtf8(LYRANTIS_SOURCE_DIR "/backend");
         const QString python = backend + u"/.venv/bin/python"_s;
         if (!QFileInfo::exists(backend + u"/src/lyrantis/rpc_server.py"_s) || !QFileInfo::exists(python))
             return false;

@@ -28,7 +28,7 @@ QVariantMap storedCache()
 
 QString fixtureFolder()
 {
-    return QStringLiteral(LYRANTIS_TEST_DIR "/shell/fixtures/contacts");
+    return QString::fromUtf8(LYRANTIS_TEST_DIR "/shell/fixtures/contacts");
 }
 
 } // namespace

@@ -287,7 +287,7 @@ private Q_SLOTS:
 
     void aboutBox()
     {
-        const QString build = QStringLiteral(LYRANTIS_BUILD_NUMBER);
+        const QString build = QString::fromUtf8(LYRANTIS_BUILD_NUMBER);
         QCoreApplication::setApplicationVersion(u"1.2.0"_s);
         AboutView about(checker.get());
         about.show();
