@@ -2,6 +2,7 @@
 #include "bridge/JSONCodingError.h"
 #include "bridge/JSONRPCClient.h"
 #include "bridge/ProcessLaunchError.h"
+#include "support/StandIn.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -20,7 +21,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString python = u"/usr/bin/python3"_s;
+const QString python = TestKit::python();
 const QString fixtures = QString::fromUtf8(LYRANTIS_TEST_DIR "/bridge/fixtures");
 
 struct CallOutcome

@@ -4,7 +4,7 @@
 // waits are shortened and whose calls are recorded, standard-error capture and helpers
 // that run a task to its end.
 
-#include "../common/StderrCapture.h"
+#include "support/StderrCapture.h"
 #include "bridge/BackendViewModel.h"
 #include "bridge/JSONCodingError.h"
 #include "bridge/JSONValue.h"

@@ -3,7 +3,9 @@
 // Each result must decode into its record: a JSONCodingError or an invalid response here
 // means the two sides disagree about a result.
 
-#include "../bvm/BvmTestSupport.h"
+#include "support/FakeBackend.h"
+#include "support/StandIn.h"
+#include "support/TaskRunner.h"
 
 #include "bridge/AppLog.h"
 #include "bridge/records/RecordCoding.h"
@@ -20,7 +22,7 @@ constexpr int callTimeoutMs = 60000;
 
 // Awaits a task, fails the test with the error it ended with, and leaves its outcome in `name`.
 #define AWAIT(name, task)                                                                                              \
-    auto name = BvmTest::finish(task, callTimeoutMs);                                                                  \
+    auto name = TestKit::finish(task, callTimeoutMs);                                                                  \
     QVERIFY2(name.error.isEmpty(),                                                                                     \
              qPrintable(QString::fromUtf8(#task " → ") + name.error + u": "_s + name.errorText));                      \
     QVERIFY(name.value)
@@ -90,7 +92,7 @@ class TestStandInContract : public QObject
 
 private:
     QTemporaryDir m_files;
-    std::unique_ptr<BvmTest::TestViewModel> m_backend;
+    std::unique_ptr<TestKit::FakeBackend> m_backend;
     bool m_ready = false;
     QMutex m_logLock;
     QStringList m_log;
@@ -123,10 +125,8 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
-        const QString backend = QString::fromUtf8(LYRANTIS_SOURCE_DIR "/backend");
-        if (!QFileInfo::exists(backend + u"/.venv/bin/python"_s)
-            || !QFileInfo::exists(backend + u"/src/lyrantis/rpc_server.py"_s))
-            QSKIP("the stand-in backend and its environment are not set up (scripts/setup)");
+        TESTKIT_REQUIRE_STAND_IN();
+        const QString backend = TestKit::standInRoot();
         QVERIFY(m_files.isValid());
         qputenv("LYRANTIS_AGENT_ROOT", QFile::encodeName(backend));
         qputenv("LYRANTIS_TEST_FAST", "1");
@@ -138,7 +138,7 @@ private Q_SLOTS:
             QMutexLocker lock(&m_logLock);
             m_log.append(QString::fromUtf8(bytes).split(u'\n', Qt::SkipEmptyParts));
         });
-        m_backend = std::make_unique<BvmTest::TestViewModel>();
+        m_backend = std::make_unique<TestKit::FakeBackend>(TestKit::FakeBackend::Mode::passThrough);
         // The data folder is a fresh one inside the view model's temporary support folder.
         QVERIFY(!m_backend->resolvedDataDirectory().startsWith(backend));
         m_ready = true;
@@ -415,7 +415,7 @@ private Q_SLOTS:
     void exportAndImportLibrary()
     {
         AWAIT(exported, m_backend->exportLibrary());
-        const QJsonObject document = BvmTest::parse(exported.value->toUtf8()).toObject();
+        const QJsonObject document = JSONText::parse(exported.value->toUtf8()).toObject();
         QCOMPARE(document.value(u"format"_s).toString(), u"lyrantis-library"_s);
         const qsizetype count = document.value(u"songs"_s).toArray().size();
         QCOMPARE(count, m_backend->librarySongs().size());
@@ -554,7 +554,7 @@ private Q_SLOTS:
     void sendToStudio()
     {
         requireSong();
-        auto refused = BvmTest::finish(m_backend->sendToStudio(m_songId, std::nullopt), callTimeoutMs);
+        auto refused = TestKit::finish(m_backend->sendToStudio(m_songId, std::nullopt), callTimeoutMs);
         QCOMPARE(refused.error, u"RPCClientError.serverError"_s);
         QVERIFY2(refused.errorText.contains(u"No studio connected"_s), qPrintable(refused.errorText));
     }
@@ -626,7 +626,7 @@ private Q_SLOTS:
         AWAIT(deleted, m_backend->deleteSong(m_songId));
         QVERIFY(std::none_of(m_backend->librarySongs().cbegin(), m_backend->librarySongs().cend(),
                              [&](const SongSummary &entry) { return entry.id == m_songId; }));
-        auto gone = BvmTest::finish(m_backend->getSong(m_songId), callTimeoutMs);
+        auto gone = TestKit::finish(m_backend->getSong(m_songId), callTimeoutMs);
         QCOMPARE(gone.error, u"RPCClientError.serverError"_s);
 
         AWAIT(removed, m_backend->removeSource(m_feedSourceId));

@@ -4,7 +4,7 @@
 // contacts folder in a temporary folder, no update check), a backend view model whose
 // calls are answered by a script, and lookups by accessible name.
 
-#include "../common/StderrCapture.h"
+#include "support/StderrCapture.h"
 #include "bridge/BackendViewModel.h"
 #include "bridge/ContactResolver.h"
 #include "bridge/JSONValue.h"
