@@ -11,6 +11,10 @@
 #include "bridge/records/RecordCoding.h"
 
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
 #include <QMutex>
 #include <QMutexLocker>
 
@@ -178,7 +182,7 @@ private Q_SLOTS:
         QVERIFY(m_backend->status()->hasData);
         QVERIFY(m_backend->status()->chunkCount > 0);
         QVERIFY(!m_backend->contacts().isEmpty());
-        QCOMPARE(m_backend->calledMethods().mid(0, 5),
+        QCOMPARE(m_backend->methods().mid(0, 5),
                  (QStringList{u"status"_s, u"auto_ingest"_s, u"status"_s, u"list_contacts"_s, u"list_strategies"_s}));
 
         AWAIT(contacts, raw(u"list_contacts"_s));
