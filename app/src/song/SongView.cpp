@@ -328,15 +328,20 @@ QWidget *SongView::sourceAttributionView(const SongSourceInfo &info)
             QHBoxLayout *rowLayout = nullptr;
             QWidget *row = hBox(box, 4, &rowLayout);
             row->setObjectName(u"articleRow"_s);
-            rowLayout->addWidget(
-                SongLabels::colored(SongViewTexts::articleTitle(article), TextStyle::Caption, secondary, row), 0,
-                Qt::AlignVCenter);
-            if (const auto source = SongViewTexts::articleSource(article))
-                rowLayout->addWidget(SongLabels::colored(*source, TextStyle::Caption2, tertiary, row), 0,
-                                     Qt::AlignVCenter);
-            if (const auto date = SongViewTexts::articleDate(article))
-                rowLayout->addWidget(SongLabels::colored(*date, TextStyle::Caption2, tertiary, row), 0,
-                                     Qt::AlignVCenter);
+            // A long title wraps; the source and the date stay on one line each.
+            QLabel *title =
+                SongLabels::colored(SongViewTexts::articleTitle(article), TextStyle::Caption, secondary, row);
+            rowLayout->addWidget(title, 0, Qt::AlignVCenter);
+            if (const auto source = SongViewTexts::articleSource(article)) {
+                QLabel *label = SongLabels::colored(*source, TextStyle::Caption2, tertiary, row);
+                label->setWordWrap(false);
+                rowLayout->addWidget(label, 0, Qt::AlignVCenter);
+            }
+            if (const auto date = SongViewTexts::articleDate(article)) {
+                QLabel *label = SongLabels::colored(*date, TextStyle::Caption2, tertiary, row);
+                label->setWordWrap(false);
+                rowLayout->addWidget(label, 0, Qt::AlignVCenter);
+            }
             rowLayout->addStretch(1);
             layout->addWidget(row);
         }
@@ -353,8 +358,11 @@ QWidget *SongView::sourceAttributionView(const SongSourceInfo &info)
     QHBoxLayout *factsLayout = nullptr;
     QWidget *facts = hBox(box, 8, &factsLayout);
     facts->setObjectName(u"conversationFacts"_s);
-    for (const QString &fact : SongViewTexts::conversationFacts(info))
-        factsLayout->addWidget(SongLabels::colored(fact, TextStyle::Caption2, tertiary, facts), 0, Qt::AlignVCenter);
+    for (const QString &fact : SongViewTexts::conversationFacts(info)) {
+        QLabel *label = SongLabels::colored(fact, TextStyle::Caption2, tertiary, facts);
+        label->setWordWrap(false);
+        factsLayout->addWidget(label, 0, Qt::AlignVCenter);
+    }
     factsLayout->addStretch(1);
     layout->addWidget(facts);
     return box;
