@@ -26,7 +26,8 @@ public:
 
     explicit AppContext(QObject *parent = nullptr);
     // Takes over the given objects (tests hand in their own); a null one is made here,
-    // over `settings`. Null settings are the application's; given ones stay the caller's.
+    // over `settings`. Null settings are the application's; given ones stay the caller's
+    // and outlive the context.
     AppContext(BackendViewModel *backend, ContactResolver *contactResolver, SongGenerationQueue *songQueue,
                UpdateChecker *updateChecker, AppSettings *settings = nullptr, QObject *parent = nullptr);
     ~AppContext() override;

@@ -18,9 +18,10 @@ class QTabWidget;
 class ToastModifier;
 
 // The content of a main window after onboarding: the nine screens as tabs (all made with
-// the container, from the ScreenRegistry table), the per-window selected tab, the pending-payload slot that hands a
-// request's payload to its target tab's screen, and over the tabs the first-import overlay,
-// the connection badge and the toast banner. Receives every "switchToTab".
+// the container from the ScreenRegistry table), the per-window selected tab, the
+// pending-payload slot that hands a request's payload to its target tab's screen, and over
+// the tabs the first-import overlay, the connection badge and the toast banner. Receives
+// every "switchToTab".
 class ContentView : public QWidget
 {
     Q_OBJECT
