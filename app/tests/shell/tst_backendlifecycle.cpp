@@ -96,7 +96,7 @@ private Q_SLOTS:
         if (!m_ready)
             QSKIP("the stand-in backend and its environment are not set up (scripts/setup)");
         ShellTest::resetSettings();
-        QSettings().setValue(AppContext::onboardingCompleteKey(), true);
+        AppSettings::instance()->setOnboardingComplete(true);
     }
 
     void cleanup()
