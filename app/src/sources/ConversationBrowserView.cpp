@@ -1,6 +1,7 @@
 #include "ConversationBrowserView.h"
 
 #include "bridge/BackendViewModel.h"
+#include "bridge/records/VectorContact.h"
 #include "shell/AppContext.h"
 #include "shell/PayloadBinding.h"
 #include "shell/ScreenPlaceholder.h"
