@@ -20,7 +20,8 @@ public:
     explicit RecordListModel(KeyFunction key, QObject *parent = nullptr) : KeyedListModel(parent), m_key(std::move(key))
     { }
 
-    // The text of Qt::DisplayRole (for accessibility and plain views); none when unset.
+    // The text of Qt::DisplayRole (for accessibility and plain views); none when unset. A lambda
+    // that concatenates must say `-> QString`, or it returns a builder of dead temporaries.
     void setDisplayText(TextFunction text) { m_text = std::move(text); }
 
     // Applies the list as the steps that turn the rows into it (see KeyedListModel). A list with
