@@ -5,6 +5,8 @@
 #include "bridge/BackendViewModel.h"
 #include "bridge/ContactResolver.h"
 #include "bridge/RPCClientError.h"
+#include "bridge/records/BackendStatus.h"
+#include "bridge/records/ConfigResponse.h"
 #include "ui/AppResources.h"
 #include "ui/Color.h"
 #include "ui/Labels.h"

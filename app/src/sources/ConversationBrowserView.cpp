@@ -2,6 +2,7 @@
 
 #include "bridge/BackendViewModel.h"
 #include "bridge/ContactResolver.h"
+#include "bridge/records/VectorContact.h"
 #include "shell/PayloadBinding.h"
 #include "shell/ScreenPlaceholder.h"
 

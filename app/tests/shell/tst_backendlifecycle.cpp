@@ -1,5 +1,6 @@
 #include "ShellTestSupport.h"
 
+#include "bridge/records/StrategyInfo.h"
 #include "shell/ConnectionBadge.h"
 #include "shell/ContentView.h"
 #include "shell/LyrantisApp.h"

@@ -1,5 +1,6 @@
 #include "ShellTestSupport.h"
 
+#include "bridge/records/VectorContact.h"
 #include "chat/ChatView.h"
 #include "generation/ExploreView.h"
 #include "shell/AppEvents.h"
