@@ -212,16 +212,12 @@ bool makeOutputPipe(int fds[2])
     return true;
 }
 
-// Reads and drops what the pipe holds. False once the output has ended.
+// Reads and drops one chunk of what the pipe holds. False once the output has ended.
 bool discardOutput(int fd)
 {
     char scratch[65536];
-    for (;;) {
-        const ssize_t read = readRetrying(fd, scratch, sizeof scratch);
-        if (read > 0)
-            continue;
-        return read < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
-    }
+    const ssize_t read = readRetrying(fd, scratch, sizeof scratch);
+    return read > 0 || (read < 0 && (errno == EAGAIN || errno == EWOULDBLOCK));
 }
 
 int timeoutMilliseconds(double seconds)
@@ -295,7 +291,10 @@ void JSONRPCClient::start()
         throw ProcessLaunchError(u"Cannot create the output pipe: "_s + qt_error_string(errno));
     const int writeEnd = fds[1];
     // Runs in the child after QProcess's own redirections, right before exec.
-    m_process->setChildProcessModifier([writeEnd] { ::dup2(writeEnd, STDOUT_FILENO); });
+    m_process->setChildProcessModifier([writeEnd] {
+        if (::dup2(writeEnd, STDOUT_FILENO) < 0)
+            ::_exit(127);
+    });
     m_process->start();
     m_process->setChildProcessModifier({});
     ::close(writeEnd); // the child holds the only write end: its closing is our end of output
@@ -433,38 +432,34 @@ void JSONRPCClient::scheduleDeliveries()
 
 void JSONRPCClient::handleOutputReadable()
 {
-    if (readOutput(false))
+    if (readOutput())
         handleEndOfOutput();
     else
         runDeliveriesNow();
 }
 
-// Reads the bytes the pipe holds (once, or until it is empty when `everything`) and splits
-// them into lines. True when the output has ended.
-bool JSONRPCClient::readOutput(bool everything)
+// Reads in one go the bytes the pipe holds and splits them into lines. True when the output
+// has ended.
+bool JSONRPCClient::readOutput()
 {
-    if (m_outputFd < 0 || m_outputEnded)
+    if (m_outputFd < 0)
         return false;
-    for (;;) {
-        int available = 0;
-        if (::ioctl(m_outputFd, FIONREAD, &available) != 0)
-            available = 0;
-        const qsizetype chunk = available > 0 ? qsizetype(available) : probeSize;
-        // Read straight behind the bytes already kept: one copy, and only new bytes are searched.
-        const qsizetype kept = m_buffer.size();
-        m_buffer.resize(kept + chunk);
-        const ssize_t read = readRetrying(m_outputFd, m_buffer.data() + kept, chunk);
-        m_buffer.resize(kept + qMax<qsizetype>(read, 0));
-        if (read > 0) {
-            drainBuffer();
-            if (everything)
-                continue;
-            return false;
-        }
-        if (read < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
-            return false;
-        return true; // the end, or a pipe that can no longer be read
+    int available = 0;
+    if (::ioctl(m_outputFd, FIONREAD, &available) != 0)
+        available = 0;
+    const qsizetype chunk = available > 0 ? qsizetype(available) : probeSize;
+    // Read straight behind the bytes already kept: one copy, and only new bytes are searched.
+    const qsizetype kept = m_buffer.size();
+    m_buffer.resize(kept + chunk);
+    const ssize_t read = readRetrying(m_outputFd, m_buffer.data() + kept, chunk);
+    m_buffer.resize(kept + qMax<qsizetype>(read, 0));
+    if (read > 0) {
+        drainBuffer();
+        return false;
     }
+    if (read < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+        return false;
+    return true; // the end, or a pipe that can no longer be read
 }
 
 void JSONRPCClient::drainBuffer()
@@ -566,12 +561,12 @@ void JSONRPCClient::handleLine(QByteArrayView line)
 }
 
 // The child exited or failed to start after start() returned. Its output has ended too,
-// unless something it started still holds the pipe: what it wrote is read first.
+// unless something it started still holds the pipe; what it wrote is in the pipe and read first.
 void JSONRPCClient::handleProcessGone()
 {
     if (m_outputEnded || !m_launched)
         return;
-    readOutput(true);
+    readOutput();
     handleEndOfOutput();
 }
 

@@ -82,7 +82,7 @@ private:
     struct Deliveries;
 
     void handleOutputReadable();
-    bool readOutput(bool everything);
+    bool readOutput();
     void drainBuffer();
     void handleLine(QByteArrayView line);
     void handleProcessGone();
