@@ -69,7 +69,7 @@ EcosystemPanel::EcosystemPanel(const EcosystemMetadata &ecosystem, QWidget *pare
         QHBoxLayout *row = addRow(block, 6);
         for (const QString &entry : *ecosystem.colorPalette) {
             auto *swatch = new ColorSwatch(Color::fromHex(entry), ColorSwatch::Shape::square, this);
-            swatch->setToolTip(entry);
+            swatch->setToolTip(SongLabels::plainToolTip(entry));
             swatch->setAccessibleName(entry);
             row->addWidget(swatch, 0, Qt::AlignVCenter);
         }

@@ -1,26 +1,24 @@
 #include "SongLabels.h"
 
+#include "ui/Labels.h"
+
 #include <QFontDatabase>
 #include <QLabel>
+#include <QTextDocument>
+
+using namespace Qt::StringLiterals;
 
 QLabel *SongLabels::text(const QString &text, TextStyle style, TextForeground level, QWidget *parent)
 {
-    auto *label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setText(text);
+    QLabel *label = Labels::make(text, style, level, parent);
     label->setWordWrap(true);
-    TextStyles::apply(label, style, level);
     return label;
 }
 
 QLabel *SongLabels::colored(const QString &text, TextStyle style, const QColor &color, QWidget *parent)
 {
-    auto *label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setText(text);
+    QLabel *label = Labels::colored(text, style, color, parent);
     label->setWordWrap(true);
-    label->setFont(TextStyles::font(style));
-    TextStyles::setTextColor(label, color);
     return label;
 }
 
@@ -40,6 +38,14 @@ QLabel *SongLabels::selectable(const QString &text, const QFont &font, QWidget *
     label->setFont(font);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     return label;
+}
+
+QString SongLabels::plainToolTip(const QString &text)
+{
+    // Tooltips guess the format; escaped text inside an element is always read as markup.
+    if (!Qt::mightBeRichText(text))
+        return text;
+    return u"<span style=\"white-space: pre-wrap\">"_s + text.toHtmlEscaped() + u"</span>"_s;
 }
 
 QFont SongLabels::monospaced(TextStyle style)

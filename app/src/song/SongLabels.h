@@ -20,6 +20,8 @@ public:
     static QLabel *heading(const QString &text, QWidget *parent);
     // Word-wrapped, selectable with the mouse and the keyboard.
     static QLabel *selectable(const QString &text, const QFont &font, QWidget *parent);
+    // A tooltip that shows the text as it is, also when it looks like markup.
+    static QString plainToolTip(const QString &text);
     // The monospaced design at the size of the style.
     static QFont monospaced(TextStyle style);
 };

@@ -12,21 +12,22 @@
 #include "song/core/LyricsFormat.h"
 #include "song/core/SongViewTexts.h"
 #include "song/core/TagRules.h"
+#include "ui/CollapsibleSection.h"
 #include "ui/Color.h"
 #include "ui/FlowLayout.h"
 #include "ui/InfoBanner.h"
 #include "ui/SymbolView.h"
+#include "ui/TagChip.h"
+#include "ui/TagRow.h"
+#include "ui/seams/Seams.h"
 
-#include <QClipboard>
 #include <QFontInfo>
 #include <QFrame>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -277,19 +278,15 @@ QWidget *SongView::headerBlock()
 
 QWidget *SongView::songTagsView(const QStringList &tags, bool editable)
 {
-    auto *row = new QWidget(m_content);
+    auto *row = new TagRow(m_content);
     row->setObjectName(u"songTags"_s);
-    auto *flow = new FlowLayout(row, 6);
-    flow->setContentsMargins(0, 0, 0, 0);
-    QFont font = TextStyles::font(TextStyle::Caption);
-    font.setWeight(QFont::Medium);
+    row->setRemovable(editable);
+    row->setTags(tags);
     const QColor accent = Color::platformAccent(palette());
-    for (const QString &tag : tags) {
-        auto *chip = new CapsuleLabel(tag, accent, font, QMargins(8, 3, 8, 3), 0.15, row);
-        chip->setObjectName(u"tagChip"_s);
-        chip->setAccessibleName(TagRules::chipName(tag));
-        chip->setAccessibleDescription(TagRules::chipHint(editable, false));
-        flow->addWidget(chip);
+    for (TagChip *chip : row->chips()) {
+        chip->setTint(accent);
+        chip->setAccessibleTexts(TagRules::chipName(chip->text()), TagRules::chipHint(editable, false),
+                                 TagRules::removeButtonName(chip->text()));
     }
     return row;
 }
@@ -449,10 +446,7 @@ QWidget *SongView::guitarTabsContent(const QString &tabs)
     copy->setToolTip(u"Copy guitar tablature to clipboard"_s);
     copy->setFont(TextStyles::font(TextStyle::Caption));
     copy->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    connect(copy, &QPushButton::clicked, copy, [tabs] {
-        if (QClipboard *clipboard = QGuiApplication::clipboard())
-            clipboard->setText(tabs);
-    });
+    connect(copy, &QPushButton::clicked, copy, [tabs] { Seams::current().clipboard().setText(tabs); });
     layout->addWidget(copy, 0, Qt::AlignLeft);
     return content;
 }
@@ -492,32 +486,15 @@ QWidget *SongView::footer(const SongMeta &meta)
 
 QWidget *SongView::collapsible(const QString &title, QWidget *content, const QString &name)
 {
-    QVBoxLayout *layout = nullptr;
-    QWidget *group = vBox(m_content, 6, &layout);
+    auto *group = new CollapsibleSection(title, m_content, m_expandedGroups.contains(title));
     group->setObjectName(name);
-    auto *toggle = new QToolButton(group);
-    toggle->setObjectName(u"groupToggle"_s);
-    toggle->setText(title);
-    toggle->setAccessibleName(title);
-    toggle->setCheckable(true);
-    toggle->setAutoRaise(true);
-    toggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    toggle->setFont(TextStyles::font(TextStyle::Body));
-    content->setParent(group);
-    layout->addWidget(toggle, 0, Qt::AlignLeft);
-    layout->addWidget(content);
-    const auto apply = [this, toggle, content, title](bool expanded) {
-        toggle->setArrowType(expanded ? Qt::DownArrow : Qt::RightArrow);
-        content->setVisible(expanded);
+    group->setContent(content);
+    connect(group, &CollapsibleSection::expandedChanged, this, [this, title](bool expanded) {
         if (expanded)
             m_expandedGroups.insert(title);
         else
             m_expandedGroups.remove(title);
-    };
-    const bool expanded = m_expandedGroups.contains(title);
-    toggle->setChecked(expanded);
-    apply(expanded);
-    connect(toggle, &QToolButton::toggled, group, apply);
+    });
     return group;
 }
 

@@ -15,17 +15,20 @@
 #include "song/EnergyCurveChart.h"
 #include "song/LabeledValueRow.h"
 #include "song/SongView.h"
+#include "ui/CollapsibleSection.h"
 #include "ui/InfoBanner.h"
+#include "ui/TagChip.h"
+#include "ui/TagRow.h"
+#include "ui/testing/TestSeams.h"
 
 #include <QAbstractButton>
-#include <QClipboard>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
 #include <QToolButton>
 
 #include <limits>
@@ -60,6 +63,16 @@ QStringList labelTexts(const QWidget *root, const QString &objectName = {})
 QWidget *item(const SongView &view, const QString &name)
 {
     return view.content()->findChild<QWidget *>(name);
+}
+
+// What a tooltip shows: rich text rendered, plain text as it is.
+QString shownToolTip(const QString &toolTip)
+{
+    if (!Qt::mightBeRichText(toolTip))
+        return toolTip;
+    QTextDocument document;
+    document.setHtml(toolTip);
+    return document.toPlainText();
 }
 
 QStringList rowTexts(const QWidget *root)
@@ -187,16 +200,29 @@ private Q_SLOTS:
     void tagsAreReadOnlyChips()
     {
         SongView view(SongFixtures::full(), nullptr);
+        auto *row = view.content()->findChild<TagRow *>(u"songTags"_s);
+        QVERIFY(row);
+        QCOMPARE(row->tags(), (QStringList{u"summer"_s, u"Nostalgia"_s, u"demo"_s}));
         QStringList names;
-        for (CapsuleLabel *chip : item(view, u"songTags"_s)->findChildren<CapsuleLabel *>()) {
+        for (TagChip *chip : row->chips()) {
             names.append(chip->accessibleName());
             QCOMPARE(chip->accessibleDescription(), QString());
+            QVERIFY(!chip->isRemovable());
         }
         QCOMPARE(names, (QStringList{u"Tag: summer"_s, u"Tag: Nostalgia"_s, u"Tag: demo"_s}));
-        QVERIFY(item(view, u"songTags"_s)->findChildren<QAbstractButton *>().isEmpty());
+
+        // A click on a chip changes nothing.
+        QSignalSpy switched(AppEvents::instance(), &AppEvents::switchToTab);
+        QTest::mouseClick(row->chips().first(), Qt::LeftButton);
+        QVERIFY(!row->chips().first()->isSelected());
+        QCOMPARE(row->chips().first()->accessibleName(), u"Tag: summer"_s);
+        QVERIFY(switched.isEmpty());
 
         Song untagged = SongFixtures::full();
         untagged.tags = QStringList{};
+        view.setSong(untagged);
+        QVERIFY(!shownItems(view).contains(u"songTags"_s));
+        untagged.tags.reset();
         view.setSong(untagged);
         QVERIFY(!shownItems(view).contains(u"songTags"_s));
     }
@@ -284,9 +310,11 @@ private Q_SLOTS:
         SongView view(SongFixtures::full(), nullptr);
         view.resize(600, 800);
         view.show();
-        QWidget *group = item(view, u"musicTheoryGroup"_s);
-        auto *toggle = group->findChild<QToolButton *>();
-        QCOMPARE(toggle->accessibleName(), u"Music Theory"_s);
+        auto *group = view.content()->findChild<CollapsibleSection *>(u"musicTheoryGroup"_s);
+        QVERIFY(group);
+        QCOMPARE(group->title(), u"Music Theory"_s);
+        QVERIFY(!group->isExpanded());
+        QToolButton *toggle = group->toggleButton();
         QVERIFY(!group->findChild<LabeledValueRow *>()->isVisible());
         QTest::mouseClick(toggle, Qt::LeftButton);
         QVERIFY(group->findChild<LabeledValueRow *>()->isVisible());
@@ -310,8 +338,9 @@ private Q_SLOTS:
         auto *copy = view.content()->findChild<QPushButton *>(u"copyTabsButton"_s);
         QCOMPARE(copy->text(), u"Copy Tabs"_s);
         QCOMPARE(copy->toolTip(), u"Copy guitar tablature to clipboard"_s);
+        TestSeams seams;
         copy->click();
-        QCOMPARE(QGuiApplication::clipboard()->text(), u"e|--3--|\\nB|--0--|"_s);
+        QCOMPARE(seams.clipboard().text(), u"e|--3--|\\nB|--0--|"_s);
     }
 
     void instrumentationChips()
@@ -391,7 +420,7 @@ private Q_SLOTS:
         ecosystem.energyMap =
             QList<EnergyMapEntry>{{u"intro"_s, std::nullopt, std::nullopt}, {u"intro"_s, 0.5, std::nullopt}};
         ecosystem.dspSuggestions = DSPSuggestions{std::nullopt, std::nullopt, std::nullopt, QStringList{u"chorus"_s}};
-        ecosystem.colorPalette = QStringList{u"not a colour"_s};
+        ecosystem.colorPalette = QStringList{u"not a colour"_s, u"<b>#FF0000</b>"_s};
         song.ecosystem = ecosystem;
         SongView view(song, nullptr);
         QWidget *panel = view.content()->findChild<QWidget *>(u"ecosystemPanel"_s);
@@ -400,7 +429,11 @@ private Q_SLOTS:
             fractions.append(bar->fraction());
         QCOMPARE(fractions, (QList<double>{0.0, 0.5}));
         QCOMPARE(rowTexts(panel), QStringList{u"Effects=chorus"_s});
-        QCOMPARE(panel->findChild<ColorSwatch *>()->color(), QColor(Qt::black));
+        const QList<ColorSwatch *> swatches = panel->findChildren<ColorSwatch *>();
+        QCOMPARE(swatches.first()->color(), QColor(Qt::black));
+        // The tooltip shows the entry as stored, never as markup.
+        QCOMPARE(shownToolTip(swatches.first()->toolTip()), u"not a colour"_s);
+        QCOMPARE(shownToolTip(swatches.last()->toolTip()), u"<b>#FF0000</b>"_s);
 
         song.ecosystem = EcosystemMetadata{};
         song.ecosystem->dspSuggestions = DSPSuggestions{std::nullopt, std::nullopt, std::nullopt, QStringList{}};

@@ -6,6 +6,7 @@
 #include "support/FakeBackend.h"
 #include "support/StandIn.h"
 #include "support/TaskRunner.h"
+#include "support/TestEnvironment.h"
 
 #include "bridge/AppLog.h"
 #include "shell/AppContext.h"
@@ -24,12 +25,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QTemporaryDir &home()
-{
-    static QTemporaryDir dir;
-    return dir;
-}
 
 bool shows(const QWidget *root, const QString &text)
 {
@@ -54,13 +49,7 @@ class SongWindowTest : public QObject
     Q_OBJECT
 
 public:
-    static void initMain()
-    {
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home().path() + u"/config"_s));
-        qputenv("XDG_DATA_HOME", QFile::encodeName(home().path() + u"/data"_s));
-        qputenv("LYRANTIS_CONTACTS_DIR", QFile::encodeName(home().path() + u"/no-contacts"_s));
-        qputenv("LYRANTIS_AGENT_ROOT", QFile::encodeName(home().path() + u"/no-backend"_s));
-    }
+    static void initMain() { TestKit::isolateEnvironment(); }
 
 private Q_SLOTS:
     void initTestCase() { QApplication::setQuitOnLastWindowClosed(false); }
