@@ -5,60 +5,26 @@ import email.utils
 import datetime
 import html
 import html.parser
-import http.client
 import re
-import urllib.error
 import urllib.parse
-import urllib.request
 import xml.etree.ElementTree as ET
 
-TIMEOUT_SECONDS = 10
-MAX_BYTES = 5 * 1024 * 1024
+from lyrantis import webfetch
+
+MAX_BYTES = webfetch.MAX_BYTES
 USER_AGENT = "Lyrantis/1.0 (article fetcher)"
 SUMMARY_CHARS = 280
 
-
-class FetchError(Exception):
-    """A fetch or parse that failed, with a message fit for the user."""
+FetchError = webfetch.FetchError
 
 
-class _HttpOnlyRedirects(urllib.request.HTTPRedirectHandler):
-    def redirect_request(self, req, fp, code, msg, headers, newurl):
-        if urllib.parse.urlsplit(newurl).scheme.lower() not in ("http", "https"):
-            raise FetchError(f"Refused a redirect to a non-web address ({newurl})")
-        return super().redirect_request(req, fp, code, msg, headers, newurl)
-
-
-_opener = urllib.request.build_opener(_HttpOnlyRedirects())
-
-
-def fetch(url, timeout=TIMEOUT_SECONDS):
-    """GETs the address; returns (body bytes, content type, charset, final url)."""
-    request = urllib.request.Request(url, headers={
+def fetch(url, timeout=None):
+    """GETs the address within the time limit as a whole; returns (body bytes, content type, charset, final url)."""
+    response = webfetch.request(url, headers={
         "User-Agent": USER_AGENT,
         "Accept": "application/rss+xml, application/atom+xml, application/xml, text/xml, text/html;q=0.9, */*;q=0.5",
-    })
-    try:
-        with _opener.open(request, timeout=timeout) as response:
-            body = response.read(MAX_BYTES + 1)
-            if len(body) > MAX_BYTES:
-                raise FetchError(f"The document at {url} is larger than {MAX_BYTES // (1024 * 1024)} MB")
-            content_type = response.headers.get_content_type() or ""
-            charset = response.headers.get_content_charset()
-            return body, content_type, charset, response.geturl()
-    except FetchError:
-        raise
-    except urllib.error.HTTPError as exc:
-        raise FetchError(f"The server answered {exc.code} {exc.reason} for {url}") from None
-    except urllib.error.URLError as exc:
-        reason = exc.reason
-        if isinstance(reason, OSError) and reason.strerror:
-            reason = reason.strerror
-        raise FetchError(f"Could not reach {url}: {reason}") from None
-    except TimeoutError:
-        raise FetchError(f"Timed out after {timeout} s fetching {url}") from None
-    except (OSError, ValueError, http.client.HTTPException) as exc:
-        raise FetchError(f"Could not fetch {url}: {exc}") from None
+    }, timeout=timeout, max_bytes=MAX_BYTES)
+    return response.body, response.content_type, response.charset, response.url
 
 
 # --- HTML to text ----------------------------------------------------------------
@@ -152,21 +118,22 @@ def summarize(text):
     return cut.rstrip(",.;:") + "…"
 
 
-def _decode(body, charset):
-    for candidate in (charset, "utf-8"):
-        if candidate:
-            try:
-                return body.decode(candidate)
-            except (LookupError, UnicodeDecodeError):
-                pass
-    return body.decode("latin-1")
+def decode_body(body, charset):
+    """A document's text in its declared charset; an unknown or unusable charset falls back to
+    UTF-8, and bytes that do not decode become U+FFFD."""
+    if charset:
+        try:
+            return body.decode(charset, errors="replace")
+        except (LookupError, ValueError):
+            pass
+    return body.decode("utf-8", errors="replace")
 
 
 def read_page(body, charset, url):
     """Title, author, date, summary and paragraph text of an HTML page."""
     reader = _PageReader()
     try:
-        reader.feed(_decode(body, charset))
+        reader.feed(decode_body(body, charset))
         reader.close()
     except Exception as exc:  # html.parser is lenient; anything left is a broken document
         raise FetchError(f"Could not read the page at {url}: {exc}") from None
@@ -229,7 +196,10 @@ def _normalise_date(value):
     if moment is None:
         return None
     if moment.tzinfo is not None:
-        moment = moment.astimezone(datetime.timezone.utc).replace(tzinfo=None)
+        try:
+            moment = moment.astimezone(datetime.timezone.utc).replace(tzinfo=None)
+        except OverflowError:
+            return None
     return moment.strftime("%Y-%m-%dT%H:%M:%S")
 
 

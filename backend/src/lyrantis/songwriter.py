@@ -129,6 +129,9 @@ TIMES = {"this_week": "This week", "last_week": "Last week", "recent": "Lately",
 _WORD = re.compile(r"[A-Za-z][A-Za-z']+")
 _SPEAKER = re.compile(r"^\s*[^:\n]{1,40}:\s+")
 _URL = re.compile(r"https?://\S+|www\.\S+")
+# Matched against stripped lines: a lazy group followed by \s*$ would be quadratic in a run of spaces.
+_KEY_LINE = re.compile(r"Key:(.*)", re.DOTALL)
+_BPM_LINE = re.compile(r"BPM range:\s*(\d+)\s*-\s*(\d+)")
 
 
 def mood_profile(mood):
@@ -185,10 +188,11 @@ def parse_prompt_settings(prompt):
     key = bpm_range = None
     rest = []
     for line in (prompt or "").split("\n"):
-        key_match = re.match(r"^\s*Key:\s*(.+?)\s*$", line)
-        bpm_match = re.match(r"^\s*BPM range:\s*(\d+)\s*-\s*(\d+)\s*$", line)
-        if key_match:
-            key = key_match.group(1)
+        stripped = line.strip()
+        key_match = _KEY_LINE.fullmatch(stripped)
+        bpm_match = _BPM_LINE.fullmatch(stripped)
+        if key_match and key_match.group(1).strip():
+            key = key_match.group(1).strip()
         elif bpm_match:
             low, high = sorted((int(bpm_match.group(1)), int(bpm_match.group(2))))
             bpm_range = (max(1, low), max(1, high))

@@ -314,7 +314,7 @@ def add_url_article(ctx, url, category):
         if content_type in ("text/html", "application/xhtml+xml", ""):
             page = feeds.read_page(body, charset, final_url)
         elif content_type == "text/plain":
-            text = body.decode(charset or "utf-8", errors="replace")
+            text = feeds.decode_body(body, charset)
             if not text.strip():
                 raise feeds.FetchError(f"No readable text found at {url}")
             name = urllib.parse.unquote(urllib.parse.urlsplit(final_url).path.rsplit("/", 1)[-1])
