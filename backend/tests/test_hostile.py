@@ -4,7 +4,6 @@ bad values are invalid input rather than internal errors, links are judged by th
 import io
 import json
 import os
-import pathlib
 import socket
 import threading
 import time

@@ -14,7 +14,6 @@ Run with the backend's environment:  backend/.venv/bin/python bench/standin/benc
 import json
 import os
 import pathlib
-import resource
 import subprocess
 import sys
 import tempfile

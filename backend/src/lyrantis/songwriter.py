@@ -342,6 +342,20 @@ FILLERS = re.compile(r"\b(?:just|really|very|actually|basically|literally|kind o
                      re.IGNORECASE)
 
 
+def _without_doubled_words(text):
+    """A word repeated right after itself (ignoring case, only spaces between) kept once."""
+    tokens = re.split(r"(\w+)", text)  # separator, word, separator, word, ..., separator
+    kept = tokens[:1]
+    for index in range(1, len(tokens), 2):
+        separator, word = tokens[index - 1], tokens[index]
+        if index > 1 and separator and separator.isspace() and word.lower() == tokens[index - 2].lower():
+            kept.pop()  # the separator before the repeat
+        else:
+            kept.append(word)
+        kept.append(tokens[index + 1])
+    return "".join(kept)
+
+
 def refine_line(line):
     original = line
     text = re.sub(r"\s+", " ", line).strip()
@@ -350,7 +364,7 @@ def refine_line(line):
     tightened = FILLERS.sub("", text).strip()
     if tightened:
         text = tightened
-    text = re.sub(r"\b(\w+)(\s+\1\b)+", r"\1", text, flags=re.IGNORECASE)
+    text = _without_doubled_words(text)
     text = re.sub(r"\s+([,.;:!?])", r"\1", text)
     text = text.rstrip(",;:").rstrip()
     if text.endswith(".") and not text.endswith("..."):
