@@ -283,6 +283,18 @@ def open_user_file(path_text, extensions, limit_bytes, what):
     """Reads a file the application names; raises RpcError for anything but a regular file of the
     given types. A link counts as the file it points to: its target must be of the given types.
     Returns (path of the file read, links resolved; its bytes)."""
+    path, f = open_user_file_object(path_text, extensions, limit_bytes, what)
+    with f:
+        try:
+            return path, f.read(limit_bytes + 1)[:limit_bytes]
+        except OSError as error:
+            raise RpcError(SERVER_ERROR, "File not readable",
+                           detail="Cannot read %s: %s." % (path, error.strerror or "error"),
+                           fix="Check the file's permissions.")
+
+
+def open_user_file_object(path_text, extensions, limit_bytes, what):
+    """As open_user_file, but returns (path, the open binary file) for the caller to read and close."""
     if not isinstance(path_text, str) or not path_text.strip():
         raise invalid_params('The parameter "path" must be a file path.')
     if "\x00" in path_text:
@@ -305,7 +317,8 @@ def open_user_file(path_text, extensions, limit_bytes, what):
         raise RpcError(SERVER_ERROR, "File not readable",
                        detail="Cannot read %s: %s." % (path, error.strerror or "error"),
                        fix="Check the file's permissions.")
-    with os.fdopen(fd, "rb") as f:
+    f = os.fdopen(fd, "rb")
+    try:
         opened = os.fstat(fd)
         if not stat.S_ISREG(opened.st_mode):
             raise RpcError(SERVER_ERROR, "Not a regular file", detail="%s is not a regular file." % path)
@@ -316,12 +329,10 @@ def open_user_file(path_text, extensions, limit_bytes, what):
         if opened.st_size > limit_bytes:
             raise RpcError(SERVER_ERROR, "File too large", detail="%s is %d bytes; at most %d bytes are accepted." % (
                 path.name, opened.st_size, limit_bytes))
-        try:
-            return real, f.read(limit_bytes + 1)[:limit_bytes]
-        except OSError as error:
-            raise RpcError(SERVER_ERROR, "File not readable",
-                           detail="Cannot read %s: %s." % (path, error.strerror or "error"),
-                           fix="Check the file's permissions.")
+    except BaseException:
+        f.close()
+        raise
+    return real, f
 
 
 def decode_text(data):

@@ -7,16 +7,15 @@ import json
 import re
 import urllib.parse
 
-from lyrantis import arrange, hooks, material, records, songwriter, wav, webfetch
+from lyrantis import arrange, audio, hooks, material, records, songwriter, webfetch
 from lyrantis import params as p
 from lyrantis.errors import SERVER_ERROR, RpcError, invalid_params
 from lyrantis.methods.songs import export_studio
-from lyrantis.songstore import new_id, now_iso, open_user_file, parse_lyrics, store_for
+from lyrantis.songstore import new_id, now_iso, parse_lyrics, store_for
 
 STAGE_PAUSE = 0.15
 TIME_WINDOWS = {"this_week": 7, "last_week": 14, "recent": 30}
 MAX_CHUNKS = 6
-AUDIO_FILE_LIMIT = 500 * 1024 * 1024
 STUDIO_TIMEOUT = 10
 STUDIO_ANSWER_LIMIT = 1024 * 1024
 
@@ -410,14 +409,8 @@ def align_lyrics(params, ctx):
         raise RpcError(SERVER_ERROR, "The song has no audio",
                        detail="Lyrics can only be aligned to the song's audio file, and it has none.",
                        fix="Generate or import audio for the song first.")
-    path, data = open_user_file(audio_path, ("wav",), AUDIO_FILE_LIMIT, "Lyric alignment")
     stage(ctx, "listening", 30.0, "Reading the audio...")
-    try:
-        audio = wav.read(data)
-    except wav.WavError as error:
-        raise RpcError(SERVER_ERROR, "Cannot read the audio", detail=str(error),
-                       fix="Use an uncompressed WAV file.")
-    analysis = wav.analyse(audio)
+    path, analysis = audio.analyse_user_file(audio_path, "Lyric alignment")
     stage(ctx, "aligning", 70.0, "Placing lines on the timeline...")
     curve = analysis["energy_curve"]
     start = next((point["time"] for point in curve if point["energy"] >= 0.1), 0.0)
