@@ -1,5 +1,6 @@
 #include "ContactResolver.h"
 
+#include "ContactNameFile.h"
 #include "VCardContactStore.h"
 
 #include <QCoroFuture>
@@ -182,15 +183,14 @@ void ContactResolver::setSettings(AppSettings *settings)
     m_settings = settings;
 }
 
-void ContactResolver::readStoredCache()
+QString ContactResolver::cacheFile() const
 {
-    // A stored map with anything but texts in it is ignored as a whole.
-    m_cache = settings()->contactResolverCache();
+    return m_cacheFile.isEmpty() ? ContactNameFile::defaultPath() : m_cacheFile;
 }
 
-void ContactResolver::writeStoredCache() const
+void ContactResolver::setCacheFile(const QString &path)
 {
-    settings()->setContactResolverCache(m_cache);
+    m_cacheFile = path;
 }
 
 QCoro::Task<> ContactResolver::loadContacts()
@@ -200,14 +200,31 @@ QCoro::Task<> ContactResolver::loadContacts()
         co_return;
     }
     m_loaded = true;
-    readStoredCache();
     m_reading = true;
-    setIsAuthorized(true);
-    if (!m_cache.isEmpty())
-        Q_EMIT namesChanged();
 
     QPointer<ContactResolver> self(this);
-    std::shared_ptr<ContactStore> store = m_store;
+    const QString path = cacheFile();
+    // The stored names are in place before observers hear of the grant; reading them takes
+    // no GUI-thread time.
+    std::optional<QHash<QString, QString>> stored;
+    try {
+        auto read = runInPool<std::optional<QHash<QString, QString>>>([path] { return ContactNameFile::read(path); });
+        stored = co_await read;
+    } catch (...) {
+        stored = QHash<QString, QString>();
+    }
+    if (!self)
+        co_return;
+    // Earlier versions kept the map in the settings: taken over once, then removed there.
+    const bool migrating = !stored.has_value() && self->settings()->contains(AppSettings::contactResolverCacheKey());
+    if (!stored)
+        stored = migrating ? self->settings()->contactResolverCache() : QHash<QString, QString>();
+    self->m_cache = *stored;
+    self->setIsAuthorized(true);
+    if (!self->m_cache.isEmpty())
+        Q_EMIT self->namesChanged();
+
+    std::shared_ptr<ContactStore> store = self->m_store;
     QHash<QString, QString> fresh;
     try {
         auto read = runInPool<QHash<QString, QString>>([store] {
@@ -228,7 +245,18 @@ QCoro::Task<> ContactResolver::loadContacts()
             changed = true;
         }
     }
-    self->writeStoredCache();
+    const QHash<QString, QString> toStore = self->m_cache;
+    bool written = false;
+    try {
+        auto write = runInPool<bool>([path, toStore] { return ContactNameFile::write(path, toStore); });
+        written = co_await write;
+    } catch (...) {
+        written = false;
+    }
+    if (!self)
+        co_return;
+    if (written && migrating)
+        self->settings()->remove(AppSettings::contactResolverCacheKey());
     self->m_reading = false;
     if (changed)
         Q_EMIT self->namesChanged();

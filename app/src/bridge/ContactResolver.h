@@ -12,8 +12,9 @@
 
 // Turns message handles (phone numbers, e-mail addresses) into address-book names. One
 // object for the whole process, on the GUI thread. The address book is read at most once,
-// after access is granted, off the GUI thread; the handle-to-name map is kept in the
-// settings under "ContactResolverCache" between launches.
+// after access is granted, off the GUI thread; the handle-to-name map
+// ("ContactResolverCache") is kept in a file of its own between launches, read and written
+// off the GUI thread.
 class ContactResolver : public QObject
 {
     Q_OBJECT
@@ -29,9 +30,12 @@ public:
 
     bool isAuthorized() const { return m_isAuthorized; }
 
-    // Where the map is kept; the application's settings unless set.
+    // The settings an earlier version kept the map in; the application's unless set.
     AppSettings *settings() const;
     void setSettings(AppSettings *settings);
+    // The file the map is kept in between launches (ContactNameFile::defaultPath() unless set).
+    QString cacheFile() const;
+    void setCacheFile(const QString &path);
 
     // Asks for access and, when granted, reads the address book (once per resolver).
     // Never throws. The answer is announced even when it does not change.
@@ -65,11 +69,10 @@ private:
     QCoro::Task<> doRequestAccess();
     QCoro::Task<> loadContacts();
     void setIsAuthorized(bool authorized);
-    void readStoredCache();
-    void writeStoredCache() const;
 
     std::shared_ptr<ContactStore> m_store;
     QPointer<AppSettings> m_settings;
+    QString m_cacheFile;
     bool m_isAuthorized = false;
     QHash<QString, QString> m_cache;
     bool m_loaded = false;

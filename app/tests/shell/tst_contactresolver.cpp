@@ -7,10 +7,13 @@
 #include "support/TestEnvironment.h"
 #include "support/WidgetFinders.h"
 
+#include "bridge/ContactNameFile.h"
 #include "bridge/ContactResolver.h"
 #include "bridge/VCardContactStore.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -30,7 +33,12 @@ ContactRecord person(const QString &given, const QString &family, QStringList ph
 
 NameMap storedCache()
 {
-    return AppSettings::instance()->contactResolverCache();
+    return ContactNameFile::read(ContactNameFile::defaultPath()).value_or(NameMap());
+}
+
+void storeCache(const NameMap &map)
+{
+    QVERIFY(ContactNameFile::write(ContactNameFile::defaultPath(), map));
 }
 
 QString fixtureFolder()
@@ -45,7 +53,11 @@ class TestContactResolver : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void init() { TestKit::resetSettings(); }
+    void init()
+    {
+        TestKit::resetSettings();
+        QFile::remove(ContactNameFile::defaultPath());
+    }
 
     void normalize_data()
     {
@@ -140,8 +152,7 @@ private Q_SLOTS:
 
     void storedNamesMergeWithTheAddressBook()
     {
-        AppSettings::instance()->setContactResolverCache(
-            NameMap{{u"+15551234567"_s, u"Old Name"_s}, {u"gone@example.com"_s, u"Gone Person"_s}});
+        storeCache(NameMap{{u"+15551234567"_s, u"Old Name"_s}, {u"gone@example.com"_s, u"Gone Person"_s}});
 
         ContactResolver resolver{std::make_unique<FakeContactStore>(
             ContactStore::Access::granted, Records{person(u"New"_s, u"Name"_s, {u"(555) 123-4567"_s})})};
@@ -154,17 +165,32 @@ private Q_SLOTS:
 
     void storedEntryOfOtherValuesIsIgnoredAndReplaced()
     {
-        QVariantMap stored;
-        stored.insert(u"a@example.com"_s, u"A"_s);
-        stored.insert(u"b@example.com"_s, 42);
-        // The same entry written as a map of any values.
-        AppSettings::instance()->setValue(AppSettings::Key<QVariantMap>{ContactResolver::cacheKey()}, stored);
+        QFile file(ContactNameFile::defaultPath());
+        QVERIFY(QDir().mkpath(QFileInfo(file).absolutePath()));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(R"({"a@example.com": "A", "b@example.com": 42})");
+        file.close();
 
         ContactResolver resolver{std::make_unique<FakeContactStore>(
             ContactStore::Access::granted, Records{person(u"Bee"_s, QString(), {}, {u"b@example.com"_s})})};
         QVERIFY(TestKit::run(resolver.requestAccess()));
         QCOMPARE(resolver.resolve(u"a@example.com"_s), u"a@example.com"_s);
         QCOMPARE(storedCache(), (NameMap{{u"b@example.com"_s, u"Bee"_s}}));
+        // Owner only.
+        QCOMPARE(QFileInfo(file).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
+                 QFileDevice::Permissions());
+    }
+
+    void mapStoredInTheSettingsIsTakenOver()
+    {
+        // An earlier version kept the map in the settings: it is read once, then removed there.
+        AppSettings::instance()->setContactResolverCache(NameMap{{u"old@example.com"_s, u"Old Friend"_s}});
+        ContactResolver resolver{std::make_unique<FakeContactStore>(
+            ContactStore::Access::granted, Records{person(u"New"_s, QString(), {}, {u"new@example.com"_s})})};
+        QVERIFY(TestKit::run(resolver.requestAccess()));
+        QCOMPARE(resolver.resolve(u"old@example.com"_s), u"Old Friend"_s);
+        QCOMPARE(storedCache(), (NameMap{{u"old@example.com"_s, u"Old Friend"_s}, {u"new@example.com"_s, u"New"_s}}));
+        QVERIFY(!AppSettings::instance()->contains(AppSettings::contactResolverCacheKey()));
     }
 
     void refusedOrFailedAccessLeavesHandles_data()
@@ -177,7 +203,7 @@ private Q_SLOTS:
     void refusedOrFailedAccessLeavesHandles()
     {
         QFETCH(ContactStore::Access, access);
-        AppSettings::instance()->setContactResolverCache(NameMap{{u"+15551234567"_s, u"Stored Name"_s}});
+        storeCache(NameMap{{u"+15551234567"_s, u"Stored Name"_s}});
         auto *store = new FakeContactStore(access, {person(u"A"_s, QString(), {u"+15551234567"_s})});
         ContactResolver resolver{std::unique_ptr<ContactStore>(store)};
         QSignalSpy authorized(&resolver, &ContactResolver::isAuthorizedChanged);
