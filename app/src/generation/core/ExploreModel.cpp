@@ -112,6 +112,30 @@ void ExploreModel::setShowSavedBadge(bool show)
     assign(m_showSavedBadge, show, &ExploreModel::showSavedBadgeChanged);
 }
 
+bool ExploreModel::conversationDataExists() const
+{
+    return m_backend && m_backend->status() && m_backend->status()->hasData;
+}
+
+bool ExploreModel::articlesExist() const
+{
+    return m_backend && m_backend->sourceStatus() && m_backend->sourceStatus()->totalArticles != 0;
+}
+
+bool ExploreModel::generateEnabled() const
+{
+    if (m_isGenerating || !m_backend || !m_backend->isConnected())
+        return false;
+    if (m_fields.contentSource == ContentSource::conversations)
+        return conversationDataExists();
+    return articlesExist();
+}
+
+bool ExploreModel::addToQueueEnabled() const
+{
+    return m_backend && m_backend->isConnected() && conversationDataExists();
+}
+
 void ExploreModel::generate()
 {
     setIsGenerating(true);
@@ -196,4 +220,9 @@ QCoro::Task<> ExploreModel::runRefresh()
     } catch (...) {
         // fetchSourceStatus logs its own failures
     }
+}
+
+void ExploreModel::addToQueue()
+{
+    // PHASE2: m_queue->enqueue(QString(), queueLabel, queueParameters)
 }

@@ -59,6 +59,14 @@ public:
     void setAutoRefine(bool on);
     void setPendingGraphNodeIds(const std::optional<QStringList> &ids);
 
+    // Imported conversation data exists (a status has been read and says so).
+    bool conversationDataExists() const;
+    // The article store holds at least one article.
+    bool articlesExist() const;
+    // Whether Generate and Add to Queue may be pressed now.
+    bool generateEnabled() const;
+    bool addToQueueEnabled() const;
+
     // Starts one "explore" request from the current choices; returns at once.
     void generate();
     // Appends a job built from the current choices to the queue (which is not started).
