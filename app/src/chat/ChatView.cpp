@@ -1,14 +1,14 @@
 #include "ChatView.h"
 
-#include "shell/AppContext.h"
+#include "bridge/BackendViewModel.h"
 #include "shell/PayloadBinding.h"
 #include "shell/ScreenPlaceholder.h"
 
 using namespace Qt::StringLiterals;
 
-ChatView::ChatView(AppContext *context, PayloadBinding *incomingPayload, QWidget *parent)
+ChatView::ChatView(BackendViewModel *backend, PayloadBinding *incomingPayload, QWidget *parent)
     : QWidget(parent),
-      m_context(context),
+      m_backend(backend),
       m_agent{u"tevrin"_s, u"Tevrin"_s, u"ZidIrarad"_s, u"Your AI lyrantis \u2014 turns conversations into songs"_s,
               std::nullopt}
 {

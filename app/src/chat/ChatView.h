@@ -7,7 +7,7 @@
 #include <QWidget>
 #include <optional>
 
-class AppContext;
+class BackendViewModel;
 class PayloadBinding;
 
 // The chat screen with its songwriting partner.
@@ -16,10 +16,10 @@ class ChatView : public QWidget
     Q_OBJECT
 
 public:
-    // Takes the backend from the context and the tab container's pending payload for the
-    // Chat tab; a payload with a prompt that arrives while the screen exists starts a new
-    // conversation with the prompt in the input field, not sent.
-    ChatView(AppContext *context, PayloadBinding *incomingPayload, QWidget *parent = nullptr);
+    // Takes the backend and the tab container's pending payload for the Chat tab; a
+    // payload with a prompt that arrives while the screen exists starts a new conversation
+    // with the prompt in the input field, not sent.
+    ChatView(BackendViewModel *backend, PayloadBinding *incomingPayload, QWidget *parent = nullptr);
 
     // The screen's one persona, handed to every chat bubble.
     const AgentInfo &agent() const { return m_agent; }
@@ -32,7 +32,7 @@ private:
     // Starts a new conversation in the screen's store and makes it current.
     void startNewConversation();
 
-    QPointer<AppContext> m_context;
+    QPointer<BackendViewModel> m_backend;
     const AgentInfo m_agent;
     QString m_inputText;
 };

@@ -4,6 +4,11 @@
 #include "ValuePicker.h"
 #include "bridge/BackendViewModel.h"
 #include "bridge/ContactResolver.h"
+#include "bridge/records/BackendStatus.h"
+#include "bridge/records/SongSummary.h"
+#include "bridge/records/SourceStatusInfo.h"
+#include "bridge/records/StrategyInfo.h"
+#include "bridge/records/VectorContact.h"
 #include "core/ExploreModel.h"
 #include "core/ExploreOptions.h"
 #include "core/ExploreRequest.h"
@@ -350,5 +355,5 @@ void ExploreControls::refreshCategories()
 void ExploreControls::queueSurprises()
 {
     if (m_queue && m_backend)
-        m_queue->jobs(); // PHASE2: enqueueRandomBatch(5, m_backend->availableStrategies())
+        m_queue->enqueueRandomBatch(5, m_backend->availableStrategies());
 }

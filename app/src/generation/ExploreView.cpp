@@ -5,8 +5,12 @@
 #include "SavedBadge.h"
 #include "SegmentedPicker.h"
 #include "bridge/BackendViewModel.h"
+#include "bridge/records/BackendStatus.h"
+#include "bridge/records/SongSummary.h"
+#include "bridge/records/SourceStatusInfo.h"
+#include "bridge/records/StrategyInfo.h"
+#include "bridge/records/VectorContact.h"
 #include "core/ExploreRequest.h"
-#include "shell/AppContext.h"
 #include "shell/AppEvents.h"
 #include "shell/PayloadBinding.h"
 #include "ui/AppResources.h"
@@ -79,8 +83,11 @@ QPixmap circularArtwork(qreal ratio)
 } // namespace
 
 ExploreView::ExploreView(BackendViewModel *backend, ContactResolver *contactResolver, SongGenerationQueue *songQueue,
-                         PayloadBinding *incomingPayload, QWidget *parent)
-    : QWidget(parent), m_backend(backend), m_model(new ExploreModel(backend, songQueue, this))
+                         PayloadBinding *incomingPayload, PostSwitchToTab switchToTab, QWidget *parent)
+    : QWidget(parent),
+      m_backend(backend),
+      m_postSwitchToTab(std::move(switchToTab)),
+      m_model(new ExploreModel(backend, songQueue, this))
 {
     setObjectName(u"ExploreView"_s);
     setWindowTitle(u"Explore"_s);
@@ -109,10 +116,10 @@ ExploreView::ExploreView(BackendViewModel *backend, ContactResolver *contactReso
           &ExploreModel::isGeneratingChanged, &ExploreModel::errorChanged, &ExploreModel::showSavedBadgeChanged})
         connect(m_model, signal, this, &ExploreView::refresh);
     connect(m_model, &ExploreModel::songChanged, this, &ExploreView::showSong);
-    connect(m_model, &ExploreModel::continueInChatRequested, this, [](const QString &prompt) {
+    connect(m_model, &ExploreModel::continueInChatRequested, this, [this](const QString &prompt) {
         TabNavigationPayload payload;
         payload.prompt = prompt;
-        AppEvents::postSwitchToTab(TabSwitchRequest{AppTab::chat, payload});
+        postSwitchToTab(TabSwitchRequest{AppTab::chat, payload});
     });
     if (backend) {
         for (auto signal : {&BackendViewModel::isConnectedChanged, &BackendViewModel::statusChanged,
@@ -129,11 +136,6 @@ ExploreView::ExploreView(BackendViewModel *backend, ContactResolver *contactReso
     }
     refresh();
 }
-
-ExploreView::ExploreView(AppContext *context, PayloadBinding *incomingPayload, QWidget *parent)
-    : ExploreView(context ? context->backend() : nullptr, context ? context->contactResolver() : nullptr,
-                  context ? context->songQueue() : nullptr, incomingPayload, parent)
-{ }
 
 QWidget *ExploreView::buildLeftPane()
 {
@@ -357,6 +359,14 @@ QWidget *ExploreView::buildPlaceholder()
     layout->addWidget(m_placeholderText);
     layout->addStretch();
     return view;
+}
+
+void ExploreView::postSwitchToTab(const TabSwitchRequest &request)
+{
+    if (m_postSwitchToTab)
+        m_postSwitchToTab(request);
+    else
+        AppEvents::postSwitchToTab(request);
 }
 
 void ExploreView::showEvent(QShowEvent *event)

@@ -2,13 +2,14 @@
 
 #include "generation/core/ExploreModel.h"
 #include "shell/TabNavigationPayload.h"
+#include "shell/TabSwitchRequest.h"
 
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
+#include <functional>
 #include <optional>
 
-class AppContext;
 class BackendViewModel;
 class ContactResolver;
 class ExploreControls;
@@ -34,10 +35,12 @@ class ExploreView : public QWidget
 public:
     using CreativeMode = ::CreativeMode;
 
+    using PostSwitchToTab = std::function<void(const TabSwitchRequest &request)>;
+
     // Only payloads that arrive at `incomingPayload` while the screen exists are read.
+    // `postSwitchToTab` carries "View in Library" and "Continue in Chat" to the tab container.
     ExploreView(BackendViewModel *backend, ContactResolver *contactResolver, SongGenerationQueue *songQueue,
-                PayloadBinding *incomingPayload, QWidget *parent = nullptr);
-    ExploreView(AppContext *context, PayloadBinding *incomingPayload, QWidget *parent = nullptr);
+                PayloadBinding *incomingPayload, PostSwitchToTab postSwitchToTab = {}, QWidget *parent = nullptr);
 
     ExploreModel *model() const { return m_model; }
     CreativeMode creativeMode() const { return m_model->creativeMode(); }
@@ -62,7 +65,10 @@ private:
     void refreshProgress();
     void showSong();
 
+    void postSwitchToTab(const TabSwitchRequest &request);
+
     QPointer<BackendViewModel> m_backend;
+    PostSwitchToTab m_postSwitchToTab;
     ExploreModel *m_model;
 
     SegmentedPicker *m_sourcePicker = nullptr;

@@ -419,6 +419,14 @@ void BackendSupervisionTest::progressAndStreamedText()
     const auto again = finish(model.send(u"work"_s, std::nullopt, 5));
     QCOMPARE(again.error, QString());
     QCOMPARE(model.progressStage(), u"polish"_s);
+    // A queue is held weakly: once it is gone, progress no longer reaches it.
+    auto *gone = new TestQueue;
+    model.setSongQueue(gone);
+    QCOMPARE(model.songQueue(), gone);
+    delete gone;
+    QCOMPARE(model.songQueue(), nullptr);
+    const auto afterQueue = finish(model.send(u"work"_s, std::nullopt, 5));
+    QCOMPARE(afterQueue.error, QString());
 }
 
 void BackendSupervisionTest::shutdownEndsStubbornChild()

@@ -3,6 +3,7 @@
 // Each result must decode into its record: a JSONCodingError or an invalid response here
 // means the two sides disagree about a result.
 
+#include "support/BackendRecords.h"
 #include "support/FakeBackend.h"
 #include "support/StandIn.h"
 #include "support/TaskRunner.h"

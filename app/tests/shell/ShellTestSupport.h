@@ -5,6 +5,7 @@
 // calls are answered by a script, and lookups by accessible name.
 
 #include "support/StderrCapture.h"
+#include "bridge/AppSettings.h"
 #include "bridge/BackendViewModel.h"
 #include "bridge/ContactResolver.h"
 #include "bridge/JSONValue.h"
@@ -20,7 +21,6 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QSet>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QTest>
@@ -54,10 +54,10 @@ inline QTemporaryDir &isolateEnvironment()
 // Fresh settings for one test: no stored flags, and the start-up update check off.
 inline void resetSettings()
 {
-    QSettings settings;
-    settings.clear();
-    settings.setValue(UpdateChecker::autoCheckOnStartupKey(), false);
-    settings.sync();
+    AppSettings *settings = AppSettings::instance();
+    settings->clear();
+    settings->setUpdateAutoCheckOnStartup(false);
+    settings->sync();
 }
 
 inline JSONValue json(QByteArrayView text)

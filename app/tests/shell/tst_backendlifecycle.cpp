@@ -1,5 +1,6 @@
 #include "ShellTestSupport.h"
 
+#include "bridge/records/StrategyInfo.h"
 #include "shell/ConnectionBadge.h"
 #include "shell/ContentView.h"
 #include "shell/LyrantisApp.h"
@@ -96,7 +97,7 @@ private Q_SLOTS:
         if (!m_ready)
             QSKIP("the stand-in backend and its environment are not set up (scripts/setup)");
         ShellTest::resetSettings();
-        QSettings().setValue(AppContext::onboardingCompleteKey(), true);
+        AppSettings::instance()->setOnboardingComplete(true);
     }
 
     void cleanup()

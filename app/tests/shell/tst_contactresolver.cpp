@@ -21,9 +21,9 @@ ContactRecord person(const QString &given, const QString &family, QStringList ph
     return ContactRecord{given, family, std::move(phones), std::move(emails)};
 }
 
-QVariantMap storedCache()
+NameMap storedCache()
 {
-    return QSettings().value(ContactResolver::cacheKey()).toMap();
+    return AppSettings::instance()->contactResolverCache();
 }
 
 QString fixtureFolder()
@@ -119,7 +119,7 @@ private Q_SLOTS:
         QCOMPARE(resolver.resolve(u"555-123-4567"_s), u"555-123-4567"_s);
         QCOMPARE(resolver.resolve(u"Alice@example.com"_s), u"Alice@example.com"_s);
         QCOMPARE(storedCache().size(), 3);
-        QCOMPARE(storedCache().value(u"+15551234567"_s).toString(), u"Alice Smith"_s);
+        QCOMPARE(storedCache().value(u"+15551234567"_s), u"Alice Smith"_s);
         QCOMPARE(authorized.count(), 1);
 
         // A second request answers again (also unchanged) but reads nothing.
@@ -131,18 +131,16 @@ private Q_SLOTS:
 
     void storedNamesMergeWithTheAddressBook()
     {
-        QVariantMap stored;
-        stored.insert(u"+15551234567"_s, u"Old Name"_s);
-        stored.insert(u"gone@example.com"_s, u"Gone Person"_s);
-        QSettings().setValue(ContactResolver::cacheKey(), stored);
+        AppSettings::instance()->setContactResolverCache(
+            NameMap{{u"+15551234567"_s, u"Old Name"_s}, {u"gone@example.com"_s, u"Gone Person"_s}});
 
         ContactResolver resolver{std::make_unique<FakeContactStore>(
             ContactStore::Access::granted, Records{person(u"New"_s, u"Name"_s, {u"(555) 123-4567"_s})})};
         QVERIFY(ShellTest::run(resolver.requestAccess()));
         QCOMPARE(resolver.resolve(u"+15551234567"_s), u"New Name"_s);
         QCOMPARE(resolver.resolve(u"gone@example.com"_s), u"Gone Person"_s);
-        QCOMPARE(storedCache().value(u"+15551234567"_s).toString(), u"New Name"_s);
-        QCOMPARE(storedCache().value(u"gone@example.com"_s).toString(), u"Gone Person"_s);
+        QCOMPARE(storedCache().value(u"+15551234567"_s), u"New Name"_s);
+        QCOMPARE(storedCache().value(u"gone@example.com"_s), u"Gone Person"_s);
     }
 
     void storedEntryOfOtherValuesIsIgnoredAndReplaced()
@@ -150,13 +148,14 @@ private Q_SLOTS:
         QVariantMap stored;
         stored.insert(u"a@example.com"_s, u"A"_s);
         stored.insert(u"b@example.com"_s, 42);
-        QSettings().setValue(ContactResolver::cacheKey(), stored);
+        // The same entry written as a map of any values.
+        AppSettings::instance()->setValue(AppSettings::Key<QVariantMap>{ContactResolver::cacheKey()}, stored);
 
         ContactResolver resolver{std::make_unique<FakeContactStore>(
             ContactStore::Access::granted, Records{person(u"Bee"_s, QString(), {}, {u"b@example.com"_s})})};
         QVERIFY(ShellTest::run(resolver.requestAccess()));
         QCOMPARE(resolver.resolve(u"a@example.com"_s), u"a@example.com"_s);
-        QCOMPARE(storedCache(), (QVariantMap{{u"b@example.com"_s, u"Bee"_s}}));
+        QCOMPARE(storedCache(), (NameMap{{u"b@example.com"_s, u"Bee"_s}}));
     }
 
     void refusedOrFailedAccessLeavesHandles_data()
@@ -169,7 +168,7 @@ private Q_SLOTS:
     void refusedOrFailedAccessLeavesHandles()
     {
         QFETCH(ContactStore::Access, access);
-        QSettings().setValue(ContactResolver::cacheKey(), QVariantMap{{u"+15551234567"_s, u"Stored Name"_s}});
+        AppSettings::instance()->setContactResolverCache(NameMap{{u"+15551234567"_s, u"Stored Name"_s}});
         auto *store = new FakeContactStore(access, {person(u"A"_s, QString(), {u"+15551234567"_s})});
         ContactResolver resolver{std::unique_ptr<ContactStore>(store)};
         QSignalSpy authorized(&resolver, &ContactResolver::isAuthorizedChanged);
@@ -178,7 +177,7 @@ private Q_SLOTS:
         QCOMPARE(authorized.count(), 1);
         QCOMPARE(store->enumerations.load(), 0);
         QCOMPARE(resolver.resolve(u"+15551234567"_s), u"+15551234567"_s);
-        QCOMPARE(storedCache().value(u"+15551234567"_s).toString(), u"Stored Name"_s);
+        QCOMPARE(storedCache().value(u"+15551234567"_s), u"Stored Name"_s);
     }
 
     void partialReadIsStillMerged()
@@ -187,7 +186,7 @@ private Q_SLOTS:
             ContactStore::Access::granted, Records{person(u"Part"_s, QString(), {u"555-7777"_s})}, true)};
         QVERIFY(ShellTest::run(resolver.requestAccess()));
         QCOMPARE(resolver.resolve(u"555-7777"_s), u"Part"_s);
-        QCOMPARE(storedCache().value(u"5557777"_s).toString(), u"Part"_s);
+        QCOMPARE(storedCache().value(u"5557777"_s), u"Part"_s);
     }
 
     void vCardFolderIsReadDefensively()

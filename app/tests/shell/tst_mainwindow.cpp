@@ -95,7 +95,7 @@ private Q_SLOTS:
         // Finishing before any import: the flag is stored and the same window shows the tabs.
         QVERIFY(m_backend->calls.isEmpty() || !m_backend->methods().contains(u"set_config"_s));
         QTest::keyClick(window->windowHandle(), Qt::Key_Return, Qt::ControlModifier);
-        QTRY_VERIFY(QSettings().value(u"onboardingComplete"_s).toBool());
+        QTRY_VERIFY(AppSettings::instance()->onboardingComplete());
         QCOMPARE(app.mainWindows().size(), 1);
         QCOMPARE(app.mainWindows().first(), window);
         QVERIFY(window->isVisible());
@@ -110,7 +110,7 @@ private Q_SLOTS:
 
     void storedFlagShowsTheTabs()
     {
-        QSettings().setValue(u"onboardingComplete"_s, true);
+        AppSettings::instance()->setOnboardingComplete(true);
         makeContext();
         LyrantisApp app(m_context);
         app.start();
@@ -122,7 +122,7 @@ private Q_SLOTS:
 
     void selectedTabComesBackWithTheWindow()
     {
-        QSettings().setValue(u"onboardingComplete"_s, true);
+        AppSettings::instance()->setOnboardingComplete(true);
         makeContext();
         {
             LyrantisApp app(m_context);
@@ -155,7 +155,7 @@ private Q_SLOTS:
 
     void furtherWindowsShareTheBackend()
     {
-        QSettings().setValue(u"onboardingComplete"_s, true);
+        AppSettings::instance()->setOnboardingComplete(true);
         makeContext(ContactStore::Access::granted);
         LyrantisApp app(m_context);
         app.start();
@@ -336,7 +336,7 @@ private Q_SLOTS:
         const qsizetype calls = m_backend->calls.size();
         QTest::mouseClick(shownButton(&wizard, u"Skip for Now"_s), Qt::LeftButton);
         QVERIFY(m_context->onboardingComplete());
-        QVERIFY(QSettings().value(u"onboardingComplete"_s).toBool());
+        QVERIFY(AppSettings::instance()->onboardingComplete());
         QCOMPARE(m_backend->calls.size(), calls);
     }
 

@@ -4,6 +4,11 @@
 #include "SongGenerationQueue.h"
 #include "bridge/AppError.h"
 #include "bridge/BackendViewModel.h"
+#include "bridge/records/BackendStatus.h"
+#include "bridge/records/SongSummary.h"
+#include "bridge/records/SourceStatusInfo.h"
+#include "bridge/records/StrategyInfo.h"
+#include "bridge/records/VectorContact.h"
 
 #include <QCoro/QCoroTimer>
 
@@ -224,5 +229,6 @@ QCoro::Task<> ExploreModel::runRefresh()
 
 void ExploreModel::addToQueue()
 {
-    // PHASE2: m_queue->enqueue(QString(), queueLabel, queueParameters)
+    if (m_queue)
+        m_queue->enqueue(QString(), ExploreRequest::queueLabel(m_fields), ExploreRequest::queueParameters(m_fields));
 }
