@@ -15,9 +15,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTemporaryDir>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QTemporaryDir>
 
 using namespace Qt::StringLiterals;
 

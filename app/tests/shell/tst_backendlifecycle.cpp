@@ -1,4 +1,12 @@
-#include "ShellTestSupport.h"
+#include "support/BackendRecords.h"
+#include "support/ContextFixture.h"
+#include "support/FakeBackend.h"
+#include "support/FakeContactStore.h"
+#include "support/StandIn.h"
+#include "support/StderrCapture.h"
+#include "support/TaskRunner.h"
+#include "support/TestEnvironment.h"
+#include "support/WidgetFinders.h"
 
 #include "bridge/records/StrategyInfo.h"
 #include "shell/ConnectionBadge.h"
@@ -23,8 +31,8 @@ class StandInProject
 public:
     bool prepare()
     {
-        const QString backend = QString::fromUtf8(LYRANTIS_SOURCE_DIR "/backend");
-        const QString python = backend + u"/.venv/bin/python"_s;
+        const QString backend = TestKit::standInRoot();
+        const QString python = TestKit::standInPython();
         if (!QFileInfo::exists(backend + u"/src/lyrantis/rpc_server.py"_s) || !QFileInfo::exists(python))
             return false;
         m_root = m_dir.path() + u"/project"_s;
@@ -94,9 +102,9 @@ private Q_SLOTS:
 
     void init()
     {
-        if (!m_ready)
-            QSKIP("the stand-in backend and its environment are not set up (scripts/setup)");
-        ShellTest::resetSettings();
+        TESTKIT_REQUIRE_STAND_IN();
+        QVERIFY2(m_ready, "the stand-in project could not be prepared");
+        TestKit::resetSettings();
         AppSettings::instance()->setOnboardingComplete(true);
     }
 
@@ -149,5 +157,5 @@ private Q_SLOTS:
     }
 };
 
-SHELL_TEST_MAIN(TestBackendLifecycle)
+TESTKIT_GUI_MAIN(TestBackendLifecycle)
 #include "tst_backendlifecycle.moc"

@@ -1,4 +1,11 @@
-#include "ShellTestSupport.h"
+#include "support/BackendRecords.h"
+#include "support/ContextFixture.h"
+#include "support/FakeBackend.h"
+#include "support/FakeContactStore.h"
+#include "support/StderrCapture.h"
+#include "support/TaskRunner.h"
+#include "support/TestEnvironment.h"
+#include "support/WidgetFinders.h"
 
 #include "bridge/records/VectorContact.h"
 #include "chat/ChatView.h"
@@ -61,14 +68,14 @@ TabNavigationPayload withFilter(const QString &filter)
 
 } // namespace
 
-class TestNavigation : public QObject, private ShellTest::ContextFixture
+class TestNavigation : public QObject, private TestKit::ContextFixture
 {
     Q_OBJECT
 
 private Q_SLOTS:
     void init()
     {
-        ShellTest::resetSettings();
+        TestKit::resetSettings();
         replaceContext();
     }
 
@@ -205,10 +212,10 @@ private Q_SLOTS:
 
     void messagesSelectsTheFirstMatchingContact()
     {
-        m_backend->results.insert(u"list_contacts"_s, ShellTest::json(R"([{"name": "+15551234567", "chunk_count": 2},
+        m_backend->results.insert(u"list_contacts"_s, TestKit::json(R"([{"name": "+15551234567", "chunk_count": 2},
                                                       {"name": "Alice Smith", "chunk_count": 5},
                                                       {"name": "alice.w@example.com", "chunk_count": 1}])"));
-        QVERIFY(ShellTest::run(m_backend->listContacts()));
+        QVERIFY(TestKit::run(m_backend->listContacts()));
         QCOMPARE(m_backend->contacts().size(), 3);
 
         ContentView view(m_context);
@@ -287,5 +294,5 @@ private Q_SLOTS:
     }
 };
 
-SHELL_TEST_MAIN(TestNavigation)
+TESTKIT_GUI_MAIN(TestNavigation)
 #include "tst_navigation.moc"
