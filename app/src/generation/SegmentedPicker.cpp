@@ -17,7 +17,6 @@ SegmentedPicker::SegmentedPicker(const QString &title, const QStringList &segmen
     for (int i = 0; i < segments.size(); ++i) {
         auto *button = new QPushButton(segments.at(i));
         button->setCheckable(true);
-        button->setAccessibleName(segments.at(i));
         m_group->addButton(button, i);
         layout->addWidget(button, 1);
     }

@@ -1,6 +1,9 @@
 // The Explore screen's model against a scripted backend: one generation with its badge,
 // failures, retries with the same node ids, the payload reaction and the chat hand-off.
 
+#include "bridge/records/BackendStatus.h"
+#include "bridge/records/SongSummary.h"
+#include "bridge/records/StrategyInfo.h"
 #include "generation/core/ExploreModel.h"
 #include "generation/core/ExploreRequest.h"
 #include "support/FakeBackend.h"

@@ -1,6 +1,8 @@
 // The queue's engine against a scripted backend: job states, random batches, continuous
 // mode, stop during a request, and outcomes that follow their job.
 
+#include "bridge/records/BackendStatus.h"
+#include "bridge/records/SongSummary.h"
 #include "bridge/records/StrategyInfo.h"
 #include "generation/core/SongGenerationQueue.h"
 #include "support/FakeBackend.h"
