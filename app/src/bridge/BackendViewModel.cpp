@@ -481,8 +481,10 @@ void BackendViewModel::applyProgress(const LyrantisProgress &progress)
     assign(m_progressStage, progress.stage, &BackendViewModel::progressStageChanged);
     assign(m_progressPercent, progress.percent, &BackendViewModel::progressPercentChanged);
     assign(m_progressMessage, progress.message, &BackendViewModel::progressMessageChanged);
+    // The wire's percent (0–100) becomes a fraction: the queue reads values up to 1 as fractions.
     if (GenerationProgressSink *queue = songQueue())
-        queue->updateActiveJobProgress(progress.percent, progress.stage, progress.message);
+        queue->updateActiveJobProgress(std::clamp(progress.percent, 0.0, 100.0) / 100, progress.stage,
+                                       progress.message);
 }
 
 void BackendViewModel::appendStreamedText(const QString &text)

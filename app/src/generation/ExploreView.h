@@ -1,49 +1,101 @@
 #pragma once
 
+#include "generation/core/ExploreModel.h"
 #include "shell/TabNavigationPayload.h"
+#include "shell/TabSwitchRequest.h"
 
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
+#include <functional>
 #include <optional>
 
 class BackendViewModel;
 class ContactResolver;
+class ExploreControls;
+class ExploreSongSlot;
+class InfoBanner;
 class PayloadBinding;
+class ProgressSpinner;
+class QCheckBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QStackedWidget;
+class SavedBadge;
+class SegmentedPicker;
 class SongGenerationQueue;
 
-// The song-generation (Explore) screen.
+// The song-generation (Explore) screen: the user's choices on the left, the running
+// generation, the song or a placeholder on the right.
 class ExploreView : public QWidget
 {
     Q_OBJECT
 
 public:
-    enum class CreativeMode { surprise, guided, full };
+    using CreativeMode = ::CreativeMode;
 
-    // Takes the backend, the contact resolver, the song queue and the tab container's
-    // pending payload for the Explore tab. Only payloads that arrive while the screen
-    // exists are read.
+    using PostSwitchToTab = std::function<void(const TabSwitchRequest &request)>;
+
+    // Only payloads that arrive at `incomingPayload` while the screen exists are read.
+    // `postSwitchToTab` carries "View in Library" and "Continue in Chat" to the tab container.
     ExploreView(BackendViewModel *backend, ContactResolver *contactResolver, SongGenerationQueue *songQueue,
-                PayloadBinding *incomingPayload, QWidget *parent = nullptr);
+                PayloadBinding *incomingPayload, PostSwitchToTab postSwitchToTab = {}, QWidget *parent = nullptr);
 
-    CreativeMode creativeMode() const { return m_creativeMode; }
-    const std::optional<QString> &selectedPerson() const { return m_selectedPerson; }
-    const QString &theme() const { return m_theme; }
-    const QString &mood() const { return m_mood; }
-    const QString &prompt() const { return m_prompt; }
-    const std::optional<QStringList> &pendingGraphNodeIds() const { return m_pendingGraphNodeIds; }
+    ExploreModel *model() const { return m_model; }
+    CreativeMode creativeMode() const { return m_model->creativeMode(); }
+    const std::optional<QString> &selectedPerson() const { return m_model->selectedPerson(); }
+    const QString &theme() const { return m_model->theme(); }
+    const QString &mood() const { return m_model->mood(); }
+    const QString &prompt() const { return m_model->prompt(); }
+    const std::optional<QStringList> &pendingGraphNodeIds() const { return m_model->pendingGraphNodeIds(); }
+
+protected:
+    void showEvent(QShowEvent *event) override;
 
 private:
-    // Takes every payload: guided mode with its person, theme, emotion, prompt and node ids.
-    bool takePayload(const TabNavigationPayload &payload);
+    QWidget *buildLeftPane();
+    QWidget *buildRightPane();
+    QWidget *buildGeneratingView();
+    QWidget *buildResultPane();
+    QWidget *buildPlaceholder();
+
+    // Brings every part of the screen in line with the model and the backend's state.
+    void refresh();
+    void refreshProgress();
+    void showSong();
+
+    void postSwitchToTab(const TabSwitchRequest &request);
 
     QPointer<BackendViewModel> m_backend;
-    QPointer<ContactResolver> m_contactResolver;
-    QPointer<SongGenerationQueue> m_songQueue;
-    CreativeMode m_creativeMode = CreativeMode::guided;
-    QString m_prompt;
-    std::optional<QString> m_selectedPerson;
-    QString m_mood;
-    QString m_theme;
-    std::optional<QStringList> m_pendingGraphNodeIds;
+    PostSwitchToTab m_postSwitchToTab;
+    ExploreModel *m_model;
+
+    SegmentedPicker *m_sourcePicker = nullptr;
+    SegmentedPicker *m_modePicker = nullptr;
+    ExploreControls *m_controls = nullptr;
+    QCheckBox *m_autoRefine = nullptr;
+    QPushButton *m_generate = nullptr;
+    QPushButton *m_addToQueue = nullptr;
+    ProgressSpinner *m_spinner = nullptr;
+    QWidget *m_missingDataHint = nullptr;
+    QWidget *m_progressRow = nullptr;
+    QLabel *m_progressLabel = nullptr;
+    QProgressBar *m_progressBar = nullptr;
+    QWidget *m_errorRow = nullptr;
+    QLabel *m_errorLabel = nullptr;
+    QPushButton *m_retry = nullptr;
+    InfoBanner *m_conversationsBanner = nullptr;
+    InfoBanner *m_articlesBanner = nullptr;
+
+    QStackedWidget *m_rightPane = nullptr;
+    QWidget *m_generatingView = nullptr;
+    QLabel *m_generatingText = nullptr;
+    QProgressBar *m_generatingBar = nullptr;
+    QWidget *m_resultPane = nullptr;
+    QWidget *m_badgeRow = nullptr;
+    ExploreSongSlot *m_songSlot = nullptr;
+    QWidget *m_placeholder = nullptr;
+    class SymbolView *m_placeholderSymbol = nullptr;
+    QLabel *m_placeholderText = nullptr;
 };

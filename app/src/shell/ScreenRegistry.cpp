@@ -25,7 +25,7 @@ QWidget *makeChat(const Services &s)
 
 QWidget *makeExplore(const Services &s)
 {
-    return new ExploreView(s.backend, s.contactResolver, s.songQueue, s.payload);
+    return new ExploreView(s.backend, s.contactResolver, s.songQueue, s.payload, s.postSwitchToTab);
 }
 
 QWidget *makeSources(const Services &s)
