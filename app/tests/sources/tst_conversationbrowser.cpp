@@ -168,6 +168,7 @@ private Q_SLOTS:
 
         // Selecting the phone number shows its name; the request and Write About use the number.
         m_backend->previewsByPerson.insert(u"+15551234567"_s, previews(u"p"_s, 12));
+        m_backend->heldPeople.insert(u"+15551234567"_s);
         list->selectionModel()->select(list->model()->index(0, 0), QItemSelectionModel::ClearAndSelect);
         QCOMPARE(view->selectedContact(), std::optional<QString>(u"+15551234567"_s));
         QCOMPARE(view->findChild<QLabel *>(u"contactName"_s)->text(), u"Ally Phone"_s);
@@ -175,6 +176,7 @@ private Q_SLOTS:
         QVERIFY(view->isLoading());
         QCOMPARE(previewPage(view.get()), 0);
         QVERIFY(TestKit::findShownByAccessibleName(view.get(), u"Loading conversations"_s));
+        m_backend->heldPeople.clear();
         QTRY_VERIFY(!view->isLoading());
         // Every preview the backend returns is shown (the screen does not cut the list).
         QCOMPARE(cardTexts(view.get()).size(), 12);

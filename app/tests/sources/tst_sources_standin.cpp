@@ -69,6 +69,8 @@ private:
 
     static void hover(SourceListView *list, int row)
     {
+        // From outside the list first, so that the pointer really moves.
+        QTest::mouseMove(list->window(), QPoint(1, 1));
         const QRect rect = list->visualRect(list->model()->index(row, 0));
         QTest::mouseMove(list->viewport(), rect.center() - QPoint(rect.width() / 4, 0));
         QTRY_COMPARE(list->hoveredRow(), row);

@@ -131,6 +131,8 @@ private:
     // Moves the pointer over a row of the source list.
     static void hover(SourceListView *list, int row)
     {
+        // From outside the list first, so that the pointer really moves.
+        QTest::mouseMove(list->window(), QPoint(1, 1));
         const QRect rect = list->visualRect(list->model()->index(row, 0));
         QTest::mouseMove(list->viewport(), rect.center() - QPoint(rect.width() / 4, 0));
         QTRY_COMPARE(list->hoveredRow(), row);
@@ -257,8 +259,10 @@ private Q_SLOTS:
         QVERIFY(add->isEnabled());
 
         // A failure keeps the sheet with its contents and shows in the Quick Add box.
+        m_backend->held.insert(u"add_text_article"_s);
         add->click();
         QVERIFY(!add->isEnabled()); // no second submit while it runs
+        m_backend->held.clear();
         QTRY_VERIFY(view->error().has_value());
         QCOMPARE(*view->error(), u"Backend request timed out."_s);
         QVERIFY(sheet->isVisible());
@@ -422,7 +426,9 @@ private Q_SLOTS:
         SourceListView *list = view->sourceList();
         QTRY_COMPARE(list->model()->rowCount(), 1);
         hover(list, 0);
-        TestKit::findShownByAccessibleName<QToolButton>(list, u"Edit source"_s)->click();
+        QToolButton *edit = TestKit::findShownByAccessibleName<QToolButton>(list, u"Edit source"_s);
+        QVERIFY(edit);
+        edit->click();
         EditSourceSheet *sheet = view->editSheet();
         QVERIFY(sheet);
         QTRY_VERIFY(sheet->isVisible());
@@ -448,8 +454,11 @@ private Q_SLOTS:
         enabled->setChecked(true);
 
         QSignalSpy finished(sheet, &EditSourceSheet::saveFinished);
+        m_backend->held.insert(u"update_source"_s);
         save->click();
         QVERIFY(!save->isEnabled());
+        QVERIFY(sheet->isSaving());
+        m_backend->held.clear();
         QTRY_COMPARE(finished.size(), 1);
         const auto call = callsOf(u"update_source"_s).value(0);
         // All four values, the interval as stored (7) while the stepper was not moved.
