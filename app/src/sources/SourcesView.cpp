@@ -389,7 +389,8 @@ void SourcesView::rebuildFeedRows()
         for (const FeedInfo &feed : feeds.value(category)) {
             auto *chip = new QToolButton(chips);
             chip->setObjectName(u"feedChip"_s);
-            chip->setText(feed.name);
+            chip->setText(QString(feed.name).replace(u'&', u"&&"_s)); // no mnemonic
+            chip->setProperty("feedName", feed.name);
             chip->setFont(caption);
             chip->setAutoRaise(true);
             chip->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -411,7 +412,7 @@ void SourcesView::refreshChips()
     const QList<ContentSourceInfo> sources = m_backend ? m_backend->contentSources() : QList<ContentSourceInfo>();
     for (QToolButton *chip : std::as_const(m_chips)) {
         FeedInfo feed;
-        feed.name = chip->text();
+        feed.name = chip->property("feedName").toString();
         feed.url = chip->property("feedUrl").toString();
         QString symbol;
         QColor color;

@@ -101,7 +101,7 @@ private:
     {
         QList<QToolButton *> found;
         for (QToolButton *chip : root->findChildren<QToolButton *>(u"feedChip"_s))
-            if (chip->text() == name)
+            if (chip->property("feedName").toString() == name)
                 found.append(chip);
         return found;
     }
