@@ -85,6 +85,7 @@ constexpr SymbolEntry symbolTable[] = {
     {"plus.square.on.square"_L1, "edit-copy"_L1},
     {"questionmark.circle"_L1, "help-browser"_L1},
     {"sparkles"_L1, "tools-wizard"_L1},
+    {"square"_L1, "checkbox"_L1},
     {"square.and.arrow.up"_L1, "document-export"_L1},
     {"star"_L1, "non-starred"_L1},
     {"star.fill"_L1, "starred"_L1},

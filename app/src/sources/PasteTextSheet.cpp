@@ -1,0 +1,106 @@
+#include "sources/PasteTextSheet.h"
+
+#include "sources/SourcesButtonStyle.h"
+#include "sources/core/SourceText.h"
+#include "ui/Labels.h"
+#include "ui/TextStyles.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+PasteTextSheet::PasteTextSheet(const QStringList &categories, QWidget *parent) : QDialog(parent)
+{
+    setObjectName(u"PasteTextSheet"_s);
+    setWindowTitle(u"Paste Text"_s);
+    setWindowModality(Qt::WindowModal);
+    setFixedSize(500, 400);
+
+    auto *stack = new QVBoxLayout(this);
+    stack->setContentsMargins(24, 24, 24, 24);
+    stack->setSpacing(16);
+    stack->addWidget(Labels::make(u"Paste Text"_s, TextStyle::Headline, TextForeground::Primary, this), 0,
+                     Qt::AlignHCenter);
+
+    m_title = new QLineEdit(this);
+    m_title->setPlaceholderText(u"Title"_s);
+    m_title->setAccessibleName(u"Title"_s);
+    stack->addWidget(m_title);
+
+    m_text = new QPlainTextEdit(this);
+    m_text->setMinimumHeight(200);
+    QPalette palette = m_text->palette();
+    const QColor border = TextStyles::foreground(TextForeground::Secondary, palette);
+    m_text->setStyleSheet(u"QPlainTextEdit { border: 1px solid rgba(%1, %2, %3, 77); }"_s.arg(border.red())
+                              .arg(border.green())
+                              .arg(border.blue()));
+    SourcesButtonStyle::describe(m_text, u"Text content"_s, u"Paste or type the text content to add as a source"_s);
+    stack->addWidget(m_text, 1);
+
+    auto *form = new QFormLayout;
+    m_category = new QComboBox(this);
+    m_category->setAccessibleName(u"Category"_s);
+    for (const QString &category : categories)
+        m_category->addItem(SourceText::capitalized(category), category);
+    m_category->setCurrentIndex(int(categories.indexOf(u"custom"_s)));
+    form->addRow(u"Category"_s, m_category);
+    stack->addLayout(form);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto *cancel = SourcesButtonStyle::bordered(u"Cancel"_s, QString(), this);
+    SourcesButtonStyle::describe(cancel, u"Cancel"_s, u"Close this sheet without adding text"_s);
+    buttons->addWidget(cancel);
+    m_add = SourcesButtonStyle::prominent(u"Add"_s, QString(), this);
+    SourcesButtonStyle::describe(m_add, u"Add text"_s, u"Add the pasted text as a content source"_s);
+    buttons->addWidget(m_add);
+    buttons->addStretch(1);
+    stack->addLayout(buttons);
+
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_add, &QPushButton::clicked, this, [this] {
+        if (m_add->isEnabled())
+            Q_EMIT addRequested();
+    });
+    connect(m_text, &QPlainTextEdit::textChanged, this, &PasteTextSheet::refreshAddButton);
+    refreshAddButton();
+}
+
+QString PasteTextSheet::title() const
+{
+    return m_title->text();
+}
+
+QString PasteTextSheet::text() const
+{
+    return m_text->toPlainText();
+}
+
+QString PasteTextSheet::category() const
+{
+    return m_category->currentData().toString();
+}
+
+void PasteTextSheet::clearTexts()
+{
+    m_title->clear();
+    m_text->clear();
+}
+
+void PasteTextSheet::setAdding(bool adding)
+{
+    m_adding = adding;
+    refreshAddButton();
+}
+
+void PasteTextSheet::refreshAddButton()
+{
+    m_add->setEnabled(!m_adding && !m_text->toPlainText().isEmpty());
+}

@@ -1,0 +1,652 @@
+// The article sources screen against the scripted view model: Quick Add, paste text, the
+// rows' hover actions and edit sheet, the default-feed chips and their pass, the totals.
+
+#include "support/FakeBackend.h"
+#include "support/TaskRunner.h"
+#include "support/TestEnvironment.h"
+#include "support/WidgetFinders.h"
+
+#include "bridge/RPCClientError.h"
+#include "sources/EditSourceSheet.h"
+#include "sources/PasteTextSheet.h"
+#include "sources/SourceListView.h"
+#include "sources/SourceRowDelegate.h"
+#include "sources/SourcesView.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QToolButton>
+
+using namespace Qt::StringLiterals;
+using TestKit::json;
+
+namespace {
+
+QString sourceJson(const QString &id, const QString &type, const QString &name, const QString &url,
+                   const QString &category, bool enabled, const QString &lastFetched = QString(), int articles = 0,
+                   int interval = 60)
+{
+    return uR"({"id": "%1", "source_type": "%2", "name": "%3", %4 "category": "%5", "refresh_interval": %6,
+        "enabled": %7, %8 "article_count": %9, "created_at": "2024-01-01T00:00:00"})"_s.arg(
+        id, type, name, url.isEmpty() ? QString() : u"\"url\": \"%1\","_s.arg(url), category, QString::number(interval),
+        enabled ? u"true"_s : u"false"_s,
+        lastFetched.isEmpty() ? QString() : u"\"last_fetched\": \"%1\","_s.arg(lastFetched), QString::number(articles));
+}
+
+JSONValue list(const QStringList &items)
+{
+    return json((u"["_s + items.join(u", "_s) + u"]"_s).toUtf8());
+}
+
+QJsonObject feedJson(const QString &name, const QString &url)
+{
+    return {{u"name"_s, name}, {u"url"_s, url}};
+}
+
+const QByteArray feedsJson =
+    QJsonDocument(
+        QJsonObject{{u"world"_s, QJsonArray{feedJson(u"World Wire"_s, u"https://world.example/rss"_s)}},
+                    {u"tech"_s,
+                     QJsonArray{feedJson(u"Tech Daily"_s, u"https://tech.example/rss"_s),
+                                feedJson(u"Shared"_s, u"https://shared.example/rss"_s)}},
+                    {u"science"_s, QJsonArray{feedJson(u"Shared Science"_s, u"https://shared.example/rss"_s)}},
+                    {u"business"_s, QJsonArray{}}})
+        .toJson();
+
+QString serverErrorText()
+{
+    RPCErrorPayload payload;
+    payload.code = -32000;
+    payload.message = u"Unknown provider"_s;
+    return RPCClientError::serverError(payload).localizedDescription();
+}
+
+} // namespace
+
+class TestSourcesView : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TestKit::FakeBackend> m_backend;
+
+    std::unique_ptr<SourcesView> makeView()
+    {
+        auto view = std::make_unique<SourcesView>(m_backend.get());
+        view->resize(1000, 900);
+        view->show();
+        [&] { QVERIFY(QTest::qWaitForWindowExposed(view.get())); }();
+        // The load on showing: feeds, sources, status.
+        [&] { QTRY_VERIFY(m_backend->methods().contains(u"get_source_status"_s)); }();
+        return view;
+    }
+
+    static QPushButton *button(QWidget *root, const QString &name)
+    {
+        return TestKit::findShownByAccessibleName<QPushButton>(root, name);
+    }
+
+    static QList<QToolButton *> chips(QWidget *root, const QString &name)
+    {
+        QList<QToolButton *> found;
+        for (QToolButton *chip : root->findChildren<QToolButton *>(u"feedChip"_s))
+            if (chip->property("feedName").toString() == name)
+                found.append(chip);
+        return found;
+    }
+
+    static QString lineText(QWidget *root, const QString &objectName)
+    {
+        auto *line = root->findChild<QWidget *>(objectName);
+        if (!line || !line->isVisibleTo(root))
+            return QString();
+        return line->findChild<QLabel *>()->text();
+    }
+
+    QList<TestKit::FakeBackend::Call> callsOf(const QString &method) const
+    {
+        QList<TestKit::FakeBackend::Call> found;
+        for (const auto &call : m_backend->calls)
+            if (call.method == method)
+                found.append(call);
+        return found;
+    }
+
+    static QJsonObject paramsOf(const TestKit::FakeBackend::Call &call)
+    {
+        return call.params ? call.params->qt().toObject() : QJsonObject();
+    }
+
+    // Moves the pointer over a row of the source list.
+    static void hover(SourceListView *list, int row)
+    {
+        // From outside the list first, so that the pointer really moves.
+        QTest::mouseMove(list->window(), QPoint(1, 1));
+        const QRect rect = list->visualRect(list->model()->index(row, 0));
+        QTest::mouseMove(list->viewport(), rect.center() - QPoint(rect.width() / 4, 0));
+        QTRY_COMPARE(list->hoveredRow(), row);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        TestKit::resetSettings();
+        m_backend = std::make_unique<TestKit::FakeBackend>();
+        m_backend->results.insert(u"get_default_feeds"_s, json(feedsJson));
+        m_backend->results.insert(u"list_sources"_s, json("[]"));
+        m_backend->results.insert(u"get_source_status"_s,
+                                  json(R"({"total_sources": 0, "total_articles": 0, "total_chunks": 0,
+                                           "categories": []})"));
+        m_backend->results.insert(u"list_strategies"_s, json("[]"));
+    }
+
+    void cleanup() { m_backend.reset(); }
+
+    void emptyScreen()
+    {
+        m_backend->results.remove(u"get_default_feeds"_s);
+        auto view = makeView();
+        QVERIFY(!view->findChild<QGroupBox *>(u"defaultFeeds"_s)->isVisibleTo(view.get()));
+        QCOMPARE(view->findChild<QLabel *>(u"activeSourcesTitle"_s)->text(), u"Active Sources (0)"_s);
+        QVERIFY(!button(view.get(), u"Refresh All Sources"_s));
+        QVERIFY(TestKit::findShownByAccessibleName(view.get(), u"URL input"_s));
+        QVERIFY(!view->findChild<QGroupBox *>(u"stats"_s)->isVisibleTo(view.get()));
+        QVERIFY(!view->findChild<QLabel *>(u"readyLine"_s)->isVisibleTo(view.get()));
+        // Add stays disabled while the field is empty; blanks enable it.
+        QPushButton *add = button(view.get(), u"Add URL"_s);
+        QVERIFY(!add->isEnabled());
+        view->findChild<QLineEdit *>(u"urlInput"_s)->setText(u"  "_s);
+        QVERIFY(add->isEnabled());
+        QCOMPARE(m_backend->methods(),
+                 (QStringList{u"get_default_feeds"_s, u"list_sources"_s, u"get_source_status"_s}));
+    }
+
+    void quickAdd_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("fails");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QString>("success");
+        QTest::newRow("web address") << u"https://example.com/a"_s << false << QString() << u"Added: Story"_s;
+        QTest::newRow("blanks around") << u" https://example.com/a "_s << false << QString() << u"Added: Story"_s;
+        QTest::newRow("backend refuses") << u"https://example.com/a"_s << true << serverErrorText() << QString();
+        QTest::newRow("file address") << u"file:///etc/passwd"_s << false
+                                      << u"Only web addresses starting with http:// or https:// can be added."_s
+                                      << QString();
+        QTest::newRow("blanks only") << u"   "_s << false
+                                     << u"Only web addresses starting with http:// or https:// can be added."_s
+                                     << QString();
+    }
+
+    void quickAdd()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, fails);
+        QFETCH(QString, error);
+        QFETCH(QString, success);
+        m_backend->results.insert(
+            u"add_url_article"_s,
+            json(R"({"id": "a1", "source_id": "s1", "title": "Story", "fetched_at": "2024-03-01T08:00:00",
+                     "category": "science", "source_name": "Example", "word_count": 12})"));
+        if (fails)
+            m_backend->failures.insert(u"add_url_article"_s, RPCClientError::Case::serverError);
+        auto view = makeView();
+        auto *field = view->findChild<QLineEdit *>(u"urlInput"_s);
+        field->setText(typed);
+        auto *picker = view->findChild<QComboBox *>(u"quickAddCategory"_s);
+        QCOMPARE(picker->currentText(), u"Custom"_s);
+        picker->setCurrentIndex(picker->findData(u"science"_s));
+        m_backend->held.insert(u"add_url_article"_s);
+        QPushButton *add = button(view.get(), u"Add URL"_s);
+        add->click();
+
+        const bool sent = !error.startsWith(u"Only"_s);
+        if (sent) {
+            // While the add runs: no second submit, the right pane fetches, refresh stays usable.
+            QVERIFY(view->isAdding());
+            QVERIFY(!add->isEnabled());
+            QCOMPARE(view->findChild<QStackedWidget *>(u"rightPanel"_s)->currentIndex(), 1);
+            QVERIFY(!view->isRefreshing());
+            add->click();
+        }
+        m_backend->held.clear();
+        QTRY_VERIFY(!view->isAdding());
+        const auto calls = callsOf(u"add_url_article"_s);
+        QCOMPARE(calls.size(), sent ? 1 : 0);
+        if (sent) {
+            QCOMPARE(paramsOf(calls.first()).value(u"url"_s).toString(), typed);
+            QCOMPARE(paramsOf(calls.first()).value(u"category"_s).toString(), u"science"_s);
+            QCOMPARE(calls.first().timeout, 120.0);
+        }
+        QCOMPARE(view->error().value_or(QString()), error);
+        QCOMPARE(view->successMessage().value_or(QString()), success);
+        QCOMPARE(lineText(view.get(), u"errorLine"_s), error);
+        if (!error.isEmpty())
+            QCOMPARE(view->findChild<QWidget *>(u"errorLine"_s)->accessibleName(), u"Error: "_s + error);
+        // The field empties only after a success; the category stays as chosen.
+        QCOMPARE(field->text(), success.isEmpty() ? typed : QString());
+        QCOMPARE(picker->currentData().toString(), u"science"_s);
+        QCOMPARE(view->findChild<QStackedWidget *>(u"rightPanel"_s)->currentIndex(), 0);
+    }
+
+    void pasteText()
+    {
+        m_backend->results.insert(
+            u"add_text_article"_s,
+            json(R"({"id": "a1", "source_id": "s1", "title": "Pasted Text", "fetched_at": "2024-03-01T08:00:00",
+                     "category": "custom", "source_name": "Pasted", "word_count": 2})"));
+        m_backend->failures.insert(u"add_text_article"_s, RPCClientError::Case::timeout);
+        auto view = makeView();
+        button(view.get(), u"Paste Text"_s)->click();
+        PasteTextSheet *sheet = view->pasteSheet();
+        QTRY_VERIFY(sheet->isVisible());
+        QPushButton *add = TestKit::findByAccessibleName<QPushButton>(sheet, u"Add text"_s);
+        sheet->titleField()->setText(u"Title only"_s);
+        QVERIFY(!add->isEnabled());
+        sheet->titleField()->clear();
+        sheet->textEditor()->setPlainText(u"A line of text"_s);
+        QVERIFY(add->isEnabled());
+
+        // A failure keeps the sheet with its contents and shows in the Quick Add box.
+        m_backend->held.insert(u"add_text_article"_s);
+        add->click();
+        QVERIFY(!add->isEnabled()); // no second submit while it runs
+        m_backend->held.clear();
+        QTRY_VERIFY(view->error().has_value());
+        QCOMPARE(*view->error(), u"Backend request timed out."_s);
+        QVERIFY(sheet->isVisible());
+        QCOMPARE(sheet->text(), u"A line of text"_s);
+        QVERIFY(add->isEnabled());
+
+        // Cancel keeps the texts for the next opening.
+        TestKit::findByAccessibleName<QPushButton>(sheet, u"Cancel"_s)->click();
+        QVERIFY(!sheet->isVisible());
+        button(view.get(), u"Paste Text"_s)->click();
+        QTRY_VERIFY(sheet->isVisible());
+        QCOMPARE(sheet->text(), u"A line of text"_s);
+
+        // A success closes the sheet, empties it and leaves the old error beside the message.
+        m_backend->failures.clear();
+        sheet->categoryPicker()->setCurrentIndex(sheet->categoryPicker()->findData(u"culture"_s));
+        add->click();
+        QTRY_VERIFY(view->successMessage().has_value());
+        QCOMPARE(*view->successMessage(), u"Text added successfully"_s);
+        QCOMPARE(*view->error(), u"Backend request timed out."_s);
+        QVERIFY(!sheet->isVisible());
+        QVERIFY(sheet->text().isEmpty());
+        QVERIFY(sheet->title().isEmpty());
+        QCOMPARE(sheet->category(), u"culture"_s);
+        const auto calls = callsOf(u"add_text_article"_s);
+        QCOMPARE(calls.size(), 2);
+        QCOMPARE(paramsOf(calls.last()),
+                 (QJsonObject{
+                     {u"text"_s, u"A line of text"_s}, {u"title"_s, u"Pasted Text"_s}, {u"category"_s, u"culture"_s}}));
+    }
+
+    void rowsShowTheirSources()
+    {
+        m_backend->results.insert(
+            u"list_sources"_s,
+            list({sourceJson(u"s1"_s, u"rss"_s, u"Morning Feed"_s, u"https://m.example/rss"_s, u"world"_s, true,
+                             u"2024-03-01T08:00:00"_s, 4),
+                  sourceJson(u"s2"_s, u"url"_s, u"A Page"_s, u"https://p.example"_s, u"tech"_s, true,
+                             u"2024-03-01T08:00:00"_s, 1),
+                  sourceJson(u"s3"_s, u"podcast"_s, u"Odd One"_s, QString(), u"science fiction"_s, false),
+                  sourceJson(u"s4"_s, u"rss"_s, u"Never Fetched"_s, u"https://n.example/rss"_s, u"tech"_s, true),
+                  sourceJson(u"s5"_s, u"rss"_s, u"Zoned"_s, u"https://z.example/rss"_s, u"tech"_s, true,
+                             u"2024-03-01T08:00:00Z"_s)}));
+        auto view = makeView();
+        SourceListView *list = view->sourceList();
+        QTRY_COMPARE(list->model()->rowCount(), 5);
+        QCOMPARE(view->findChild<QLabel *>(u"activeSourcesTitle"_s)->text(), u"Active Sources (5)"_s);
+        QVERIFY(button(view.get(), u"Refresh All Sources"_s));
+        const QStringList labels = {
+            u"Morning Feed, rss, world, 4 articles, enabled"_s, u"A Page, url, tech, 1 articles, enabled"_s,
+            u"Odd One, podcast, science fiction, 0 articles, disabled"_s,
+            u"Never Fetched, rss, tech, 0 articles, enabled"_s, u"Zoned, rss, tech, 0 articles, enabled"_s};
+        for (int row = 0; row < labels.size(); ++row)
+            QCOMPARE(list->model()->index(row, 0).data().toString(), labels.at(row));
+
+        SourceRowDelegate *delegate = list->rowDelegate();
+        delegate->setClock([] { return QDateTime(QDate(2024, 3, 1), QTime(11, 0), Qt::UTC); });
+        const auto fetched = [&](int row) {
+            return delegate->lastFetchedText(
+                *RecordListModel<ContentSourceInfo>::recordOf(list->model()->index(row, 0)));
+        };
+        QCOMPARE(fetched(0), u"3 hours ago"_s);
+        QCOMPARE(fetched(1), QString()); // pages show no last-fetched text
+        QCOMPARE(fetched(2), QString());
+        QCOMPARE(fetched(3), u"Never"_s);
+        QCOMPARE(fetched(4), u"?"_s);
+        // The list is as tall as its rows.
+        QCOMPARE(list->height(), 5 * list->sizeHintForRow(0));
+        list->grab(); // paints every row
+    }
+
+    void hoverActions()
+    {
+        m_backend->results.insert(
+            u"list_sources"_s,
+            list({sourceJson(u"s1"_s, u"rss"_s, u"Morning Feed"_s, u"https://m.example/rss"_s, u"world"_s, true),
+                  sourceJson(u"s2"_s, u"text"_s, u"Notes"_s, QString(), u"custom"_s, false)}));
+        m_backend->results.insert(
+            u"update_source"_s,
+            json(sourceJson(u"s1"_s, u"rss"_s, u"Morning Feed"_s, u"https://m.example/rss"_s, u"world"_s, false)
+                     .toUtf8()));
+        m_backend->results.insert(u"remove_source"_s, json(R"({"removed": true})"));
+        auto view = makeView();
+        SourceListView *list = view->sourceList();
+        QTRY_COMPARE(list->model()->rowCount(), 2);
+        QVERIFY(!list->actions()->isVisible());
+
+        hover(list, 0);
+        QVERIFY(list->actions()->isVisible());
+        QToolButton *toggle = TestKit::findShownByAccessibleName<QToolButton>(list, u"Disable source"_s);
+        QVERIFY(toggle);
+        QCOMPARE(toggle->accessibleDescription(), u"Pause fetching from this source"_s);
+        QCOMPARE(toggle->toolTip(), u"Pause fetching new articles from this source"_s);
+        QCOMPARE(toggle->property("symbol").toString(), u"pause.circle"_s);
+        QToolButton *edit = TestKit::findShownByAccessibleName<QToolButton>(list, u"Edit source"_s);
+        QCOMPARE(edit->toolTip(), u"Edit source name, category, and settings"_s);
+        QToolButton *remove = TestKit::findShownByAccessibleName<QToolButton>(list, u"Remove source"_s);
+        QCOMPARE(remove->toolTip(), u"Permanently remove this source and all its articles"_s);
+
+        // Pause sends only the id and the new flag; twice before the reload sends it twice.
+        toggle->click();
+        toggle->click();
+        QTRY_COMPARE(callsOf(u"update_source"_s).size(), 2);
+        for (const auto &call : callsOf(u"update_source"_s)) {
+            QCOMPARE(paramsOf(call), (QJsonObject{{u"source_id"_s, u"s1"_s}, {u"enabled"_s, false}}));
+            QCOMPARE(call.timeout, 10.0);
+        }
+
+        // A failed pause or resume is shown.
+        m_backend->failures.insert(u"update_source"_s, RPCClientError::Case::serverError);
+        hover(list, 1);
+        toggle = TestKit::findShownByAccessibleName<QToolButton>(list, u"Enable source"_s);
+        QVERIFY(toggle);
+        QCOMPARE(toggle->property("symbol").toString(), u"play.circle"_s);
+        QCOMPARE(toggle->toolTip(), u"Resume fetching articles from this source"_s);
+        toggle->click();
+        QTRY_COMPARE(view->error().value_or(QString()), serverErrorText());
+        QCOMPARE(paramsOf(callsOf(u"update_source"_s).last()),
+                 (QJsonObject{{u"source_id"_s, u"s2"_s}, {u"enabled"_s, true}}));
+
+        // Remove asks nothing; a refusal leaves the row and shows nothing new.
+        view->findChild<QWidget *>(u"errorLine"_s)->hide();
+        m_backend->failures.insert(u"remove_source"_s, RPCClientError::Case::serverError);
+        const qsizetype before = m_backend->calls.size();
+        remove = TestKit::findShownByAccessibleName<QToolButton>(list, u"Remove source"_s);
+        remove->click();
+        QTRY_COMPARE(callsOf(u"remove_source"_s).size(), 1);
+        QCOMPARE(paramsOf(callsOf(u"remove_source"_s).first()), (QJsonObject{{u"source_id"_s, u"s2"_s}}));
+        QCOMPARE(m_backend->calls.size(), before + 1);
+        QCOMPARE(list->model()->rowCount(), 2);
+
+        // Leaving the list hides the buttons.
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(list->viewport(), &leave);
+        QCOMPARE(list->hoveredRow(), -1);
+        QVERIFY(!list->actions()->isVisible());
+    }
+
+    void editSheet_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<bool>("fails");
+        QTest::newRow("feed saved") << u"rss"_s << false;
+        QTest::newRow("page saved") << u"url"_s << false;
+        QTest::newRow("feed refused") << u"rss"_s << true;
+    }
+
+    void editSheet()
+    {
+        QFETCH(QString, type);
+        QFETCH(bool, fails);
+        m_backend->results.insert(u"list_sources"_s,
+                                  list({sourceJson(u"s1"_s, type, u"Morning Feed"_s, u"https://m.example/rss"_s,
+                                                   u"odd"_s, false, QString(), 3, 7)}));
+        m_backend->results.insert(
+            u"update_source"_s,
+            json(sourceJson(u"s1"_s, type, u"Evening"_s, u"https://m.example/rss"_s, u"odd"_s, true).toUtf8()));
+        if (fails)
+            m_backend->failures.insert(u"update_source"_s, RPCClientError::Case::serverError);
+        auto view = makeView();
+        SourceListView *list = view->sourceList();
+        QTRY_COMPARE(list->model()->rowCount(), 1);
+        hover(list, 0);
+        QToolButton *edit = TestKit::findShownByAccessibleName<QToolButton>(list, u"Edit source"_s);
+        QVERIFY(edit);
+        edit->click();
+        EditSourceSheet *sheet = view->editSheet();
+        QVERIFY(sheet);
+        QTRY_VERIFY(sheet->isVisible());
+        QCOMPARE(view->editingSource()->id, u"s1"_s);
+
+        // The record's values; a category that is not a choice shows none and is kept.
+        auto *name = sheet->findChild<QLineEdit *>();
+        QCOMPARE(name->text(), u"Morning Feed"_s);
+        QCOMPARE(name->placeholderText(), u"Source name"_s);
+        QCOMPARE(sheet->findChild<QComboBox *>()->currentIndex(), -1);
+        QCOMPARE(sheet->findChild<QComboBox *>()->count(), 6);
+        QCOMPARE(sheet->findChild<QComboBox *>()->itemText(3), u"Business"_s);
+        auto *stepper = sheet->findChild<QSpinBox *>();
+        QCOMPARE(stepper != nullptr, type == u"rss"_s);
+        auto *enabled = TestKit::findByAccessibleName<QCheckBox>(sheet, u"Source enabled"_s);
+        QCOMPARE(enabled->accessibleDescription(), u"Toggle whether this source is active"_s);
+        QVERIFY(!enabled->isChecked());
+        QPushButton *save = TestKit::findByAccessibleName<QPushButton>(sheet, u"Save source changes"_s);
+        name->clear();
+        QVERIFY(!save->isEnabled());
+        name->setText(u"Evening"_s);
+        QVERIFY(save->isEnabled());
+        enabled->setChecked(true);
+
+        QSignalSpy finished(sheet, &EditSourceSheet::saveFinished);
+        m_backend->held.insert(u"update_source"_s);
+        save->click();
+        QVERIFY(!save->isEnabled());
+        QVERIFY(sheet->isSaving());
+        m_backend->held.clear();
+        QTRY_COMPARE(finished.size(), 1);
+        const auto call = callsOf(u"update_source"_s).value(0);
+        // All four values, the interval as stored (7) while the stepper was not moved.
+        QCOMPARE(paramsOf(call),
+                 (QJsonObject{{u"source_id"_s, u"s1"_s},
+                              {u"name"_s, u"Evening"_s},
+                              {u"category"_s, u"odd"_s},
+                              {u"refresh_interval"_s, 7},
+                              {u"enabled"_s, true}}));
+        if (fails) {
+            // The sheet stays open with the edits and the failure.
+            QVERIFY(view->editSheet());
+            QVERIFY(sheet->isVisible());
+            QCOMPARE(sheet->errorText(), serverErrorText());
+            QCOMPARE(name->text(), u"Evening"_s);
+            QVERIFY(save->isEnabled());
+            // Cancel closes at once and sends nothing.
+            TestKit::findByAccessibleName<QPushButton>(sheet, u"Cancel editing"_s)->click();
+            QTRY_VERIFY(!view->editSheet());
+            QCOMPARE(callsOf(u"update_source"_s).size(), 1);
+        } else {
+            QTRY_VERIFY(!view->editSheet());
+            QCOMPARE(m_backend->methods().last(), u"list_sources"_s);
+        }
+    }
+
+    void stepperMovesFromTheStoredValue()
+    {
+        m_backend->results.insert(u"list_sources"_s,
+                                  list({sourceJson(u"s1"_s, u"rss"_s, u"Feed"_s, u"https://m.example/rss"_s, u"tech"_s,
+                                                   true, QString(), 0, 3000)}));
+        m_backend->results.insert(
+            u"update_source"_s,
+            json(sourceJson(u"s1"_s, u"rss"_s, u"Feed"_s, u"https://m.example/rss"_s, u"tech"_s, true).toUtf8()));
+        auto view = makeView();
+        QTRY_COMPARE(view->sourceList()->model()->rowCount(), 1);
+        view->editSource(m_backend->contentSources().first());
+        EditSourceSheet *sheet = view->editSheet();
+        auto *stepper = sheet->findChild<QSpinBox *>();
+        QCOMPARE(stepper->value(), 1440);
+        QCOMPARE(stepper->suffix(), u" min"_s);
+        stepper->stepDown();
+        QCOMPARE(sheet->findChild<QComboBox *>()->currentText(), u"Tech"_s);
+        sheet->save();
+        QTRY_COMPARE(callsOf(u"update_source"_s).size(), 1);
+        QCOMPARE(paramsOf(callsOf(u"update_source"_s).first()).value(u"refresh_interval"_s).toInt(), 1435);
+    }
+
+    void defaultFeedChips()
+    {
+        m_backend->results.insert(
+            u"list_sources"_s,
+            list({sourceJson(u"s1"_s, u"url"_s, u"Tech"_s, u"https://tech.example/rss"_s, u"tech"_s, true)}));
+        auto view = makeView();
+        QTRY_VERIFY(view->findChild<QGroupBox *>(u"defaultFeeds"_s)->isVisibleTo(view.get()));
+        // Rows in code-point order of the keys, labelled capitalized; an empty category has no chips.
+        QStringList rows;
+        QStringList labels;
+        for (QWidget *row : view->findChildren<QWidget *>()) {
+            if (row->objectName().startsWith(u"feedRow:"_s)) {
+                rows.append(row->objectName().mid(8));
+                labels.append(row->findChild<QLabel *>()->text());
+            }
+        }
+        QCOMPARE(rows, (QStringList{u"business"_s, u"science"_s, u"tech"_s, u"world"_s}));
+        QCOMPARE(labels, (QStringList{u"Business:"_s, u"Science:"_s, u"Tech:"_s, u"World:"_s}));
+
+        const auto symbol = [](QToolButton *chip) { return chip->property("symbol").toString(); };
+        QToolButton *tech = chips(view.get(), u"Tech Daily"_s).value(0);
+        QCOMPARE(symbol(tech), u"checkmark.circle.fill"_s);
+        QVERIFY(!tech->isEnabled());
+        QToolButton *shared = chips(view.get(), u"Shared"_s).value(0);
+        QToolButton *sharedScience = chips(view.get(), u"Shared Science"_s).value(0);
+        QCOMPARE(symbol(shared), u"square"_s);
+        QVERIFY(!button(view.get(), u"Add 1 selected feeds"_s));
+
+        // One address ticks both of its chips; pressing again unticks them.
+        shared->click();
+        QCOMPARE(symbol(shared), u"checkmark.square.fill"_s);
+        QCOMPARE(symbol(sharedScience), u"checkmark.square.fill"_s);
+        QPushButton *add = button(view.get(), u"Add 1 selected feeds"_s);
+        QVERIFY(add);
+        QCOMPARE(add->text(), u"Add 1 Selected"_s);
+        QCOMPARE(add->accessibleDescription(), u"Add the selected default feeds as content sources"_s);
+        sharedScience->click();
+        QCOMPARE(symbol(shared), u"square"_s);
+        QVERIFY(view->selectedDefaultFeeds().isEmpty());
+        QVERIFY(!add->isVisibleTo(view.get()));
+    }
+
+    void addSelectedFeeds_data()
+    {
+        QTest::addColumn<bool>("addFails");
+        QTest::newRow("all added") << false;
+        QTest::newRow("adds refused") << true;
+    }
+
+    void addSelectedFeeds()
+    {
+        QFETCH(bool, addFails);
+        m_backend->results.insert(
+            u"add_source"_s,
+            json(sourceJson(u"n1"_s, u"rss"_s, u"New"_s, u"https://x.example"_s, u"tech"_s, true).toUtf8()));
+        m_backend->results.insert(u"refresh_all_sources"_s, json(R"({"s1": 2, "s2": 3, "note": "x"})"));
+        if (addFails)
+            m_backend->failures.insert(u"add_source"_s, RPCClientError::Case::serverError);
+        auto view = makeView();
+        QTRY_VERIFY(!chips(view.get(), u"Shared"_s).isEmpty());
+        // An earlier error is cleared when the pass starts.
+        view->findChild<QLineEdit *>(u"urlInput"_s)->setText(u"ftp://x"_s);
+        view->addURL();
+        QVERIFY(view->error());
+        chips(view.get(), u"Shared"_s).first()->click();
+        chips(view.get(), u"World Wire"_s).first()->click();
+        QPushButton *add = button(view.get(), u"Add 2 selected feeds"_s);
+        QVERIFY(add);
+        m_backend->held.insert(u"add_source"_s);
+        const qsizetype before = m_backend->calls.size();
+        add->click();
+        QVERIFY(view->isAddingFeeds());
+        QVERIFY(!add->isEnabled()); // no second pass while one runs
+        QVERIFY(!view->error());
+        add->click();
+        m_backend->held.clear();
+        QTRY_VERIFY(!view->isAddingFeeds());
+        QTRY_VERIFY(!view->isRefreshing());
+
+        QStringList sent;
+        for (const auto &call : m_backend->calls.mid(before)) {
+            if (call.method != u"add_source"_s)
+                continue;
+            const QJsonObject p = paramsOf(call);
+            QCOMPARE(p.value(u"type"_s).toString(), u"rss"_s);
+            QCOMPARE(p.value(u"refresh_interval"_s).toInt(), 60);
+            QCOMPARE(call.timeout, 30.0);
+            sent.append(p.value(u"url"_s).toString() + u' ' + p.value(u"name"_s).toString() + u' '
+                        + p.value(u"category"_s).toString());
+        }
+        QCOMPARE(sent,
+                 (QStringList{u"https://shared.example/rss Shared Science science"_s,
+                              u"https://shared.example/rss Shared tech"_s,
+                              u"https://world.example/rss World Wire world"_s}));
+        QCOMPARE(callsOf(u"refresh_all_sources"_s).size(), 1);
+        QVERIFY(view->selectedDefaultFeeds().isEmpty());
+        QVERIFY(!add->isVisibleTo(view.get()));
+        QCOMPARE(view->successMessage().value_or(QString()), u"5 new articles fetched"_s);
+        QCOMPARE(view->error().value_or(QString()), addFails ? serverErrorText() : QString());
+    }
+
+    void refreshAllAndTotals()
+    {
+        m_backend->results.insert(
+            u"list_sources"_s,
+            list({sourceJson(u"s1"_s, u"rss"_s, u"Feed"_s, u"https://m.example/rss"_s, u"tech"_s, true)}));
+        m_backend->results.insert(u"refresh_all_sources"_s, json(R"({"s1": 1})"));
+        m_backend->results.insert(u"get_source_status"_s,
+                                  json(R"({"total_sources": 1, "total_articles": 1, "total_chunks": 12,
+                                           "categories": ["tech"]})"));
+        auto view = makeView();
+        QTRY_VERIFY(view->findChild<QGroupBox *>(u"stats"_s)->isVisibleTo(view.get()));
+        QCOMPARE(view->findChild<QLabel *>(u"statsTotals"_s)->text(), u"1 articles across 1 categories"_s);
+        QCOMPARE(view->findChild<QLabel *>(u"statsChunks"_s)->text(), u"12 indexed chunks"_s);
+        QCOMPARE(view->findChild<QLabel *>(u"statsCategories"_s)->text(), u"Categories: tech"_s);
+        QCOMPARE(view->findChild<QLabel *>(u"readyLine"_s)->text(), u"1 articles ready for songwriting"_s);
+
+        QPushButton *refresh = button(view.get(), u"Refresh All Sources"_s);
+        QCOMPARE(refresh->accessibleDescription(), u"Fetch new articles from all active sources"_s);
+        m_backend->held.insert(u"refresh_all_sources"_s);
+        refresh->click();
+        QVERIFY(!refresh->isEnabled());
+        QVERIFY(view->isRefreshing());
+        QCOMPARE(view->findChild<QStackedWidget *>(u"rightPanel"_s)->currentIndex(), 1);
+        // An address can be added meanwhile: its own busy flag.
+        QVERIFY(!view->isAdding());
+        m_backend->held.clear();
+        QTRY_VERIFY(!view->isRefreshing());
+        QVERIFY(refresh->isEnabled());
+        QCOMPARE(*view->successMessage(), u"1 new articles fetched"_s);
+        QCOMPARE(callsOf(u"refresh_all_sources"_s).first().timeout, 600.0);
+
+        // A result that is not an object fails with the bridge's text.
+        m_backend->results.insert(u"refresh_all_sources"_s, json("[1, 2]"));
+        refresh->click();
+        QTRY_VERIFY(view->error().has_value());
+        QCOMPARE(*view->error(), u"Invalid response from backend."_s);
+        QCOMPARE(*view->successMessage(), u"1 new articles fetched"_s);
+    }
+};
+
+TESTKIT_GUI_MAIN(TestSourcesView)
+#include "tst_sourcesview.moc"
