@@ -1,7 +1,8 @@
 #include "ExploreView.h"
 
+#include "song/SongView.h"
+
 #include "ExploreControls.h"
-#include "ExploreSongSlot.h"
 #include "SavedBadge.h"
 #include "SegmentedPicker.h"
 #include "bridge/BackendViewModel.h"
@@ -302,8 +303,8 @@ QWidget *ExploreView::buildResultPane()
     badge->addStretch();
     layout->addWidget(m_badgeRow);
 
-    m_songSlot = new ExploreSongSlot;
-    layout->addWidget(m_songSlot, 1);
+    m_songView = new SongView(Song(), m_backend, [this](const Song &changed) { m_songView->setSong(changed); });
+    layout->addWidget(m_songView, 1);
 
     auto *divider = new QFrame;
     divider->setFrameShape(QFrame::HLine);
@@ -444,6 +445,6 @@ void ExploreView::refreshProgress()
 void ExploreView::showSong()
 {
     if (const auto &song = m_model->song())
-        m_songSlot->setSong(*song);
+        m_songView->setSong(*song);
     refresh();
 }

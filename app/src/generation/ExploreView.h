@@ -13,7 +13,7 @@
 class BackendViewModel;
 class ContactResolver;
 class ExploreControls;
-class ExploreSongSlot;
+class SongView;
 class InfoBanner;
 class PayloadBinding;
 class ProgressSpinner;
@@ -94,7 +94,7 @@ private:
     QProgressBar *m_generatingBar = nullptr;
     QWidget *m_resultPane = nullptr;
     QWidget *m_badgeRow = nullptr;
-    ExploreSongSlot *m_songSlot = nullptr;
+    SongView *m_songView = nullptr;
     QWidget *m_placeholder = nullptr;
     class SymbolView *m_placeholderSymbol = nullptr;
     QLabel *m_placeholderText = nullptr;
