@@ -40,6 +40,7 @@ GenerationSettingsGroup::GenerationSettingsGroup(SettingsForm *form, QWidget *pa
     stack->addWidget(new FormRow(u"Max Tokens"_s, m_maxTokens, this));
     connect(m_maxTokens, &SliderRow::valueEdited, this, [this](double value) { m_form->maxTokens = value; });
 
+    SettingsWidgets::alignLabels(this);
     showForm();
 }
 

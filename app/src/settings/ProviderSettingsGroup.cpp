@@ -76,6 +76,7 @@ ProviderSettingsGroup::ProviderSettingsGroup(SettingsForm *form, QWidget *parent
         connect(edit, &QLineEdit::textEdited, this, [this, member](const QString &text) { m_form->*member = text; });
     }
 
+    SettingsWidgets::alignLabels(this);
     connect(m_segments, &QButtonGroup::idClicked, this, [this](int index) {
         m_form->selectedProvider = ProviderTable::providers().at(index).id;
         showRows();

@@ -1,5 +1,6 @@
 #include "SettingsWidgets.h"
 
+#include "ui/FormRow.h"
 #include "ui/Labels.h"
 #include "ui/SymbolView.h"
 
@@ -58,4 +59,14 @@ QWidget *SettingsWidgets::divider(QWidget *parent)
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Sunken);
     return line;
+}
+
+void SettingsWidgets::alignLabels(QWidget *container)
+{
+    const QList<FormRow *> rows = container->findChildren<FormRow *>();
+    int width = 0;
+    for (const FormRow *row : rows)
+        width = std::max(width, row->label()->sizeHint().width());
+    for (FormRow *row : rows)
+        row->setLabelWidth(width);
 }

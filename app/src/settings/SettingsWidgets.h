@@ -24,6 +24,8 @@ public:
                                 QWidget *parent, QLabel **label = nullptr);
     // The content stack of a group box: `spacing` between items, 4 more points above and below.
     static QVBoxLayout *groupStack(QGroupBox *group, int spacing);
+    // Gives every labelled row under the container the width of its widest label.
+    static void alignLabels(QWidget *container);
     // A horizontal rule.
     static QWidget *divider(QWidget *parent);
 };

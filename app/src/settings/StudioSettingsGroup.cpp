@@ -86,6 +86,7 @@ StudioSettingsGroup::StudioSettingsGroup(SettingsForm *form, Seams seams, QWidge
         stack->addWidget(server.authField->parentWidget());
         stack->addWidget(server.warning);
     }
+    SettingsWidgets::alignLabels(this);
     showForm();
 }
 
