@@ -1,14 +1,259 @@
 #include "SettingsView.h"
 
 #include "bridge/BackendViewModel.h"
-#include "shell/ScreenPlaceholder.h"
+#include "bridge/records/ConfigResponse.h"
+#include "settings/AboutSettingsGroup.h"
+#include "settings/CustomInstructionsGroup.h"
+#include "settings/DataPipelineGroup.h"
+#include "settings/GenerationSettingsGroup.h"
+#include "settings/McpServerGroup.h"
+#include "settings/OptionalFeaturesGroup.h"
+#include "settings/ProviderSettingsGroup.h"
+#include "settings/SettingsWidgets.h"
+#include "settings/StudioSettingsGroup.h"
+#include "shell/update/UpdateSettingsView.h"
 #include "shell/update/core/UpdateChecker.h"
+#include "ui/Color.h"
+#include "ui/InfoBanner.h"
+#include "ui/core/ErrorText.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QTimer>
+#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+constexpr int savedMs = 2000;
+
+} // namespace
+
 SettingsView::SettingsView(BackendViewModel *backend, UpdateChecker *updateChecker, QWidget *parent)
-    : QWidget(parent), m_backend(backend), m_updateChecker(updateChecker)
+    : SettingsView(backend, updateChecker, Seams::current(), parent)
+{ }
+
+SettingsView::SettingsView(BackendViewModel *backend, UpdateChecker *updateChecker, Seams seams, QWidget *parent)
+    : QWidget(parent),
+      m_backend(backend),
+      m_updateChecker(updateChecker),
+      m_seams(std::move(seams)),
+      m_scroll(new QScrollArea(this))
 {
     setObjectName(u"SettingsView"_s);
-    ScreenPlaceholder::fill(this, u"Settings"_s);
+    setWindowTitle(u"Settings"_s);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    outer->addWidget(m_scroll);
+
+    auto *page = new QWidget;
+    page->setObjectName(u"settingsPage"_s);
+    auto *stack = new QVBoxLayout(page);
+    stack->setSpacing(24);
+    stack->setContentsMargins(20, 20, 20, 20);
+
+    stack->addWidget(new InfoBanner(u"key"_s,
+                                    u"Only configure keys for providers you plan to use. Keys set here apply for this "
+                                    u"session. To persist across restarts, add them to the .env file."_s,
+                                    page));
+
+    m_provider = new ProviderSettingsGroup(&m_form, page);
+    stack->addWidget(m_provider);
+    m_generation = new GenerationSettingsGroup(&m_form, page);
+    stack->addWidget(m_generation);
+    m_instructions = new CustomInstructionsGroup(&m_form, page);
+    stack->addWidget(m_instructions);
+    m_studio = new StudioSettingsGroup(&m_form, m_seams, page);
+    stack->addWidget(m_studio);
+
+    // The save row.
+    auto *saveRow = new QHBoxLayout;
+    m_saveButton = new QPushButton(u"Save Settings"_s, page);
+    m_saveButton->setDefault(false);
+    m_saveButton->setAutoDefault(false);
+    m_saveButton->setAccessibleName(u"Save Settings"_s);
+    m_saveButton->setAccessibleDescription(u"Save all configuration changes"_s);
+    m_saveButton->setToolTip(QKeySequence(QKeySequence::Save).toString(QKeySequence::NativeText));
+    QPalette prominent = m_saveButton->palette();
+    prominent.setColor(QPalette::Button, Color::platformAccent(prominent));
+    prominent.setColor(QPalette::ButtonText, Qt::white);
+    m_saveButton->setPalette(prominent);
+    saveRow->addWidget(m_saveButton, 0, Qt::AlignVCenter);
+    QLabel *savedText = nullptr;
+    m_savedMark = SettingsWidgets::symbolLabel(u"checkmark.circle.fill"_s, u"Saved"_s, TextStyle::Callout,
+                                               Color::green(), page, &savedText);
+    m_savedMark->setObjectName(u"savedMark"_s);
+    savedText->setAccessibleName(u"Settings saved successfully"_s);
+    m_savedMark->setVisible(false);
+    saveRow->addWidget(m_savedMark, 0, Qt::AlignVCenter);
+    saveRow->addStretch(1);
+    stack->addLayout(saveRow);
+
+    m_pipeline = new DataPipelineGroup(backend, page);
+    stack->addWidget(m_pipeline);
+    m_mcp = new McpServerGroup(backend, m_seams, page);
+    stack->addWidget(m_mcp);
+    m_features = new OptionalFeaturesGroup(backend, m_seams, page);
+    stack->addWidget(m_features);
+    m_updates = new UpdateSettingsView(updateChecker, page);
+    stack->addWidget(m_updates);
+    m_about = new AboutSettingsGroup(m_seams, page);
+    stack->addWidget(m_about);
+
+    m_errorLine = SettingsWidgets::symbolLabel(u"exclamationmark.triangle"_s, QString(), TextStyle::Callout,
+                                               Color::red(), page, &m_errorText);
+    m_errorText->setObjectName(u"settingsError"_s);
+    m_errorLine->setVisible(false);
+    stack->addWidget(m_errorLine);
+    stack->addStretch(1);
+    m_scroll->setWidget(page);
+
+    connect(m_saveButton, &QPushButton::clicked, this, &SettingsView::saveSettings);
+    // Active only while the screen is showing.
+    auto *save = new QShortcut(QKeySequence::Save, this);
+    save->setContext(Qt::WindowShortcut);
+    connect(save, &QShortcut::activated, this, [this] {
+        if (m_saveButton->isEnabled())
+            saveSettings();
+    });
+    connect(m_pipeline, &DataPipelineGroup::started, this, [this] { setError(std::nullopt); });
+    connect(m_pipeline, &DataPipelineGroup::failed, this, [this](const QString &message) { setError(message); });
+    connect(m_provider, &ProviderSettingsGroup::providerChanged, m_mcp, &McpServerGroup::refresh);
+    if (backend) {
+        connect(backend, &BackendViewModel::isConnectedChanged, this, [this] {
+            refresh();
+            // A screen showing since before the backend came up loads as soon as it is there.
+            if (m_backend && m_backend->isConnected() && isVisible())
+                startLoad();
+        });
+    }
+    refresh();
+}
+
+SettingsView::~SettingsView() = default;
+
+QString SettingsView::mcpConfigSnippet() const
+{
+    return m_mcp->mcpConfigSnippet();
+}
+
+void SettingsView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    startLoad();
+}
+
+void SettingsView::startLoad()
+{
+    if (m_isLoaded || m_isLoading || !m_backend)
+        return;
+    m_isLoading = true;
+    load();
+}
+
+QCoro::Task<> SettingsView::load()
+{
+    QPointer<SettingsView> self(this);
+    bool loaded = false;
+    try {
+        auto config = loadConfig();
+        loaded = co_await config;
+        if (!self)
+            co_return;
+        if (loaded && m_backend) {
+            auto features = m_backend->checkOptionalDeps();
+            co_await features;
+        }
+    } catch (...) {
+        // loadConfig and checkOptionalDeps report nothing outwardly.
+    }
+    if (!self)
+        co_return;
+    // Only a load that succeeded counts: a failed one is tried again the next time the
+    // screen is shown, and Save stays off until then.
+    m_isLoaded = loaded;
+    m_isLoading = false;
+    refresh();
+    Q_EMIT loadFinished();
+}
+
+QCoro::Task<bool> SettingsView::loadConfig()
+{
+    QPointer<SettingsView> self(this);
+    std::optional<ConfigResponse> config;
+    try {
+        auto call = m_backend->getConfig();
+        config = co_await call;
+    } catch (...) {
+        // Nothing is shown or logged; the form keeps its values.
+    }
+    if (!self || !config)
+        co_return false;
+    m_form.load(*config);
+    showForm();
+    co_return true;
+}
+
+void SettingsView::saveSettings()
+{
+    if (!m_backend)
+        return;
+    doSave();
+}
+
+QCoro::Task<> SettingsView::doSave()
+{
+    QPointer<SettingsView> self(this);
+    m_saved = false;
+    m_savedMark->setVisible(false);
+    setError(std::nullopt);
+    const QMap<QString, JSONValue> updates = m_form.updates();
+    std::optional<QString> failure;
+    try {
+        auto call = m_backend->setConfig(updates);
+        co_await call;
+    } catch (...) {
+        failure = ErrorText::describe(std::current_exception());
+    }
+    if (!self)
+        co_return;
+    if (failure) {
+        setError(failure);
+    } else {
+        m_saved = true;
+        m_savedMark->setVisible(true);
+        // Each save's timer clears the mark on its own.
+        QTimer::singleShot(savedMs, this, [this] {
+            m_saved = false;
+            m_savedMark->setVisible(false);
+        });
+    }
+    Q_EMIT saveFinished();
+}
+
+void SettingsView::setError(std::optional<QString> error)
+{
+    m_error = std::move(error);
+    m_errorText->setText(m_error.value_or(QString()));
+    m_errorLine->setVisible(m_error.has_value());
+}
+
+void SettingsView::showForm()
+{
+    m_provider->showForm();
+    m_generation->showForm();
+    m_instructions->showForm();
+    m_studio->showForm();
+}
+
+void SettingsView::refresh()
+{
+    m_saveButton->setEnabled(m_isLoaded && m_backend && m_backend->isConnected());
 }

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "settings/core/ProviderTable.h"
+
+#include <QGroupBox>
+#include <QHash>
+
+class FormRow;
+class QAbstractButton;
+class QButtonGroup;
+class QLineEdit;
+struct SettingsForm;
+
+// The "LLM Provider" group: a segmented picker over the providers and the chosen
+// provider's fields. Edits go straight into the form.
+class ProviderSettingsGroup : public QGroupBox
+{
+    Q_OBJECT
+
+public:
+    ProviderSettingsGroup(SettingsForm *form, QWidget *parent = nullptr);
+
+    // Shows what the form holds.
+    void showForm();
+
+    QWidget *picker() const { return m_picker; }
+    QAbstractButton *segment(const QString &providerId) const;
+    QLineEdit *field(ProviderTable::Row row) const;
+    FormRow *row(ProviderTable::Row row) const { return m_rows.value(row); }
+
+Q_SIGNALS:
+    void providerChanged();
+
+private:
+    void showRows();
+
+    SettingsForm *m_form;
+    QWidget *m_picker;
+    QButtonGroup *m_segments;
+    QHash<ProviderTable::Row, FormRow *> m_rows;
+    QHash<ProviderTable::Row, QString SettingsForm::*> m_members;
+};

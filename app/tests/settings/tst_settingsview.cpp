@@ -1,0 +1,530 @@
+// The settings screen against the scripted backend: the load that must succeed before Save
+// is offered, the save's parameters and outcome, secrets, sliders, provider rows, the
+// plain-http warning, optional features, the snippet, the links and the folder panel.
+
+#include "support/FakeBackend.h"
+#include "support/StderrCapture.h"
+#include "support/TaskRunner.h"
+#include "support/TestEnvironment.h"
+#include "support/WidgetFinders.h"
+
+#include "bridge/AppLog.h"
+#include "settings/AboutSettingsGroup.h"
+#include "settings/DataPipelineGroup.h"
+#include "settings/GenerationSettingsGroup.h"
+#include "settings/McpServerGroup.h"
+#include "settings/OptionalFeaturesGroup.h"
+#include "settings/ProviderSettingsGroup.h"
+#include "settings/SettingsView.h"
+#include "settings/SliderRow.h"
+#include "settings/StudioSettingsGroup.h"
+#include "settings/core/McpSnippet.h"
+#include "shell/core/AppLinks.h"
+#include "shell/update/UpdateSettingsView.h"
+#include "ui/FormRow.h"
+#include "ui/InfoBanner.h"
+#include "ui/testing/TestSeams.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+using namespace Qt::StringLiterals;
+using Row = ProviderTable::Row;
+
+namespace {
+
+// A configuration as the backend reports it, with its masked keys. "/" is written "\/"
+// where two would meet: moc reads "//" as a comment even inside a raw string.
+JSONValue config(const QString &provider = u"ollama"_s, qint64 maxTokens = 4096, double temperature = 0.7)
+{
+    return TestKit::json(uR"({"provider": "%1", "openrouter_api_key": "********abcd",
+        "openrouter_model": "or/model", "mlx_model": "mlx/model", "lyrantis_model": "",
+        "max_tokens": %2, "temperature": %3, "ollama_url": "http:\/\/box:11434/v1/chat/completions",
+        "ollama_model": "llama", "lmstudio_url": "", "lmstudio_model": "", "custom_api_url": "",
+        "custom_api_key": "********wxyz", "custom_api_model": "", "gpu_acestep_auth": "********1111"})"_s.arg(provider)
+                             .arg(maxTokens)
+                             .arg(temperature)
+                             .toUtf8());
+}
+
+JSONValue features(bool firstInstalled = false)
+{
+    return TestKit::json(uR"({"alignment_feature": {"name": "Lyrics Alignment", "description": "Word timing",
+        "pip_extra": "alignment", "installed": %1},
+        "audio_feature": {"name": "Audio Analysis", "description": "Tempo and key", "pip_extra": "audio",
+        "installed": false}})"_s.arg(firstInstalled ? u"true"_s : u"false"_s)
+                             .toUtf8());
+}
+
+QString echoOf(QLineEdit *edit)
+{
+    return edit->echoMode() == QLineEdit::Password ? u"password"_s : u"normal"_s;
+}
+
+} // namespace
+
+class TestSettingsView : public QObject
+{
+    Q_OBJECT
+
+private:
+    TestKit::FakeBackend *m_backend = nullptr;
+    TestSeams *m_seams = nullptr;
+    SettingsView *m_view = nullptr;
+
+    void connectBackend()
+    {
+        m_backend->failures.remove(u"status"_s);
+        m_backend->results.insert(u"status"_s, TestKit::statusJson(true, u"ollama"_s, 12345));
+        QVERIFY(TestKit::run(m_backend->fetchStatus()));
+        QVERIFY(m_backend->isConnected());
+    }
+
+    void disconnectBackend()
+    {
+        m_backend->failures.insert(u"status"_s, RPCClientError::Case::timeout);
+        QVERIFY(TestKit::run(m_backend->fetchStatus()));
+        QVERIFY(!m_backend->isConnected());
+    }
+
+    // Shows the screen and waits for its load to end.
+    void showAndLoad()
+    {
+        QSignalSpy loaded(m_view, &SettingsView::loadFinished);
+        m_view->show();
+        // A scripted answer can end the load before show() returns.
+        QTRY_VERIFY_WITH_TIMEOUT(loaded.count() > 0, 5000);
+    }
+
+    void makeLoadedView()
+    {
+        connectBackend();
+        m_backend->results.insert(u"get_config"_s, config());
+        m_backend->results.insert(u"check_optional_deps"_s, features());
+        m_backend->results.insert(u"set_config"_s, config());
+        m_view = new SettingsView(m_backend, nullptr, m_seams->seams());
+        showAndLoad();
+        QVERIFY(m_view->isLoaded());
+    }
+
+    // Presses Save and returns the parameters it sent.
+    JSONValue save()
+    {
+        QSignalSpy saved(m_view, &SettingsView::saveFinished);
+        QTest::mouseClick(m_view->saveButton(), Qt::LeftButton);
+        if (!QTest::qWaitFor([&] { return saved.count() > 0; }, 5000))
+            return {};
+        for (qsizetype i = m_backend->calls.size() - 1; i >= 0; --i) {
+            if (m_backend->calls[i].method == u"set_config")
+                return m_backend->calls[i].params.value_or(JSONValue());
+        }
+        return {};
+    }
+
+    int callsOf(const QString &method) const { return int(m_backend->methods().count(method)); }
+
+    QLineEdit *providerField(Row row) const { return m_view->providerGroup()->field(row); }
+
+    void type(QLineEdit *edit, const QString &text)
+    {
+        edit->setFocus();
+        QTest::keyClicks(edit, text);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        TestKit::resetSettings();
+        m_backend = new TestKit::FakeBackend;
+        m_seams = new TestSeams;
+    }
+
+    void cleanup()
+    {
+        delete m_view;
+        m_view = nullptr;
+        delete m_backend;
+        m_backend = nullptr;
+        delete m_seams;
+        m_seams = nullptr;
+    }
+
+    void failedLoadKeepsSaveOffAndIsRetried()
+    {
+        connectBackend();
+        m_backend->failures.insert(u"get_config"_s, RPCClientError::Case::timeout);
+        m_backend->results.insert(u"check_optional_deps"_s, features());
+        m_view = new SettingsView(m_backend, nullptr, m_seams->seams());
+        StderrCapture capture;
+        showAndLoad();
+
+        // Nothing changed, nothing shown or logged, and no way to send the defaults.
+        QVERIFY(!m_view->isLoaded());
+        QVERIFY(!m_view->saveButton()->isEnabled());
+        QCOMPARE(m_view->form(), SettingsForm());
+        QVERIFY(!m_view->error());
+        // (The snippet group's search for the backend project has its own line.)
+        QStringList logged = capture.lines();
+        logged.removeAll(
+            u"[ERROR] Could not locate Zarvella's Lyrantis project root. Set LYRANTIS_AGENT_ROOT env var."_s);
+        QCOMPARE(logged, QStringList());
+        QCOMPARE(callsOf(u"check_optional_deps"_s), 0);
+        // The shortcut is off as well.
+        QTest::keyClick(m_view, Qt::Key_S, Qt::ControlModifier);
+        QTest::qWait(50);
+        QCOMPARE(callsOf(u"set_config"_s), 0);
+
+        // Shown again: loaded this time.
+        m_view->hide();
+        m_backend->failures.remove(u"get_config"_s);
+        m_backend->results.insert(u"get_config"_s, config(u"ollama"_s));
+        showAndLoad();
+        QVERIFY(m_view->isLoaded());
+        QVERIFY(m_view->saveButton()->isEnabled());
+        QCOMPARE(m_view->form().selectedProvider, u"ollama"_s);
+        QCOMPARE(providerField(Row::ollamaModel)->text(), u"llama"_s);
+        QCOMPARE(callsOf(u"get_config"_s), 2);
+        QCOMPARE(callsOf(u"check_optional_deps"_s), 1);
+
+        // Later showings keep the user's edits and load nothing.
+        type(providerField(Row::ollamaModel), u"-edited"_s);
+        m_view->hide();
+        m_view->show();
+        QTest::qWait(50);
+        QCOMPARE(callsOf(u"get_config"_s), 2);
+        QCOMPARE(providerField(Row::ollamaModel)->text(), u"llama-edited"_s);
+
+        // Save follows the connection.
+        disconnectBackend();
+        QVERIFY(!m_view->saveButton()->isEnabled());
+        connectBackend();
+        QVERIFY(m_view->saveButton()->isEnabled());
+    }
+
+    void loadWaitsForTheBackendWhileShowing()
+    {
+        m_backend->failures.insert(u"get_config"_s, RPCClientError::Case::processNotRunning);
+        m_view = new SettingsView(m_backend, nullptr, m_seams->seams());
+        showAndLoad();
+        QVERIFY(!m_view->isLoaded());
+        // The backend comes up while the screen is showing.
+        m_backend->failures.remove(u"get_config"_s);
+        m_backend->results.insert(u"get_config"_s, config());
+        QSignalSpy loaded(m_view, &SettingsView::loadFinished);
+        connectBackend();
+        QTRY_VERIFY_WITH_TIMEOUT(loaded.count() > 0, 5000);
+        QVERIFY(m_view->isLoaded());
+        QVERIFY(m_view->saveButton()->isEnabled());
+    }
+
+    void saveSendsTheWholeForm()
+    {
+        makeLoadedView();
+        QTest::mouseClick(m_view->providerGroup()->segment(u"openrouter"_s), Qt::LeftButton);
+        type(providerField(Row::openrouterModel), u"-x"_s);
+        m_view->generationGroup()->modelField()->setFocus();
+        QTest::keyClicks(m_view->generationGroup()->modelField(), u"writer"_s);
+
+        const JSONValue params = save();
+        QVERIFY(params.isObject());
+        QCOMPARE(params.member(u"provider"_s)->stringValue(), std::optional<QString>(u"openrouter"_s));
+        QCOMPARE(params.member(u"openrouter_model"_s)->stringValue(), std::optional<QString>(u"or/model-x"_s));
+        QCOMPARE(params.member(u"lyrantis_model"_s)->stringValue(), std::optional<QString>(u"writer"_s));
+        // Values of the other providers go along.
+        QCOMPARE(params.member(u"ollama_model"_s)->stringValue(), std::optional<QString>(u"llama"_s));
+        QCOMPARE(params.member(u"max_tokens"_s)->integerValue(), std::optional<qint64>(4096));
+        QCOMPARE(params.size(), 19);
+        QVERIFY(!params.member(u"openrouter_api_key"_s));
+        QVERIFY(m_view->isSaved());
+        QVERIFY(m_view->findChild<QWidget *>(u"savedMark"_s)->isVisible());
+        QVERIFY(!m_view->error());
+        // "Saved" goes after its two seconds.
+        QTRY_VERIFY_WITH_TIMEOUT(!m_view->isSaved(), 3500);
+        QVERIFY(!m_view->findChild<QWidget *>(u"savedMark"_s)->isVisible());
+    }
+
+    void secretsArePasswordFieldsNeverLoadedNeverLogged()
+    {
+        AppLog::setSink({});
+        StderrCapture capture;
+        makeLoadedView();
+        QLineEdit *openrouterKey = providerField(Row::openrouterKey);
+        QLineEdit *customKey = providerField(Row::customKey);
+        const QList<QLineEdit *> auths = {
+            TestKit::findByAccessibleName<QLineEdit>(m_view, u"ACE-Step Auth"_s),
+            TestKit::findByAccessibleName<QLineEdit>(m_view, u"Whisper Auth"_s),
+            TestKit::findByAccessibleName<QLineEdit>(m_view, u"Artwork Auth"_s),
+        };
+        QList<QLineEdit *> secrets = {openrouterKey, customKey};
+        secrets.append(auths);
+        for (QLineEdit *field : secrets) {
+            QVERIFY(field);
+            QCOMPARE(echoOf(field), u"password"_s);
+            // The backend's masked values never fill them.
+            QCOMPARE(field->text(), QString());
+        }
+        QCOMPARE(openrouterKey->accessibleName(), u"OpenRouter API Key"_s);
+        QCOMPARE(openrouterKey->accessibleDescription(), u"Enter your OpenRouter API key"_s);
+
+        const QStringList typed = {u"sk-or-SECRET-1"_s, u"CUSTOM-SECRET-2"_s, u"Bearer ACE-SECRET-3"_s,
+                                   u"Bearer WHISPER-SECRET-4"_s, u"Bearer ART-SECRET-5"_s};
+        // Fields of providers not shown still take what was typed before.
+        QTest::mouseClick(m_view->providerGroup()->segment(u"openrouter"_s), Qt::LeftButton);
+        type(openrouterKey, typed[0]);
+        QTest::mouseClick(m_view->providerGroup()->segment(u"custom"_s), Qt::LeftButton);
+        type(customKey, typed[1]);
+        for (int i = 0; i < 3; ++i)
+            type(auths[i], typed[i + 2]);
+
+        const JSONValue params = save();
+        const QStringList keys = {u"openrouter_api_key"_s, u"custom_api_key"_s, u"gpu_acestep_auth"_s,
+                                  u"gpu_whisper_auth"_s, u"gpu_artwork_auth"_s};
+        for (int i = 0; i < keys.size(); ++i)
+            QCOMPARE(params.member(keys[i])->stringValue(), std::optional<QString>(typed[i]));
+        QCOMPARE(params.size(), 24);
+        // The form keeps the keys after the save.
+        QCOMPARE(openrouterKey->text(), typed[0]);
+
+        // A failed save shows its error and logs nothing either.
+        m_backend->failures.insert(u"set_config"_s, RPCClientError::Case::serverError);
+        save();
+        QCOMPARE(*m_view->error(), u"Server error (-32000): Unknown provider"_s);
+        QCOMPARE(m_view->findChild<QLabel *>(u"settingsError"_s)->text(), *m_view->error());
+
+        const QString logged = capture.text();
+        for (const QString &secret : typed)
+            QVERIFY2(!logged.contains(secret.right(8)), qPrintable(secret));
+    }
+
+    void slidersKeepValuesOutsideTheirRange()
+    {
+        connectBackend();
+        m_backend->results.insert(u"get_config"_s, config(u"ollama"_s, 16000, 2.0));
+        m_backend->results.insert(u"set_config"_s, config());
+        m_view = new SettingsView(m_backend, nullptr, m_seams->seams());
+        showAndLoad();
+        SliderRow *tokens = m_view->generationGroup()->maxTokens();
+        SliderRow *temperature = m_view->generationGroup()->temperature();
+        QCOMPARE(tokens->valueLabel()->text(), u"16000"_s);
+        QCOMPARE(tokens->slider()->value(), tokens->slider()->maximum());
+        QCOMPARE(temperature->valueLabel()->text(), u"2.00"_s);
+
+        JSONValue params = save();
+        QCOMPARE(params.member(u"max_tokens"_s)->integerValue(), std::optional<qint64>(16000));
+        QCOMPARE(params.member(u"temperature"_s)->numberValue(), std::optional<double>(2.0));
+
+        // Moving the handle replaces the value with one of the range.
+        tokens->slider()->setValue(2);
+        temperature->slider()->setValue(0);
+        QCOMPARE(tokens->valueLabel()->text(), u"2000"_s);
+        QCOMPARE(temperature->valueLabel()->text(), u"0.10"_s);
+        params = save();
+        QCOMPARE(params.member(u"max_tokens"_s)->integerValue(), std::optional<qint64>(2000));
+        QCOMPARE(params.member(u"temperature"_s)->numberValue(), std::optional<double>(0.1));
+        QCOMPARE(temperature->slider()->accessibleName(), u"Temperature"_s);
+        QCOMPARE(temperature->slider()->accessibleDescription(),
+                 u"Adjust the creativity level of the AI. Higher values produce more varied output."_s);
+    }
+
+    void failedSaveThenSuccess()
+    {
+        makeLoadedView();
+        m_backend->failures.insert(u"set_config"_s, RPCClientError::Case::timeout);
+        save();
+        QCOMPARE(m_view->error(), std::optional<QString>(u"Backend request timed out."_s));
+        QVERIFY(!m_view->isSaved());
+        m_backend->failures.remove(u"set_config"_s);
+        save();
+        QVERIFY(!m_view->error());
+        QVERIFY(!m_view->findChild<QLabel *>(u"settingsError"_s)->isVisibleTo(m_view));
+        QVERIFY(m_view->isSaved());
+        // A save ends with the status refreshed.
+        QCOMPARE(m_backend->methods().last(), u"status"_s);
+    }
+
+    void providerRows_data()
+    {
+        QTest::addColumn<QString>("provider");
+        QTest::addColumn<QList<Row>>("rows");
+        QTest::newRow("mlx") << u"mlx_local"_s << QList<Row>{Row::mlxModel};
+        QTest::newRow("custom") << u"custom"_s << QList<Row>{Row::customUrl, Row::customKey, Row::customModel};
+        QTest::newRow("unknown") << u"anthropic"_s << QList<Row>{};
+    }
+
+    void providerRows()
+    {
+        QFETCH(QString, provider);
+        QFETCH(QList<Row>, rows);
+        connectBackend();
+        m_backend->results.insert(u"get_config"_s, config(provider));
+        m_view = new SettingsView(m_backend, nullptr, m_seams->seams());
+        showAndLoad();
+        ProviderSettingsGroup *group = m_view->providerGroup();
+        for (const Row row : {Row::mlxModel, Row::openrouterKey, Row::openrouterModel, Row::ollamaUrl, Row::ollamaModel,
+                              Row::lmstudioUrl, Row::lmstudioModel, Row::customUrl, Row::customKey, Row::customModel})
+            QCOMPARE(group->row(row)->isVisibleTo(m_view), rows.contains(row));
+        int checked = 0;
+        for (const ProviderTable::Provider &p : ProviderTable::providers())
+            checked += group->segment(p.id)->isChecked() ? 1 : 0;
+        QCOMPARE(checked, rows.isEmpty() ? 0 : 1);
+        QCOMPARE(group->picker()->accessibleName(), u"LLM Provider"_s);
+        QCOMPARE(group->picker()->accessibleDescription(), u"Select which language model provider to use"_s);
+    }
+
+    void authorisationOverPlainHttpWarns()
+    {
+        makeLoadedView();
+        QLineEdit *url = TestKit::findByAccessibleName<QLineEdit>(m_view, u"Whisper URL"_s);
+        QLineEdit *auth = TestKit::findByAccessibleName<QLineEdit>(m_view, u"Whisper Auth"_s);
+        QWidget *warning = m_view->findChild<QWidget *>(u"whisperAuthWarning"_s);
+        QVERIFY(url && auth && warning);
+        // The default server on this machine: no warning.
+        type(auth, u"t0ken"_s);
+        QVERIFY(!warning->isVisibleTo(m_view));
+        url->clear();
+        type(url, u"http://192.168.1.20:8095"_s);
+        QVERIFY(warning->isVisibleTo(m_view));
+        QVERIFY(TestKit::findByAccessibleName(m_view, StudioSettingsGroup::cleartextWarning()));
+        url->selectAll();
+        type(url, u"https://192.168.1.20:8095"_s);
+        QVERIFY(!warning->isVisibleTo(m_view));
+        // The warning changes nothing that is sent.
+        const JSONValue params = save();
+        QCOMPARE(params.member(u"gpu_whisper_auth"_s)->stringValue(), std::optional<QString>(u"t0ken"_s));
+    }
+
+    void installAsksFirstAndReportsFailure()
+    {
+        makeLoadedView();
+        OptionalFeaturesGroup *group = m_view->featuresGroup();
+        QListView *list = group->list();
+        QTRY_VERIFY(list->isVisibleTo(m_view));
+        QCOMPARE(list->model()->rowCount(), 2);
+        QCOMPARE(list->model()->index(0, 0).data().toString(), u"Lyrics Alignment, Word timing, Install"_s);
+
+        // Declined: nothing is installed.
+        m_seams->messageBoxes().nextAnswers = {u"Cancel"_s};
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, group->installButtonRect(1).center());
+        QCOMPARE(m_seams->messageBoxes().shown.size(), 1);
+        QCOMPARE(m_seams->messageBoxes().shown[0].title, u"Install Audio Analysis?"_s);
+        QCOMPARE(callsOf(u"install_optional_dep"_s), 0);
+
+        // Confirmed: the backend answers without "ok".
+        m_backend->results.insert(u"install_optional_dep"_s, TestKit::json(R"({"status": "error"})"));
+        m_seams->messageBoxes().nextAnswers = {u"Install"_s};
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, group->installButtonRect(1).center());
+        QTRY_VERIFY(group->installError());
+        QCOMPARE(*group->installError(), u"Audio Analysis: Invalid response from backend."_s);
+        QCOMPARE(m_view->findChild<QLabel *>(u"installError"_s)->text(), *group->installError());
+        const TestKit::FakeBackend::Call &call =
+            m_backend->calls[m_backend->methods().indexOf(u"install_optional_dep"_s)];
+        QCOMPARE(call.params->member(u"extra"_s)->stringValue(), std::optional<QString>(u"audio"_s));
+        QCOMPARE(callsOf(u"check_optional_deps"_s), 1);
+
+        // Confirmed and installed: the error goes, the list is read again.
+        m_backend->results.insert(u"install_optional_dep"_s, TestKit::json(R"({"status": "ok"})"));
+        m_backend->results.insert(u"check_optional_deps"_s, features(true));
+        m_seams->messageBoxes().nextAnswers = {u"Install"_s};
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, group->installButtonRect(1).center());
+        QTRY_COMPARE(callsOf(u"check_optional_deps"_s), 2);
+        QTRY_VERIFY(!m_backend->installingExtra());
+        QVERIFY(!group->installError());
+        QCOMPARE(list->model()->index(0, 0).data().toString(), u"Lyrics Alignment, Word timing, Installed"_s);
+    }
+
+    void installIsOffWhileDisconnected()
+    {
+        makeLoadedView();
+        disconnectBackend();
+        OptionalFeaturesGroup *group = m_view->featuresGroup();
+        QTest::mouseClick(group->list()->viewport(), Qt::LeftButton, {}, group->installButtonRect(1).center());
+        QCOMPARE(m_seams->messageBoxes().shown.size(), 0);
+        QVERIFY(!m_view->pipelineGroup()->ingestButton()->isEnabled());
+        QVERIFY(!m_view->pipelineGroup()->analyzeButton()->isEnabled());
+    }
+
+    void snippetAndCopy()
+    {
+        QTemporaryDir project;
+        QVERIFY(QDir(project.path()).mkpath(u"src/lyrantis"_s));
+        QFile marker(project.path() + u"/src/lyrantis/rpc_server.py"_s);
+        QVERIFY(marker.open(QIODevice::WriteOnly));
+        marker.close();
+        const QByteArray before = qgetenv("LYRANTIS_AGENT_ROOT");
+        qputenv("LYRANTIS_AGENT_ROOT", QFile::encodeName(project.path()));
+        const auto restore = qScopeGuard([before] { qputenv("LYRANTIS_AGENT_ROOT", before); });
+
+        makeLoadedView();
+        McpServerGroup *group = m_view->mcpGroup();
+        QCOMPARE(m_view->findChild<QLabel *>(u"mcpState"_s)->text(), u"MCP Not Installed"_s);
+        QVERIFY(group->notInstalledBanner()->isVisibleTo(m_view));
+        QVERIFY(!group->copyButton()->isVisibleTo(m_view));
+
+        // Installed while the screen is open: seen at the next refresh.
+        QVERIFY(QDir(project.path()).mkpath(u".venv/bin"_s));
+        QFile server(McpSnippet::serverPath(project.path()));
+        QVERIFY(server.open(QIODevice::WriteOnly));
+        server.close();
+        group->refresh();
+        QCOMPARE(m_view->findChild<QLabel *>(u"mcpState"_s)->text(), u"MCP Available"_s);
+        QVERIFY(!group->notInstalledBanner()->isVisibleTo(m_view));
+        const QString expected = McpSnippet::text(server.fileName(), m_backend->resolvedDataDirectory());
+        QCOMPARE(m_view->mcpConfigSnippet(), expected);
+        QCOMPARE(group->snippetView()->toPlainText(), expected);
+
+        QTest::mouseClick(group->copyButton(), Qt::LeftButton);
+        QCOMPARE(m_seams->clipboard().copies, QStringList{expected});
+        QVERIFY(group->isCopied());
+        QVERIFY(m_view->findChild<QWidget *>(u"mcpCopied"_s)->isVisibleTo(m_view));
+        QTRY_VERIFY_WITH_TIMEOUT(!group->isCopied(), 3500);
+    }
+
+    void linksAndFolderPanel()
+    {
+        makeLoadedView();
+        QTest::mouseClick(m_view->aboutGroup()->donationLink(), Qt::LeftButton);
+        QTest::mouseClick(m_view->aboutGroup()->sponsorshipLink(), Qt::LeftButton);
+        QCOMPARE(m_seams->urlOpener().opened, (QList<QUrl>{AppLinks::donation(), AppLinks::sponsorship()}));
+        QCOMPARE(m_view->aboutGroup()->donationLink()->toolTip(),
+                 u"Buy the developer a coffee to support continued development"_s);
+
+        StudioSettingsGroup *studio = m_view->studioGroup();
+        QCOMPARE(studio->browseButton()->accessibleName(), u"Browse for LoRA directory"_s);
+        m_seams->fileDialogs().nextAnswers = {u"/models/lora one"_s};
+        QTest::mouseClick(studio->browseButton(), Qt::LeftButton);
+        QCOMPARE(studio->loraPathField()->text(), u"/models/lora one"_s);
+        QCOMPARE(m_seams->fileDialogs().requests.last().kind, TestFileDialogs::Kind::OpenDirectory);
+        // Cancelled: the path stays.
+        QTest::mouseClick(studio->browseButton(), Qt::LeftButton);
+        QCOMPARE(studio->loraPathField()->text(), u"/models/lora one"_s);
+        QCOMPARE(save().member(u"default_lora_path"_s)->stringValue(), std::optional<QString>(u"/models/lora one"_s));
+    }
+
+    void groupsInOrder()
+    {
+        m_view = new SettingsView(m_backend, nullptr, m_seams->seams());
+        QStringList titles;
+        for (QGroupBox *box : m_view->findChildren<QGroupBox *>()) {
+            if (box->parentWidget()->objectName() == u"settingsPage")
+                titles.append(box->title());
+        }
+        QCOMPARE(titles,
+                 (QStringList{u"LLM Provider"_s, u"Generation"_s, u"Custom Instructions"_s, u"Zarvella's Harmadeck"_s,
+                              u"Data Pipeline"_s, u"MCP Server (Claude Code Integration)"_s, u"Optional Features"_s,
+                              u"Software Updates"_s, u"About"_s}));
+        QCOMPARE(m_view->saveButton()->accessibleDescription(), u"Save all configuration changes"_s);
+    }
+};
+
+TESTKIT_GUI_MAIN(TestSettingsView)
+#include "tst_settingsview.moc"
