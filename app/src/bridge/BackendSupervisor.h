@@ -8,6 +8,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -68,6 +69,10 @@ public:
     // A successful status: confirms a restart that was waiting for it.
     void confirmRestart();
 
+    // Waits on the boot clock, which keeps counting while the machine is suspended: a wait
+    // that spans a suspend ends on time rather than that much later.
+    static QCoro::Task<> sleepOnBootClock(std::chrono::milliseconds duration);
+
 private:
     struct ReconnectFlight;
     struct TrackedChild
@@ -79,7 +84,8 @@ private:
     // released without being stopped stays until its last waiting call has its answer.
     using ClientHandle = std::shared_ptr<JSONRPCClient>;
 
-    void releaseClient(bool stopChild);
+    void releaseClient();
+    void endChildren();
     void trackChild(qint64 pid);
     static bool isTrackedChildAlive(const TrackedChild &child);
     QCoro::Task<> runStartupPoll();

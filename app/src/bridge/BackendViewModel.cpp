@@ -513,10 +513,14 @@ void BackendViewModel::shutdown()
 
 QCoro::Task<> BackendViewModel::sleepFor(double seconds, Wait kind)
 {
-    Q_UNUSED(kind);
     const auto duration = std::chrono::milliseconds(qRound64(seconds * m_waitScale * 1000));
-    auto pause = QCoro::sleepFor(duration);
-    co_await pause;
+    if (kind == Wait::startupPoll) {
+        auto pause = BackendSupervisor::sleepOnBootClock(duration);
+        co_await pause;
+    } else {
+        auto pause = QCoro::sleepFor(duration);
+        co_await pause;
+    }
 }
 
 // After the first answer of the start-up poll: the import, then contacts and strategies.
