@@ -61,9 +61,15 @@ std::optional<std::pair<char, QByteArray>> processState(qint64 pid)
 BackendSupervisor::BackendSupervisor(Host *host, QObject *parent) : QObject(parent), m_host(host)
 { }
 
-// The client is released, not stopped: its child keeps running, and calls still waiting
-// on it get their answers.
-BackendSupervisor::~BackendSupervisor() = default;
+// Every child started here is ended the staged way; calls still waiting fail as not running.
+BackendSupervisor::~BackendSupervisor()
+{
+    if (m_shuttingDown)
+        return;
+    m_shuttingDown = true;
+    releaseClient();
+    endChildren();
+}
 
 void BackendSupervisor::start()
 {

@@ -16,7 +16,7 @@ class JSONRPCClient;
 
 // Runs the backend child for BackendViewModel: starts it, polls it until it answers, restarts
 // it when it has gone away (shared by every call that found it gone), tracks every child it
-// started and ends them all on quit. The published state stays with the view model, which the
+// started and ends them all on quit or when it goes away. The published state stays with the view model, which the
 // supervisor reaches through Host. Lives on the GUI thread.
 class BackendSupervisor : public QObject
 {
@@ -47,6 +47,7 @@ public:
 
     // `host` must outlive the supervisor.
     explicit BackendSupervisor(Host *host, QObject *parent = nullptr);
+    // Ends every child started here the way shutdown() does, without touching the host.
     ~BackendSupervisor() override;
 
     BackendLocator &locator() { return m_locator; }

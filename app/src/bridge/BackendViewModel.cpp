@@ -340,8 +340,8 @@ BackendViewModel::BackendViewModel(QObject *parent)
         connect(app, &QCoreApplication::aboutToQuit, this, &BackendViewModel::shutdown);
 }
 
-// The supervisor releases its client without stopping it: the child keeps running, and calls
-// still waiting on it get their answers.
+// The supervisor goes first and ends the child it started (termination signal, a grace
+// period, then kill); calls still waiting fail as not running.
 BackendViewModel::~BackendViewModel() = default;
 
 // ---- published records ------------------------------------------------------------------------

@@ -76,7 +76,7 @@ private Q_SLOTS:
     void startWhileRunningBuildsNothing();
     void callAfterStop();
     void stopWhileCallWaits();
-    void releasedModelStillAnswersWaitingCall();
+    void destroyedModelStopsItsChild();
     void closedOutputWithCallsWaiting();
     void closedOutputWhileIdle();
     void failedWriteChildIsStopped();
@@ -280,30 +280,32 @@ void BackendSupervisionTest::stopWhileCallWaits()
     QCOMPARE(log.linesStartingWith(u"[INFO] Backend disconnected"_s).size(), 1);
 }
 
-// Releasing the view model releases its client without stopping the child: a call already
-// waiting still gets the backend's own answer, and nothing is restarted.
-void BackendSupervisionTest::releasedModelStillAnswersWaitingCall()
+// Destroying the view model ends the child it started, the staged way; a call still waiting
+// fails as not running and nothing is restarted.
+void BackendSupervisionTest::destroyedModelStopsItsChild()
 {
     ScriptedProject project;
-    project.setTable(readyTable(R"("slow": [{"delay": 0.5, "result": "late"}])"));
+    project.setTable(readyTable(R"("slow": [{"hang": true}])"));
+    qputenv("SCRIPTED_IGNORE_TERM", "1"); // the kill after the grace period ends it
     StderrCapture log;
     auto model = std::make_unique<FakeBackend>(FakeBackend::Mode::passThrough);
     model->start();
     QVERIFY(waitForStartup(*model));
+    qunsetenv("SCRIPTED_IGNORE_TERM");
+    const qint64 pid = project.starts().at(0).value(u"pid"_s).toInteger();
 
-    auto call = launch(model->send(u"slow"_s, std::nullopt, 10));
+    auto call = launch(model->send(u"slow"_s, std::nullopt, 30));
     QTRY_COMPARE(project.methods().count(u"slow"_s), 1);
+    QElapsedTimer clock;
+    clock.start();
     model.reset();
+    QVERIFY2(clock.elapsed() < BackendViewModel::shutdownGraceMs + 1000, qPrintable(QString::number(clock.elapsed())));
+    QTRY_VERIFY_WITH_TIMEOUT(processGone(pid), 1000); // killed after the grace period
     QVERIFY(QTest::qWaitFor([&] { return call->done; }, 5000));
-    QCOMPARE(call->error, QString());
-    QCOMPARE(call->value->result, JSONValue(u"late"_s));
+    QCOMPARE(call->error, u"RPCClientError.processNotRunning"_s);
+    QTest::qWait(100);
     QCOMPARE(project.starts().size(), 1);
     QVERIFY(log.linesStartingWith(u"[INFO] Backend disconnected"_s).isEmpty());
-
-    const qint64 pid = project.starts().at(0).value(u"pid"_s).toInteger();
-    QVERIFY(!processGone(pid)); // released, not stopped
-    ::kill(pid_t(pid), SIGTERM);
-    QTRY_VERIFY(processGone(pid));
 }
 
 // A child that closes its output and lives on: the waiting calls fail at once inside, the
