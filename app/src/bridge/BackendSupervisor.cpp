@@ -7,15 +7,21 @@
 
 #include <QCoreApplication>
 #include <QCoro/QCoroFuture>
+#include <QCoro/QCoroSignal>
+#include <QCoro/QCoroTimer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QFuture>
 #include <QPointer>
 #include <QPromise>
+#include <QSocketNotifier>
 #include <QThread>
 
+#include <cerrno>
 #include <signal.h>
+#include <sys/timerfd.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -55,9 +61,15 @@ std::optional<std::pair<char, QByteArray>> processState(qint64 pid)
 BackendSupervisor::BackendSupervisor(Host *host, QObject *parent) : QObject(parent), m_host(host)
 { }
 
-// The client is released, not stopped: its child keeps running, and calls still waiting
-// on it get their answers.
-BackendSupervisor::~BackendSupervisor() = default;
+// Every child started here is ended the staged way; calls still waiting fail as not running.
+BackendSupervisor::~BackendSupervisor()
+{
+    if (m_shuttingDown)
+        return;
+    m_shuttingDown = true;
+    releaseClient();
+    endChildren();
+}
 
 void BackendSupervisor::start()
 {
@@ -99,8 +111,16 @@ void BackendSupervisor::start()
         AppLog::error(u"Failed to start backend: "_s + error.description());
         return;
     }
+    // A child that closed its output is of no more use, alive or not: it is let go and ended
+    // like a lost backend, and the next call restarts one.
+    connect(client.get(), &JSONRPCClient::outputClosed, this, [this, closed = client.get()] {
+        if (m_client.get() != closed)
+            return;
+        releaseClient();
+        m_host->setDisconnected();
+    });
 
-    releaseClient(false);
+    releaseClient();
     m_client = std::move(client);
     trackChild(m_client->processId());
     AppLog::info(u"Backend started"_s);
@@ -109,16 +129,16 @@ void BackendSupervisor::start()
 
 void BackendSupervisor::stop()
 {
-    releaseClient(true);
+    releaseClient();
     m_host->setDisconnected();
 }
 
-void BackendSupervisor::releaseClient(bool stopChild)
+// A released client's child is always ended, also one that is no longer running for the
+// client (a failed write, a closed output): none is left behind. Stopping fails the calls
+// still waiting on it.
+void BackendSupervisor::releaseClient()
 {
-    const ClientHandle client = std::exchange(m_client, nullptr);
-    // Stopping fails the calls waiting on it; otherwise each of them keeps the client
-    // until its own answer has come.
-    if (client && stopChild && client->isRunning())
+    if (const ClientHandle client = std::exchange(m_client, nullptr))
         client->stop();
 }
 
@@ -140,9 +160,13 @@ void BackendSupervisor::shutdown()
     if (m_shuttingDown)
         return;
     m_shuttingDown = true; // no restarts from here on
-    releaseClient(true);
+    releaseClient();
     m_host->setDisconnected();
+    endChildren();
+}
 
+void BackendSupervisor::endChildren()
+{
     QList<TrackedChild> alive;
     for (const TrackedChild &child : std::as_const(m_children)) {
         if (isTrackedChildAlive(child)) {
@@ -267,7 +291,7 @@ QCoro::Task<> BackendSupervisor::runReconnect(std::shared_ptr<ReconnectFlight> f
         const QString count = QString::number(attempt) + u'/' + QString::number(maxReconnectAttempts);
         AppLog::info(u"Backend disconnected — reconnect attempt "_s + count);
         m_host->setErrorMessage(u"Reconnecting to backend ("_s + count + u")..."_s);
-        releaseClient(true);
+        releaseClient();
         m_host->setDisconnected();
 
         auto backoff = m_host->sleep(attempt * 0.5, Wait::reconnectBackoff);
@@ -297,4 +321,29 @@ void BackendSupervisor::confirmRestart()
     m_reconnectAttempts = 0;
     AppLog::info(u"Backend reconnected successfully"_s);
     m_host->setErrorMessage(std::nullopt);
+}
+
+QCoro::Task<> BackendSupervisor::sleepOnBootClock(std::chrono::milliseconds duration)
+{
+    const int fd = ::timerfd_create(CLOCK_BOOTTIME, TFD_CLOEXEC | TFD_NONBLOCK);
+    if (fd < 0) {
+        auto pause = QCoro::sleepFor(duration);
+        co_await pause;
+        co_return;
+    }
+    const qint64 ms = qMax<qint64>(duration.count(), 0);
+    itimerspec spec{};
+    spec.it_value.tv_sec = time_t(ms / 1000);
+    spec.it_value.tv_nsec = long(ms % 1000) * 1000000L;
+    if (ms == 0)
+        spec.it_value.tv_nsec = 1; // an all-zero value would disarm the timer
+    ::timerfd_settime(fd, 0, &spec, nullptr);
+    {
+        QSocketNotifier notifier(fd, QSocketNotifier::Read);
+        // The monotonic clock never runs ahead of the boot clock: the back-stop only ends a
+        // wait whose timer failed.
+        auto fired = qCoro(&notifier, &QSocketNotifier::activated, duration + std::chrono::seconds(1));
+        co_await fired;
+    }
+    ::close(fd);
 }

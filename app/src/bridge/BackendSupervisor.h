@@ -8,6 +8,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -15,7 +16,7 @@ class JSONRPCClient;
 
 // Runs the backend child for BackendViewModel: starts it, polls it until it answers, restarts
 // it when it has gone away (shared by every call that found it gone), tracks every child it
-// started and ends them all on quit. The published state stays with the view model, which the
+// started and ends them all on quit or when it goes away. The published state stays with the view model, which the
 // supervisor reaches through Host. Lives on the GUI thread.
 class BackendSupervisor : public QObject
 {
@@ -46,6 +47,7 @@ public:
 
     // `host` must outlive the supervisor.
     explicit BackendSupervisor(Host *host, QObject *parent = nullptr);
+    // Ends every child started here the way shutdown() does, without touching the host.
     ~BackendSupervisor() override;
 
     BackendLocator &locator() { return m_locator; }
@@ -68,6 +70,10 @@ public:
     // A successful status: confirms a restart that was waiting for it.
     void confirmRestart();
 
+    // Waits on the boot clock, which keeps counting while the machine is suspended: a wait
+    // that spans a suspend ends on time rather than that much later.
+    static QCoro::Task<> sleepOnBootClock(std::chrono::milliseconds duration);
+
 private:
     struct ReconnectFlight;
     struct TrackedChild
@@ -79,7 +85,8 @@ private:
     // released without being stopped stays until its last waiting call has its answer.
     using ClientHandle = std::shared_ptr<JSONRPCClient>;
 
-    void releaseClient(bool stopChild);
+    void releaseClient();
+    void endChildren();
     void trackChild(qint64 pid);
     static bool isTrackedChildAlive(const TrackedChild &child);
     QCoro::Task<> runStartupPoll();

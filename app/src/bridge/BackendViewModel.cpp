@@ -340,8 +340,8 @@ BackendViewModel::BackendViewModel(QObject *parent)
         connect(app, &QCoreApplication::aboutToQuit, this, &BackendViewModel::shutdown);
 }
 
-// The supervisor releases its client without stopping it: the child keeps running, and calls
-// still waiting on it get their answers.
+// The supervisor goes first and ends the child it started (termination signal, a grace
+// period, then kill); calls still waiting fail as not running.
 BackendViewModel::~BackendViewModel() = default;
 
 // ---- published records ------------------------------------------------------------------------
@@ -515,10 +515,14 @@ void BackendViewModel::shutdown()
 
 QCoro::Task<> BackendViewModel::sleepFor(double seconds, Wait kind)
 {
-    Q_UNUSED(kind);
     const auto duration = std::chrono::milliseconds(qRound64(seconds * m_waitScale * 1000));
-    auto pause = QCoro::sleepFor(duration);
-    co_await pause;
+    if (kind == Wait::startupPoll) {
+        auto pause = BackendSupervisor::sleepOnBootClock(duration);
+        co_await pause;
+    } else {
+        auto pause = QCoro::sleepFor(duration);
+        co_await pause;
+    }
 }
 
 // After the first answer of the start-up poll: the import, then contacts and strategies.

@@ -151,7 +151,8 @@ public:
     void stop();
     // On quit: ends every child this object started — termination signal, up to
     // shutdownGraceMs for it to go, then kill — and restarts nothing after that.
-    // Called from QCoreApplication::aboutToQuit.
+    // Called from QCoreApplication::aboutToQuit, and the same way when this object is
+    // destroyed.
     void shutdown();
     static constexpr int shutdownGraceMs = BackendSupervisor::shutdownGraceMs;
 

@@ -91,3 +91,8 @@ void AppContext::openSongWindow(const QString &songId)
 {
     SongWindow::open(this, songId);
 }
+
+void AppContext::requestNewMainWindow()
+{
+    Q_EMIT newMainWindowRequested();
+}

@@ -49,8 +49,11 @@ public:
 
     // Opens the window of one song, or raises it when it is open already.
     void openSongWindow(const QString &songId);
+    // File ▸ New Window from any window: asks the application for a further main window.
+    void requestNewMainWindow();
 
 Q_SIGNALS:
+    void newMainWindowRequested();
     void onboardingCompleteChanged(bool complete);
     void showUpdateSheetChanged(bool show);
     void showAboutChanged(bool show);

@@ -4,11 +4,13 @@
 #include "AppEvents.h"
 #include "AppTab.h"
 #include "DesktopLinks.h"
+#include "TrayMenu.h"
 #include "shell/core/AppLinks.h"
 #include "shell/core/PrintAvailability.h"
 #include "shell/update/core/UpdateChecker.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -17,9 +19,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QMenu *findOrAddMenu(QMainWindow *window, const QString &objectName, const QString &title)
+QMenu *findOrAddMenu(QMenuBar *bar, const QString &objectName, const QString &title)
 {
-    QMenuBar *bar = window->menuBar();
     if (auto *menu = bar->findChild<QMenu *>(objectName))
         return menu;
     QMenu *menu = bar->addMenu(title);
@@ -50,22 +51,70 @@ QAction *linkAction(QMenu *menu, const QString &text, const QUrl &url)
 
 QMenu *AppMenus::fileMenu(QMainWindow *window)
 {
-    return findOrAddMenu(window, u"fileMenu"_s, u"&File"_s);
+    return fileMenu(window->menuBar());
+}
+
+QMenu *AppMenus::fileMenu(QMenuBar *bar)
+{
+    return findOrAddMenu(bar, u"fileMenu"_s, u"&File"_s);
 }
 
 QMenu *AppMenus::helpMenu(QMainWindow *window)
 {
-    return findOrAddMenu(window, u"helpMenu"_s, u"&Help"_s);
+    return helpMenu(window->menuBar());
+}
+
+QMenu *AppMenus::helpMenu(QMenuBar *bar)
+{
+    return findOrAddMenu(bar, u"helpMenu"_s, u"&Help"_s);
+}
+
+void AppMenus::installMenuBar(QMenuBar *bar, QWidget *window, AppContext *context)
+{
+    QMenu *file = fileMenu(bar);
+    // Ctrl+N is the chat's "New chat session".
+    QAction *newWindow = file->addAction(u"New Window"_s);
+    newWindow->setObjectName(u"newWindowAction"_s);
+    newWindow->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N));
+    QObject::connect(newWindow, &QAction::triggered, context, &AppContext::requestNewMainWindow);
+
+    // The tray menu's commands, for desktops without a tray.
+    file->addSeparator();
+    QAction *newSong = file->addAction(u"New Song"_s, &TrayMenu::newSongAction);
+    newSong->setObjectName(u"newSongAction"_s);
+    file->addSeparator();
+    QAction *library = file->addAction(u"Open Library"_s, &TrayMenu::openLibraryAction);
+    library->setObjectName(u"openLibraryAction"_s);
+    QAction *chat = file->addAction(u"Open Chat"_s, &TrayMenu::openChatAction);
+    chat->setObjectName(u"openChatAction"_s);
+
+    file->addSeparator();
+    QAction *close = file->addAction(u"Close Window"_s);
+    close->setObjectName(u"closeWindowAction"_s);
+    close->setShortcuts(QKeySequence::Close);
+    QObject::connect(close, &QAction::triggered, window, &QWidget::close);
+    QAction *quit = file->addAction(u"Quit"_s);
+    quit->setObjectName(u"quitAction"_s);
+    quit->setShortcuts(QKeySequence::Quit);
+    quit->setMenuRole(QAction::QuitRole);
+    QObject::connect(quit, &QAction::triggered, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+
+    install(bar, context);
 }
 
 void AppMenus::install(QMainWindow *window, AppContext *context)
+{
+    install(window->menuBar(), context);
+}
+
+void AppMenus::install(QMenuBar *bar, AppContext *context)
 {
     UpdateChecker *checker = context->updateChecker();
 
     // File ▸ Print Song…, offered while a song screen shows a song. It goes before a
     // closing group (Close, Quit) when the menu has one.
-    QMenu *file = fileMenu(window);
-    auto *print = new QAction(u"Print Song…"_s, window);
+    QMenu *file = fileMenu(bar);
+    auto *print = new QAction(u"Print Song…"_s, file);
     print->setObjectName(u"printSongAction"_s);
     print->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
     if (QAction *before = closingAction(file)) {
@@ -83,7 +132,7 @@ void AppMenus::install(QMainWindow *window, AppContext *context)
 
     // Help menu. Linux has no application menu, so the update check and the About box
     // close it.
-    QMenu *help = helpMenu(window);
+    QMenu *help = helpMenu(bar);
     if (!help->actions().isEmpty())
         help->addSeparator();
     QAction *helpItem = help->addAction(u"Zarvella’s Lyrantis Help"_s);

@@ -32,6 +32,8 @@ LyrantisApp::LyrantisApp(AppContext *context, QObject *parent) : QObject(parent)
 {
     configureApplication();
     m_context = context ? context : new AppContext(this);
+    // File ▸ New Window of any window, song windows included.
+    connect(m_context, &AppContext::newMainWindowRequested, this, &LyrantisApp::openMainWindow);
     if (QCoreApplication *app = QCoreApplication::instance())
         connect(app, &QCoreApplication::aboutToQuit, this, &LyrantisApp::saveWindowStates);
 }
@@ -83,7 +85,6 @@ MainWindow *LyrantisApp::createMainWindow(int slot, bool restore)
     auto *window = new MainWindow(m_context, slot, restore);
     m_windows.removeIf([](const QPointer<MainWindow> &w) { return w.isNull(); });
     m_windows.append(window);
-    connect(window, &MainWindow::newWindowRequested, this, &LyrantisApp::openMainWindow);
     connect(window, &MainWindow::contentAppeared, this, &LyrantisApp::windowAppeared);
     connect(window, &MainWindow::contentDisappeared, this, &LyrantisApp::windowDisappeared);
     connect(window, &QObject::destroyed, this, [this, window] { m_shownWindows.remove(window); });

@@ -7,10 +7,7 @@
 #include "bridge/AppSettings.h"
 #include "shell/update/UpdateWatcher.h"
 
-#include <QAction>
 #include <QCloseEvent>
-#include <QCoreApplication>
-#include <QMenu>
 #include <QMenuBar>
 
 using namespace Qt::StringLiterals;
@@ -20,7 +17,6 @@ MainWindow::MainWindow(AppContext *context, int stateSlot, bool restore, QWidget
 {
     setObjectName(u"mainWindow"_s);
     setAttribute(Qt::WA_DeleteOnClose);
-    setMinimumSize(minimumWindowSize);
     resize(defaultSize);
     if (restore) {
         AppSettings *settings = context->settings();
@@ -32,37 +28,10 @@ MainWindow::MainWindow(AppContext *context, int stateSlot, bool restore, QWidget
         forgetState();
     }
 
-    buildMenus();
+    AppMenus::installMenuBar(menuBar(), this, context);
     new UpdateWatcher(this, context);
     showContent();
     connect(context, &AppContext::onboardingCompleteChanged, this, &MainWindow::showContent);
-}
-
-void MainWindow::buildMenus()
-{
-    QMenu *file = menuBar()->addMenu(u"&File"_s);
-    file->setObjectName(u"fileMenu"_s);
-    QAction *newWindow = file->addAction(u"New Window"_s);
-    newWindow->setObjectName(u"newWindowAction"_s);
-    newWindow->setShortcuts(QKeySequence::New);
-    connect(newWindow, &QAction::triggered, this, &MainWindow::newWindowRequested);
-    file->addSeparator();
-    QAction *close = file->addAction(u"Close Window"_s);
-    close->setObjectName(u"closeWindowAction"_s);
-    close->setShortcuts(QKeySequence::Close);
-    connect(close, &QAction::triggered, this, &QWidget::close);
-    QAction *quit = file->addAction(u"Quit"_s);
-    quit->setObjectName(u"quitAction"_s);
-    quit->setShortcuts(QKeySequence::Quit);
-    quit->setMenuRole(QAction::QuitRole);
-    connect(quit, &QAction::triggered, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
-
-    installCommandMenus();
-}
-
-void MainWindow::installCommandMenus()
-{
-    AppMenus::install(this, m_context);
 }
 
 void MainWindow::showContent()

@@ -8,7 +8,8 @@ class ContentView;
 class OnboardingView;
 
 // A main window: the first-run wizard until onboarding is complete, then the tab
-// container, switched in place. Its selected tab is kept with its geometry in the settings
+// container, switched in place; the minimum size is the shown one's (the wizard's is
+// smaller). Its selected tab is kept with its geometry in the settings
 // under its state slot (AppSettings::windowStateGroup). Each window watches the shared
 // update and About flags (UpdateWatcher).
 class MainWindow : public QMainWindow
@@ -17,7 +18,6 @@ class MainWindow : public QMainWindow
 
 public:
     static constexpr QSize defaultSize{1000, 700};
-    static constexpr QSize minimumWindowSize{900, 600};
 
     // `restore` reads the slot's saved geometry and selected tab; a new window starts at
     // the default size on the first tab.
@@ -35,7 +35,6 @@ public:
     void forgetState() const;
 
 Q_SIGNALS:
-    void newWindowRequested();
     // The window's content appeared for the first time / went away with the window.
     void contentAppeared(MainWindow *window);
     void contentDisappeared(MainWindow *window);
@@ -45,9 +44,6 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    void buildMenus();
-    // The application's further menu commands.
-    void installCommandMenus();
     void showContent();
 
     QPointer<AppContext> m_context;

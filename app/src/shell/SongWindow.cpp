@@ -1,10 +1,10 @@
 #include "SongWindow.h"
 
 #include "AppContext.h"
+#include "AppMenus.h"
 #include "song/SongWindowView.h"
 
-#include <QKeySequence>
-#include <QShortcut>
+#include <QMenuBar>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -28,9 +28,11 @@ SongWindow::SongWindow(AppContext *context, const QString &songId)
     resize(defaultSize);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    // The main windows' menu bar: File ▸ New Window opens one when none is left.
+    auto *menuBar = new QMenuBar(this);
+    AppMenus::installMenuBar(menuBar, this, context);
+    layout->setMenuBar(menuBar);
     layout->addWidget(createContent());
-    auto *close = new QShortcut(QKeySequence::Close, this);
-    connect(close, &QShortcut::activated, this, &QWidget::close);
 }
 
 QWidget *SongWindow::createContent()

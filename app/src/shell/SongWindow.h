@@ -7,7 +7,7 @@ class AppContext;
 
 // The window of one song, identified by its song id: opening an id whose window is open
 // raises that window instead of making a second one. Opening or closing one starts and
-// stops nothing.
+// stops nothing. It carries the main windows' menu bar.
 class SongWindow : public QWidget
 {
     Q_OBJECT

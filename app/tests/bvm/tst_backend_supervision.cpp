@@ -72,16 +72,21 @@ private Q_SLOTS:
     void startupNeverAnswers();
     void failedAutomaticImport();
     void missingInterpreter();
+    void interpreterThatCannotRun();
     void startWhileRunningBuildsNothing();
     void callAfterStop();
     void stopWhileCallWaits();
-    void releasedModelStillAnswersWaitingCall();
+    void destroyedModelStopsItsChild();
+    void closedOutputWithCallsWaiting();
+    void closedOutputWhileIdle();
+    void failedWriteChildIsStopped();
     void crashWithThreeCallsWaiting();
     void timeoutDoesNotRestart();
     void fourthAttemptIsRefused();
     void firstStatusAfterRestartResetsCount();
     void progressAndStreamedText();
     void shutdownEndsStubbornChild();
+    void bootClockSleep();
     void standInBackend();
 };
 
@@ -186,6 +191,33 @@ void BackendSupervisionTest::missingInterpreter()
     QVERIFY(project.starts().isEmpty());
 }
 
+// An interpreter that exists but cannot be run: the launch failure reaches the model's
+// error text and the log, and no child is left.
+void BackendSupervisionTest::interpreterThatCannotRun()
+{
+    ScriptedProject project(false);
+    QVERIFY(QDir().mkpath(project.root() + u"/.venv/bin"_s));
+    QFile plain(project.root() + u"/.venv/bin/python"_s);
+    QVERIFY(plain.open(QIODevice::WriteOnly));
+    plain.write("not a program\n");
+    plain.close();
+    StderrCapture log;
+    FakeBackend model{FakeBackend::Mode::passThrough};
+    QElapsedTimer clock;
+    clock.start();
+    model.start();
+    QVERIFY(clock.elapsed() < 1000);
+    QVERIFY(model.errorMessage());
+    QVERIFY2(model.errorMessage()->startsWith(u"Failed to start backend: "_s)
+                 && model.errorMessage()->contains(u"Permission denied"_s),
+             qPrintable(*model.errorMessage()));
+    const QStringList errors = log.linesStartingWith(u"[ERROR] "_s);
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors[0].startsWith(u"[ERROR] Failed to start backend: "_s), qPrintable(errors[0]));
+    QVERIFY(!model.isConnected());
+    QVERIFY(log.linesStartingWith(u"[INFO] Backend started"_s).isEmpty());
+}
+
 void BackendSupervisionTest::startWhileRunningBuildsNothing()
 {
     ScriptedProject project;
@@ -248,30 +280,118 @@ void BackendSupervisionTest::stopWhileCallWaits()
     QCOMPARE(log.linesStartingWith(u"[INFO] Backend disconnected"_s).size(), 1);
 }
 
-// Releasing the view model releases its client without stopping the child: a call already
-// waiting still gets the backend's own answer, and nothing is restarted.
-void BackendSupervisionTest::releasedModelStillAnswersWaitingCall()
+// Destroying the view model ends the child it started, the staged way; a call still waiting
+// fails as not running and nothing is restarted.
+void BackendSupervisionTest::destroyedModelStopsItsChild()
 {
     ScriptedProject project;
-    project.setTable(readyTable(R"("slow": [{"delay": 0.5, "result": "late"}])"));
+    project.setTable(readyTable(R"("slow": [{"hang": true}])"));
+    qputenv("SCRIPTED_IGNORE_TERM", "1"); // the kill after the grace period ends it
     StderrCapture log;
     auto model = std::make_unique<FakeBackend>(FakeBackend::Mode::passThrough);
     model->start();
     QVERIFY(waitForStartup(*model));
+    qunsetenv("SCRIPTED_IGNORE_TERM");
+    const qint64 pid = project.starts().at(0).value(u"pid"_s).toInteger();
 
-    auto call = launch(model->send(u"slow"_s, std::nullopt, 10));
+    auto call = launch(model->send(u"slow"_s, std::nullopt, 30));
     QTRY_COMPARE(project.methods().count(u"slow"_s), 1);
+    QElapsedTimer clock;
+    clock.start();
     model.reset();
+    QVERIFY2(clock.elapsed() < BackendViewModel::shutdownGraceMs + 1000, qPrintable(QString::number(clock.elapsed())));
+    QTRY_VERIFY_WITH_TIMEOUT(processGone(pid), 1000); // killed after the grace period
     QVERIFY(QTest::qWaitFor([&] { return call->done; }, 5000));
-    QCOMPARE(call->error, QString());
-    QCOMPARE(call->value->result, JSONValue(u"late"_s));
+    QCOMPARE(call->error, u"RPCClientError.processNotRunning"_s);
+    QTest::qWait(100);
     QCOMPARE(project.starts().size(), 1);
     QVERIFY(log.linesStartingWith(u"[INFO] Backend disconnected"_s).isEmpty());
+}
 
-    const qint64 pid = project.starts().at(0).value(u"pid"_s).toInteger();
-    QVERIFY(!processGone(pid)); // released, not stopped
-    ::kill(pid_t(pid), SIGTERM);
-    QTRY_VERIFY(processGone(pid));
+// A child that closes its output and lives on: the waiting calls fail at once inside, the
+// request operation restarts the backend and sends them again, and the old child is ended.
+void BackendSupervisionTest::closedOutputWithCallsWaiting()
+{
+    ScriptedProject project;
+    project.setTable(readyTable(R"("hold": [{"hang": true}, {"hang": true}, {"result": "again"}],
+                                   "close": [{"hang": true, "closeout": true}, {"result": "reopened"}])"));
+    FakeBackend model{FakeBackend::Mode::passThrough};
+    model.start();
+    QVERIFY(waitForStartup(model));
+    StderrCapture log;
+    const qint64 first = project.starts().at(0).value(u"pid"_s).toInteger();
+
+    auto a = launch(model.send(u"hold"_s, std::nullopt, 30));
+    auto b = launch(model.send(u"hold"_s, std::nullopt, 30));
+    QTRY_COMPARE(project.methods().count(u"hold"_s), 2);
+    QElapsedTimer clock;
+    clock.start();
+    auto closing = launch(model.send(u"close"_s, std::nullopt, 30));
+    QVERIFY(QTest::qWaitFor([&] { return a->done && b->done && closing->done; }, 10000));
+    QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+
+    for (const auto &call : {a, b})
+        QCOMPARE(call->error, QString());
+    QCOMPARE(a->value->result, JSONValue(u"again"_s));
+    QCOMPARE(b->value->result, JSONValue(u"again"_s));
+    QCOMPARE(closing->error, QString());
+    QCOMPARE(closing->value->result, JSONValue(u"reopened"_s));
+    QCOMPARE(log.count(u"[ERROR] [RPCClient] Backend stdout closed (EOF)."_s), 1);
+    QCOMPARE(log.linesStartingWith(u"[INFO] Backend disconnected"_s),
+             QStringList{u"[INFO] Backend disconnected — reconnect attempt 1/3"_s});
+    QCOMPARE(project.starts().size(), 2);
+    QCOMPARE(project.methods().count(u"hold"_s), 4);
+    QCOMPARE(project.methods().count(u"close"_s), 2);
+    QTRY_VERIFY(processGone(first)); // it slept on: only our termination signal ends it
+}
+
+// The output closes while nothing waits: the client is let go at once, its child ended, the
+// model disconnected; the next call restarts the backend and is sent to the new child.
+void BackendSupervisionTest::closedOutputWhileIdle()
+{
+    ScriptedProject project;
+    project.setTable(readyTable(R"("bye": [{"result": "bye", "closeout": true}], "ping": [{"result": "pong"}])"));
+    FakeBackend model{FakeBackend::Mode::passThrough};
+    model.start();
+    QVERIFY(waitForStartup(model));
+    StderrCapture log;
+    const qint64 first = project.starts().at(0).value(u"pid"_s).toInteger();
+
+    const auto bye = finish(model.send(u"bye"_s, std::nullopt, 5));
+    QCOMPARE(bye.error, QString());
+    QTRY_VERIFY(!model.isConnected());
+    QTRY_VERIFY(processGone(first));
+    QCOMPARE(log.count(u"[ERROR] [RPCClient] Backend stdout closed (EOF)."_s), 1);
+    QCOMPARE(project.starts().size(), 1); // nothing restarts before a call needs it
+
+    const auto ping = finish(model.send(u"ping"_s, std::nullopt, 5));
+    QCOMPARE(ping.error, QString());
+    QCOMPARE(ping.value->result, JSONValue(u"pong"_s));
+    QCOMPARE(project.starts().size(), 2);
+    QCOMPARE(log.linesStartingWith(u"[INFO] Backend disconnected"_s).size(), 1);
+}
+
+// A child that stopped reading: the write fails, and when the model lets that client go its
+// child is ended although the client no longer counts it as running.
+void BackendSupervisionTest::failedWriteChildIsStopped()
+{
+    ScriptedProject project;
+    project.setTable(readyTable(R"("deaf": [{"result": "deaf", "closein": true}], "ping": [{"result": "pong"}])"));
+    StderrCapture log;
+    FakeBackend model{FakeBackend::Mode::passThrough};
+    model.start();
+    QVERIFY(waitForStartup(model));
+    const qint64 first = project.starts().at(0).value(u"pid"_s).toInteger();
+
+    QCOMPARE(finish(model.send(u"deaf"_s, std::nullopt, 5)).error, QString());
+    // Calls fail until one is refused by the pipe (or finds the client ended) and restarts it.
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            const auto ping = finish(model.send(u"ping"_s, std::nullopt, 2));
+            return ping.error.isEmpty() && project.starts().size() == 2;
+        },
+        15000));
+    QTRY_VERIFY(processGone(first));
 }
 
 void BackendSupervisionTest::crashWithThreeCallsWaiting()
@@ -459,6 +579,17 @@ void BackendSupervisionTest::shutdownEndsStubbornChild()
     const auto call = finish(model.send(u"ping"_s, std::nullopt, 5));
     QCOMPARE(call.error, u"RPCClientError.processNotRunning"_s);
     QCOMPARE(project.starts().size(), 1);
+}
+
+// The boot-clock wait ends after its time, not much later.
+void BackendSupervisionTest::bootClockSleep()
+{
+    for (const int ms : {0, 150, 400}) {
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(run(BackendSupervisor::sleepOnBootClock(std::chrono::milliseconds(ms)), 5000));
+        QVERIFY2(clock.elapsed() >= ms - 5 && clock.elapsed() < ms + 500, qPrintable(QString::number(clock.elapsed())));
+    }
 }
 
 void BackendSupervisionTest::standInBackend()

@@ -7,25 +7,43 @@
 #include "support/TestEnvironment.h"
 #include "support/WidgetFinders.h"
 
+#include "shell/AppEvents.h"
+#include "shell/AppTab.h"
 #include "shell/ContentView.h"
 #include "shell/LyrantisApp.h"
 #include "shell/MainWindow.h"
 #include "shell/OnboardingView.h"
 #include "shell/SongWindow.h"
+#include "shell/help/core/HelpContent.h"
 #include "ui/AppResources.h"
 
+#include <QAction>
 #include <QImage>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTabWidget>
 
 using namespace Qt::StringLiterals;
 
 using TestKit::FakeContactStore;
 using TestKit::findShownByAccessibleName;
+
+namespace {
+
+QStringList menuTexts(const QMenu *menu)
+{
+    QStringList texts;
+    for (const QAction *action : menu->actions())
+        texts.append(action->isSeparator() ? u"-"_s : action->text());
+    return texts;
+}
+
+} // namespace
 
 class TestMainWindow : public QObject, private TestKit::ContextFixture
 {
@@ -65,7 +83,6 @@ private Q_SLOTS:
         MainWindow *window = app.mainWindows().first();
         QVERIFY(window->isVisible());
         QCOMPARE(window->size(), MainWindow::defaultSize);
-        QCOMPARE(window->minimumSize(), QSize(900, 600));
         QPointer<OnboardingView> wizard = window->onboardingView();
         QVERIFY(wizard);
         QVERIFY(!window->contentView());
@@ -191,7 +208,129 @@ private Q_SLOTS:
         QAction *newWindow = window->findChild<QAction *>(u"newWindowAction"_s);
         QVERIFY(file->actions().contains(newWindow));
         QCOMPARE(newWindow->text(), u"New Window"_s);
-        QCOMPARE(newWindow->shortcut(), QKeySequence(QKeySequence::New));
+        // Ctrl+N is left to the chat's new session.
+        QCOMPARE(newWindow->shortcut(), QKeySequence(u"Ctrl+Shift+N"_s));
+        QCOMPARE(menuTexts(file),
+                 (QStringList{u"New Window"_s, u"-"_s, u"New Song"_s, u"-"_s, u"Open Library"_s, u"Open Chat"_s, u"-"_s,
+                              u"Print Song…"_s, u"-"_s, u"Close Window"_s, u"Quit"_s}));
+
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QTest::keyClick(window->windowHandle(), Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
+        QTRY_COMPARE(app.mainWindows().size(), 2);
+        QTest::keyClick(window->windowHandle(), Qt::Key_N, Qt::ControlModifier);
+        QTest::qWait(50);
+        QCOMPARE(app.mainWindows().size(), 2);
+    }
+
+    // Every key of the menu bar belongs to one command, and none takes a key the Help
+    // page's shortcut table gives to another command.
+    void menuShortcutsAreUnique_data()
+    {
+        QTest::addColumn<bool>("songWindow");
+        QTest::newRow("main window") << false;
+        QTest::newRow("song window") << true;
+    }
+
+    void menuShortcutsAreUnique()
+    {
+        QFETCH(bool, songWindow);
+        AppSettings::instance()->setOnboardingComplete(true);
+        LyrantisApp app(m_context);
+        app.start();
+        QWidget *window = app.mainWindows().first();
+        if (songWindow)
+            window = SongWindow::open(m_context, u"song-1"_s);
+        QMenuBar *bar = window->findChild<QMenuBar *>();
+        QVERIFY(bar);
+
+        QMap<QKeySequence, QString> owners;
+        for (QMenu *menu : bar->findChildren<QMenu *>()) {
+            for (QAction *action : menu->actions()) {
+                for (const QKeySequence &key : action->shortcuts()) {
+                    QVERIFY2(!owners.contains(key),
+                             qPrintable(key.toString() + u" on "_s + owners.value(key) + u" and "_s + action->text()));
+                    owners.insert(key, action->text());
+                }
+            }
+        }
+        QVERIFY(owners.contains(QKeySequence(u"Ctrl+Shift+N"_s)));
+
+        // The Help page's table: a key it names is the menu's only for the same command.
+        const QMap<QString, QString> sameCommand{{u"Ctrl+?"_s, u"Zarvella’s Lyrantis Help"_s}};
+        for (const HelpElement &element : HelpContent::topicContent(HelpTopic::shortcuts)) {
+            if (element.kind != HelpElement::Kind::Shortcut)
+                continue;
+            const QKeySequence key(element.title);
+            if (owners.contains(key))
+                QCOMPARE(owners.value(key), sameCommand.value(element.title));
+        }
+        SongWindow::closeAll(m_context);
+    }
+
+    // The tray menu's commands are in the File menu and do what the tray's do.
+    void trayCommandsInTheMenuBar()
+    {
+        AppSettings::instance()->setOnboardingComplete(true);
+        LyrantisApp app(m_context);
+        app.start();
+        MainWindow *window = app.mainWindows().first();
+        ContentView *content = window->contentView();
+        QSignalSpy switches(AppEvents::instance(), &AppEvents::switchToTab);
+        window->findChild<QAction *>(u"newSongAction"_s)->trigger();
+        QCOMPARE(content->selectedTab(), int(AppTab::library));
+        window->findChild<QAction *>(u"openChatAction"_s)->trigger();
+        QCOMPARE(content->selectedTab(), int(AppTab::chat));
+        window->findChild<QAction *>(u"openLibraryAction"_s)->trigger();
+        QCOMPARE(content->selectedTab(), int(AppTab::library));
+        QList<QVariant> posted;
+        for (const QList<QVariant> &args : std::as_const(switches))
+            posted.append(args.at(0));
+        QCOMPARE(posted, (QList<QVariant>{4, 0, 4}));
+    }
+
+    // With the last main window closed, a song window's File ▸ New Window brings one back;
+    // its Close Window closes the song window only.
+    void songWindowOpensAMainWindow()
+    {
+        AppSettings::instance()->setOnboardingComplete(true);
+        LyrantisApp app(m_context);
+        app.start();
+        SongWindow *song = SongWindow::open(m_context, u"song-1"_s);
+        app.mainWindows().first()->close();
+        QTRY_VERIFY(app.mainWindows().isEmpty());
+
+        QMenuBar *bar = song->findChild<QMenuBar *>();
+        QVERIFY(bar);
+        QVERIFY(bar->isVisible());
+        QCOMPARE(menuTexts(bar->findChild<QMenu *>(u"helpMenu"_s)).first(), u"Zarvella’s Lyrantis Help"_s);
+        song->findChild<QAction *>(u"newWindowAction"_s)->trigger();
+        QCOMPARE(app.mainWindows().size(), 1);
+        QVERIFY(app.mainWindows().first()->isVisible());
+
+        QPointer<SongWindow> guard(song);
+        song->findChild<QAction *>(u"closeWindowAction"_s)->trigger();
+        QTRY_VERIFY(!guard);
+        QCOMPARE(app.mainWindows().size(), 1);
+    }
+
+    // The wizard's window can be as small as 600×450 (plus its menu bar); the tab container
+    // needs 900×600.
+    void minimumSizeFollowsTheContent()
+    {
+        LyrantisApp app(m_context);
+        app.start();
+        MainWindow *window = app.mainWindows().first();
+        QVERIFY(window->onboardingView());
+        const int bar = window->menuBar()->sizeHint().height();
+        QCOMPARE(window->minimumSize(), QSize(600, 450 + bar));
+        window->resize(600, 450 + bar);
+        QCOMPARE(window->size(), QSize(600, 450 + bar));
+
+        AppSettings::instance()->setOnboardingComplete(true);
+        QVERIFY(window->contentView());
+        QTRY_COMPARE(window->minimumSize(), QSize(900, 600 + bar));
+        QTRY_VERIFY(window->width() >= 900 && window->height() >= 600 + bar);
     }
 
     void songWindowsAreKeyedBySongId()

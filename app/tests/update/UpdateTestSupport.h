@@ -30,6 +30,7 @@ struct TestRoute
     QByteArray body;
     bool announceLength = true;
     int delayMs = 0; // answer this much later
+    qsizetype holdAfter = -1; // when set: send this many bytes of the body, then nothing more
 };
 
 // Answers GET requests by path from a table; unknown paths get 404.
@@ -47,6 +48,14 @@ public:
 
     quint16 port() const { return m_server.serverPort(); }
     void setRoute(const QByteArray &path, TestRoute route) { m_routes.insert(path, std::move(route)); }
+    // Connections the server still holds open.
+    qsizetype openConnections() const
+    {
+        qsizetype open = 0;
+        for (const QTcpSocket *socket : m_server.findChildren<QTcpSocket *>())
+            open += socket->state() == QAbstractSocket::ConnectedState ? 1 : 0;
+        return open;
+    }
     void removeRoute(const QByteArray &path) { m_routes.remove(path); }
     const QList<QByteArray> &requestedPaths() const { return m_requested; }
     void clearRequests() { m_requested.clear(); }
@@ -80,6 +89,10 @@ private:
             head += "Content-Length: " + QByteArray::number(route.body.size()) + "\r\n";
         head += "Connection: close\r\n\r\n";
         socket->write(head);
+        if (route.holdAfter >= 0) {
+            socket->write(route.body.left(route.holdAfter)); // the connection stays open
+            return;
+        }
         socket->write(route.body);
         socket->disconnectFromHost();
     }

@@ -6,8 +6,10 @@
 #include <QCoroTask>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QNetworkReply>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -306,6 +308,47 @@ private Q_SLOTS:
         QTRY_VERIFY(!checker->isDownloading());
         QCOMPARE(network->requested.count(), 2); // the file and its signature, once
         QCOMPARE(openedFiles().count(), 1);
+    }
+
+    // A download that stalls half way, then the checker goes away or the application
+    // quits: the transfer ends, its folder with the partial file is removed at once and
+    // nothing is opened.
+    void interruptedDownloadLeavesNothing_data()
+    {
+        QTest::addColumn<bool>("destroyChecker");
+        QTest::newRow("checker destroyed") << true;
+        QTest::newRow("quit") << false;
+    }
+
+    void interruptedDownloadLeavesNothing()
+    {
+        QFETCH(bool, destroyChecker);
+        const QByteArray contents = payload(400000);
+        server->setRoute("/files/big.bin", TestRoute{200, contents, true, 0, 150000});
+        server->setRoute("/files/big.bin.sig", TestRoute{200, key.sign(contents), true});
+        offer(u"https://updates.test/files/big.bin"_s);
+        checker->downloadUpdate();
+        QTRY_VERIFY(checker->downloadProgress() > 0);
+        QCOMPARE(updateFolders().size(), 1);
+        const QDir folder(tempRoot.path() + u'/' + updateFolders().first());
+        QTRY_VERIFY(QFileInfo(folder.filePath(u"big.bin"_s)).size() >= 65536);
+        QCOMPARE(server->openConnections(), 1);
+
+        if (destroyChecker) {
+            checker.reset();
+        } else {
+            QSignalSpy downloading(checker.get(), &UpdateChecker::isDownloadingChanged);
+            checker->cancelDownload(); // what the application's quit runs
+            QVERIFY(!checker->isDownloading());
+            QCOMPARE(downloading.count(), 1);
+        }
+        QVERIFY(updateFolders().isEmpty());
+        QTRY_COMPARE(server->openConnections(), 0); // the transfer was aborted
+        QTRY_VERIFY(network->findChildren<QNetworkReply *>().isEmpty()); // and released
+        QTest::qWait(100);
+        QVERIFY(opened.isEmpty());
+        QVERIFY(updateFolders().isEmpty());
+        QVERIFY(!network->requested.contains(QUrl(u"https://updates.test/files/big.bin.sig"_s)));
     }
 
     void versionNotNewerIsNeverDownloaded()

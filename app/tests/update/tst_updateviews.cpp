@@ -6,6 +6,7 @@
 #include "shell/update/UpdateNotificationView.h"
 #include "shell/update/UpdateSettingsView.h"
 #include "shell/update/core/UpdateChecker.h"
+#include "ui/ProgressSpinner.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -118,6 +119,38 @@ private Q_SLOTS:
         QVERIFY(checker->updateAvailable());
     }
 
+    // The sheet has no default button: Return or Enter, wherever the focus is, starts no
+    // download and leaves the sheet open.
+    void returnStartsNothing_data()
+    {
+        QTest::addColumn<QString>("mandatoryFrom");
+        QTest::newRow("optional") << QString();
+        QTest::newRow("mandatory") << u"1.5"_s;
+    }
+
+    void returnStartsNothing()
+    {
+        QFETCH(QString, mandatoryFrom);
+        check(feedDocument(u"2.0"_s, mandatoryFrom));
+        UpdateNotificationView sheet(checker.get());
+        sheet.show();
+        QApplication::setActiveWindow(&sheet);
+        QVERIFY(QTest::qWaitForWindowActive(&sheet));
+        const QList<QPushButton *> buttons = sheet.findChildren<QPushButton *>();
+        for (QPushButton *button : buttons) {
+            QVERIFY2(!button->isDefault() && !button->autoDefault(), qPrintable(button->text()));
+            if (!button->isVisible())
+                continue;
+            button->setFocus();
+            for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter})
+                QTest::keyClick(&sheet, key);
+        }
+        QTest::qWait(50);
+        QVERIFY(!checker->isDownloading());
+        QVERIFY(sheet.isVisible());
+        QVERIFY(opened.isEmpty());
+    }
+
     void mandatorySheetRefusesToClose()
     {
         check(feedDocument(u"2.0"_s, u"1.5"_s));
@@ -220,10 +253,14 @@ private Q_SLOTS:
         checkNow->click();
         QVERIFY(checker->isChecking());
         QVERIFY(!shown(checkNow, &settings));
-        QVERIFY(shown(settings.findChild<QProgressBar *>(u"checkingIndicator"_s), &settings));
+        auto *spinner = settings.findChild<ProgressSpinner *>(u"checkingIndicator"_s);
+        QVERIFY(shown(spinner, &settings));
+        QVERIFY(spinner->isSpinning());
+        QCOMPARE(spinner->sizeHint(), ProgressSpinner(ProgressSpinner::Size::small).sizeHint());
+        QVERIFY(!settings.findChild<QProgressBar *>());
         QTRY_VERIFY(!checker->isChecking());
         QVERIFY(shown(checkNow, &settings));
-        QVERIFY(!shown(settings.findChild<QProgressBar *>(u"checkingIndicator"_s), &settings));
+        QVERIFY(!shown(spinner, &settings));
         QCOMPARE(lastChecked->text(), u"Last checked: 2 hours, 5 minutes ago"_s);
         QVERIFY(!shown(settings.findChild<QLabel *>(u"offerText"_s), &settings));
 

@@ -103,7 +103,8 @@ UpdateNotificationView::UpdateNotificationView(UpdateChecker *updateChecker, QWi
     buttons->addWidget(m_progress);
     m_downloadButton = new QPushButton(this);
     m_downloadButton->setObjectName(u"downloadButton"_s);
-    m_downloadButton->setDefault(true);
+    // No default button: Return must not start a download.
+    m_downloadButton->setAutoDefault(false);
     buttons->addWidget(m_downloadButton);
     buttons->addStretch(1);
     stack->addLayout(buttons);

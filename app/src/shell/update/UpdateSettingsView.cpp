@@ -2,13 +2,13 @@
 
 #include "shell/update/core/UpdateChecker.h"
 #include "ui/Labels.h"
+#include "ui/ProgressSpinner.h"
 #include "ui/SymbolView.h"
 
 #include <QCheckBox>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -50,12 +50,9 @@ UpdateSettingsView::UpdateSettingsView(UpdateChecker *updateChecker, QWidget *pa
     texts->addWidget(m_lastChecked);
     row->addLayout(texts);
     row->addStretch(1);
-    m_spinner = new QProgressBar(this);
+    m_spinner = new ProgressSpinner(ProgressSpinner::Size::small, this);
     m_spinner->setObjectName(u"checkingIndicator"_s);
     m_spinner->setAccessibleName(u"Checking for updates"_s);
-    m_spinner->setRange(0, 0);
-    m_spinner->setTextVisible(false);
-    m_spinner->setFixedWidth(60);
     row->addWidget(m_spinner, 0, Qt::AlignVCenter);
     m_checkNow = new QPushButton(u"Check Now"_s, this);
     m_checkNow->setFont(TextStyles::font(TextStyle::Callout));

@@ -7,7 +7,7 @@
 
 class QCheckBox;
 class QLabel;
-class QProgressBar;
+class ProgressSpinner;
 class QPushButton;
 class QTimer;
 class UpdateChecker;
@@ -41,7 +41,7 @@ private:
     std::function<QDateTime()> m_clock;
     QLabel *m_currentVersion;
     QLabel *m_lastChecked;
-    QProgressBar *m_spinner;
+    ProgressSpinner *m_spinner;
     QPushButton *m_checkNow;
     QCheckBox *m_autoCheck;
     QWidget *m_offer;

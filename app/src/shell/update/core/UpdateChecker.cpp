@@ -2,6 +2,7 @@
 
 #include "shell/core/AppBundle.h"
 
+#include <QCoreApplication>
 #include <QCoroFuture>
 #include <QCoroNetworkReply>
 #include <QDir>
@@ -21,6 +22,15 @@ using namespace Qt::StringLiterals;
 #endif
 
 using namespace std::chrono_literals;
+
+// A download under way, shared by the checker and the coroutines that carry it out, so
+// that the checker can end it while they wait.
+struct UpdateChecker::Download
+{
+    std::unique_ptr<QTemporaryDir> folder;
+    QPointer<QNetworkReply> reply; // the transfer under way
+    bool cancelled = false;
+};
 
 namespace {
 
@@ -124,9 +134,14 @@ UpdateChecker::UpdateChecker(const QUrl &updateURL, AppSettings *settings, QObje
 {
     m_lastChecked = m_settings->updateLastCheck();
     m_autoCheckOnStartup = m_settings->updateAutoCheckOnStartup();
+    if (QCoreApplication *app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, &UpdateChecker::cancelDownload);
 }
 
-UpdateChecker::~UpdateChecker() = default;
+UpdateChecker::~UpdateChecker()
+{
+    abortDownload();
+}
 
 void UpdateChecker::setAutoCheckOnStartup(bool enabled)
 {
@@ -306,27 +321,52 @@ void UpdateChecker::downloadUpdate()
         return;
     setIsDownloading(true);
     setDownloadProgress(0);
-    doDownload(url);
+    m_download = std::make_shared<Download>();
+    doDownload(url, m_download);
 }
 
-QCoro::Task<> UpdateChecker::doDownload(QUrl url)
+void UpdateChecker::cancelDownload()
+{
+    if (!m_download)
+        return;
+    abortDownload();
+    setIsDownloading(false);
+}
+
+void UpdateChecker::abortDownload()
+{
+    const std::shared_ptr<Download> download = std::exchange(m_download, nullptr);
+    if (!download)
+        return;
+    download->cancelled = true;
+    // Aborting wakes the waiting coroutine, which ends at its next check.
+    if (download->reply && !download->reply->isFinished())
+        download->reply->abort();
+    if (download->folder)
+        download->folder->remove();
+}
+
+QCoro::Task<> UpdateChecker::doDownload(QUrl url, std::shared_ptr<Download> download)
 {
     QPointer<UpdateChecker> self(this);
     bool opened = false;
     try {
-        QCoro::Task<bool> download = fetchVerifyAndOpen(url);
-        opened = co_await download;
+        QCoro::Task<bool> transfer = fetchVerifyAndOpen(url, download);
+        opened = co_await transfer;
     } catch (const std::exception &) {
         opened = false;
     }
-    if (!self)
+    download->folder.reset(); // removed unless an opened file lives in it
+    if (!self || download->cancelled)
         co_return;
+    if (m_download == download)
+        m_download.reset();
     if (!opened)
         openInBrowser(url);
     setIsDownloading(false);
 }
 
-QCoro::Task<bool> UpdateChecker::fetchVerifyAndOpen(QUrl url)
+QCoro::Task<bool> UpdateChecker::fetchVerifyAndOpen(QUrl url, std::shared_ptr<Download> download)
 {
     QPointer<UpdateChecker> self(this);
     if (!isHttps(url))
@@ -335,9 +375,10 @@ QCoro::Task<bool> UpdateChecker::fetchVerifyAndOpen(QUrl url)
     if (fileName.isEmpty())
         co_return false;
 
-    // A fresh folder of our own; leaving this scope without keeping it removes it with
-    // everything in it.
-    auto folder = std::make_unique<QTemporaryDir>(QDir::tempPath() + u"/lyrantis-update-XXXXXX"_s);
+    // A fresh folder of our own; the download's end without keeping it, or a cancel,
+    // removes it with everything in it.
+    download->folder = std::make_unique<QTemporaryDir>(QDir::tempPath() + u"/lyrantis-update-XXXXXX"_s);
+    QTemporaryDir *folder = download->folder.get();
     if (!folder->isValid())
         co_return false;
     const QString path = folder->filePath(fileName);
@@ -350,6 +391,7 @@ QCoro::Task<bool> UpdateChecker::fetchVerifyAndOpen(QUrl url)
 
         const QNetworkRequest request = requestFor(url);
         ReplyGuard reply(network()->get(request));
+        download->reply = reply.get();
         qint64 expected = -1; // read once the headers are in
         qint64 count = 0;
         for (;;) {
@@ -378,7 +420,7 @@ QCoro::Task<bool> UpdateChecker::fetchVerifyAndOpen(QUrl url)
             auto waiter = qCoro(r);
             QCoro::Task<bool> waiting = waiter.waitForReadyRead(networkTimeout);
             const bool ready = co_await waiting;
-            if (!self)
+            if (!self || download->cancelled)
                 co_return false;
             r = reply.get();
             if (!ready && r && !r->isFinished() && r->bytesAvailable() == 0)
@@ -397,16 +439,16 @@ QCoro::Task<bool> UpdateChecker::fetchVerifyAndOpen(QUrl url)
 
     setDownloadProgress(1);
 
-    QCoro::Task<QByteArray> signatureFetch = fetchSignature(url);
+    QCoro::Task<QByteArray> signatureFetch = fetchSignature(url, download);
     const QByteArray signature = co_await signatureFetch;
-    if (!self || signature.isEmpty())
+    if (!self || download->cancelled || signature.isEmpty())
         co_return false;
 
     const UpdateVerifier verifier = m_verifier;
     QFuture<bool> check =
         QtConcurrent::run([verifier, path, signature] { return verifier.verifyFile(path, signature); });
     const bool valid = co_await check;
-    if (!self || !valid)
+    if (!self || download->cancelled || !valid)
         co_return false;
 
     // A verified file outlives the application: the program it was opened with may still
@@ -417,7 +459,7 @@ QCoro::Task<bool> UpdateChecker::fetchVerifyAndOpen(QUrl url)
     co_return m_urlOpener(QUrl::fromLocalFile(path));
 }
 
-QCoro::Task<QByteArray> UpdateChecker::fetchSignature(QUrl url)
+QCoro::Task<QByteArray> UpdateChecker::fetchSignature(QUrl url, std::shared_ptr<Download> download)
 {
     QPointer<UpdateChecker> self(this);
     QUrl signatureURL = url;
@@ -426,11 +468,12 @@ QCoro::Task<QByteArray> UpdateChecker::fetchSignature(QUrl url)
         co_return QByteArray();
     const QNetworkRequest request = requestFor(signatureURL);
     ReplyGuard reply(network()->get(request));
+    download->reply = reply.get();
     capBody(reply.get(), maximumSignatureSize);
     auto waiter = qCoro(reply.get());
     QCoro::Task<bool> waiting = waiter.waitForFinished(finishBackstop);
     const bool finished = co_await waiting;
-    if (!self)
+    if (!self || download->cancelled)
         co_return QByteArray();
     QNetworkReply *r = reply.get();
     if (!finished || !r || r->error() != QNetworkReply::NoError

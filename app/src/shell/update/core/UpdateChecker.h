@@ -12,6 +12,7 @@
 #include <QUrl>
 #include <compare>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QNetworkAccessManager;
@@ -84,6 +85,9 @@ public:
     // Streams the offered file into a fresh temporary folder, checks its signature and
     // opens it; on any failure opens the download page in the browser instead.
     void downloadUpdate();
+    // Ends a download under way: the transfer is aborted, its temporary folder removed and
+    // nothing is opened. Runs on quit and when the checker is destroyed.
+    void cancelDownload();
 
     // Seams.
     void setNetworkAccessManager(QNetworkAccessManager *network); // not owned
@@ -104,9 +108,11 @@ Q_SIGNALS:
     void downloadProgressChanged(double progress);
 
 private:
-    QCoro::Task<> doDownload(QUrl url);
-    QCoro::Task<bool> fetchVerifyAndOpen(QUrl url);
-    QCoro::Task<QByteArray> fetchSignature(QUrl url);
+    struct Download;
+    QCoro::Task<> doDownload(QUrl url, std::shared_ptr<Download> download);
+    QCoro::Task<bool> fetchVerifyAndOpen(QUrl url, std::shared_ptr<Download> download);
+    QCoro::Task<QByteArray> fetchSignature(QUrl url, std::shared_ptr<Download> download);
+    void abortDownload();
     void applyDocument(const VersionInfo &document);
     void setOffer(bool available, std::optional<VersionInfo> version, bool mandatory);
     void setIsChecking(bool checking);
@@ -132,4 +138,5 @@ private:
     UpdateVerifier m_verifier;
     Clock m_clock;
     qint64 m_maximumDownloadSize = defaultMaximumDownloadSize;
+    std::shared_ptr<Download> m_download; // the download under way
 };
