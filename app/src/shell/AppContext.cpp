@@ -3,6 +3,7 @@
 #include "SongWindow.h"
 #include "bridge/BackendViewModel.h"
 #include "bridge/ContactResolver.h"
+#include "chat/core/ChatConversationStore.h"
 #include "generation/core/SongGenerationQueue.h"
 #include "shell/update/core/UpdateChecker.h"
 
@@ -72,4 +73,11 @@ void AppContext::setShowAbout(bool show)
 void AppContext::openSongWindow(const QString &songId)
 {
     SongWindow::open(this, songId);
+}
+
+ChatConversationStore *AppContext::chatStore()
+{
+    if (!m_chatStore)
+        m_chatStore = new ChatConversationStore(this);
+    return m_chatStore;
 }

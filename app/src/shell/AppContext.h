@@ -4,6 +4,7 @@
 #include <QPointer>
 
 class BackendViewModel;
+class ChatConversationStore;
 class ContactResolver;
 class SongGenerationQueue;
 class UpdateChecker;
@@ -37,6 +38,8 @@ public:
     ContactResolver *contactResolver() const { return m_contactResolver; }
     SongGenerationQueue *songQueue() const { return m_songQueue; }
     UpdateChecker *updateChecker() const { return m_updateChecker; }
+    // The one store of chat sessions every chat screen shares; made (and its file read) on first use.
+    ChatConversationStore *chatStore();
 
     // Stored in the settings at once; false while the key is absent.
     bool onboardingComplete() const;
@@ -60,6 +63,7 @@ private:
     ContactResolver *m_contactResolver;
     SongGenerationQueue *m_songQueue;
     UpdateChecker *m_updateChecker;
+    ChatConversationStore *m_chatStore = nullptr;
     bool m_onboardingComplete;
     bool m_showUpdateSheet = false;
     bool m_showAbout = false;
