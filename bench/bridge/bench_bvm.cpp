@@ -9,6 +9,7 @@
 
 #include "bridge/BackendViewModel.h"
 #include "bridge/records/RecordCoding.h"
+#include "bridge/records/SongSummary.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>

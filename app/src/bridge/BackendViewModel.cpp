@@ -1,19 +1,35 @@
 #include "BackendViewModel.h"
 
 #include "AppLog.h"
-#include "JSONRPCClient.h"
-#include "ProcessLaunchError.h"
+#include "BackendViewModelResults.h"
+#include "GenerationProgressSink.h"
+#include "OptionalFeature.h"
 #include "RPCClientError.h"
-#include "generation/core/SongGenerationQueue.h"
+#include "records/AnalyzeResult.h"
+#include "records/ArticleInfo.h"
+#include "records/AudioAnalysisResult.h"
+#include "records/BackendStatus.h"
+#include "records/ConfigResponse.h"
+#include "records/ContentSourceInfo.h"
+#include "records/ConversationPreview.h"
+#include "records/EmotionSummary.h"
+#include "records/FeedInfo.h"
+#include "records/ForceGraphData.h"
+#include "records/GraphStats.h"
+#include "records/IngestResult.h"
+#include "records/PersonSummary.h"
 #include "records/RecordCoding.h"
 #include "records/RecordReadError.h"
+#include "records/Song.h"
+#include "records/SongSummary.h"
+#include "records/SourceStatusInfo.h"
+#include "records/StrategyInfo.h"
+#include "records/ThemeSummary.h"
+#include "records/VectorContact.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTimer>
-#include <QElapsedTimer>
-#include <QFile>
-#include <QFileInfo>
 #include <QFuture>
 #include <QPromise>
 #include <QThread>
@@ -25,23 +41,44 @@
 #include <cmath>
 #include <exception>
 #include <limits>
-#include <signal.h>
 
 using namespace Qt::StringLiterals;
 
-// One restart attempt, shared by every call that found the backend gone meanwhile.
-struct BackendViewModel::ReconnectFlight
+// The published values whose types are records.
+struct BackendViewModel::State
 {
-    QPromise<void> promise;
-    QFuture<void> finished;
+    std::optional<BackendStatus> m_status;
+    QList<VectorContact> m_contacts;
+    QList<PersonSummary> m_people;
+    QList<ThemeSummary> m_themes;
+    QList<EmotionSummary> m_emotions;
+    QList<StrategyInfo> m_availableStrategies;
+    QList<ContentSourceInfo> m_contentSources;
+    DefaultFeedMap m_defaultFeeds;
+    std::optional<SourceStatusInfo> m_sourceStatus;
+    std::optional<Song> m_lastChatSong;
+    QList<SongSummary> m_librarySongs;
+    QList<OptionalFeature> m_optionalFeatures;
+};
+
+// What the supervisor asks of the view model: its waits, the start-up requests and the state.
+struct BackendViewModel::SupervisorHost : BackendSupervisor::Host
+{
+    explicit SupervisorHost(BackendViewModel *model) : model(model) { }
+
+    QCoro::Task<> sleep(double seconds, Wait kind) override { return model->sleepFor(seconds, kind); }
+    QCoro::Task<> pollStatus() override { return model->fetchStatus(); }
+    QCoro::Task<> loadAfterStart() override { return model->loadAfterStart(); }
+    bool isConnected() const override { return model->m_isConnected; }
+    void setDisconnected() override { model->setIsConnected(false); }
+    void setErrorMessage(std::optional<QString> message) override { model->setErrorMessage(std::move(message)); }
+    void progressReceived(const LyrantisProgress &progress) override { model->applyProgress(progress); }
+    void textStreamed(const QString &text) override { model->appendStreamedText(text); }
+
+    BackendViewModel *model;
 };
 
 namespace {
-
-const QString backendModule = u"lyrantis.rpc_server"_s;
-const QString relaunchText = u"Backend crashed and could not be restarted. Please relaunch the app."_s;
-constexpr double startupWaits[] = {1, 2, 3, 5, 8, 10, 15};
-constexpr int startupPolls = int(std::size(startupWaits));
 
 // ---- reading results ---------------------------------------------------------------------
 
@@ -289,38 +326,74 @@ QCoro::Task<DecodedList<R>> decodeListConcurrently(JSONValue value, QList<R> bef
     co_return decoded;
 }
 
-// ---- children that must not outlive the application -----------------------------------------
-
-// State letter and start time (in clock ticks since boot) of a process, from /proc.
-std::optional<std::pair<char, QByteArray>> processState(qint64 pid)
-{
-    QFile file(u"/proc/"_s + QString::number(pid) + u"/stat"_s);
-    if (pid <= 0 || !file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QByteArray stat = file.readAll();
-    const qsizetype nameEnd = stat.lastIndexOf(')');
-    if (nameEnd < 0)
-        return std::nullopt;
-    const QList<QByteArray> fields = stat.mid(nameEnd + 2).split(' ');
-    // After the name: state is field 3 of the file, start time field 22.
-    if (fields.size() < 20 || fields[0].isEmpty())
-        return std::nullopt;
-    return std::make_pair(fields[0].at(0), fields[19]);
-}
-
 } // namespace
 
 // ---- construction and state ------------------------------------------------------------------
 
-BackendViewModel::BackendViewModel(QObject *parent) : QObject(parent)
+BackendViewModel::BackendViewModel(QObject *parent)
+    : QObject(parent),
+      d(std::make_unique<State>()),
+      m_host(std::make_unique<SupervisorHost>(this)),
+      m_supervisor(std::make_unique<BackendSupervisor>(m_host.get()))
 {
     if (QCoreApplication *app = QCoreApplication::instance())
         connect(app, &QCoreApplication::aboutToQuit, this, &BackendViewModel::shutdown);
 }
 
-// The client is released, not stopped: its child keeps running, and calls still waiting
-// on it get their answers.
+// The supervisor releases its client without stopping it: the child keeps running, and calls
+// still waiting on it get their answers.
 BackendViewModel::~BackendViewModel() = default;
+
+// ---- published records ------------------------------------------------------------------------
+
+const std::optional<BackendStatus> &BackendViewModel::status() const
+{
+    return d->m_status;
+}
+const QList<VectorContact> &BackendViewModel::contacts() const
+{
+    return d->m_contacts;
+}
+const QList<PersonSummary> &BackendViewModel::people() const
+{
+    return d->m_people;
+}
+const QList<ThemeSummary> &BackendViewModel::themes() const
+{
+    return d->m_themes;
+}
+const QList<EmotionSummary> &BackendViewModel::emotions() const
+{
+    return d->m_emotions;
+}
+const QList<StrategyInfo> &BackendViewModel::availableStrategies() const
+{
+    return d->m_availableStrategies;
+}
+const QList<ContentSourceInfo> &BackendViewModel::contentSources() const
+{
+    return d->m_contentSources;
+}
+const DefaultFeedMap &BackendViewModel::defaultFeeds() const
+{
+    return d->m_defaultFeeds;
+}
+const std::optional<SourceStatusInfo> &BackendViewModel::sourceStatus() const
+{
+    return d->m_sourceStatus;
+}
+const std::optional<Song> &BackendViewModel::lastChatSong() const
+{
+    return d->m_lastChatSong;
+}
+const QList<SongSummary> &BackendViewModel::librarySongs() const
+{
+    return d->m_librarySongs;
+}
+const QList<OptionalFeature> &BackendViewModel::optionalFeatures() const
+{
+    return d->m_optionalFeatures;
+}
 
 template <typename T>
 void BackendViewModel::assign(T &member, std::type_identity_t<T> value, ChangeSignal changed)
@@ -343,22 +416,25 @@ void BackendViewModel::setIsStreaming(bool streaming)
 
 void BackendViewModel::setLastChatSong(const std::optional<Song> &song)
 {
-    assign(m_lastChatSong, song, &BackendViewModel::lastChatSongChanged);
+    assign(d->m_lastChatSong, song, &BackendViewModel::lastChatSongChanged);
 }
 
 void BackendViewModel::setLibrarySongs(const QList<SongSummary> &songs)
 {
-    assign(m_librarySongs, songs, &BackendViewModel::librarySongsChanged);
+    assign(d->m_librarySongs, songs, &BackendViewModel::librarySongsChanged);
 }
 
-void BackendViewModel::setSongQueue(SongGenerationQueue *queue)
+void BackendViewModel::setSongQueue(GenerationProgressSink *queue)
 {
     m_songQueue = queue;
+    m_songQueueObject = dynamic_cast<QObject *>(queue);
+    m_songQueueIsObject = m_songQueueObject != nullptr;
 }
 
-SongGenerationQueue *BackendViewModel::songQueue() const
+GenerationProgressSink *BackendViewModel::songQueue() const
 {
-    return m_songQueue.data();
+    // A queue that is a QObject counts only while it lives.
+    return !m_songQueueIsObject || m_songQueueObject ? m_songQueue : nullptr;
 }
 
 void BackendViewModel::setIsConnected(bool connected)
@@ -373,7 +449,7 @@ void BackendViewModel::setErrorMessage(std::optional<QString> message)
 
 void BackendViewModel::setStatus(std::optional<BackendStatus> status)
 {
-    assign(m_status, std::move(status), &BackendViewModel::statusChanged);
+    assign(d->m_status, std::move(status), &BackendViewModel::statusChanged);
 }
 
 void BackendViewModel::setIsAutoIngesting(bool value)
@@ -405,8 +481,8 @@ void BackendViewModel::applyProgress(const LyrantisProgress &progress)
     assign(m_progressStage, progress.stage, &BackendViewModel::progressStageChanged);
     assign(m_progressPercent, progress.percent, &BackendViewModel::progressPercentChanged);
     assign(m_progressMessage, progress.message, &BackendViewModel::progressMessageChanged);
-    if (m_songQueue)
-        m_songQueue->updateActiveJobProgress(progress.percent, progress.stage, progress.message);
+    if (GenerationProgressSink *queue = songQueue())
+        queue->updateActiveJobProgress(progress.percent, progress.stage, progress.message);
 }
 
 void BackendViewModel::appendStreamedText(const QString &text)
@@ -422,106 +498,17 @@ void BackendViewModel::appendStreamedText(const QString &text)
 
 void BackendViewModel::start()
 {
-    // One backend per data folder: a running child is kept.
-    if (m_shuttingDown || (m_client && m_client->isRunning()))
-        return;
-
-    const QString root = m_locator.projectRoot();
-    const QString python = BackendLocator::interpreterPath(root);
-    if (!QFileInfo::exists(python)) {
-        const QString message = u"Python venv not found at "_s + python;
-        setErrorMessage(message);
-        AppLog::error(message);
-        return;
-    }
-    const QHash<QString, QString> environment =
-        BackendLocator::backendEnvironment(root, m_locator.resolvedDataDirectory());
-
-    // No parent: the client may outlive this object while calls still wait on it.
-    ClientHandle client(new JSONRPCClient(python, backendModule, environment), [](JSONRPCClient *released) {
-        if (QCoreApplication::instance())
-            released->deleteLater(); // may be released from inside one of its own deliveries
-        else
-            delete released;
-    });
-    QPointer<BackendViewModel> self(this);
-    client->progressHandler = [self](LyrantisProgress progress) {
-        if (self)
-            self->applyProgress(progress);
-    };
-    client->streamTextHandler = [self](QString text) {
-        if (self)
-            self->appendStreamedText(text);
-    };
-    try {
-        client->start();
-    } catch (const AppError &error) {
-        setErrorMessage(u"Failed to start backend: "_s + error.localizedDescription());
-        AppLog::error(u"Failed to start backend: "_s + error.description());
-        return;
-    }
-
-    releaseClient(false);
-    m_client = std::move(client);
-    trackChild(m_client->processId());
-    AppLog::info(u"Backend started"_s);
-    runStartupPoll();
+    m_supervisor->start();
 }
 
 void BackendViewModel::stop()
 {
-    releaseClient(true);
-    setIsConnected(false);
-}
-
-void BackendViewModel::releaseClient(bool stopChild)
-{
-    const ClientHandle client = std::exchange(m_client, nullptr);
-    // Stopping fails the calls waiting on it; otherwise each of them keeps the client
-    // until its own answer has come.
-    if (client && stopChild && client->isRunning())
-        client->stop();
-}
-
-void BackendViewModel::trackChild(qint64 pid)
-{
-    m_children.removeIf([](const TrackedChild &child) { return !isTrackedChildAlive(child); });
-    if (const auto state = processState(pid))
-        m_children.append(TrackedChild{pid, state->second});
-}
-
-bool BackendViewModel::isTrackedChildAlive(const TrackedChild &child)
-{
-    const auto state = processState(child.pid);
-    return state && state->second == child.startTime && state->first != 'Z' && state->first != 'X';
+    m_supervisor->stop();
 }
 
 void BackendViewModel::shutdown()
 {
-    if (m_shuttingDown)
-        return;
-    m_shuttingDown = true; // no restarts from here on
-    releaseClient(true);
-    setIsConnected(false);
-
-    QList<TrackedChild> alive;
-    for (const TrackedChild &child : std::as_const(m_children)) {
-        if (isTrackedChildAlive(child)) {
-            ::kill(pid_t(child.pid), SIGTERM);
-            alive.append(child);
-        }
-    }
-    QElapsedTimer grace;
-    grace.start();
-    while (!alive.isEmpty() && grace.elapsed() < shutdownGraceMs) {
-        QThread::msleep(10);
-        alive.removeIf([](const TrackedChild &child) { return !isTrackedChildAlive(child); });
-    }
-    for (const TrackedChild &child : std::as_const(alive)) {
-        if (isTrackedChildAlive(child))
-            ::kill(pid_t(child.pid), SIGKILL);
-    }
-    m_children.clear();
+    m_supervisor->shutdown();
 }
 
 QCoro::Task<> BackendViewModel::sleepFor(double seconds, Wait kind)
@@ -532,152 +519,34 @@ QCoro::Task<> BackendViewModel::sleepFor(double seconds, Wait kind)
     co_await pause;
 }
 
-QCoro::Task<> BackendViewModel::runStartupPoll()
+// After the first answer of the start-up poll: the import, then contacts and strategies.
+QCoro::Task<> BackendViewModel::loadAfterStart()
 {
     QPointer<BackendViewModel> self(this);
     try {
-        for (int poll = 0; poll < startupPolls; ++poll) {
-            if (!self)
-                co_return;
-            auto pause = self->sleepFor(startupWaits[poll], Wait::startupPoll);
-            co_await pause;
-            if (!self)
-                co_return;
-            auto status = self->fetchStatus();
-            co_await status;
-            if (!self)
-                co_return;
-            if (self->m_isConnected) {
-                try {
-                    auto ingest = self->autoIngest();
-                    co_await ingest;
-                } catch (...) {
-                    // logged by autoIngest
-                }
-                if (!self)
-                    co_return;
-                auto contacts = self->listContacts();
-                co_await contacts;
-                if (!self)
-                    co_return;
-                auto strategies = self->listStrategies();
-                co_await strategies;
-                co_return;
-            }
-            if (poll + 1 < startupPolls)
-                AppLog::info(u"Backend not ready yet, retrying in "_s + QString::number(startupWaits[poll + 1], 'f', 1)
-                             + u"s..."_s);
-            else
-                self->setErrorMessage(u"Backend timed out during startup"_s);
-        }
-    } catch (const std::exception &error) {
-        AppLog::error(u"Backend start-up poll ended: "_s + QString::fromUtf8(error.what()));
+        auto ingest = autoIngest();
+        co_await ingest;
+    } catch (...) {
+        // logged by autoIngest
     }
+    if (!self)
+        co_return;
+    auto contacts = self->listContacts();
+    co_await contacts;
+    if (!self)
+        co_return;
+    auto strategies = self->listStrategies();
+    co_await strategies;
 }
 
-// Each call holds the client it was written to until it completes, so a client released
-// meanwhile without being stopped still delivers the call's own answer.
 QCoro::Task<RPCResponse> BackendViewModel::send(QString method, std::optional<JSONValue> params, double timeout)
 {
-    QPointer<BackendViewModel> self(this);
-    ClientHandle client = m_client;
-    if (!client) {
-        auto reconnect = attemptReconnect();
-        co_await reconnect;
-        if (!self || !self->m_client)
-            throw RPCClientError::processNotRunning();
-        client = self->m_client;
-        auto call = client->send(method, params, timeout);
-        co_return co_await call;
-    }
-
-    {
-        auto call = client->send(method, params, timeout);
-        try {
-            co_return co_await call;
-        } catch (const RPCClientError &error) {
-            if (error.errorCase() != RPCClientError::Case::processNotRunning)
-                throw;
-        }
-    }
-    // The backend went away while the call waited (or before it was written).
-    if (!self)
-        throw RPCClientError::processNotRunning();
-
-    // A restart that has already put a running backend in place serves this call too.
-    ClientHandle current = self->m_client;
-    const bool replaced = current && current != client && current->isRunning() && !self->m_reconnectFlight;
-    client.reset();
-    if (!replaced) {
-        current.reset();
-        auto reconnect = self->attemptReconnect();
-        co_await reconnect;
-        if (!self || !self->m_client)
-            throw RPCClientError::processNotRunning();
-        current = self->m_client;
-    }
-    auto retry = current->send(method, params, timeout);
-    co_return co_await retry;
+    return m_supervisor->send(std::move(method), std::move(params), timeout);
 }
 
 QCoro::Task<> BackendViewModel::attemptReconnect()
 {
-    std::shared_ptr<ReconnectFlight> flight = m_reconnectFlight;
-    if (!flight) {
-        if (m_shuttingDown)
-            throw RPCClientError::processNotRunning();
-        if (m_reconnectAttempts >= maxReconnectAttempts) {
-            setErrorMessage(relaunchText);
-            throw RPCClientError::processNotRunning();
-        }
-        flight = std::make_shared<ReconnectFlight>();
-        flight->promise.start();
-        flight->finished = flight->promise.future();
-        m_reconnectFlight = flight;
-        runReconnect(flight);
-    }
-    QFuture<void> finished = flight->finished;
-    co_await finished;
-}
-
-QCoro::Task<> BackendViewModel::runReconnect(std::shared_ptr<ReconnectFlight> flight)
-{
-    QPointer<BackendViewModel> self(this);
-    try {
-        const int attempt = ++m_reconnectAttempts;
-        const QString count = QString::number(attempt) + u'/' + QString::number(maxReconnectAttempts);
-        AppLog::info(u"Backend disconnected — reconnect attempt "_s + count);
-        setErrorMessage(u"Reconnecting to backend ("_s + count + u")..."_s);
-        releaseClient(true);
-        setIsConnected(false);
-
-        auto backoff = sleepFor(attempt * 0.5, Wait::reconnectBackoff);
-        co_await backoff;
-        if (self) {
-            self->m_awaitingRestartConfirmation = true;
-            self->start();
-            auto settle = self->sleepFor(1.0, Wait::reconnectSettle);
-            co_await settle;
-            if (self && self->m_isConnected)
-                self->confirmRestart();
-        }
-    } catch (const std::exception &error) {
-        AppLog::error(u"Backend restart failed: "_s + QString::fromUtf8(error.what()));
-    }
-    if (self && self->m_reconnectFlight == flight)
-        self->m_reconnectFlight.reset();
-    flight->promise.finish();
-}
-
-// The first successful status after a restart confirms it and gives back the attempts.
-void BackendViewModel::confirmRestart()
-{
-    if (!m_awaitingRestartConfirmation)
-        return;
-    m_awaitingRestartConfirmation = false;
-    m_reconnectAttempts = 0;
-    AppLog::info(u"Backend reconnected successfully"_s);
-    setErrorMessage(std::nullopt);
+    return m_supervisor->attemptReconnect();
 }
 
 // ---- start-up operations ---------------------------------------------------------------------
@@ -694,7 +563,7 @@ QCoro::Task<> BackendViewModel::fetchStatus()
         self->setStatus(std::move(status));
         self->setIsConnected(true);
         self->setErrorMessage(std::nullopt);
-        self->confirmRestart();
+        self->m_supervisor->confirmRestart();
     } catch (const AppError &error) {
         if (self) {
             self->setIsConnected(false);
@@ -730,7 +599,7 @@ QCoro::Task<> BackendViewModel::autoIngest()
 }
 
 template <typename T>
-QCoro::Task<> BackendViewModel::refresh(QString name, QString method, double timeout, T BackendViewModel::*member,
+QCoro::Task<> BackendViewModel::refresh(QString name, QString method, double timeout, T State::*member,
                                         ChangeSignal changed, std::optional<T> (*read)(const JSONValue &))
 {
     QPointer<BackendViewModel> self(this);
@@ -741,15 +610,15 @@ QCoro::Task<> BackendViewModel::refresh(QString name, QString method, double tim
             co_return;
         std::optional<T> value = read(*response.result);
         if (value && self)
-            self->assign(self->*member, std::move(*value), changed);
+            self->assign(self->d.get()->*member, std::move(*value), changed);
     } catch (const AppError &error) {
         AppLog::error(name + u" failed: "_s + error.description());
     }
 }
 
 template <typename R>
-QCoro::Task<> BackendViewModel::refreshList(QString name, QString method, double timeout,
-                                            QList<R> BackendViewModel::*member, ChangeSignal changed)
+QCoro::Task<> BackendViewModel::refreshList(QString name, QString method, double timeout, QList<R> State::*member,
+                                            ChangeSignal changed)
 {
     QPointer<BackendViewModel> self(this);
     try {
@@ -759,12 +628,12 @@ QCoro::Task<> BackendViewModel::refreshList(QString name, QString method, double
             co_return;
         if (!self)
             co_return;
-        const QList<R> before = self->*member;
+        const QList<R> before = self->d.get()->*member;
         auto read = decodeListConcurrently<R>(*response.result, before);
         DecodedList<R> decoded = co_await read;
         if (!self)
             co_return;
-        QList<R> &current = self->*member;
+        QList<R> &current = self->d.get()->*member;
         if (!current.isSharedWith(before)) { // replaced meanwhile: compare with what is there now
             self->assign(current, std::move(decoded.records), changed);
         } else if (!decoded.sameAsBefore) {
@@ -810,13 +679,13 @@ QCoro::Task<> BackendViewModel::refreshAfter(QPointer<BackendViewModel> self, QL
 
 QCoro::Task<> BackendViewModel::listContacts()
 {
-    return refreshList(u"listContacts"_s, u"list_contacts"_s, 15, &BackendViewModel::m_contacts,
+    return refreshList(u"listContacts"_s, u"list_contacts"_s, 15, &State::m_contacts,
                        &BackendViewModel::contactsChanged);
 }
 
 QCoro::Task<> BackendViewModel::listStrategies()
 {
-    return refreshList(u"listStrategies"_s, u"list_strategies"_s, 10, &BackendViewModel::m_availableStrategies,
+    return refreshList(u"listStrategies"_s, u"list_strategies"_s, 10, &State::m_availableStrategies,
                        &BackendViewModel::availableStrategiesChanged);
 }
 
@@ -854,19 +723,17 @@ QCoro::Task<GraphStats> BackendViewModel::fetchGraphStats()
 
 QCoro::Task<> BackendViewModel::listPeople()
 {
-    return refreshList(u"listPeople"_s, u"list_people"_s, 60, &BackendViewModel::m_people,
-                       &BackendViewModel::peopleChanged);
+    return refreshList(u"listPeople"_s, u"list_people"_s, 60, &State::m_people, &BackendViewModel::peopleChanged);
 }
 
 QCoro::Task<> BackendViewModel::listThemes()
 {
-    return refreshList(u"listThemes"_s, u"list_themes"_s, 60, &BackendViewModel::m_themes,
-                       &BackendViewModel::themesChanged);
+    return refreshList(u"listThemes"_s, u"list_themes"_s, 60, &State::m_themes, &BackendViewModel::themesChanged);
 }
 
 QCoro::Task<> BackendViewModel::listEmotions()
 {
-    return refreshList(u"listEmotions"_s, u"list_emotions"_s, 60, &BackendViewModel::m_emotions,
+    return refreshList(u"listEmotions"_s, u"list_emotions"_s, 60, &State::m_emotions,
                        &BackendViewModel::emotionsChanged);
 }
 
@@ -955,7 +822,7 @@ QCoro::Task<QString> BackendViewModel::chatLyrantis(QString message, QList<QHash
 
 QCoro::Task<> BackendViewModel::listSongs()
 {
-    return refreshList(u"listSongs"_s, u"list_songs"_s, 10, &BackendViewModel::m_librarySongs,
+    return refreshList(u"listSongs"_s, u"list_songs"_s, 10, &State::m_librarySongs,
                        &BackendViewModel::librarySongsChanged);
 }
 
@@ -1168,7 +1035,7 @@ QCoro::Task<Song> BackendViewModel::createSong(JSONValue fields)
 
 QCoro::Task<> BackendViewModel::listContentSources()
 {
-    return refreshList(u"listContentSources"_s, u"list_sources"_s, 10, &BackendViewModel::m_contentSources,
+    return refreshList(u"listContentSources"_s, u"list_sources"_s, 10, &State::m_contentSources,
                        &BackendViewModel::contentSourcesChanged);
 }
 
@@ -1181,7 +1048,7 @@ QCoro::Task<> BackendViewModel::removeSource(QString id)
 
 QCoro::Task<> BackendViewModel::fetchSourceStatus()
 {
-    return refresh(u"fetchSourceStatus"_s, u"get_source_status"_s, 10, &BackendViewModel::m_sourceStatus,
+    return refresh(u"fetchSourceStatus"_s, u"get_source_status"_s, 10, &State::m_sourceStatus,
                    &BackendViewModel::sourceStatusChanged, &readSourceStatus);
 }
 
@@ -1227,7 +1094,7 @@ QCoro::Task<ArticleInfo> BackendViewModel::addTextArticle(QString text, QString 
 
 QCoro::Task<> BackendViewModel::fetchDefaultFeeds()
 {
-    return refresh(u"fetchDefaultFeeds"_s, u"get_default_feeds"_s, 10, &BackendViewModel::m_defaultFeeds,
+    return refresh(u"fetchDefaultFeeds"_s, u"get_default_feeds"_s, 10, &State::m_defaultFeeds,
                    &BackendViewModel::defaultFeedsChanged, &readDefaultFeeds);
 }
 
@@ -1255,7 +1122,7 @@ QCoro::Task<ConfigResponse> BackendViewModel::setConfig(QMap<QString, JSONValue>
 
 QCoro::Task<> BackendViewModel::checkOptionalDeps()
 {
-    return refresh(u"checkOptionalDeps"_s, u"check_optional_deps"_s, 15, &BackendViewModel::m_optionalFeatures,
+    return refresh(u"checkOptionalDeps"_s, u"check_optional_deps"_s, 15, &State::m_optionalFeatures,
                    &BackendViewModel::optionalFeaturesChanged, &readOptionalFeatures);
 }
 

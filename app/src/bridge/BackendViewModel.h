@@ -1,28 +1,6 @@
 #pragma once
 
-#include "BackendLocator.h"
-#include "JSONValue.h"
-#include "OptionalFeature.h"
-#include "RPCModels.h"
-#include "records/AnalyzeResult.h"
-#include "records/ArticleInfo.h"
-#include "records/AudioAnalysisResult.h"
-#include "records/BackendStatus.h"
-#include "records/ConfigResponse.h"
-#include "records/ContentSourceInfo.h"
-#include "records/ConversationPreview.h"
-#include "records/EmotionSummary.h"
-#include "records/FeedInfo.h"
-#include "records/ForceGraphData.h"
-#include "records/GraphStats.h"
-#include "records/IngestResult.h"
-#include "records/PersonSummary.h"
-#include "records/Song.h"
-#include "records/SongSummary.h"
-#include "records/SourceStatusInfo.h"
-#include "records/StrategyInfo.h"
-#include "records/ThemeSummary.h"
-#include "records/VectorContact.h"
+#include "BackendSupervisor.h"
 
 #include <QCoro/QCoroTask>
 #include <QHash>
@@ -36,14 +14,49 @@
 #include <optional>
 #include <type_traits>
 
-class JSONRPCClient;
-class SongGenerationQueue;
+// Records are declared, not included: a screen includes the records it uses, and a change to
+// one record recompiles only those. The nested results that hold records are defined in
+// BackendViewModelResults.h.
+struct AnalyzeResult;
+struct ArticleInfo;
+struct AudioAnalysisResult;
+struct BackendStatus;
+struct ConfigResponse;
+struct ContentSourceInfo;
+struct ConversationPreview;
+struct EmotionSummary;
+struct FeedInfo;
+struct ForceGraphData;
+struct GraphStats;
+struct IngestResult;
+struct OptionalFeature;
+struct PersonSummary;
+struct Song;
+struct SongSummary;
+struct SourceStatusInfo;
+struct StrategyInfo;
+struct ThemeSummary;
+struct VectorContact;
+class GenerationProgressSink;
+
+Q_MOC_INCLUDE("bridge/OptionalFeature.h")
+Q_MOC_INCLUDE("bridge/records/BackendStatus.h")
+Q_MOC_INCLUDE("bridge/records/ContentSourceInfo.h")
+Q_MOC_INCLUDE("bridge/records/EmotionSummary.h")
+Q_MOC_INCLUDE("bridge/records/FeedInfo.h")
+Q_MOC_INCLUDE("bridge/records/PersonSummary.h")
+Q_MOC_INCLUDE("bridge/records/Song.h")
+Q_MOC_INCLUDE("bridge/records/SongSummary.h")
+Q_MOC_INCLUDE("bridge/records/SourceStatusInfo.h")
+Q_MOC_INCLUDE("bridge/records/StrategyInfo.h")
+Q_MOC_INCLUDE("bridge/records/ThemeSummary.h")
+Q_MOC_INCLUDE("bridge/records/VectorContact.h")
 
 using DefaultFeedMap = QMap<QString, QList<FeedInfo>>;
 
-// The one object through which every screen reaches the backend: it finds, starts,
-// polls, restarts and stops the backend child, offers every backend method as an
-// operation, and publishes the backend's state. Lives on the GUI thread.
+// The one object through which every screen reaches the backend: it offers every backend
+// method as an operation and publishes the backend's state; its BackendSupervisor finds,
+// starts, polls, restarts and stops the backend child. Lives on the GUI thread.
 class BackendViewModel : public QObject
 {
     Q_OBJECT
@@ -73,17 +86,9 @@ class BackendViewModel : public QObject
 public:
     using OptionalFeature = ::OptionalFeature;
 
-    // What an audio analysis returns: the analysis and the song made from the audio, if any.
-    struct AudioAnalysisResponse
-    {
-        AudioAnalysisResult analysis;
-        std::optional<Song> song;
-    };
-    struct MIDIExport
-    {
-        Song song;
-        QString midiPath; // empty when the backend gave none
-    };
+    // Results holding records; defined in BackendViewModelResults.h.
+    struct AudioAnalysisResponse;
+    struct MIDIExport;
     struct AudioJobStatus
     {
         QString status; // "unknown" when the backend gave none
@@ -100,33 +105,33 @@ public:
         QString url;
     };
 
-    static constexpr int maxReconnectAttempts = 3;
+    static constexpr int maxReconnectAttempts = BackendSupervisor::maxReconnectAttempts;
 
     explicit BackendViewModel(QObject *parent = nullptr);
     ~BackendViewModel() override;
 
     // --- published state --------------------------------------------------------------
     bool isConnected() const { return m_isConnected; }
-    const std::optional<BackendStatus> &status() const { return m_status; }
+    const std::optional<BackendStatus> &status() const;
     const std::optional<QString> &errorMessage() const { return m_errorMessage; }
     const QString &progressStage() const { return m_progressStage; }
     double progressPercent() const { return m_progressPercent; }
     const QString &progressMessage() const { return m_progressMessage; }
     const QString &streamingText() const { return m_streamingText; }
     bool isStreaming() const { return m_isStreaming; }
-    const QList<VectorContact> &contacts() const { return m_contacts; }
-    const QList<PersonSummary> &people() const { return m_people; }
-    const QList<ThemeSummary> &themes() const { return m_themes; }
-    const QList<EmotionSummary> &emotions() const { return m_emotions; }
+    const QList<VectorContact> &contacts() const;
+    const QList<PersonSummary> &people() const;
+    const QList<ThemeSummary> &themes() const;
+    const QList<EmotionSummary> &emotions() const;
     bool isAutoIngesting() const { return m_isAutoIngesting; }
-    const QList<StrategyInfo> &availableStrategies() const { return m_availableStrategies; }
-    const QList<ContentSourceInfo> &contentSources() const { return m_contentSources; }
-    const DefaultFeedMap &defaultFeeds() const { return m_defaultFeeds; }
-    const std::optional<SourceStatusInfo> &sourceStatus() const { return m_sourceStatus; }
+    const QList<StrategyInfo> &availableStrategies() const;
+    const QList<ContentSourceInfo> &contentSources() const;
+    const DefaultFeedMap &defaultFeeds() const;
+    const std::optional<SourceStatusInfo> &sourceStatus() const;
     bool isThinking() const { return m_isThinking; }
-    const std::optional<Song> &lastChatSong() const { return m_lastChatSong; }
-    const QList<SongSummary> &librarySongs() const { return m_librarySongs; }
-    const QList<OptionalFeature> &optionalFeatures() const { return m_optionalFeatures; }
+    const std::optional<Song> &lastChatSong() const;
+    const QList<SongSummary> &librarySongs() const;
+    const QList<OptionalFeature> &optionalFeatures() const;
     const std::optional<QString> &installingExtra() const { return m_installingExtra; }
 
     // Written by the chat screen (reset before a chat) and the library screen (search).
@@ -135,11 +140,11 @@ public:
     void setLastChatSong(const std::optional<Song> &song);
     void setLibrarySongs(const QList<SongSummary> &songs);
 
-    // The generation queue that receives backend progress (held weakly).
-    void setSongQueue(SongGenerationQueue *queue);
-    SongGenerationQueue *songQueue() const;
+    // The generation queue that receives backend progress (held weakly when a QObject).
+    void setSongQueue(GenerationProgressSink *queue);
+    GenerationProgressSink *songQueue() const;
 
-    // --- supervision ---------------------------------------------------------------------
+    // --- supervision (carried out by the supervisor) -------------------------------------
     // Starts the backend child and the start-up poll. Does nothing while a child runs.
     void start();
     // Ends the child (termination signal, no wait); waiting calls fail as not running.
@@ -148,13 +153,14 @@ public:
     // shutdownGraceMs for it to go, then kill — and restarts nothing after that.
     // Called from QCoreApplication::aboutToQuit.
     void shutdown();
-    static constexpr int shutdownGraceMs = 2000;
+    static constexpr int shutdownGraceMs = BackendSupervisor::shutdownGraceMs;
 
-    QString projectRoot() const { return m_locator.projectRoot(); }
-    QString resolvedDataDirectory() const { return m_locator.resolvedDataDirectory(); }
-    BackendLocator &locator() { return m_locator; }
+    QString projectRoot() const { return m_supervisor->locator().projectRoot(); }
+    QString resolvedDataDirectory() const { return m_supervisor->locator().resolvedDataDirectory(); }
+    BackendLocator &locator() { return m_supervisor->locator(); }
+    BackendSupervisor &supervisor() { return *m_supervisor; }
 
-    int reconnectAttempts() const { return m_reconnectAttempts; }
+    int reconnectAttempts() const { return m_supervisor->reconnectAttempts(); }
 
     // The request operation: sends one method, restarting a backend that has gone away
     // and sending once more. Throws RPCClientError or JSONCodingError.
@@ -234,7 +240,7 @@ public:
     QCoro::Task<> installOptionalDep(QString extra);
 
     // --- test seams ------------------------------------------------------------------------
-    enum class Wait { startupPoll, reconnectBackoff, reconnectSettle };
+    using Wait = BackendSupervisor::Wait;
     // Multiplies every wait (start-up poll, restart back-off and settle); 1 in the program.
     void setWaitScale(double scale) { m_waitScale = scale; }
 
@@ -267,12 +273,8 @@ protected:
     virtual QCoro::Task<> sleepFor(double seconds, Wait kind);
 
 private:
-    struct ReconnectFlight;
-    struct TrackedChild
-    {
-        qint64 pid = 0;
-        QByteArray startTime; // tells a reused process id apart
-    };
+    struct State;
+    struct SupervisorHost;
 
     using ChangeSignal = void (BackendViewModel::*)();
     using Refresh = QCoro::Task<> (BackendViewModel::*)();
@@ -281,11 +283,11 @@ private:
     // A refresh that never throws: sends `method`, reads a present result with `read` (which
     // may decline with nullopt) into `member`; failures are logged as "<name> failed: …".
     template <typename T>
-    QCoro::Task<> refresh(QString name, QString method, double timeout, T BackendViewModel::*member,
-                          ChangeSignal changed, std::optional<T> (*read)(const JSONValue &));
+    QCoro::Task<> refresh(QString name, QString method, double timeout, T State::*member, ChangeSignal changed,
+                          std::optional<T> (*read)(const JSONValue &));
     // The same for a list of records, read off the GUI thread when it is large.
     template <typename R>
-    QCoro::Task<> refreshList(QString name, QString method, double timeout, QList<R> BackendViewModel::*member,
+    QCoro::Task<> refreshList(QString name, QString method, double timeout, QList<R> State::*member,
                               ChangeSignal changed);
     // Sends a method, reads the response with `read` and, after a success, awaits the
     // follow-up refreshes one after the other (while this object lives).
@@ -307,52 +309,29 @@ private:
     void setInstallingExtra(std::optional<QString> extra);
     void applyProgress(const LyrantisProgress &progress);
     void appendStreamedText(const QString &text);
+    QCoro::Task<> loadAfterStart();
 
-    void releaseClient(bool stopChild);
-    void confirmRestart();
-    void trackChild(qint64 pid);
-    static bool isTrackedChildAlive(const TrackedChild &child);
-
-    QCoro::Task<> runStartupPoll();
-    QCoro::Task<> runReconnect(std::shared_ptr<ReconnectFlight> flight);
     QCoro::Task<QString> search(QString method, QString member, QString value);
     QCoro::Task<Song> songOperation(QString method, std::optional<JSONValue> params, double timeout,
                                     bool clearsProgress, bool refreshesLibrary);
 
-    // The client is shared by this object and every call still waiting on it: a client
-    // released without being stopped stays until its last waiting call has its answer.
-    using ClientHandle = std::shared_ptr<JSONRPCClient>;
-
-    BackendLocator m_locator;
-    QPointer<SongGenerationQueue> m_songQueue;
-    ClientHandle m_client;
-    int m_reconnectAttempts = 0;
-    bool m_awaitingRestartConfirmation = false;
-    std::shared_ptr<ReconnectFlight> m_reconnectFlight;
-    bool m_shuttingDown = false;
-    QList<TrackedChild> m_children;
+    // The published records (complete types only in the source file).
+    std::unique_ptr<State> d;
+    std::unique_ptr<SupervisorHost> m_host;
+    std::unique_ptr<BackendSupervisor> m_supervisor; // declared after its host: goes first
+    GenerationProgressSink *m_songQueue = nullptr;
+    QPointer<QObject> m_songQueueObject; // set when the queue is a QObject
+    bool m_songQueueIsObject = false;
     double m_waitScale = 1.0;
 
     bool m_isConnected = false;
-    std::optional<BackendStatus> m_status;
     std::optional<QString> m_errorMessage;
     QString m_progressStage;
     double m_progressPercent = 0;
     QString m_progressMessage;
     QString m_streamingText;
     bool m_isStreaming = false;
-    QList<VectorContact> m_contacts;
-    QList<PersonSummary> m_people;
-    QList<ThemeSummary> m_themes;
-    QList<EmotionSummary> m_emotions;
     bool m_isAutoIngesting = false;
-    QList<StrategyInfo> m_availableStrategies;
-    QList<ContentSourceInfo> m_contentSources;
-    DefaultFeedMap m_defaultFeeds;
-    std::optional<SourceStatusInfo> m_sourceStatus;
     bool m_isThinking = false;
-    std::optional<Song> m_lastChatSong;
-    QList<SongSummary> m_librarySongs;
-    QList<OptionalFeature> m_optionalFeatures;
     std::optional<QString> m_installingExtra;
 };

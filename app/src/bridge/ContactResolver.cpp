@@ -6,10 +6,8 @@
 #include <QFuture>
 #include <QPointer>
 #include <QPromise>
-#include <QSettings>
 #include <QTextBoundaryFinder>
 #include <QThreadPool>
-#include <QVariantMap>
 #include <algorithm>
 #include <exception>
 
@@ -173,27 +171,25 @@ QCoro::Task<> ContactResolver::requestAccess()
     co_await load;
 }
 
+AppSettings *ContactResolver::settings() const
+{
+    return m_settings ? m_settings.data() : AppSettings::instance();
+}
+
+void ContactResolver::setSettings(AppSettings *settings)
+{
+    m_settings = settings;
+}
+
 void ContactResolver::readStoredCache()
 {
-    const QVariant stored = QSettings().value(cacheKey());
-    if (!stored.isValid() || stored.typeId() != QMetaType::QVariantMap)
-        return;
-    const QVariantMap map = stored.toMap();
-    QHash<QString, QString> cache;
-    for (auto it = map.cbegin(); it != map.cend(); ++it) {
-        if (it.value().typeId() != QMetaType::QString)
-            return;
-        cache.insert(it.key(), it.value().toString());
-    }
-    m_cache = std::move(cache);
+    // A stored map with anything but texts in it is ignored as a whole.
+    m_cache = settings()->contactResolverCache();
 }
 
 void ContactResolver::writeStoredCache() const
 {
-    QVariantMap map;
-    for (auto it = m_cache.cbegin(); it != m_cache.cend(); ++it)
-        map.insert(it.key(), it.value());
-    QSettings().setValue(cacheKey(), map);
+    settings()->setContactResolverCache(m_cache);
 }
 
 QCoro::Task<> ContactResolver::loadContacts()

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "AppSettings.h"
 #include "ContactStore.h"
 
 #include <QCoro/QCoroTask>
 #include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <memory>
 
@@ -18,11 +20,7 @@ class ContactResolver : public QObject
     Q_PROPERTY(bool isAuthorized READ isAuthorized NOTIFY isAuthorizedChanged)
 
 public:
-    static QString cacheKey()
-    {
-        using namespace Qt::StringLiterals;
-        return u"ContactResolverCache"_s;
-    }
+    static QString cacheKey() { return AppSettings::contactResolverCacheKey().name; }
 
     // Reads the user's vCard folder.
     explicit ContactResolver(QObject *parent = nullptr);
@@ -30,6 +28,10 @@ public:
     ~ContactResolver() override;
 
     bool isAuthorized() const { return m_isAuthorized; }
+
+    // Where the map is kept; the application's settings unless set.
+    AppSettings *settings() const;
+    void setSettings(AppSettings *settings);
 
     // Asks for access and, when granted, reads the address book (once per resolver).
     // Never throws. The answer is announced even when it does not change.
@@ -66,6 +68,7 @@ private:
     void writeStoredCache() const;
 
     std::shared_ptr<ContactStore> m_store;
+    QPointer<AppSettings> m_settings;
     bool m_isAuthorized = false;
     QHash<QString, QString> m_cache;
     bool m_loaded = false;

@@ -2,9 +2,9 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QKeyEvent>
+#include <QTextBlock>
 #include <QTextLayout>
 #include <algorithm>
-#include <QTextBlock>
 
 ChatInputField::ChatInputField(QWidget *parent) : QPlainTextEdit(parent)
 {

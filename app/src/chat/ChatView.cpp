@@ -1,6 +1,7 @@
 #include "ChatView.h"
 
 #include "bridge/BackendViewModel.h"
+#include "bridge/records/Song.h"
 #include "chat/ChatAvatar.h"
 #include "chat/ChatInputField.h"
 #include "chat/ChatMessageArea.h"
@@ -9,7 +10,6 @@
 #include "chat/core/ChatConversationStore.h"
 #include "chat/core/ChatRoundTrip.h"
 #include "chat/core/ChatSessionListModel.h"
-#include "shell/AppContext.h"
 #include "shell/PayloadBinding.h"
 #include "ui/Color.h"
 #include "ui/Icons.h"
@@ -67,11 +67,6 @@ AgentInfo ChatView::builtInAgent()
     return AgentInfo{u"tevrin"_s, u"Tevrin"_s, u"ZidIrarad"_s,
                      u"Your AI lyrantis \u2014 turns conversations into songs"_s, std::nullopt};
 }
-
-ChatView::ChatView(AppContext *context, PayloadBinding *incomingPayload, QWidget *parent)
-    : ChatView(context ? context->backend() : nullptr, context ? context->chatStore() : nullptr, incomingPayload,
-               parent)
-{ }
 
 ChatView::ChatView(BackendViewModel *backend, ChatConversationStore *store, PayloadBinding *incomingPayload,
                    QWidget *parent)

@@ -8,7 +8,6 @@
 #include <QWidget>
 #include <optional>
 
-class AppContext;
 class BackendViewModel;
 class ChatConversationStore;
 class ChatInputField;
@@ -35,7 +34,6 @@ public:
     // the prompt in the message field, not sent.
     ChatView(BackendViewModel *backend, ChatConversationStore *store, PayloadBinding *incomingPayload,
              QWidget *parent = nullptr);
-    ChatView(AppContext *context, PayloadBinding *incomingPayload, QWidget *parent = nullptr);
 
     // The screen's one persona, handed to every chat bubble.
     const AgentInfo &agent() const { return m_agent; }

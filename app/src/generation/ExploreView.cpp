@@ -1,13 +1,16 @@
 #include "ExploreView.h"
 
-#include "shell/AppContext.h"
+#include "bridge/BackendViewModel.h"
+#include "bridge/ContactResolver.h"
+#include "generation/core/SongGenerationQueue.h"
 #include "shell/PayloadBinding.h"
 #include "shell/ScreenPlaceholder.h"
 
 using namespace Qt::StringLiterals;
 
-ExploreView::ExploreView(AppContext *context, PayloadBinding *incomingPayload, QWidget *parent)
-    : QWidget(parent), m_context(context)
+ExploreView::ExploreView(BackendViewModel *backend, ContactResolver *contactResolver, SongGenerationQueue *songQueue,
+                         PayloadBinding *incomingPayload, QWidget *parent)
+    : QWidget(parent), m_backend(backend), m_contactResolver(contactResolver), m_songQueue(songQueue)
 {
     setObjectName(u"ExploreView"_s);
     ScreenPlaceholder::fill(this, u"Explore"_s);

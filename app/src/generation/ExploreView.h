@@ -7,8 +7,10 @@
 #include <QWidget>
 #include <optional>
 
-class AppContext;
+class BackendViewModel;
+class ContactResolver;
 class PayloadBinding;
+class SongGenerationQueue;
 
 // The song-generation (Explore) screen.
 class ExploreView : public QWidget
@@ -18,10 +20,11 @@ class ExploreView : public QWidget
 public:
     enum class CreativeMode { surprise, guided, full };
 
-    // Takes the backend, the contact resolver and the song queue from the context, and
-    // the tab container's pending payload for the Explore tab. Only payloads that arrive
-    // while the screen exists are read.
-    ExploreView(AppContext *context, PayloadBinding *incomingPayload, QWidget *parent = nullptr);
+    // Takes the backend, the contact resolver, the song queue and the tab container's
+    // pending payload for the Explore tab. Only payloads that arrive while the screen
+    // exists are read.
+    ExploreView(BackendViewModel *backend, ContactResolver *contactResolver, SongGenerationQueue *songQueue,
+                PayloadBinding *incomingPayload, QWidget *parent = nullptr);
 
     CreativeMode creativeMode() const { return m_creativeMode; }
     const std::optional<QString> &selectedPerson() const { return m_selectedPerson; }
@@ -34,7 +37,9 @@ private:
     // Takes every payload: guided mode with its person, theme, emotion, prompt and node ids.
     bool takePayload(const TabNavigationPayload &payload);
 
-    QPointer<AppContext> m_context;
+    QPointer<BackendViewModel> m_backend;
+    QPointer<ContactResolver> m_contactResolver;
+    QPointer<SongGenerationQueue> m_songQueue;
     CreativeMode m_creativeMode = CreativeMode::guided;
     QString m_prompt;
     std::optional<QString> m_selectedPerson;

@@ -3,17 +3,19 @@
 #include <QPointer>
 #include <QWidget>
 
-class AppContext;
+class BackendViewModel;
+class SongGenerationQueue;
 
-// The batch song-generation queue screen. Takes the backend and the song queue from the
-// context; it takes no payload.
+// The batch song-generation queue screen. Takes the backend and the song queue; it takes
+// no payload.
 class SongQueueView : public QWidget
 {
     Q_OBJECT
 
 public:
-    explicit SongQueueView(AppContext *context, QWidget *parent = nullptr);
+    SongQueueView(BackendViewModel *backend, SongGenerationQueue *songQueue, QWidget *parent = nullptr);
 
 private:
-    QPointer<AppContext> m_context;
+    QPointer<BackendViewModel> m_backend;
+    QPointer<SongGenerationQueue> m_songQueue;
 };

@@ -1,11 +1,12 @@
 #include "LibraryView.h"
 
-#include "shell/AppContext.h"
+#include "bridge/BackendViewModel.h"
 #include "shell/ScreenPlaceholder.h"
 
 using namespace Qt::StringLiterals;
 
-LibraryView::LibraryView(AppContext *context, QWidget *parent) : QWidget(parent), m_context(context)
+LibraryView::LibraryView(BackendViewModel *backend, OpenSongWindow openSongWindow, QWidget *parent)
+    : QWidget(parent), m_backend(backend), m_openSongWindow(std::move(openSongWindow))
 {
     setObjectName(u"LibraryView"_s);
     ScreenPlaceholder::fill(this, u"Library"_s);

@@ -2,18 +2,22 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 
-class AppContext;
+class BackendViewModel;
 
-// The song library screen. Takes the backend from the context and opens a song in its
-// own window with AppContext::openSongWindow; it takes no payload.
+// The song library screen. Takes the backend and the action that opens a song in its own
+// window; it takes no payload.
 class LibraryView : public QWidget
 {
     Q_OBJECT
 
 public:
-    explicit LibraryView(AppContext *context, QWidget *parent = nullptr);
+    using OpenSongWindow = std::function<void(const QString &songId)>;
+
+    LibraryView(BackendViewModel *backend, OpenSongWindow openSongWindow, QWidget *parent = nullptr);
 
 private:
-    QPointer<AppContext> m_context;
+    QPointer<BackendViewModel> m_backend;
+    OpenSongWindow m_openSongWindow;
 };

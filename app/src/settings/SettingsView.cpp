@@ -1,11 +1,13 @@
 #include "SettingsView.h"
 
-#include "shell/AppContext.h"
+#include "bridge/BackendViewModel.h"
 #include "shell/ScreenPlaceholder.h"
+#include "shell/update/core/UpdateChecker.h"
 
 using namespace Qt::StringLiterals;
 
-SettingsView::SettingsView(AppContext *context, QWidget *parent) : QWidget(parent), m_context(context)
+SettingsView::SettingsView(BackendViewModel *backend, UpdateChecker *updateChecker, QWidget *parent)
+    : QWidget(parent), m_backend(backend), m_updateChecker(updateChecker)
 {
     setObjectName(u"SettingsView"_s);
     ScreenPlaceholder::fill(this, u"Settings"_s);

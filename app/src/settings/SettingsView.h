@@ -3,17 +3,18 @@
 #include <QPointer>
 #include <QWidget>
 
-class AppContext;
+class BackendViewModel;
+class UpdateChecker;
 
-// The settings screen. Takes the backend and the update checker from the context; it
-// takes no payload.
+// The settings screen. Takes the backend and the update checker; it takes no payload.
 class SettingsView : public QWidget
 {
     Q_OBJECT
 
 public:
-    explicit SettingsView(AppContext *context, QWidget *parent = nullptr);
+    SettingsView(BackendViewModel *backend, UpdateChecker *updateChecker, QWidget *parent = nullptr);
 
 private:
-    QPointer<AppContext> m_context;
+    QPointer<BackendViewModel> m_backend;
+    QPointer<UpdateChecker> m_updateChecker;
 };

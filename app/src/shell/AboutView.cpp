@@ -6,6 +6,7 @@
 #include "shell/update/core/UpdateChecker.h"
 #include "ui/Color.h"
 #include "ui/Icons.h"
+#include "ui/Labels.h"
 #include "ui/TextStyles.h"
 
 #include <QFile>
@@ -93,24 +94,19 @@ AboutView::AboutView(UpdateChecker *updateChecker, QWidget *parent) : QDialog(pa
         stack->addWidget(image, 0, Qt::AlignHCenter);
     }
 
-    auto *title = new QLabel(u"Zarvella’s Lyrantis"_s, this);
+    QLabel *title = Labels::bold(u"Zarvella’s Lyrantis"_s, TextStyle::Title, this);
     title->setObjectName(u"aboutTitle"_s);
-    title->setTextFormat(Qt::PlainText);
-    title->setFont(TextStyles::boldFont(TextStyle::Title));
     TextStyles::setTextColor(title, Color::brandAccent());
     stack->addWidget(title, 0, Qt::AlignHCenter);
 
-    m_versionLine = new QLabel(this);
+    m_versionLine = Labels::make(QString(), TextStyle::Callout, TextForeground::Secondary, this);
     m_versionLine->setObjectName(u"aboutVersion"_s);
-    m_versionLine->setTextFormat(Qt::PlainText);
-    TextStyles::apply(m_versionLine, TextStyle::Callout, TextForeground::Secondary);
     stack->addWidget(m_versionLine, 0, Qt::AlignHCenter);
 
-    auto *tagline = new QLabel(u"AI-powered songwriting from your\npersonal conversations"_s, this);
+    QLabel *tagline = Labels::make(u"AI-powered songwriting from your\npersonal conversations"_s, TextStyle::Callout,
+                                   TextForeground::Secondary, this);
     tagline->setObjectName(u"aboutTagline"_s);
-    tagline->setTextFormat(Qt::PlainText);
     tagline->setAlignment(Qt::AlignHCenter);
-    TextStyles::apply(tagline, TextStyle::Callout, TextForeground::Secondary);
     stack->addWidget(tagline, 0, Qt::AlignHCenter);
 
     auto *line = new QFrame(this);

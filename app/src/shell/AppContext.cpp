@@ -1,13 +1,13 @@
 #include "AppContext.h"
 
+#include "DesktopLinks.h"
 #include "SongWindow.h"
+#include "bridge/AppSettings.h"
 #include "bridge/BackendViewModel.h"
 #include "bridge/ContactResolver.h"
 #include "chat/core/ChatConversationStore.h"
 #include "generation/core/SongGenerationQueue.h"
 #include "shell/update/core/UpdateChecker.h"
-
-#include <QSettings>
 
 namespace {
 
@@ -20,20 +20,42 @@ T *adopt(T *object, QObject *owner)
     return object;
 }
 
+ContactResolver *makeContactResolver(AppSettings *settings)
+{
+    auto *resolver = new ContactResolver;
+    resolver->setSettings(settings);
+    return resolver;
+}
+
+UpdateChecker *makeUpdateChecker(AppSettings *settings)
+{
+    return new UpdateChecker(UpdateChecker::defaultUpdateURL(), settings);
+}
+
 } // namespace
 
-AppContext::AppContext(QObject *parent) : AppContext(nullptr, nullptr, nullptr, nullptr, parent)
+QString AppContext::onboardingCompleteKey()
+{
+    return AppSettings::onboardingCompleteKey().name;
+}
+
+AppContext::AppContext(QObject *parent) : AppContext(nullptr, nullptr, nullptr, nullptr, nullptr, parent)
 { }
 
 AppContext::AppContext(BackendViewModel *backend, ContactResolver *contactResolver, SongGenerationQueue *songQueue,
-                       UpdateChecker *updateChecker, QObject *parent)
+                       UpdateChecker *updateChecker, AppSettings *settings, QObject *parent)
     : QObject(parent),
+      m_settings(settings ? settings : AppSettings::instance()),
       m_backend(adopt(backend, this)),
-      m_contactResolver(adopt(contactResolver, this)),
+      m_contactResolver(adopt(contactResolver ? contactResolver : makeContactResolver(m_settings), this)),
       m_songQueue(adopt(songQueue, this)),
-      m_updateChecker(adopt(updateChecker, this)),
-      m_onboardingComplete(QSettings().value(onboardingCompleteKey(), false).toBool())
-{ }
+      m_updateChecker(adopt(updateChecker ? updateChecker : makeUpdateChecker(m_settings), this))
+{
+    // Update files and pages open on the desktop unless the checker was told otherwise.
+    if (!m_updateChecker->hasUrlOpener())
+        m_updateChecker->setUrlOpener(&DesktopLinks::open);
+    connect(m_settings, &AppSettings::onboardingCompleteChanged, this, &AppContext::onboardingCompleteChanged);
+}
 
 AppContext::~AppContext()
 {
@@ -42,16 +64,12 @@ AppContext::~AppContext()
 
 bool AppContext::onboardingComplete() const
 {
-    return m_onboardingComplete;
+    return m_settings->onboardingComplete();
 }
 
 void AppContext::setOnboardingComplete(bool complete)
 {
-    QSettings().setValue(onboardingCompleteKey(), complete);
-    if (complete == m_onboardingComplete)
-        return;
-    m_onboardingComplete = complete;
-    Q_EMIT onboardingCompleteChanged(complete);
+    m_settings->setOnboardingComplete(complete);
 }
 
 void AppContext::setShowUpdateSheet(bool show)

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QPointer>
 
+class AppSettings;
 class BackendViewModel;
 class ChatConversationStore;
 class ContactResolver;
@@ -10,9 +11,9 @@ class SongGenerationQueue;
 class UpdateChecker;
 
 // The application's shared objects, made once per run in this order and handed to every
-// window: the backend view model, the contact resolver, the song queue and the update
-// checker. Making them starts no work. Also holds the application-wide flags: the stored
-// "onboardingComplete" and the two sheet flags every main window shares.
+// window: the settings, the backend view model, the contact resolver, the song queue and
+// the update checker. Making them starts no work. Also holds the application-wide flags:
+// the stored "onboardingComplete" and the two sheet flags every main window shares.
 class AppContext : public QObject
 {
     Q_OBJECT
@@ -22,26 +23,25 @@ class AppContext : public QObject
     Q_PROPERTY(bool showAbout READ showAbout WRITE setShowAbout NOTIFY showAboutChanged)
 
 public:
-    static QString onboardingCompleteKey()
-    {
-        using namespace Qt::StringLiterals;
-        return u"onboardingComplete"_s;
-    }
+    static QString onboardingCompleteKey();
 
     explicit AppContext(QObject *parent = nullptr);
-    // Takes over the given objects (tests hand in their own); a null one is made here.
+    // Takes over the given objects (tests hand in their own); a null one is made here,
+    // over `settings`. Null settings are the application's; given ones stay the caller's
+    // and outlive the context.
     AppContext(BackendViewModel *backend, ContactResolver *contactResolver, SongGenerationQueue *songQueue,
-               UpdateChecker *updateChecker, QObject *parent = nullptr);
+               UpdateChecker *updateChecker, AppSettings *settings = nullptr, QObject *parent = nullptr);
     ~AppContext() override;
 
     BackendViewModel *backend() const { return m_backend; }
     ContactResolver *contactResolver() const { return m_contactResolver; }
     SongGenerationQueue *songQueue() const { return m_songQueue; }
     UpdateChecker *updateChecker() const { return m_updateChecker; }
+    AppSettings *settings() const { return m_settings; }
     // The one store of chat sessions every chat screen shares; made (and its file read) on first use.
     ChatConversationStore *chatStore();
 
-    // Stored in the settings at once; false while the key is absent.
+    // The stored "onboardingComplete" of the settings; false while the key is absent.
     bool onboardingComplete() const;
     void setOnboardingComplete(bool complete);
 
@@ -59,12 +59,12 @@ Q_SIGNALS:
     void showAboutChanged(bool show);
 
 private:
+    AppSettings *m_settings;
     BackendViewModel *m_backend;
     ContactResolver *m_contactResolver;
     SongGenerationQueue *m_songQueue;
     UpdateChecker *m_updateChecker;
     ChatConversationStore *m_chatStore = nullptr;
-    bool m_onboardingComplete;
     bool m_showUpdateSheet = false;
     bool m_showAbout = false;
 };

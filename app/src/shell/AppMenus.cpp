@@ -6,7 +6,6 @@
 #include "DesktopLinks.h"
 #include "shell/core/AppLinks.h"
 #include "shell/core/PrintAvailability.h"
-#include "shell/update/UpdateWatcher.h"
 #include "shell/update/core/UpdateChecker.h"
 
 #include <QAction>
@@ -23,14 +22,21 @@ QMenu *findOrAddMenu(QMainWindow *window, const QString &objectName, const QStri
     QMenuBar *bar = window->menuBar();
     if (auto *menu = bar->findChild<QMenu *>(objectName))
         return menu;
-    const QString plain = QString(title).remove(u'&');
-    for (QAction *action : bar->actions()) {
-        if (action->menu() && action->text().remove(u'&') == plain)
-            return action->menu();
-    }
     QMenu *menu = bar->addMenu(title);
     menu->setObjectName(objectName);
     return menu;
+}
+
+// The first action of the menu's closing group: "Close Window" or "Quit", found by object
+// name or by the quit role.
+QAction *closingAction(const QMenu *menu)
+{
+    for (QAction *action : menu->actions()) {
+        if (action->objectName() == u"closeWindowAction"_s || action->objectName() == u"quitAction"_s
+            || action->menuRole() == QAction::QuitRole)
+            return action;
+    }
+    return nullptr;
 }
 
 QAction *linkAction(QMenu *menu, const QString &text, const QUrl &url)
@@ -55,8 +61,6 @@ QMenu *AppMenus::helpMenu(QMainWindow *window)
 void AppMenus::install(QMainWindow *window, AppContext *context)
 {
     UpdateChecker *checker = context->updateChecker();
-    if (checker && !checker->hasUrlOpener())
-        checker->setUrlOpener(&DesktopLinks::open);
 
     // File ▸ Print Song…, offered while a song screen shows a song. It goes before a
     // closing group (Close, Quit) when the menu has one.
@@ -64,17 +68,7 @@ void AppMenus::install(QMainWindow *window, AppContext *context)
     auto *print = new QAction(u"Print Song…"_s, window);
     print->setObjectName(u"printSongAction"_s);
     print->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
-    const QList<QKeySequence> closingKeys{QKeySequence(QKeySequence::Quit), QKeySequence(QKeySequence::Close),
-                                          QKeySequence(Qt::CTRL | Qt::Key_Q), QKeySequence(Qt::CTRL | Qt::Key_W)};
-    QAction *before = nullptr;
-    for (QAction *action : file->actions()) {
-        const QKeySequence key = action->shortcut();
-        if (action->menuRole() == QAction::QuitRole || (!key.isEmpty() && closingKeys.contains(key))) {
-            before = action;
-            break;
-        }
-    }
-    if (before) {
+    if (QAction *before = closingAction(file)) {
         file->insertAction(before, print);
         file->insertSeparator(before);
     } else {
@@ -119,6 +113,4 @@ void AppMenus::install(QMainWindow *window, AppContext *context)
         check->setEnabled(false);
     }
     QObject::connect(about, &QAction::triggered, context, [context] { context->setShowAbout(true); });
-
-    new UpdateWatcher(window, context);
 }

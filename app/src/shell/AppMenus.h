@@ -5,9 +5,8 @@ class QMainWindow;
 class QMenu;
 
 // The application's menu commands for one main window: "Print Song…" in the File menu
-// and the Help menu (help, links, "Check for Updates…", "About Zarvella’s Lyrantis").
-// Also attaches the window's update watcher, which shows the update sheet and the About
-// box while their shared flags are on.
+// (before the closing group, "closeWindowAction"/"quitAction" or the quit role) and the
+// Help menu (help, links, "Check for Updates…", "About Zarvella’s Lyrantis").
 class AppMenus
 {
 public:

@@ -1,6 +1,7 @@
 #include "ConnectionBadge.h"
 
 #include "bridge/BackendViewModel.h"
+#include "bridge/records/BackendStatus.h"
 #include "ui/Color.h"
 #include "ui/TextStyles.h"
 

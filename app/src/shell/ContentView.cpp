@@ -6,17 +6,9 @@
 #include "FirstImportOverlay.h"
 #include "PayloadBinding.h"
 #include "PendingPayloadSlot.h"
+#include "ScreenRegistry.h"
 #include "bridge/BackendViewModel.h"
-#include "chat/ChatView.h"
-#include "generation/ExploreView.h"
-#include "generation/SongQueueView.h"
 #include "generation/core/SongGenerationQueue.h"
-#include "library/LibraryView.h"
-#include "settings/SettingsView.h"
-#include "shell/help/HelpView.h"
-#include "sources/ConversationBrowserView.h"
-#include "sources/GraphView.h"
-#include "sources/SourcesView.h"
 #include "ui/Color.h"
 #include "ui/Icons.h"
 #include "ui/TextStyles.h"
@@ -35,30 +27,6 @@ using namespace Qt::StringLiterals;
 namespace {
 constexpr int badgePadding = 8;
 } // namespace
-
-const QList<ContentView::TabInfo> &ContentView::tabInfos()
-{
-    static const QList<TabInfo> infos = {
-        {AppTab::chat, u"Chat"_s, u"bubble.left.and.text.bubble.right"_s, u"Chat tab"_s,
-         u"Open the chat interface to converse with the lyrantis"_s},
-        {AppTab::explore, u"Explore"_s, u"wand.and.stars"_s, u"Explore tab"_s,
-         u"Generate songs with different creative modes"_s},
-        {AppTab::articles, u"Articles & Feeds"_s, u"newspaper"_s, u"Articles and Feeds tab"_s,
-         u"Add RSS feeds and web articles for song inspiration"_s},
-        {AppTab::queue, u"Queue"_s, u"list.number"_s, u"Queue tab, 0 pending"_s,
-         u"Manage batch song generation queue"_s},
-        {AppTab::library, u"Library"_s, u"music.note.list"_s, u"Library tab"_s,
-         u"Browse and manage your generated songs"_s},
-        {AppTab::messages, u"Text Messages"_s, u"message"_s, u"Text Messages tab"_s,
-         u"Browse imported text message conversations"_s},
-        {AppTab::graph, u"Graph"_s, u"circle.grid.3x3"_s, u"Knowledge Graph tab"_s,
-         u"Explore people, themes, and emotions from conversations"_s},
-        {AppTab::settings, u"Settings"_s, u"gearshape"_s, u"Settings tab"_s,
-         u"Configure LLM providers and app settings"_s},
-        {AppTab::help, u"Help"_s, u"questionmark.circle"_s, u"Help tab"_s, u"Browse help topics and documentation"_s},
-    };
-    return infos;
-}
 
 ContentView::ContentView(AppContext *context, int selectedTab, QWidget *parent)
     : QWidget(parent),
@@ -85,31 +53,26 @@ ContentView::ContentView(AppContext *context, int selectedTab, QWidget *parent)
 
     // Every screen is made now, so a payload sent to a tab never shown yet is still read.
     BackendViewModel *backend = context->backend();
-    m_chat = new ChatView(context, m_slot->binding(AppTab::chat));
-    m_explore = new ExploreView(context, m_slot->binding(AppTab::explore));
-    m_messages = new ConversationBrowserView(context, m_slot->binding(AppTab::messages), [](const QString &name) {
-        TabNavigationPayload payload;
-        payload.person = name;
-        AppEvents::postSwitchToTab(TabSwitchRequest{AppTab::explore, payload});
-    });
-    m_graph = new GraphView(context, m_slot->binding(AppTab::graph));
-    const QList<QWidget *> screens = {
-        m_chat,
-        m_explore,
-        new SourcesView(context),
-        new SongQueueView(context),
-        new LibraryView(context),
-        m_messages,
-        m_graph,
-        new SettingsView(context),
-        new HelpView,
+    ScreenRegistry::Services services;
+    services.backend = backend;
+    services.songQueue = context->songQueue();
+    services.contactResolver = context->contactResolver();
+    services.updateChecker = context->updateChecker();
+    services.settings = context->settings();
+    services.chatStore = context->chatStore();
+    services.openSongWindow = [owner = m_context](const QString &songId) {
+        if (owner)
+            owner->openSongWindow(songId);
     };
-    for (const TabInfo &info : tabInfos()) {
-        QWidget *screen = screens.at(int(info.tab));
+    services.postSwitchToTab = [](const TabSwitchRequest &request) { AppEvents::postSwitchToTab(request); };
+    for (const ScreenRegistry::Entry &entry : ScreenRegistry::entries()) {
+        services.payload = m_slot->binding(entry.tab);
+        QWidget *screen = entry.makeScreen(services);
         // A single "&" in a tab title would mark a mnemonic.
-        const int index = m_tabs->addTab(screen, Icons::icon(info.symbol), QString(info.title).replace(u'&', u"&&"_s));
-        m_tabs->tabBar()->setAccessibleTabName(index, info.accessibilityLabel);
-        m_tabs->setTabToolTip(index, info.accessibilityHint);
+        const int index =
+            m_tabs->addTab(screen, Icons::icon(entry.symbol), QString(entry.title).replace(u'&', u"&&"_s));
+        m_tabs->tabBar()->setAccessibleTabName(index, entry.accessibilityLabel);
+        m_tabs->setTabToolTip(index, entry.accessibilityHint);
     }
 
     m_queueBadge = new QLabel(m_tabs->tabBar());
@@ -121,16 +84,16 @@ ContentView::ContentView(AppContext *context, int selectedTab, QWidget *parent)
     m_queueBadge->setStyleSheet(u"QLabel { background: %1; color: white; border-radius: 7px; padding: 0 5px; }"_s.arg(
         Color::brandAccent().name()));
     m_queueBadge->setMinimumSize(14, 14);
-    m_tabs->tabBar()->setTabButton(int(AppTab::queue), QTabBar::RightSide, m_queueBadge);
+    m_tabs->tabBar()->setTabButton(ScreenRegistry::indexOf(AppTab::queue), QTabBar::RightSide, m_queueBadge);
     if (SongGenerationQueue *queue = context->songQueue())
         connect(queue, &SongGenerationQueue::activePendingCountChanged, this, &ContentView::refreshQueueBadge);
     refreshQueueBadge();
 
-    if (AppTabs::fromRawValue(m_selectedTab))
-        m_tabs->setCurrentIndex(m_selectedTab);
+    if (const std::optional<AppTab> tab = AppTabs::fromRawValue(m_selectedTab))
+        m_tabs->setCurrentIndex(ScreenRegistry::indexOf(*tab));
     connect(m_tabs, &QTabWidget::currentChanged, this, [this](int index) {
-        if (index >= 0)
-            setSelectedTab(index);
+        if (index >= 0 && index < ScreenRegistry::entries().size())
+            setSelectedTab(AppTabs::rawValue(ScreenRegistry::entries().at(index).tab));
     });
 
     m_overlay = new FirstImportOverlay(backend, this);
@@ -144,7 +107,7 @@ ContentView::ContentView(AppContext *context, int selectedTab, QWidget *parent)
 
 QWidget *ContentView::screen(AppTab tab) const
 {
-    return m_tabs->widget(int(tab));
+    return m_tabs->widget(ScreenRegistry::indexOf(tab));
 }
 
 void ContentView::setSelectedTab(int tab)
@@ -152,8 +115,8 @@ void ContentView::setSelectedTab(int tab)
     if (tab == m_selectedTab)
         return;
     m_selectedTab = tab;
-    if (AppTabs::fromRawValue(tab))
-        m_tabs->setCurrentIndex(tab);
+    if (const std::optional<AppTab> known = AppTabs::fromRawValue(tab))
+        m_tabs->setCurrentIndex(ScreenRegistry::indexOf(*known));
     Q_EMIT selectedTabChanged(tab);
 }
 
@@ -184,7 +147,7 @@ void ContentView::refreshQueueBadge()
     m_queueBadge->setText(count > 0 ? QString::number(count) : QString());
     m_queueBadge->setVisible(count > 0);
     m_queueBadge->adjustSize();
-    m_tabs->tabBar()->setAccessibleTabName(int(AppTab::queue),
+    m_tabs->tabBar()->setAccessibleTabName(ScreenRegistry::indexOf(AppTab::queue),
                                            u"Queue tab, "_s + QString::number(count) + u" pending"_s);
 }
 

@@ -10,38 +10,24 @@
 #include <optional>
 
 class AppContext;
-class ChatView;
 class ConnectionBadge;
-class ConversationBrowserView;
-class ExploreView;
 class FirstImportOverlay;
-class GraphView;
 class PendingPayloadSlot;
 class QLabel;
 class QTabWidget;
 class ToastModifier;
 
 // The content of a main window after onboarding: the nine screens as tabs (all made with
-// the container), the per-window selected tab, the pending-payload slot that hands a
-// request's payload to its target tab's screen, and over the tabs the first-import overlay,
-// the connection badge and the toast banner. Receives every "switchToTab".
+// the container from the ScreenRegistry table), the per-window selected tab, the
+// pending-payload slot that hands a request's payload to its target tab's screen, and over
+// the tabs the first-import overlay, the connection badge and the toast banner. Receives
+// every "switchToTab".
 class ContentView : public QWidget
 {
     Q_OBJECT
     Q_PROPERTY(int selectedTab READ selectedTab WRITE setSelectedTab NOTIFY selectedTabChanged)
 
 public:
-    struct TabInfo
-    {
-        AppTab tab;
-        QString title;
-        QString symbol;
-        QString accessibilityLabel;
-        QString accessibilityHint;
-    };
-    // The nine tabs in order.
-    static const QList<TabInfo> &tabInfos();
-
     explicit ContentView(AppContext *context, int selectedTab = 0, QWidget *parent = nullptr);
 
     // The raw value of the selected tab; a number that matches no tab is kept as it is
@@ -60,11 +46,8 @@ public:
     void receiveSwitchToTab(const QVariant &object);
 
     QTabWidget *tabWidget() const { return m_tabs; }
+    // The screen of a tab.
     QWidget *screen(AppTab tab) const;
-    ChatView *chatView() const { return m_chat; }
-    ExploreView *exploreView() const { return m_explore; }
-    ConversationBrowserView *conversationBrowserView() const { return m_messages; }
-    GraphView *graphView() const { return m_graph; }
     QLabel *queueBadge() const { return m_queueBadge; }
     FirstImportOverlay *firstImportOverlay() const { return m_overlay; }
     ConnectionBadge *connectionBadge() const { return m_badge; }
@@ -84,10 +67,6 @@ private:
     int m_selectedTab = 0;
     PendingPayloadSlot *m_slot;
     QTabWidget *m_tabs;
-    ChatView *m_chat = nullptr;
-    ExploreView *m_explore = nullptr;
-    ConversationBrowserView *m_messages = nullptr;
-    GraphView *m_graph = nullptr;
     QLabel *m_queueBadge = nullptr;
     FirstImportOverlay *m_overlay;
     ConnectionBadge *m_badge;

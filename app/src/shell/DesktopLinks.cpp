@@ -1,11 +1,11 @@
 #include "DesktopLinks.h"
 
-#include <QDesktopServices>
+#include "ui/seams/Seams.h"
 
 namespace DesktopLinks {
 
 namespace {
-Opener &currentOpener()
+Opener &overridingOpener()
 {
     static Opener opener;
     return opener;
@@ -14,14 +14,14 @@ Opener &currentOpener()
 
 bool open(const QUrl &url)
 {
-    if (const Opener &opener = currentOpener())
+    if (const Opener &opener = overridingOpener())
         return opener(url);
-    return QDesktopServices::openUrl(url);
+    return Seams::current().urlOpener().open(url);
 }
 
 void setOpener(Opener opener)
 {
-    currentOpener() = std::move(opener);
+    overridingOpener() = std::move(opener);
 }
 
 } // namespace DesktopLinks

@@ -3,14 +3,15 @@
 #include <QUrl>
 #include <functional>
 
-// Opens web addresses in the browser and files with their default application
-// (QDesktopServices). Tests install an opener of their own.
+// Opens web addresses in the browser and files with their default application through
+// the installed UrlOpener seam (Seams::current()).
 namespace DesktopLinks {
 
 using Opener = std::function<bool(const QUrl &)>;
 
 bool open(const QUrl &url);
-// Replaces the desktop for every later open(); an empty opener restores it.
+// Kept for callers written before the seams: an opener that takes precedence over the
+// installed UrlOpener; an empty one removes it. New code installs TestSeams instead.
 void setOpener(Opener opener);
 
 } // namespace DesktopLinks

@@ -3,6 +3,7 @@
 #include "AppContext.h"
 #include "MainWindow.h"
 #include "TrayMenu.h"
+#include "bridge/AppSettings.h"
 #include "bridge/BackendViewModel.h"
 #include "bridge/ContactResolver.h"
 #include "generation/core/SongGenerationQueue.h"
@@ -11,7 +12,6 @@
 #include "ui/Icons.h"
 
 #include <QApplication>
-#include <QSettings>
 #include <QTimer>
 #include <algorithm>
 
@@ -51,17 +51,7 @@ void LyrantisApp::start()
     }
 
     // The windows open at the last quit come back with their tabs and places.
-    QSettings settings;
-    settings.beginGroup(u"MainWindows"_s);
-    QList<int> savedSlots;
-    for (const QString &group : settings.childGroups()) {
-        bool ok = false;
-        const int slot = group.toInt(&ok);
-        if (ok && slot >= 0)
-            savedSlots.append(slot);
-    }
-    settings.endGroup();
-    std::sort(savedSlots.begin(), savedSlots.end());
+    const QList<int> savedSlots = m_context->settings()->windowStateSlots();
 
     if (savedSlots.isEmpty()) {
         createMainWindow(0, false)->show();
@@ -133,7 +123,7 @@ void LyrantisApp::windowDisappeared(MainWindow *window)
         window->saveState();
         m_context->backend()->stop();
     } else {
-        MainWindow::forgetState(window->stateSlot());
+        window->forgetState();
     }
 }
 
@@ -159,8 +149,7 @@ void LyrantisApp::saveWindowStates()
     }
     if (shown.isEmpty())
         return; // the state of the last closed window stays
-    QSettings settings;
-    settings.remove(u"MainWindows"_s);
+    m_context->settings()->forgetAllWindowStates();
     for (MainWindow *window : std::as_const(shown))
         window->saveState();
 }

@@ -4,20 +4,16 @@
 #include "AppMenus.h"
 #include "ContentView.h"
 #include "OnboardingView.h"
+#include "bridge/AppSettings.h"
+#include "shell/update/UpdateWatcher.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QMenu>
 #include <QMenuBar>
-#include <QSettings>
 
 using namespace Qt::StringLiterals;
-
-QString MainWindow::settingsGroup(int slot)
-{
-    return u"MainWindows/"_s + QString::number(slot);
-}
 
 MainWindow::MainWindow(AppContext *context, int stateSlot, bool restore, QWidget *parent)
     : QMainWindow(parent), m_context(context), m_stateSlot(stateSlot)
@@ -27,17 +23,17 @@ MainWindow::MainWindow(AppContext *context, int stateSlot, bool restore, QWidget
     setMinimumSize(minimumWindowSize);
     resize(defaultSize);
     if (restore) {
-        QSettings settings;
-        settings.beginGroup(settingsGroup(stateSlot));
-        const QByteArray geometry = settings.value(u"geometry"_s).toByteArray();
+        AppSettings *settings = context->settings();
+        const QByteArray geometry = settings->windowGeometry(stateSlot);
         if (!geometry.isEmpty())
             restoreGeometry(geometry);
-        m_selectedTab = settings.value(u"selectedTab"_s, 0).toInt();
+        m_selectedTab = settings->selectedTab(stateSlot);
     } else {
-        forgetState(stateSlot);
+        forgetState();
     }
 
     buildMenus();
+    new UpdateWatcher(this, context);
     showContent();
     connect(context, &AppContext::onboardingCompleteChanged, this, &MainWindow::showContent);
 }
@@ -79,7 +75,8 @@ void MainWindow::showContent()
         m_contentView = new ContentView(m_context, m_selectedTab, this);
         connect(m_contentView, &ContentView::selectedTabChanged, this, [this](int tab) {
             m_selectedTab = tab;
-            QSettings().setValue(settingsGroup(m_stateSlot) + u"/selectedTab"_s, tab);
+            if (m_context)
+                m_context->settings()->setSelectedTab(m_stateSlot, tab);
         });
         setCentralWidget(m_contentView); // deletes the wizard
         m_onboardingView = nullptr;
@@ -91,15 +88,17 @@ void MainWindow::showContent()
 
 void MainWindow::saveState() const
 {
-    QSettings settings;
-    settings.beginGroup(settingsGroup(m_stateSlot));
-    settings.setValue(u"geometry"_s, saveGeometry());
-    settings.setValue(u"selectedTab"_s, m_selectedTab);
+    if (!m_context)
+        return;
+    AppSettings *settings = m_context->settings();
+    settings->setWindowGeometry(m_stateSlot, saveGeometry());
+    settings->setSelectedTab(m_stateSlot, m_selectedTab);
 }
 
-void MainWindow::forgetState(int slot)
+void MainWindow::forgetState() const
 {
-    QSettings().remove(settingsGroup(slot));
+    if (m_context)
+        m_context->settings()->forgetWindowState(m_stateSlot);
 }
 
 void MainWindow::showEvent(QShowEvent *event)

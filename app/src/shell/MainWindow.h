@@ -9,7 +9,8 @@ class OnboardingView;
 
 // A main window: the first-run wizard until onboarding is complete, then the tab
 // container, switched in place. Its selected tab is kept with its geometry in the settings
-// group of its state slot ("MainWindows/<slot>").
+// under its state slot (AppSettings::windowStateGroup). Each window watches the shared
+// update and About flags (UpdateWatcher).
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
@@ -17,8 +18,6 @@ class MainWindow : public QMainWindow
 public:
     static constexpr QSize defaultSize{1000, 700};
     static constexpr QSize minimumWindowSize{900, 600};
-
-    static QString settingsGroup(int slot);
 
     // `restore` reads the slot's saved geometry and selected tab; a new window starts at
     // the default size on the first tab.
@@ -32,7 +31,8 @@ public:
     int selectedTab() const { return m_selectedTab; }
 
     void saveState() const;
-    static void forgetState(int slot);
+    // Removes the state stored for the window's slot.
+    void forgetState() const;
 
 Q_SIGNALS:
     void newWindowRequested();

@@ -1,15 +1,19 @@
 #include "OnboardingView.h"
 
 #include "AppContext.h"
-#include "bridge/AppError.h"
 #include "bridge/AppLog.h"
 #include "bridge/BackendViewModel.h"
 #include "bridge/ContactResolver.h"
 #include "bridge/RPCClientError.h"
+#include "bridge/records/BackendStatus.h"
+#include "bridge/records/ConfigResponse.h"
 #include "ui/AppResources.h"
 #include "ui/Color.h"
+#include "ui/Labels.h"
+#include "ui/ProgressRow.h"
 #include "ui/SymbolView.h"
 #include "ui/TextStyles.h"
+#include "ui/core/ErrorText.h"
 
 #include <QButtonGroup>
 #include <QFile>
@@ -24,7 +28,6 @@
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
-#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -37,39 +40,21 @@ SymbolView *symbolView(const QString &symbol, int size, const QColor &color, QWi
     return new SymbolView(symbol, size, color, parent);
 }
 
-QLabel *textLabel(const QString &text, TextStyle style, TextForeground level, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    TextStyles::apply(label, style, level);
-    return label;
-}
-
 QLabel *titleLabel(const QString &text, TextStyle style, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(TextStyles::boldFont(style));
+    QLabel *label = Labels::bold(text, style, parent);
     label->setAlignment(Qt::AlignCenter);
     return label;
-}
-
-// A word-wrapped label of a fixed width that is always as tall as its text needs.
-void fitWrapped(QLabel *label, int width)
-{
-    label->setWordWrap(true);
-    label->setFixedWidth(width);
-    label->setMinimumHeight(std::max(0, label->heightForWidth(width)));
 }
 
 // A centred paragraph, wrapped at `width` when one is given.
 QLabel *addParagraph(QVBoxLayout *stack, const QString &text, TextStyle style, TextForeground level, QWidget *parent,
                      int width = 0)
 {
-    QLabel *label = textLabel(text, style, level, parent);
+    QLabel *label = Labels::make(text, style, level, parent);
     label->setAlignment(Qt::AlignCenter);
     if (width > 0) {
-        fitWrapped(label, width);
+        Labels::fitWrapped(label, width);
         stack->addWidget(label, 0, Qt::AlignHCenter);
     } else {
         stack->addWidget(label);
@@ -290,10 +275,11 @@ QWidget *OnboardingView::buildAccessStep()
         row->addWidget(icon, 0, Qt::AlignTop);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
-        texts->addWidget(textLabel(headline, TextStyle::Headline, TextForeground::Primary, rows));
+        texts->addWidget(Labels::make(headline, TextStyle::Headline, TextForeground::Primary, rows));
         auto *line = new QHBoxLayout;
         line->setSpacing(6);
-        fitWrapped(explanation, trailing ? explanationWidth - trailing->sizeHint().width() - 6 : explanationWidth);
+        Labels::fitWrapped(explanation,
+                           trailing ? explanationWidth - trailing->sizeHint().width() - 6 : explanationWidth);
         line->addWidget(explanation, 0, Qt::AlignTop);
         if (trailing)
             line->addWidget(trailing, 0, Qt::AlignTop);
@@ -304,13 +290,13 @@ QWidget *OnboardingView::buildAccessStep()
     };
 
     addRow(u"externaldrive"_s, u"Full Disk Access"_s,
-           textLabel(u"Required to read your iMessage database. Make sure your user account can read the "
-                     "folder that holds it and, if this app runs sandboxed (for example as a Flatpak), "
-                     "allow it that folder in your desktop's app permission settings."_s,
-                     TextStyle::Callout, TextForeground::Secondary, rows),
+           Labels::make(u"Required to read your iMessage database. Make sure your user account can read the "
+                        "folder that holds it and, if this app runs sandboxed (for example as a Flatpak), "
+                        "allow it that folder in your desktop's app permission settings."_s,
+                        TextStyle::Callout, TextForeground::Secondary, rows),
            nullptr);
 
-    m_contactsText = textLabel(QString(), TextStyle::Callout, TextForeground::Secondary, rows);
+    m_contactsText = Labels::make(QString(), TextStyle::Callout, TextForeground::Secondary, rows);
     m_contactsText->setObjectName(u"contactsAccessText"_s);
     m_contactsCheck = symbolView(u"checkmark.circle.fill"_s, checkSize, Color::green(), rows);
     m_contactsCheck->setObjectName(u"contactsAccessCheck"_s);
@@ -376,7 +362,7 @@ QWidget *OnboardingView::buildIngestStep()
         TextStyles::setTextColor(title, Color::green());
         row->addWidget(title);
         group->addWidget(label, 0, Qt::AlignHCenter);
-        m_chunkLine = textLabel(QString(), TextStyle::Callout, TextForeground::Secondary, m_doneGroup);
+        m_chunkLine = Labels::make(QString(), TextStyle::Callout, TextForeground::Secondary, m_doneGroup);
         m_chunkLine->setObjectName(u"importChunkLine"_s);
         group->addWidget(m_chunkLine, 0, Qt::AlignHCenter);
     }
@@ -386,15 +372,12 @@ QWidget *OnboardingView::buildIngestStep()
     m_runningGroup = new QWidget(step);
     {
         QVBoxLayout *group = stateGroup(m_runningGroup, u"importRunning"_s);
-        m_progressLabel = textLabel(QString(), TextStyle::Caption, TextForeground::Primary, m_runningGroup);
-        m_progressLabel->setObjectName(u"importProgressMessage"_s);
-        group->addWidget(m_progressLabel, 0, Qt::AlignHCenter);
-        m_progressBar = new QProgressBar(m_runningGroup);
-        m_progressBar->setObjectName(u"importProgress"_s);
-        m_progressBar->setRange(0, 100);
-        m_progressBar->setTextVisible(false);
-        m_progressBar->setFixedWidth(300);
-        group->addWidget(m_progressBar, 0, Qt::AlignHCenter);
+        m_progress = new ProgressRow(m_runningGroup);
+        m_progress->label()->setObjectName(u"importProgressMessage"_s);
+        TextStyles::setTextColor(m_progress->label(), TextStyles::foreground(TextForeground::Primary, palette()));
+        m_progress->bar()->setObjectName(u"importProgress"_s);
+        m_progress->bar()->setFixedWidth(300);
+        group->addWidget(m_progress, 0, Qt::AlignHCenter);
     }
     stack->addWidget(m_runningGroup);
 
@@ -416,7 +399,7 @@ QWidget *OnboardingView::buildIngestStep()
         m_errorText = new QLabel(m_errorRow);
         m_errorText->setTextFormat(Qt::PlainText);
         m_errorText->setFont(callout);
-        fitWrapped(m_errorText, 400 - QFontMetrics(callout).height() - 6);
+        Labels::fitWrapped(m_errorText, 400 - QFontMetrics(callout).height() - 6);
         TextStyles::setTextColor(m_errorText, Color::red());
         errorLine->addWidget(m_errorText, 1);
         group->addWidget(m_errorRow, 0, Qt::AlignHCenter);
@@ -443,7 +426,7 @@ QWidget *OnboardingView::buildIngestStep()
     m_providerErrorText = new QLabel(step);
     m_providerErrorText->setObjectName(u"providerSaveError"_s);
     m_providerErrorText->setTextFormat(Qt::PlainText);
-    fitWrapped(m_providerErrorText, 400);
+    Labels::fitWrapped(m_providerErrorText, 400);
     m_providerErrorText->setAlignment(Qt::AlignCenter);
     TextStyles::apply(m_providerErrorText, TextStyle::Caption);
     TextStyles::setTextColor(m_providerErrorText, Color::orange());
@@ -521,10 +504,9 @@ void OnboardingView::refresh()
 void OnboardingView::refreshContactsRow()
 {
     const bool authorized = m_context && m_context->contactResolver() && m_context->contactResolver()->isAuthorized();
-    m_contactsText->setText(authorized ? u"Contacts access granted"_s
-                                       : u"Optional. Resolves phone numbers to names."_s);
+    Labels::setWrappedText(m_contactsText,
+                           authorized ? u"Contacts access granted"_s : u"Optional. Resolves phone numbers to names."_s);
     m_contactsCheck->setVisible(authorized);
-    m_contactsText->setMinimumHeight(std::max(0, m_contactsText->heightForWidth(m_contactsText->maximumWidth())));
 }
 
 void OnboardingView::refreshImportState()
@@ -538,13 +520,11 @@ void OnboardingView::refreshImportState()
     m_chunkLine->setText(status ? QString::number(status->chunkCount) + u" conversation chunks ready"_s : QString());
     m_chunkLine->setVisible(status.has_value());
 
-    const double percent = backend ? backend->progressPercent() : 0.0;
-    m_progressBar->setValue(std::isfinite(percent) ? int(std::clamp(percent, 0.0, 100.0)) : 0);
-    m_progressLabel->setText(backend ? backend->progressMessage() : QString());
+    m_progress->setProgress(backend ? backend->progressPercent() / 100.0 : 0.0);
+    m_progress->setText(backend ? backend->progressMessage() : QString());
 
     m_errorRow->setVisible(m_ingestError.has_value());
-    m_errorText->setText(m_ingestError.value_or(QString()));
-    m_errorText->setMinimumHeight(std::max(0, m_errorText->heightForWidth(m_errorText->maximumWidth())));
+    Labels::setWrappedText(m_errorText, m_ingestError.value_or(QString()));
     const QString title = m_ingestError ? u"Retry Import"_s : u"Start Import"_s;
     m_importButton->setText(title);
     m_importButton->setAccessibleName(title);
@@ -552,9 +532,8 @@ void OnboardingView::refreshImportState()
     m_importButton->setEnabled(backend && backend->isConnected() && !backend->isAutoIngesting());
     m_skipButton->setVisible(m_ingestError.has_value());
 
-    m_providerErrorText->setText(m_providerError ? u"Could not save the provider: "_s + *m_providerError : QString());
-    m_providerErrorText->setMinimumHeight(
-        std::max(0, m_providerErrorText->heightForWidth(m_providerErrorText->maximumWidth())));
+    Labels::setWrappedText(m_providerErrorText,
+                           m_providerError ? u"Could not save the provider: "_s + *m_providerError : QString());
     m_providerErrorText->setVisible(m_providerError.has_value());
 
     m_getStartedButton->setEnabled(!(m_isIngesting && !m_ingestDone));
@@ -578,18 +557,6 @@ void OnboardingView::startImport()
     runImport(m_selectedProvider);
 }
 
-namespace {
-
-// What the user sees of a failure: the bridge's own text, or the exception's.
-QString userText(const std::exception &error)
-{
-    if (const auto *appError = dynamic_cast<const AppError *>(&error))
-        return appError->localizedDescription();
-    return QString::fromUtf8(error.what());
-}
-
-} // namespace
-
 QCoro::Task<> OnboardingView::runImport(QString provider)
 {
     QPointer<OnboardingView> self(this);
@@ -604,7 +571,13 @@ QCoro::Task<> OnboardingView::runImport(QString provider)
         // The import goes on; the user learns that the provider was not saved.
         AppLog::error(u"setConfig failed: "_s + QString::fromUtf8(error.what()));
         if (self) {
-            self->m_providerError = userText(error);
+            self->m_providerError = ErrorText::describe(error);
+            self->refreshImportState();
+        }
+    } catch (...) {
+        AppLog::error(u"setConfig failed: "_s + ErrorText::unknownFailure());
+        if (self) {
+            self->m_providerError = ErrorText::unknownFailure();
             self->refreshImportState();
         }
     }
@@ -614,8 +587,8 @@ QCoro::Task<> OnboardingView::runImport(QString provider)
             throw RPCClientError::processNotRunning();
         auto ingest = backend->autoIngest();
         co_await ingest;
-    } catch (const std::exception &error) {
-        failure = userText(error);
+    } catch (...) {
+        failure = ErrorText::describe(std::current_exception());
     }
     if (!self)
         co_return;

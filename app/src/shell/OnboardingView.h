@@ -9,8 +9,8 @@ class AppContext;
 class QAbstractButton;
 class QButtonGroup;
 class QLabel;
-class QProgressBar;
 class QPushButton;
+class ProgressRow;
 class QStackedWidget;
 class SymbolView;
 
@@ -86,8 +86,7 @@ private:
     QWidget *m_doneGroup = nullptr;
     QLabel *m_chunkLine = nullptr;
     QWidget *m_runningGroup = nullptr;
-    QProgressBar *m_progressBar = nullptr;
-    QLabel *m_progressLabel = nullptr;
+    ProgressRow *m_progress = nullptr;
     QWidget *m_idleGroup = nullptr;
     QWidget *m_errorRow = nullptr;
     QLabel *m_errorText = nullptr;

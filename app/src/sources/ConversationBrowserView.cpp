@@ -1,15 +1,17 @@
 #include "ConversationBrowserView.h"
 
 #include "bridge/BackendViewModel.h"
-#include "shell/AppContext.h"
+#include "bridge/ContactResolver.h"
+#include "bridge/records/VectorContact.h"
 #include "shell/PayloadBinding.h"
 #include "shell/ScreenPlaceholder.h"
 
 using namespace Qt::StringLiterals;
 
-ConversationBrowserView::ConversationBrowserView(AppContext *context, PayloadBinding *incomingPayload,
-                                                 WriteAboutAction onWriteAbout, QWidget *parent)
-    : QWidget(parent), m_context(context), m_onWriteAbout(std::move(onWriteAbout))
+ConversationBrowserView::ConversationBrowserView(BackendViewModel *backend, ContactResolver *contactResolver,
+                                                 PayloadBinding *incomingPayload, WriteAboutAction onWriteAbout,
+                                                 QWidget *parent)
+    : QWidget(parent), m_backend(backend), m_contactResolver(contactResolver), m_onWriteAbout(std::move(onWriteAbout))
 {
     setObjectName(u"ConversationBrowserView"_s);
     ScreenPlaceholder::fill(this, u"Text Messages"_s);
@@ -27,9 +29,9 @@ bool ConversationBrowserView::takePayload(const TabNavigationPayload &payload)
 {
     if (!payload.contactFilter)
         return false;
-    if (m_context) {
+    if (m_backend) {
         const QString &filter = *payload.contactFilter;
-        for (const VectorContact &contact : m_context->backend()->contacts()) {
+        for (const VectorContact &contact : m_backend->contacts()) {
             if (contact.name.contains(filter, Qt::CaseInsensitive)) {
                 m_selectedContact = contact.name;
                 break;

@@ -7,7 +7,8 @@
 #include <functional>
 #include <optional>
 
-class AppContext;
+class BackendViewModel;
+class ContactResolver;
 class PayloadBinding;
 
 // The text-messages screen: the imported conversations by contact.
@@ -18,13 +19,13 @@ class ConversationBrowserView : public QWidget
 public:
     using WriteAboutAction = std::function<void(const QString &name)>;
 
-    // Takes the backend and the contact resolver from the context, the tab container's
-    // pending payload for the Text Messages tab and an optional write-about action (called
-    // with the contact's name as the archive holds it). A payload with a contact filter
+    // Takes the backend, the contact resolver, the tab container's pending payload for the
+    // Text Messages tab and an optional write-about action (called with the contact's name
+    // as the archive holds it). A payload with a contact filter
     // that arrives while the screen exists selects the first contact whose name contains
     // it, ignoring case.
-    ConversationBrowserView(AppContext *context, PayloadBinding *incomingPayload, WriteAboutAction onWriteAbout,
-                            QWidget *parent = nullptr);
+    ConversationBrowserView(BackendViewModel *backend, ContactResolver *contactResolver,
+                            PayloadBinding *incomingPayload, WriteAboutAction onWriteAbout, QWidget *parent = nullptr);
 
     // The name of the selected contact, as the backend's contact list gives it.
     const std::optional<QString> &selectedContact() const { return m_selectedContact; }
@@ -36,7 +37,8 @@ private:
     // Takes a payload with a contact filter, whether or not a contact matches it.
     bool takePayload(const TabNavigationPayload &payload);
 
-    QPointer<AppContext> m_context;
+    QPointer<BackendViewModel> m_backend;
+    QPointer<ContactResolver> m_contactResolver;
     WriteAboutAction m_onWriteAbout;
     std::optional<QString> m_selectedContact;
 };

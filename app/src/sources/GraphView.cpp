@@ -1,13 +1,13 @@
 #include "GraphView.h"
 
-#include "shell/AppContext.h"
+#include "bridge/BackendViewModel.h"
 #include "shell/PayloadBinding.h"
 #include "shell/ScreenPlaceholder.h"
 
 using namespace Qt::StringLiterals;
 
-GraphView::GraphView(AppContext *context, PayloadBinding *incomingPayload, QWidget *parent)
-    : QWidget(parent), m_context(context)
+GraphView::GraphView(BackendViewModel *backend, PayloadBinding *incomingPayload, QWidget *parent)
+    : QWidget(parent), m_backend(backend)
 {
     setObjectName(u"GraphView"_s);
     ScreenPlaceholder::fill(this, u"Graph"_s);

@@ -6,7 +6,7 @@
 #include <QWidget>
 #include <optional>
 
-class AppContext;
+class BackendViewModel;
 class PayloadBinding;
 
 // The knowledge-graph screen.
@@ -15,14 +15,14 @@ class GraphView : public QWidget
     Q_OBJECT
 
 public:
-    // Takes the backend from the context and the tab container's pending payload for the
-    // Graph tab; a payload with graph node ids that arrives while the screen exists is
-    // taken out of the slot.
-    GraphView(AppContext *context, PayloadBinding *incomingPayload, QWidget *parent = nullptr);
+    // Takes the backend and the tab container's pending payload for the Graph tab; a
+    // payload with graph node ids that arrives while the screen exists is taken out of
+    // the slot.
+    GraphView(BackendViewModel *backend, PayloadBinding *incomingPayload, QWidget *parent = nullptr);
 
 private:
     // Takes a payload with node ids and does nothing else with it.
     static bool takePayload(const TabNavigationPayload &payload);
 
-    QPointer<AppContext> m_context;
+    QPointer<BackendViewModel> m_backend;
 };

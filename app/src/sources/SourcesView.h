@@ -3,16 +3,16 @@
 #include <QPointer>
 #include <QWidget>
 
-class AppContext;
+class BackendViewModel;
 
-// The articles-and-feeds screen. Takes the backend from the context; it takes no payload.
+// The articles-and-feeds screen. Takes the backend; it takes no payload.
 class SourcesView : public QWidget
 {
     Q_OBJECT
 
 public:
-    explicit SourcesView(AppContext *context, QWidget *parent = nullptr);
+    explicit SourcesView(BackendViewModel *backend, QWidget *parent = nullptr);
 
 private:
-    QPointer<AppContext> m_context;
+    QPointer<BackendViewModel> m_backend;
 };

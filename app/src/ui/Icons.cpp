@@ -6,6 +6,9 @@
 #include <QFile>
 #include <QHash>
 #include <QPainter>
+#include <QPixmapCache>
+#include <QSvgRenderer>
+#include <cmath>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -104,25 +107,40 @@ const SymbolEntry *findEntry(const QString &symbol)
     return nullptr;
 }
 
-// Parsed drawings, read once per symbol (GUI thread only).
-std::shared_ptr<const SvgSymbol> bundledSymbol(const QString &symbol)
+// The bundled drawings, read once per symbol (GUI thread only); null for a missing one.
+std::shared_ptr<QSvgRenderer> bundledDrawing(const QString &symbol)
 {
-    static QHash<QString, std::shared_ptr<const SvgSymbol>> cache;
+    static QHash<QString, std::shared_ptr<QSvgRenderer>> cache;
     if (const auto it = cache.constFind(symbol); it != cache.cend())
         return it.value();
     AppResources::ensureRegistered();
 
-    std::shared_ptr<const SvgSymbol> parsed;
+    std::shared_ptr<QSvgRenderer> drawing;
     if (findEntry(symbol)) {
         QFile file(u":/icons/"_s + symbol + u".svg"_s);
         if (file.open(QIODevice::ReadOnly)) {
-            auto drawing = std::make_shared<SvgSymbol>(SvgSymbol::parse(file.readAll()));
-            if (!drawing->isNull())
-                parsed = std::move(drawing);
+            auto renderer = std::make_shared<QSvgRenderer>(file.readAll());
+            if (renderer->isValid()) {
+                renderer->setAspectRatioMode(Qt::KeepAspectRatio);
+                drawing = std::move(renderer);
+            }
         }
     }
-    cache.insert(symbol, parsed);
-    return parsed;
+    cache.insert(symbol, drawing);
+    return drawing;
+}
+
+// The drawing at `pixels`, centred, every inked pixel in the tint (its alpha kept).
+QImage tintedImage(QSvgRenderer &drawing, const QSize &pixels, const QColor &tint)
+{
+    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    drawing.render(&painter, QRectF(QPointF(), QSizeF(pixels)));
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(image.rect(), tint);
+    return image;
 }
 
 } // namespace
@@ -135,15 +153,15 @@ QIcon Icons::icon(const QString &symbol)
     const QString themeName = entry->themeName;
     if (!themeName.isEmpty() && QIcon::hasThemeIcon(themeName))
         return QIcon::fromTheme(themeName);
-    if (auto drawing = bundledSymbol(symbol))
-        return QIcon(new SymbolIconEngine(std::move(drawing), std::nullopt));
+    if (hasBundledSymbol(symbol))
+        return QIcon(new SymbolIconEngine(symbol, std::nullopt));
     return {};
 }
 
 QIcon Icons::icon(const QString &symbol, const QColor &tint)
 {
-    if (auto drawing = bundledSymbol(symbol))
-        return QIcon(new SymbolIconEngine(std::move(drawing), tint));
+    if (hasBundledSymbol(symbol))
+        return QIcon(new SymbolIconEngine(symbol, tint));
     return icon(symbol);
 }
 
@@ -152,25 +170,36 @@ QPixmap Icons::pixmap(const QString &symbol, int size, const QColor &tint, qreal
     if (size <= 0)
         return {};
     const QSize pixels = (QSizeF(size, size) * devicePixelRatio).toSize();
-    QPixmap result(pixels);
-    result.fill(Qt::transparent);
-    if (auto drawing = bundledSymbol(symbol)) {
-        QPainter painter(&result);
-        drawing->render(&painter, QRectF(QPointF(), QSizeF(pixels)), tint);
-    } else {
-        const QIcon fallback = icon(symbol);
-        if (fallback.isNull())
-            return {};
-        result = fallback.pixmap(QSize(size, size), devicePixelRatio);
+    if (auto drawing = bundledDrawing(symbol)) {
+        const QString key = u"lyrantis-symbol:"_s + symbol + u':' + QString::number(tint.rgba(), 16) + u':'
+            + QString::number(pixels.width());
+        QPixmap result;
+        if (!QPixmapCache::find(key, &result)) {
+            result = QPixmap::fromImage(tintedImage(*drawing, pixels, tint));
+            QPixmapCache::insert(key, result);
+        }
+        result.setDevicePixelRatio(devicePixelRatio);
+        return result;
     }
+    const QIcon fallback = icon(symbol);
+    if (fallback.isNull())
+        return {};
+    QPixmap result = fallback.pixmap(QSize(size, size), devicePixelRatio);
     result.setDevicePixelRatio(devicePixelRatio);
     return result;
 }
 
 bool Icons::paint(QPainter *painter, const QRectF &target, const QString &symbol, const QColor &tint)
 {
-    if (auto drawing = bundledSymbol(symbol)) {
-        drawing->render(painter, target, tint);
+    if (target.isEmpty())
+        return findEntry(symbol) != nullptr;
+    if (auto drawing = bundledDrawing(symbol)) {
+        // Drawn at the device's resolution, so it stays sharp on scaled painters and screens.
+        const QTransform &world = painter->worldTransform();
+        const qreal scale = painter->device()->devicePixelRatioF()
+            * std::max(std::hypot(world.m11(), world.m12()), std::hypot(world.m21(), world.m22()));
+        const QSize pixels = (target.size() * std::max<qreal>(scale, 1.0)).toSize().expandedTo(QSize(1, 1));
+        painter->drawImage(target, tintedImage(*drawing, pixels, tint));
         return true;
     }
     const QIcon fallback = icon(symbol);
@@ -188,7 +217,7 @@ QString Icons::themeIconName(const QString &symbol)
 
 bool Icons::hasBundledSymbol(const QString &symbol)
 {
-    return bundledSymbol(symbol) != nullptr;
+    return bundledDrawing(symbol) != nullptr;
 }
 
 QStringList Icons::symbolNames()

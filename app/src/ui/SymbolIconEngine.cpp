@@ -1,12 +1,14 @@
 #include "SymbolIconEngine.h"
 
+#include "Icons.h"
+
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPalette>
 
 using namespace Qt::StringLiterals;
 
-SymbolIconEngine::SymbolIconEngine(std::shared_ptr<const SvgSymbol> symbol, std::optional<QColor> tint)
+SymbolIconEngine::SymbolIconEngine(QString symbol, std::optional<QColor> tint)
     : m_symbol(std::move(symbol)), m_tint(std::move(tint))
 { }
 
@@ -29,8 +31,7 @@ QColor SymbolIconEngine::colorFor(QIcon::Mode mode) const
 
 void SymbolIconEngine::paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State)
 {
-    if (m_symbol)
-        m_symbol->render(painter, rect, colorFor(mode));
+    Icons::paint(painter, rect, m_symbol, colorFor(mode));
 }
 
 QPixmap SymbolIconEngine::pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state)
@@ -43,6 +44,8 @@ QPixmap SymbolIconEngine::scaledPixmap(const QSize &size, QIcon::Mode mode, QIco
     const QSize pixels = (QSizeF(size) * scale).toSize();
     if (pixels.isEmpty())
         return {};
+    if (pixels.width() == pixels.height())
+        return Icons::pixmap(m_symbol, size.width(), colorFor(mode), scale);
     QPixmap pixmap(pixels);
     pixmap.fill(Qt::transparent);
     {
@@ -70,5 +73,5 @@ QString SymbolIconEngine::key() const
 
 bool SymbolIconEngine::isNull()
 {
-    return !m_symbol || m_symbol->isNull();
+    return !Icons::hasBundledSymbol(m_symbol);
 }

@@ -1,9 +1,6 @@
 #pragma once
 
-#include "SvgSymbol.h"
-
 #include <QIconEngine>
-#include <memory>
 #include <optional>
 
 // Draws a bundled symbol at any size in one colour: the given tint, or the palette's
@@ -11,7 +8,7 @@
 class SymbolIconEngine : public QIconEngine
 {
 public:
-    SymbolIconEngine(std::shared_ptr<const SvgSymbol> symbol, std::optional<QColor> tint);
+    SymbolIconEngine(QString symbol, std::optional<QColor> tint);
 
     void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override;
     QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override;
@@ -21,9 +18,10 @@ public:
     QString key() const override;
     bool isNull() override;
 
-private:
+    // The colour the symbol is drawn in for the mode.
     QColor colorFor(QIcon::Mode mode) const;
 
-    std::shared_ptr<const SvgSymbol> m_symbol;
+private:
+    QString m_symbol;
     std::optional<QColor> m_tint;
 };

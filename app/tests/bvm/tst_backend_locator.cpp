@@ -1,6 +1,11 @@
 // The backend project search, the data folder and the child's extra environment.
 
-#include "BvmTestSupport.h"
+#include "support/BackendRecords.h"
+#include "support/FakeBackend.h"
+#include "support/ScriptedProject.h"
+#include "support/StandIn.h"
+#include "support/StderrCapture.h"
+#include "support/TaskRunner.h"
 
 #include "bridge/BackendLocator.h"
 
@@ -12,7 +17,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-using namespace BvmTest;
+using namespace TestKit;
 
 namespace {
 

@@ -2,7 +2,12 @@
 // params), the time-out, whether the progress is cleared first, the follow-up refreshes, the
 // result and its fallbacks, and the published state afterwards. One table, one backend.
 
-#include "BvmTestSupport.h"
+#include "support/BackendRecords.h"
+#include "support/FakeBackend.h"
+#include "support/ScriptedProject.h"
+#include "support/StandIn.h"
+#include "support/StderrCapture.h"
+#include "support/TaskRunner.h"
 
 #include <QJsonDocument>
 #include <QSignalSpy>
@@ -10,7 +15,7 @@
 
 #include <variant>
 
-using namespace BvmTest;
+using namespace TestKit;
 
 namespace {
 
@@ -171,45 +176,45 @@ QString names(const QList<T> &list)
     return found.join(u',');
 }
 
-QString connection(const TestViewModel &m)
+QString connection(const FakeBackend &m)
 {
     return (m.isConnected() ? u"connected "_s : u"disconnected "_s) + m.errorMessage().value_or(u"-"_s) + u' '
         + (m.status() ? m.status()->provider : u"-"_s);
 }
-QString library(const TestViewModel &m)
+QString library(const FakeBackend &m)
 {
     return describe(m.librarySongs());
 }
-QString chat(const TestViewModel &m)
+QString chat(const FakeBackend &m)
 {
     return u"thinking="_s + describe(m.isThinking()) + u" last="_s
         + (m.lastChatSong() ? m.lastChatSong()->id.value_or(u"-"_s) : u"none"_s) + u' ' + library(m);
 }
-QString people(const TestViewModel &m)
+QString people(const FakeBackend &m)
 {
     return names(m.people());
 }
-QString themes(const TestViewModel &m)
+QString themes(const FakeBackend &m)
 {
     return names(m.themes());
 }
-QString emotions(const TestViewModel &m)
+QString emotions(const FakeBackend &m)
 {
     return names(m.emotions());
 }
-QString contacts(const TestViewModel &m)
+QString contacts(const FakeBackend &m)
 {
     return names(m.contacts());
 }
-QString strategies(const TestViewModel &m)
+QString strategies(const FakeBackend &m)
 {
     return names(m.availableStrategies());
 }
-QString ingesting(const TestViewModel &m)
+QString ingesting(const FakeBackend &m)
 {
     return u"ingesting="_s + describe(m.isAutoIngesting());
 }
-QString sources(const TestViewModel &m)
+QString sources(const FakeBackend &m)
 {
     QStringList ids;
     for (const auto &s : m.contentSources())
@@ -217,14 +222,14 @@ QString sources(const TestViewModel &m)
     return ids.join(u',') + u" status="_s
         + (m.sourceStatus() ? QString::number(m.sourceStatus()->totalArticles) : u"none"_s);
 }
-QString feeds(const TestViewModel &m)
+QString feeds(const FakeBackend &m)
 {
     QStringList parts;
     for (auto it = m.defaultFeeds().cbegin(); it != m.defaultFeeds().cend(); ++it)
         parts << it.key() + u':' + names(it.value());
     return parts.join(u';');
 }
-QString features(const TestViewModel &m)
+QString features(const FakeBackend &m)
 {
     QStringList parts;
     for (const auto &f : m.optionalFeatures())
@@ -232,8 +237,8 @@ QString features(const TestViewModel &m)
     return parts.join(u',') + u" installing=" + m.installingExtra().value_or(u"none"_s);
 }
 
-using Run = QCoro::Task<QString> (*)(TestViewModel &);
-using State = QString (*)(const TestViewModel &);
+using Run = QCoro::Task<QString> (*)(FakeBackend &);
+using State = QString (*)(const FakeBackend &);
 
 struct Row
 {
@@ -260,7 +265,7 @@ std::vector<Row> rows()
         {"status",
          R"("status": [{"result": {"chunk_count": 1, "graph_node_count": 0, "graph_edge_count": 0,
                                              "has_data": false, "has_graph": false, "provider": "openrouter"}}])",
-         [](TestViewModel &m) { return described(m.fetchStatus()); },
+         [](FakeBackend &m) { return described(m.fetchStatus()); },
          {u"status 10"_s},
          "",
          false,
@@ -269,7 +274,7 @@ std::vector<Row> rows()
          u"connected - openrouter"_s},
         {"status failed",
          R"("status": [{"error": {"code": -32000, "message": "warming up"}}])",
-         [](TestViewModel &m) { return described(m.fetchStatus()); },
+         [](FakeBackend &m) { return described(m.fetchStatus()); },
          {u"status 10"_s},
          "",
          false,
@@ -278,7 +283,7 @@ std::vector<Row> rows()
          u"disconnected Connection failed: Server error (-32000): warming up openrouter"_s},
         {"status without result keeps the state",
          R"("status": [{"noresult": true}])",
-         [](TestViewModel &m) { return described(m.fetchStatus()); },
+         [](FakeBackend &m) { return described(m.fetchStatus()); },
          {u"status 10"_s},
          "",
          false,
@@ -287,7 +292,7 @@ std::vector<Row> rows()
          unchanged},
         {"auto_ingest without result",
          R"("auto_ingest": [{"noresult": true}])",
-         [](TestViewModel &m) { return described(m.autoIngest()); },
+         [](FakeBackend &m) { return described(m.autoIngest()); },
          {u"auto_ingest 600"_s, u"status 10"_s},
          "",
          false,
@@ -296,7 +301,7 @@ std::vector<Row> rows()
          u"ingesting=false"_s},
         {"auto_ingest unreadable",
          R"("auto_ingest": [{"result": {}}])",
-         [](TestViewModel &m) { return described(m.autoIngest()); },
+         [](FakeBackend &m) { return described(m.autoIngest()); },
          {u"auto_ingest 600"_s},
          "",
          false,
@@ -306,7 +311,7 @@ std::vector<Row> rows()
          u"Auto-ingest failed: "_s},
         {"list_contacts",
          R"("list_contacts": [{"result": [$CONTACT]}])",
-         [](TestViewModel &m) { return described(m.listContacts()); },
+         [](FakeBackend &m) { return described(m.listContacts()); },
          {u"list_contacts 15"_s},
          "",
          false,
@@ -315,7 +320,7 @@ std::vector<Row> rows()
          u"+15550001"_s},
         {"list_contacts not a list",
          R"("list_contacts": [{"result": {}}])",
-         [](TestViewModel &m) { return described(m.listContacts()); },
+         [](FakeBackend &m) { return described(m.listContacts()); },
          {u"list_contacts 15"_s},
          "",
          false,
@@ -325,7 +330,7 @@ std::vector<Row> rows()
          u"listContacts failed: "_s},
         {"list_strategies",
          R"("list_strategies": [{"result": [$STRATEGY]}])",
-         [](TestViewModel &m) { return described(m.listStrategies()); },
+         [](FakeBackend &m) { return described(m.listStrategies()); },
          {u"list_strategies 10"_s},
          "",
          false,
@@ -334,7 +339,7 @@ std::vector<Row> rows()
          u"deep"_s},
         {"list_strategies failed",
          R"("list_strategies": [{"error": {"code": 1, "message": "x"}}])",
-         [](TestViewModel &m) { return described(m.listStrategies()); },
+         [](FakeBackend &m) { return described(m.listStrategies()); },
          {u"list_strategies 10"_s},
          "",
          false,
@@ -346,7 +351,7 @@ std::vector<Row> rows()
         // ---- message archive and knowledge graph
         {"ingest without arguments",
          R"("ingest": [{"result": $INGEST}])",
-         [](TestViewModel &m) { return described(m.ingest(std::nullopt, std::nullopt, std::nullopt)); },
+         [](FakeBackend &m) { return described(m.ingest(std::nullopt, std::nullopt, std::nullopt)); },
          {u"ingest 300"_s, u"status 10"_s},
          "{}",
          true,
@@ -355,56 +360,56 @@ std::vector<Row> rows()
          u"connected - ollama"_s},
         {"ingest with arguments",
          R"("ingest": [{"result": $INGEST}])",
-         [](TestViewModel &m) { return described(m.ingest(QString(), u"2024-01-01"_s, 100)); },
+         [](FakeBackend &m) { return described(m.ingest(QString(), u"2024-01-01"_s, 100)); },
          {u"ingest 300"_s, u"status 10"_s},
          R"({"contact": "", "since": "2024-01-01", "limit": 100})",
          true,
          u"ingest 5/2/10"_s},
         {"ingest without result",
          R"("ingest": [{"noresult": true}])",
-         [](TestViewModel &m) { return described(m.ingest(std::nullopt, std::nullopt, std::nullopt)); },
+         [](FakeBackend &m) { return described(m.ingest(std::nullopt, std::nullopt, std::nullopt)); },
          {u"ingest 300"_s},
          "{}",
          true,
          invalid},
         {"analyze",
          R"("analyze": [{"result": $ANALYZE}])",
-         [](TestViewModel &m) { return described(m.analyze(false, std::nullopt)); },
+         [](FakeBackend &m) { return described(m.analyze(false, std::nullopt)); },
          {u"analyze 1800"_s, u"status 10"_s},
          "{}",
          true,
          u"analyze 4/3/2"_s},
         {"analyze forced",
          R"("analyze": [{"result": $ANALYZE}])",
-         [](TestViewModel &m) { return described(m.analyze(true, u"2023"_s)); },
+         [](FakeBackend &m) { return described(m.analyze(true, u"2023"_s)); },
          {u"analyze 1800"_s, u"status 10"_s},
          R"({"force": true, "since": "2023"})",
          true,
          u"analyze 4/3/2"_s},
         {"analyze without result",
          R"("analyze": [{"result": null}])",
-         [](TestViewModel &m) { return described(m.analyze(false, std::nullopt)); },
+         [](FakeBackend &m) { return described(m.analyze(false, std::nullopt)); },
          {u"analyze 1800"_s},
          "{}",
          true,
          invalid},
         {"graph_stats",
          R"("graph_stats": [{"result": $GRAPHSTATS}])",
-         [](TestViewModel &m) { return described(m.fetchGraphStats()); },
+         [](FakeBackend &m) { return described(m.fetchGraphStats()); },
          {u"graph_stats 60"_s},
          "",
          false,
          u"graph 3/2"_s},
         {"graph_stats without result",
          R"("graph_stats": [{"noresult": true}])",
-         [](TestViewModel &m) { return described(m.fetchGraphStats()); },
+         [](FakeBackend &m) { return described(m.fetchGraphStats()); },
          {u"graph_stats 60"_s},
          "",
          false,
          invalid},
         {"list_people",
          R"("list_people": [{"result": [$PERSON]}])",
-         [](TestViewModel &m) { return described(m.listPeople()); },
+         [](FakeBackend &m) { return described(m.listPeople()); },
          {u"list_people 60"_s},
          "",
          false,
@@ -413,7 +418,7 @@ std::vector<Row> rows()
          u"Ana"_s},
         {"list_people without result",
          R"("list_people": [{"noresult": true}])",
-         [](TestViewModel &m) { return described(m.listPeople()); },
+         [](FakeBackend &m) { return described(m.listPeople()); },
          {u"list_people 60"_s},
          "",
          false,
@@ -422,7 +427,7 @@ std::vector<Row> rows()
          unchanged},
         {"list_people not a list",
          R"("list_people": [{"result": {"name": "Ana"}}])",
-         [](TestViewModel &m) { return described(m.listPeople()); },
+         [](FakeBackend &m) { return described(m.listPeople()); },
          {u"list_people 60"_s},
          "",
          false,
@@ -432,7 +437,7 @@ std::vector<Row> rows()
          u"listPeople failed: "_s},
         {"list_themes",
          R"("list_themes": [{"result": [$THEME]}])",
-         [](TestViewModel &m) { return described(m.listThemes()); },
+         [](FakeBackend &m) { return described(m.listThemes()); },
          {u"list_themes 60"_s},
          "",
          false,
@@ -441,7 +446,7 @@ std::vector<Row> rows()
          u"love"_s},
         {"list_themes failed",
          R"("list_themes": [{"error": {"code": 1, "message": "x"}}])",
-         [](TestViewModel &m) { return described(m.listThemes()); },
+         [](FakeBackend &m) { return described(m.listThemes()); },
          {u"list_themes 60"_s},
          "",
          false,
@@ -451,7 +456,7 @@ std::vector<Row> rows()
          u"listThemes failed: "_s},
         {"list_emotions",
          R"("list_emotions": [{"result": [$EMOTION]}])",
-         [](TestViewModel &m) { return described(m.listEmotions()); },
+         [](FakeBackend &m) { return described(m.listEmotions()); },
          {u"list_emotions 60"_s},
          "",
          false,
@@ -460,7 +465,7 @@ std::vector<Row> rows()
          u"joy"_s},
         {"list_emotions unreadable element",
          R"("list_emotions": [{"result": [$EMOTION, {"name": "x"}]}])",
-         [](TestViewModel &m) { return described(m.listEmotions()); },
+         [](FakeBackend &m) { return described(m.listEmotions()); },
          {u"list_emotions 60"_s},
          "",
          false,
@@ -470,63 +475,63 @@ std::vector<Row> rows()
          u"listEmotions failed: "_s},
         {"graph_visualization_data",
          R"("graph_visualization_data": [{"result": $FORCE}])",
-         [](TestViewModel &m) { return described(m.fetchGraphVisualizationData(50)); },
+         [](FakeBackend &m) { return described(m.fetchGraphVisualizationData(50)); },
          {u"graph_visualization_data 30"_s},
          R"({"limit": 50})",
          false,
          u"1 nodes 0 links"_s},
         {"search_person",
          R"("search_person": [{"result": {"text": "Ana is a friend"}}])",
-         [](TestViewModel &m) { return described(m.searchPerson(u"Ana"_s)); },
+         [](FakeBackend &m) { return described(m.searchPerson(u"Ana"_s)); },
          {u"search_person 10"_s},
          R"({"name": "Ana"})",
          false,
          u"Ana is a friend"_s},
         {"search_theme text null",
          R"("search_theme": [{"result": {"text": null}}])",
-         [](TestViewModel &m) { return described(m.searchTheme(u"love"_s)); },
+         [](FakeBackend &m) { return described(m.searchTheme(u"love"_s)); },
          {u"search_theme 10"_s},
          R"({"theme": "love"})",
          false,
          u"No results."_s},
         {"search_theme array",
          R"("search_theme": [{"result": ["text"]}])",
-         [](TestViewModel &m) { return described(m.searchTheme(u"love"_s)); },
+         [](FakeBackend &m) { return described(m.searchTheme(u"love"_s)); },
          {u"search_theme 10"_s},
          R"({"theme": "love"})",
          false,
          u"No results."_s},
         {"search_emotion without result",
          R"("search_emotion": [{"noresult": true}])",
-         [](TestViewModel &m) { return described(m.searchEmotion(u"joy"_s)); },
+         [](FakeBackend &m) { return described(m.searchEmotion(u"joy"_s)); },
          {u"search_emotion 10"_s},
          R"({"emotion": "joy"})",
          false,
          u"No results."_s},
         {"search_emotion failed",
          R"("search_emotion": [{"error": {"code": 5, "message": "down"}}])",
-         [](TestViewModel &m) { return described(m.searchEmotion(u"joy"_s)); },
+         [](FakeBackend &m) { return described(m.searchEmotion(u"joy"_s)); },
          {u"search_emotion 10"_s},
          R"({"emotion": "joy"})",
          false,
          u"error RPCClientError.serverError: Server error (5): down"_s},
         {"preview_conversations",
          R"("preview_conversations": [{"result": [$PREVIEW]}])",
-         [](TestViewModel &m) { return described(m.previewConversations(u"Ana"_s, 5)); },
+         [](FakeBackend &m) { return described(m.previewConversations(u"Ana"_s, 5)); },
          {u"preview_conversations 15"_s},
          R"({"limit": 5, "person": "Ana"})",
          false,
          u"previews [c1]"_s},
         {"preview_conversations without result",
          R"("preview_conversations": [{"noresult": true}])",
-         [](TestViewModel &m) { return described(m.previewConversations(std::nullopt, 20)); },
+         [](FakeBackend &m) { return described(m.previewConversations(std::nullopt, 20)); },
          {u"preview_conversations 15"_s},
          R"({"limit": 20})",
          false,
          u"previews []"_s},
         {"preview_conversations not a list",
          R"("preview_conversations": [{"result": {}}])",
-         [](TestViewModel &m) { return described(m.previewConversations(std::nullopt, 20)); },
+         [](FakeBackend &m) { return described(m.previewConversations(std::nullopt, 20)); },
          {u"preview_conversations 15"_s},
          R"({"limit": 20})",
          false,
@@ -535,7 +540,7 @@ std::vector<Row> rows()
         // ---- songs, library and chat
         {"list_songs",
          R"("list_songs": [{"result": [$SUMMARY, {"id": "s2", "title": "B", "favorited": true}]}])",
-         [](TestViewModel &m) { return described(m.listSongs()); },
+         [](FakeBackend &m) { return described(m.listSongs()); },
          {u"list_songs 10"_s},
          "",
          false,
@@ -544,7 +549,7 @@ std::vector<Row> rows()
          u"summaries [s1,s2]"_s},
         {"list_songs without result",
          R"("list_songs": [{"noresult": true}])",
-         [](TestViewModel &m) { return described(m.listSongs()); },
+         [](FakeBackend &m) { return described(m.listSongs()); },
          {u"list_songs 10"_s},
          "",
          false,
@@ -553,7 +558,7 @@ std::vector<Row> rows()
          unchanged},
         {"list_songs not a list",
          R"("list_songs": [{"result": {}}])",
-         [](TestViewModel &m) { return described(m.listSongs()); },
+         [](FakeBackend &m) { return described(m.listSongs()); },
          {u"list_songs 10"_s},
          "",
          false,
@@ -563,7 +568,7 @@ std::vector<Row> rows()
          u"listSongs failed: "_s},
         {"chat text only",
          R"("chat_lyrantis": [{"result": {"text": "Hello"}}])",
-         [](TestViewModel &m) {
+         [](FakeBackend &m) {
              return described(m.chatLyrantis(u"hi"_s, {{{u"role"_s, u"user"_s}, {u"content"_s, u"x"_s}}}));
          },
          {u"chat_lyrantis 300"_s},
@@ -574,7 +579,7 @@ std::vector<Row> rows()
          unchanged},
         {"chat song without text",
          R"("chat_lyrantis": [{"result": {"song": $SONG}}])",
-         [](TestViewModel &m) { return described(m.chatLyrantis(u"hi"_s, {})); },
+         [](FakeBackend &m) { return described(m.chatLyrantis(u"hi"_s, {})); },
          {u"chat_lyrantis 300"_s, u"list_songs 10"_s},
          R"({"message": "hi", "history": []})",
          true,
@@ -583,7 +588,7 @@ std::vector<Row> rows()
          u"thinking=false last=s1 summaries [s1]"_s},
         {"chat song null",
          R"("chat_lyrantis": [{"result": {"song": null, "text": "T"}}])",
-         [](TestViewModel &m) { return described(m.chatLyrantis(u"hi"_s, {})); },
+         [](FakeBackend &m) { return described(m.chatLyrantis(u"hi"_s, {})); },
          {u"chat_lyrantis 300"_s},
          R"({"message": "hi", "history": []})",
          true,
@@ -592,7 +597,7 @@ std::vector<Row> rows()
          unchanged},
         {"chat unreadable song",
          R"("chat_lyrantis": [{"result": {"song": $BADSONG, "text": "T"}}])",
-         [](TestViewModel &m) { return described(m.chatLyrantis(u"hi"_s, {})); },
+         [](FakeBackend &m) { return described(m.chatLyrantis(u"hi"_s, {})); },
          {u"chat_lyrantis 300"_s},
          R"({"message": "hi", "history": []})",
          true,
@@ -601,7 +606,7 @@ std::vector<Row> rows()
          unchanged},
         {"chat array",
          R"("chat_lyrantis": [{"result": []}])",
-         [](TestViewModel &m) { return described(m.chatLyrantis(u"hi"_s, {})); },
+         [](FakeBackend &m) { return described(m.chatLyrantis(u"hi"_s, {})); },
          {u"chat_lyrantis 300"_s},
          R"({"message": "hi", "history": []})",
          true,
@@ -610,7 +615,7 @@ std::vector<Row> rows()
          unchanged},
         {"chat failed",
          R"("chat_lyrantis": [{"error": {"code": 2, "message": "x"}}])",
-         [](TestViewModel &m) { return described(m.chatLyrantis(u"hi"_s, {})); },
+         [](FakeBackend &m) { return described(m.chatLyrantis(u"hi"_s, {})); },
          {u"chat_lyrantis 300"_s},
          R"({"message": "hi", "history": []})",
          true,
@@ -619,21 +624,21 @@ std::vector<Row> rows()
          unchanged},
         {"get_song",
          R"("get_song": [{"result": $SONG}])",
-         [](TestViewModel &m) { return described(m.getSong(u"s1"_s)); },
+         [](FakeBackend &m) { return described(m.getSong(u"s1"_s)); },
          {u"get_song 10"_s},
          R"({"id": "s1"})",
          false,
          u"song s1 Night Drive"_s},
         {"get_song without result",
          R"("get_song": [{"noresult": true}])",
-         [](TestViewModel &m) { return described(m.getSong(u"s1"_s)); },
+         [](FakeBackend &m) { return described(m.getSong(u"s1"_s)); },
          {u"get_song 10"_s},
          R"({"id": "s1"})",
          false,
          invalid},
         {"delete_song without result",
          R"("delete_song": [{"noresult": true}])",
-         [](TestViewModel &m) { return described(m.deleteSong(u"s1"_s)); },
+         [](FakeBackend &m) { return described(m.deleteSong(u"s1"_s)); },
          {u"delete_song 10"_s, u"list_songs 10"_s},
          R"({"id": "s1"})",
          false,
@@ -642,56 +647,56 @@ std::vector<Row> rows()
          u"summaries [s1]"_s},
         {"toggle_favorite",
          R"("toggle_favorite": [{"result": {"favorited": false}}])",
-         [](TestViewModel &m) { return described(m.toggleFavorite(u"s1"_s)); },
+         [](FakeBackend &m) { return described(m.toggleFavorite(u"s1"_s)); },
          {u"toggle_favorite 10"_s, u"list_songs 10"_s},
          R"({"id": "s1"})",
          false,
          u"false"_s},
         {"toggle_favorite not a flag",
          R"("toggle_favorite": [{"result": {"favorited": "yes"}}])",
-         [](TestViewModel &m) { return described(m.toggleFavorite(u"s1"_s)); },
+         [](FakeBackend &m) { return described(m.toggleFavorite(u"s1"_s)); },
          {u"toggle_favorite 10"_s},
          R"({"id": "s1"})",
          false,
          invalid},
         {"export_song content",
          R"("export_song": [{"result": {"content": "line 1\nline 2"}}])",
-         [](TestViewModel &m) { return described(m.exportSong(u"s1"_s, u"markdown"_s)); },
+         [](FakeBackend &m) { return described(m.exportSong(u"s1"_s, u"markdown"_s)); },
          {u"export_song 10"_s},
          R"({"id": "s1", "format": "markdown"})",
          false,
          u"line 1\nline 2"_s},
         {"export_song empty object",
          R"("export_song": [{"result": {}}])",
-         [](TestViewModel &m) { return described(m.exportSong(u"s1"_s, u"json"_s)); },
+         [](FakeBackend &m) { return described(m.exportSong(u"s1"_s, u"json"_s)); },
          {u"export_song 10"_s},
          R"({"id": "s1", "format": "json"})",
          false,
          u"{}"_s},
         {"export_song content not text",
          R"("export_song": [{"result": {"content": 5}}])",
-         [](TestViewModel &m) { return described(m.exportSong(u"s1"_s, u"json"_s)); },
+         [](FakeBackend &m) { return described(m.exportSong(u"s1"_s, u"json"_s)); },
          {u"export_song 10"_s},
          R"({"id": "s1", "format": "json"})",
          false,
          u"{\"content\":5}"_s},
         {"export_song string",
          R"("export_song": [{"result": "plain"}])",
-         [](TestViewModel &m) { return described(m.exportSong(u"s1"_s, u"txt"_s)); },
+         [](FakeBackend &m) { return described(m.exportSong(u"s1"_s, u"txt"_s)); },
          {u"export_song 10"_s},
          R"({"id": "s1", "format": "txt"})",
          false,
          u"\"plain\""_s},
         {"export_song without result",
          R"("export_song": [{"noresult": true}])",
-         [](TestViewModel &m) { return described(m.exportSong(u"s1"_s, u"txt"_s)); },
+         [](FakeBackend &m) { return described(m.exportSong(u"s1"_s, u"txt"_s)); },
          {u"export_song 10"_s},
          R"({"id": "s1", "format": "txt"})",
          false,
          invalid},
         {"update_song",
          R"("update_song": [{"result": $SONG}])",
-         [](TestViewModel &m) {
+         [](FakeBackend &m) {
              return described(m.updateSong(u"s1"_s, {{u"title"_s, JSONValue(u"T"_s)}, {u"bpm"_s, JSONValue(90)}}));
          },
          {u"update_song 10"_s, u"list_songs 10"_s},
@@ -700,7 +705,7 @@ std::vector<Row> rows()
          u"song s1 Night Drive"_s},
         {"search_songs",
          R"("search_songs": [{"result": [{"id": "s9", "title": "X", "favorited": true}]}])",
-         [](TestViewModel &m) { return described(m.searchSongs(u"night"_s)); },
+         [](FakeBackend &m) { return described(m.searchSongs(u"night"_s)); },
          {u"search_songs 10"_s},
          R"({"query": "night"})",
          false,
@@ -709,161 +714,161 @@ std::vector<Row> rows()
          unchanged},
         {"search_songs without result",
          R"("search_songs": [{"noresult": true}])",
-         [](TestViewModel &m) { return described(m.searchSongs(u"night"_s)); },
+         [](FakeBackend &m) { return described(m.searchSongs(u"night"_s)); },
          {u"search_songs 10"_s},
          R"({"query": "night"})",
          false,
          u"summaries []"_s},
         {"import_song_file",
          R"("import_song_file": [{"result": $SONG}])",
-         [](TestViewModel &m) { return described(m.importSongFile(u"/tmp/a.txt"_s)); },
+         [](FakeBackend &m) { return described(m.importSongFile(u"/tmp/a.txt"_s)); },
          {u"import_song_file 30"_s, u"list_songs 10"_s},
          R"({"path": "/tmp/a.txt"})",
          false,
          u"song s1 Night Drive"_s},
         {"analyze_audio analysis only",
          R"("analyze_audio": [{"result": {"analysis": {}}}])",
-         [](TestViewModel &m) { return described(m.analyzeAudio(u"/a.wav"_s, false, false)); },
+         [](FakeBackend &m) { return described(m.analyzeAudio(u"/a.wav"_s, false, false)); },
          {u"analyze_audio 300"_s},
          R"({"path": "/a.wav"})",
          true,
          u"analysis bpm=- song=none"_s},
         {"analyze_audio with song",
          R"("analyze_audio": [{"result": {"analysis": {"bpm": 120}, "song": $SONG}}])",
-         [](TestViewModel &m) { return described(m.analyzeAudio(u"/a.wav"_s, true, true)); },
+         [](FakeBackend &m) { return described(m.analyzeAudio(u"/a.wav"_s, true, true)); },
          {u"analyze_audio 300"_s, u"list_songs 10"_s},
          R"({"path": "/a.wav", "create_song": true, "generate_midi": true})",
          true,
          u"analysis bpm=120 song=s1"_s},
         {"analyze_audio song null",
          R"("analyze_audio": [{"result": {"analysis": {}, "song": null}}])",
-         [](TestViewModel &m) { return described(m.analyzeAudio(u"/a.wav"_s, false, false)); },
+         [](FakeBackend &m) { return described(m.analyzeAudio(u"/a.wav"_s, false, false)); },
          {u"analyze_audio 300"_s},
          R"({"path": "/a.wav"})",
          true,
          unreadable},
         {"analyze_audio without analysis",
          R"("analyze_audio": [{"result": {"song": $SONG}}])",
-         [](TestViewModel &m) { return described(m.analyzeAudio(u"/a.wav"_s, false, false)); },
+         [](FakeBackend &m) { return described(m.analyzeAudio(u"/a.wav"_s, false, false)); },
          {u"analyze_audio 300"_s},
          R"({"path": "/a.wav"})",
          true,
          invalid},
         {"import_library",
          R"("import_library": [{"result": {"imported": 2.9, "skipped_duplicates": "4"}}])",
-         [](TestViewModel &m) { return described(m.importLibrary(u"/lib.json"_s)); },
+         [](FakeBackend &m) { return described(m.importLibrary(u"/lib.json"_s)); },
          {u"import_library 60"_s, u"list_songs 10"_s},
          R"({"path": "/lib.json"})",
          false,
          u"2/0"_s},
         {"import_library empty object",
          R"("import_library": [{"result": {}}])",
-         [](TestViewModel &m) { return described(m.importLibrary(u"/lib.json"_s)); },
+         [](FakeBackend &m) { return described(m.importLibrary(u"/lib.json"_s)); },
          {u"import_library 60"_s, u"list_songs 10"_s},
          R"({"path": "/lib.json"})",
          false,
          u"0/0"_s},
         {"import_library out of range",
          R"("import_library": [{"result": {"imported": -1.5, "skipped_duplicates": 1e300}}])",
-         [](TestViewModel &m) { return described(m.importLibrary(u"/lib.json"_s)); },
+         [](FakeBackend &m) { return described(m.importLibrary(u"/lib.json"_s)); },
          {u"import_library 60"_s, u"list_songs 10"_s},
          R"({"path": "/lib.json"})",
          false,
          u"-1/0"_s},
         {"import_library array",
          R"("import_library": [{"result": []}])",
-         [](TestViewModel &m) { return described(m.importLibrary(u"/lib.json"_s)); },
+         [](FakeBackend &m) { return described(m.importLibrary(u"/lib.json"_s)); },
          {u"import_library 60"_s},
          R"({"path": "/lib.json"})",
          false,
          invalid},
         {"refine_song",
          R"("refine_song": [{"result": $SONG}])",
-         [](TestViewModel &m) { return described(m.refineSong(u"s1"_s)); },
+         [](FakeBackend &m) { return described(m.refineSong(u"s1"_s)); },
          {u"refine_song 300"_s, u"list_songs 10"_s},
          R"({"id": "s1"})",
          true,
          u"song s1 Night Drive"_s},
         {"refine_song failed",
          R"("refine_song": [{"error": {"code": -32000, "message": "busy"}}])",
-         [](TestViewModel &m) { return described(m.refineSong(u"s1"_s)); },
+         [](FakeBackend &m) { return described(m.refineSong(u"s1"_s)); },
          {u"refine_song 300"_s},
          R"({"id": "s1"})",
          true,
          u"error RPCClientError.serverError: Server error (-32000): busy"_s},
         {"generate_chords",
          R"("generate_chords": [{"result": $SONG}])",
-         [](TestViewModel &m) { return described(m.generateChords(u"s1"_s)); },
+         [](FakeBackend &m) { return described(m.generateChords(u"s1"_s)); },
          {u"generate_chords 300"_s, u"list_songs 10"_s},
          R"({"id": "s1"})",
          true,
          u"song s1 Night Drive"_s},
         {"generate_tabs",
          R"("generate_tabs": [{"result": $SONG}])",
-         [](TestViewModel &m) { return described(m.generateTabs(u"s1"_s)); },
+         [](FakeBackend &m) { return described(m.generateTabs(u"s1"_s)); },
          {u"generate_tabs 300"_s, u"list_songs 10"_s},
          R"({"id": "s1"})",
          true,
          u"song s1 Night Drive"_s},
         {"generate_tabs unreadable",
          R"("generate_tabs": [{"result": $BADSONG}])",
-         [](TestViewModel &m) { return described(m.generateTabs(u"s1"_s)); },
+         [](FakeBackend &m) { return described(m.generateTabs(u"s1"_s)); },
          {u"generate_tabs 300"_s},
          R"({"id": "s1"})",
          true,
          unreadable},
         {"generate_midi",
          R"("generate_midi": [{"result": {"song": $SONG, "midi_path": 5}}])",
-         [](TestViewModel &m) { return described(m.exportMIDI(u"s1"_s)); },
+         [](FakeBackend &m) { return described(m.exportMIDI(u"s1"_s)); },
          {u"generate_midi 120"_s, u"list_songs 10"_s},
          R"({"id": "s1"})",
          true,
          u"song s1 Night Drive midi="_s},
         {"generate_midi with path",
          R"("generate_midi": [{"result": {"song": $SONG, "midi_path": "/m.mid"}}])",
-         [](TestViewModel &m) { return described(m.exportMIDI(u"s1"_s)); },
+         [](FakeBackend &m) { return described(m.exportMIDI(u"s1"_s)); },
          {u"generate_midi 120"_s, u"list_songs 10"_s},
          R"({"id": "s1"})",
          true,
          u"song s1 Night Drive midi=/m.mid"_s},
         {"generate_midi empty object",
          R"("generate_midi": [{"result": {}}])",
-         [](TestViewModel &m) { return described(m.exportMIDI(u"s1"_s)); },
+         [](FakeBackend &m) { return described(m.exportMIDI(u"s1"_s)); },
          {u"generate_midi 120"_s},
          R"({"id": "s1"})",
          true,
          invalid},
         {"export_musicxml",
          R"("export_musicxml": [{"result": {"content": "<score/>"}}])",
-         [](TestViewModel &m) { return described(m.exportMusicXML(u"s1"_s)); },
+         [](FakeBackend &m) { return described(m.exportMusicXML(u"s1"_s)); },
          {u"export_musicxml 120"_s},
          R"({"id": "s1"})",
          true,
          u"<score/>"_s},
         {"export_musicxml content not text",
          R"("export_musicxml": [{"result": {"content": 1}}])",
-         [](TestViewModel &m) { return described(m.exportMusicXML(u"s1"_s)); },
+         [](FakeBackend &m) { return described(m.exportMusicXML(u"s1"_s)); },
          {u"export_musicxml 120"_s},
          R"({"id": "s1"})",
          true,
          invalid},
         {"generate_ecosystem",
          R"("generate_ecosystem": [{"result": $SONG}])",
-         [](TestViewModel &m) { return described(m.generateEcosystem(u"s1"_s, std::nullopt)); },
+         [](FakeBackend &m) { return described(m.generateEcosystem(u"s1"_s, std::nullopt)); },
          {u"generate_ecosystem 300"_s, u"list_songs 10"_s},
          R"({"id": "s1"})",
          true,
          u"song s1 Night Drive"_s},
         {"generate_ecosystem empty features",
          R"("generate_ecosystem": [{"result": $SONG}])",
-         [](TestViewModel &m) { return described(m.generateEcosystem(u"s1"_s, QStringList())); },
+         [](FakeBackend &m) { return described(m.generateEcosystem(u"s1"_s, QStringList())); },
          {u"generate_ecosystem 300"_s, u"list_songs 10"_s},
          R"({"id": "s1", "features": []})",
          true,
          u"song s1 Night Drive"_s},
         {"generate_ecosystem with audio",
          R"("generate_ecosystem": [{"result": $SONG}])",
-         [](TestViewModel &m) {
+         [](FakeBackend &m) {
              return described(m.generateEcosystemWithAudio(u"s1"_s, {{u"bpm"_s, JSONValue(120)}}));
          },
          {u"generate_ecosystem 300"_s, u"list_songs 10"_s},
@@ -872,7 +877,7 @@ std::vector<Row> rows()
          u"song s1 Night Drive"_s},
         {"enrich_song",
          R"("enrich_song": [{"result": $SONG}])",
-         [](TestViewModel &m) {
+         [](FakeBackend &m) {
              return described(m.enrichSong(u"s1"_s, {u"palette"_s, u"lighting"_s}));
          },
          {u"enrich_song 600"_s, u"list_songs 10"_s},
@@ -881,112 +886,112 @@ std::vector<Row> rows()
          u"song s1 Night Drive"_s},
         {"enrich_song no features",
          R"("enrich_song": [{"result": $SONG}])",
-         [](TestViewModel &m) { return described(m.enrichSong(u"s1"_s, {})); },
+         [](FakeBackend &m) { return described(m.enrichSong(u"s1"_s, {})); },
          {u"enrich_song 600"_s, u"list_songs 10"_s},
          R"({"id": "s1", "features": []})",
          true,
          u"song s1 Night Drive"_s},
         {"generate_audio",
          R"("generate_audio": [{"result": {"job_id": "j1", "error": "ignored"}}])",
-         [](TestViewModel &m) { return described(m.generateAudio(u"s1"_s, u"high"_s, 2)); },
+         [](FakeBackend &m) { return described(m.generateAudio(u"s1"_s, u"high"_s, 2)); },
          {u"generate_audio 30"_s},
          R"({"song_id": "s1", "model_quality": "high", "num_variants": 2})",
          true,
          u"j1"_s},
         {"generate_audio error text",
          R"("generate_audio": [{"result": {"error": "no GPU"}}])",
-         [](TestViewModel &m) { return described(m.generateAudio(u"s1"_s, u"fast"_s, 1)); },
+         [](FakeBackend &m) { return described(m.generateAudio(u"s1"_s, u"fast"_s, 1)); },
          {u"generate_audio 30"_s},
          R"({"song_id": "s1", "model_quality": "fast", "num_variants": 1})",
          true,
          u"error RPCClientError.serverError: Server error (-1): no GPU"_s},
         {"generate_audio empty object",
          R"("generate_audio": [{"result": {}}])",
-         [](TestViewModel &m) { return described(m.generateAudio(u"s1"_s, u"fast"_s, 1)); },
+         [](FakeBackend &m) { return described(m.generateAudio(u"s1"_s, u"fast"_s, 1)); },
          {u"generate_audio 30"_s},
          R"({"song_id": "s1", "model_quality": "fast", "num_variants": 1})",
          true,
          invalid},
         {"check_audio_job",
          R"("check_audio_job": [{"result": {"status": "done", "audio_file": "/a.wav"}}])",
-         [](TestViewModel &m) { return described(m.checkAudioJob(u"j1"_s)); },
+         [](FakeBackend &m) { return described(m.checkAudioJob(u"j1"_s)); },
          {u"check_audio_job 15"_s},
          R"({"job_id": "j1"})",
          false,
          u"done|/a.wav"_s},
         {"check_audio_job empty object",
          R"("check_audio_job": [{"result": {}}])",
-         [](TestViewModel &m) { return described(m.checkAudioJob(u"j1"_s)); },
+         [](FakeBackend &m) { return described(m.checkAudioJob(u"j1"_s)); },
          {u"check_audio_job 15"_s},
          R"({"job_id": "j1"})",
          false,
          u"unknown|none"_s},
         {"check_audio_job without result",
          R"("check_audio_job": [{"noresult": true}])",
-         [](TestViewModel &m) { return described(m.checkAudioJob(u"j1"_s)); },
+         [](FakeBackend &m) { return described(m.checkAudioJob(u"j1"_s)); },
          {u"check_audio_job 15"_s},
          R"({"job_id": "j1"})",
          false,
          invalid},
         {"align_lyrics",
          R"("align_lyrics": [{"result": $SONG}])",
-         [](TestViewModel &m) { return described(m.alignLyrics(u"s1"_s)); },
+         [](FakeBackend &m) { return described(m.alignLyrics(u"s1"_s)); },
          {u"align_lyrics 120"_s},
          R"({"song_id": "s1"})",
          true,
          u"song s1 Night Drive"_s},
         {"duplicate_song",
          R"("duplicate_song": [{"result": $SONG}])",
-         [](TestViewModel &m) { return described(m.duplicateSong(u"s1"_s)); },
+         [](FakeBackend &m) { return described(m.duplicateSong(u"s1"_s)); },
          {u"duplicate_song 15"_s, u"list_songs 10"_s},
          R"({"id": "s1"})",
          false,
          u"song s1 Night Drive"_s},
         {"export_library",
          R"("export_library": [{"result": {"content": "[]"}}])",
-         [](TestViewModel &m) { return described(m.exportLibrary()); },
+         [](FakeBackend &m) { return described(m.exportLibrary()); },
          {u"export_library 60"_s},
          "",
          false,
          u"[]"_s},
         {"export_library without content",
          R"("export_library": [{"result": {}}])",
-         [](TestViewModel &m) { return described(m.exportLibrary()); },
+         [](FakeBackend &m) { return described(m.exportLibrary()); },
          {u"export_library 60"_s},
          "",
          false,
          invalid},
         {"send_to_studio",
          R"("send_to_studio": [{"result": {"sent": true}}])",
-         [](TestViewModel &m) { return described(m.sendToStudio(u"s1"_s, std::nullopt)); },
+         [](FakeBackend &m) { return described(m.sendToStudio(u"s1"_s, std::nullopt)); },
          {u"send_to_studio 30"_s},
          R"({"song_id": "s1"})",
          false,
          u"|"_s},
         {"send_to_studio with address",
          R"("send_to_studio": [{"result": {"sent": true, "track_id": "t", "url": "u"}}])",
-         [](TestViewModel &m) { return described(m.sendToStudio(u"s1"_s, u"http://studio"_s)); },
+         [](FakeBackend &m) { return described(m.sendToStudio(u"s1"_s, u"http://studio"_s)); },
          {u"send_to_studio 30"_s},
          R"({"song_id": "s1", "studio_url": "http://studio"})",
          false,
          u"t|u"_s},
         {"send_to_studio not sent",
          R"("send_to_studio": [{"result": {"sent": false, "error": "offline"}}])",
-         [](TestViewModel &m) { return described(m.sendToStudio(u"s1"_s, std::nullopt)); },
+         [](FakeBackend &m) { return described(m.sendToStudio(u"s1"_s, std::nullopt)); },
          {u"send_to_studio 30"_s},
          R"({"song_id": "s1"})",
          false,
          invalid},
         {"send_to_studio sent as text",
          R"("send_to_studio": [{"result": {"sent": "true"}}])",
-         [](TestViewModel &m) { return described(m.sendToStudio(u"s1"_s, std::nullopt)); },
+         [](FakeBackend &m) { return described(m.sendToStudio(u"s1"_s, std::nullopt)); },
          {u"send_to_studio 30"_s},
          R"({"song_id": "s1"})",
          false,
          invalid},
         {"explore",
          R"("explore": [{"result": $SONG}])",
-         [](TestViewModel &m) {
+         [](FakeBackend &m) {
              return described(m.explore(JSONValue::object({{u"strategy"_s, QString()}, {u"genre"_s, u"pop"_s}})));
          },
          {u"explore 600"_s},
@@ -995,14 +1000,14 @@ std::vector<Row> rows()
          u"song s1 Night Drive"_s},
         {"explore without result",
          R"("explore": [{"noresult": true}])",
-         [](TestViewModel &m) { return described(m.explore(JSONValue::object())); },
+         [](FakeBackend &m) { return described(m.explore(JSONValue::object())); },
          {u"explore 600"_s},
          "{}",
          true,
          invalid},
         {"create_song",
          R"("create_song": [{"result": $SONG}])",
-         [](TestViewModel &m) {
+         [](FakeBackend &m) {
              return described(m.createSong(JSONValue::object({{u"title"_s, u"New"_s}})));
          },
          {u"create_song 10"_s, u"list_songs 10"_s},
@@ -1013,7 +1018,7 @@ std::vector<Row> rows()
         // ---- sources and articles
         {"list_sources",
          R"("list_sources": [{"result": [$SOURCE]}])",
-         [](TestViewModel &m) { return described(m.listContentSources()); },
+         [](FakeBackend &m) { return described(m.listContentSources()); },
          {u"list_sources 10"_s},
          "",
          false,
@@ -1022,7 +1027,7 @@ std::vector<Row> rows()
          u"src1 status=none"_s},
         {"list_sources failed",
          R"("list_sources": [{"error": {"code": 1, "message": "x"}}])",
-         [](TestViewModel &m) { return described(m.listContentSources()); },
+         [](FakeBackend &m) { return described(m.listContentSources()); },
          {u"list_sources 10"_s},
          "",
          false,
@@ -1032,7 +1037,7 @@ std::vector<Row> rows()
          u"listContentSources failed: "_s},
         {"get_source_status",
          R"("get_source_status": [{"result": $SOURCESTATUS}])",
-         [](TestViewModel &m) { return described(m.fetchSourceStatus()); },
+         [](FakeBackend &m) { return described(m.fetchSourceStatus()); },
          {u"get_source_status 10"_s},
          "",
          false,
@@ -1041,7 +1046,7 @@ std::vector<Row> rows()
          u"src1 status=2"_s},
         {"get_source_status unreadable",
          R"("get_source_status": [{"result": {"total_sources": 1}}])",
-         [](TestViewModel &m) { return described(m.fetchSourceStatus()); },
+         [](FakeBackend &m) { return described(m.fetchSourceStatus()); },
          {u"get_source_status 10"_s},
          "",
          false,
@@ -1051,21 +1056,21 @@ std::vector<Row> rows()
          u"fetchSourceStatus failed: "_s},
         {"remove_source without result",
          R"("remove_source": [{"noresult": true}])",
-         [](TestViewModel &m) { return described(m.removeSource(u"src1"_s)); },
+         [](FakeBackend &m) { return described(m.removeSource(u"src1"_s)); },
          {u"remove_source 30"_s, u"list_sources 10"_s, u"get_source_status 10"_s},
          R"({"source_id": "src1"})",
          false,
          u"done"_s},
         {"remove_source failed",
          R"("remove_source": [{"error": {"code": 4, "message": "gone"}}])",
-         [](TestViewModel &m) { return described(m.removeSource(u"src1"_s)); },
+         [](FakeBackend &m) { return described(m.removeSource(u"src1"_s)); },
          {u"remove_source 30"_s},
          R"({"source_id": "src1"})",
          false,
          u"error RPCClientError.serverError: Server error (4): gone"_s},
         {"update_source switch",
          R"("update_source": [{"result": $SOURCE}])",
-         [](TestViewModel &m) {
+         [](FakeBackend &m) {
              return described(m.updateSource(u"src1"_s, std::nullopt, std::nullopt, std::nullopt, false));
          },
          {u"update_source 10"_s, u"list_sources 10"_s},
@@ -1074,14 +1079,14 @@ std::vector<Row> rows()
          u"source src1"_s},
         {"update_source all five",
          R"("update_source": [{"result": $SOURCE}])",
-         [](TestViewModel &m) { return described(m.updateSource(u"src1"_s, u"Feed"_s, u"news"_s, 30, true)); },
+         [](FakeBackend &m) { return described(m.updateSource(u"src1"_s, u"Feed"_s, u"news"_s, 30, true)); },
          {u"update_source 10"_s, u"list_sources 10"_s},
          R"({"source_id": "src1", "name": "Feed", "category": "news", "refresh_interval": 30, "enabled": true})",
          false,
          u"source src1"_s},
         {"update_source without result",
          R"("update_source": [{"noresult": true}])",
-         [](TestViewModel &m) {
+         [](FakeBackend &m) {
              return described(m.updateSource(u"src1"_s, std::nullopt, std::nullopt, std::nullopt, true));
          },
          {u"update_source 10"_s},
@@ -1090,49 +1095,49 @@ std::vector<Row> rows()
          invalid},
         {"refresh_all_sources",
          R"("refresh_all_sources": [{"result": {"a": 2.9, "b": "x", "c": true, "d": 3}}])",
-         [](TestViewModel &m) { return described(m.refreshAllSources()); },
+         [](FakeBackend &m) { return described(m.refreshAllSources()); },
          {u"refresh_all_sources 600"_s, u"list_sources 10"_s, u"get_source_status 10"_s, u"list_strategies 10"_s},
          "",
          true,
          u"5"_s},
         {"refresh_all_sources empty object",
          R"("refresh_all_sources": [{"result": {}}])",
-         [](TestViewModel &m) { return described(m.refreshAllSources()); },
+         [](FakeBackend &m) { return described(m.refreshAllSources()); },
          {u"refresh_all_sources 600"_s, u"list_sources 10"_s, u"get_source_status 10"_s, u"list_strategies 10"_s},
          "",
          true,
          u"0"_s},
         {"refresh_all_sources beyond 64 bits",
          R"("refresh_all_sources": [{"result": {"a": 9e18, "b": 9e18, "c": 1e30, "d": -2.5}}])",
-         [](TestViewModel &m) { return described(m.refreshAllSources()); },
+         [](FakeBackend &m) { return described(m.refreshAllSources()); },
          {u"refresh_all_sources 600"_s, u"list_sources 10"_s, u"get_source_status 10"_s, u"list_strategies 10"_s},
          "",
          true,
          u"9223372036854775805"_s},
         {"refresh_all_sources list",
          R"("refresh_all_sources": [{"result": [1, 2]}])",
-         [](TestViewModel &m) { return described(m.refreshAllSources()); },
+         [](FakeBackend &m) { return described(m.refreshAllSources()); },
          {u"refresh_all_sources 600"_s},
          "",
          true,
          invalid},
         {"add_url_article",
          R"("add_url_article": [{"result": $ARTICLE}])",
-         [](TestViewModel &m) { return described(m.addURLArticle(u"http://a"_s, u"news"_s)); },
+         [](FakeBackend &m) { return described(m.addURLArticle(u"http://a"_s, u"news"_s)); },
          {u"add_url_article 120"_s, u"get_source_status 10"_s, u"list_strategies 10"_s},
          R"({"url": "http://a", "category": "news"})",
          true,
          u"article a1"_s},
         {"add_text_article",
          R"("add_text_article": [{"result": $ARTICLE}])",
-         [](TestViewModel &m) { return described(m.addTextArticle(u"body"_s, u"T"_s, u"news"_s)); },
+         [](FakeBackend &m) { return described(m.addTextArticle(u"body"_s, u"T"_s, u"news"_s)); },
          {u"add_text_article 120"_s, u"get_source_status 10"_s, u"list_strategies 10"_s},
          R"({"text": "body", "title": "T", "category": "news"})",
          false,
          u"article a1"_s},
         {"add_text_article without result",
          R"("add_text_article": [{"noresult": true}])",
-         [](TestViewModel &m) { return described(m.addTextArticle(u"body"_s, u"T"_s, u"news"_s)); },
+         [](FakeBackend &m) { return described(m.addTextArticle(u"body"_s, u"T"_s, u"news"_s)); },
          {u"add_text_article 120"_s},
          R"({"text": "body", "title": "T", "category": "news"})",
          false,
@@ -1141,7 +1146,7 @@ std::vector<Row> rows()
          R"("get_default_feeds": [{"result": {"news": [{"name": "A", "url": "http://a", "extra": 1},
                                                       {"name": 5, "url": "http://b"}, "plain"],
                                               "odd": "text", "tech": []}}])",
-         [](TestViewModel &m) { return described(m.fetchDefaultFeeds()); },
+         [](FakeBackend &m) { return described(m.fetchDefaultFeeds()); },
          {u"get_default_feeds 10"_s},
          "",
          false,
@@ -1150,7 +1155,7 @@ std::vector<Row> rows()
          u"news:A;tech:"_s},
         {"get_default_feeds not an object",
          R"("get_default_feeds": [{"result": [1]}])",
-         [](TestViewModel &m) { return described(m.fetchDefaultFeeds()); },
+         [](FakeBackend &m) { return described(m.fetchDefaultFeeds()); },
          {u"get_default_feeds 10"_s},
          "",
          false,
@@ -1159,7 +1164,7 @@ std::vector<Row> rows()
          unchanged},
         {"get_default_feeds failed",
          R"("get_default_feeds": [{"error": {"code": 1, "message": "x"}}])",
-         [](TestViewModel &m) { return described(m.fetchDefaultFeeds()); },
+         [](FakeBackend &m) { return described(m.fetchDefaultFeeds()); },
          {u"get_default_feeds 10"_s},
          "",
          false,
@@ -1169,14 +1174,14 @@ std::vector<Row> rows()
          u"fetchDefaultFeeds failed: "_s},
         {"add_source",
          R"("add_source": [{"result": $SOURCE}])",
-         [](TestViewModel &m) { return described(m.addSource(u"rss"_s, u"http://feed"_s, u"Feed"_s, u"news"_s, 60)); },
+         [](FakeBackend &m) { return described(m.addSource(u"rss"_s, u"http://feed"_s, u"Feed"_s, u"news"_s, 60)); },
          {u"add_source 30"_s, u"list_sources 10"_s},
          R"({"type": "rss", "url": "http://feed", "name": "Feed", "category": "news", "refresh_interval": 60})",
          false,
          u"source src1"_s},
         {"add_source without address",
          R"("add_source": [{"result": $SOURCE}])",
-         [](TestViewModel &m) { return described(m.addSource(u"text"_s, std::nullopt, u"N"_s, u"c"_s, 0)); },
+         [](FakeBackend &m) { return described(m.addSource(u"text"_s, std::nullopt, u"N"_s, u"c"_s, 0)); },
          {u"add_source 30"_s, u"list_sources 10"_s},
          R"({"type": "text", "name": "N", "category": "c", "refresh_interval": 0})",
          false,
@@ -1185,21 +1190,21 @@ std::vector<Row> rows()
         // ---- configuration and optional features
         {"get_config",
          R"("get_config": [{"result": $CONFIG}])",
-         [](TestViewModel &m) { return described(m.getConfig()); },
+         [](FakeBackend &m) { return described(m.getConfig()); },
          {u"get_config 10"_s},
          "",
          false,
          u"config ollama"_s},
         {"get_config without result",
          R"("get_config": [{"noresult": true}])",
-         [](TestViewModel &m) { return described(m.getConfig()); },
+         [](FakeBackend &m) { return described(m.getConfig()); },
          {u"get_config 10"_s},
          "",
          false,
          invalid},
         {"set_config",
          R"("set_config": [{"result": $CONFIG}])",
-         [](TestViewModel &m) {
+         [](FakeBackend &m) {
              return described(m.setConfig(
                  {{u"provider"_s, JSONValue(u"ollama"_s)}, {u"custom_api_key"_s, JSONValue(u"secret-key"_s)}}));
          },
@@ -1209,14 +1214,14 @@ std::vector<Row> rows()
          u"config ollama"_s},
         {"set_config nothing",
          R"("set_config": [{"result": $CONFIG}])",
-         [](TestViewModel &m) { return described(m.setConfig({})); },
+         [](FakeBackend &m) { return described(m.setConfig({})); },
          {u"set_config 10"_s, u"status 10"_s},
          "{}",
          false,
          u"config ollama"_s},
         {"set_config unreadable",
          R"("set_config": [{"result": {"provider": "ollama"}}])",
-         [](TestViewModel &m) { return described(m.setConfig({})); },
+         [](FakeBackend &m) { return described(m.setConfig({})); },
          {u"set_config 10"_s},
          "{}",
          false,
@@ -1228,7 +1233,7 @@ std::vector<Row> rows()
                "also_bad": {"name": "B", "pip_extra": "b", "installed": true},
                "audio": {"name": "Audio", "description": "d", "pip_extra": "audio", "installed": true, "x": 1},
                "text": "not an entry"}}])",
-         [](TestViewModel &m) { return described(m.checkOptionalDeps()); },
+         [](FakeBackend &m) { return described(m.checkOptionalDeps()); },
          {u"check_optional_deps 15"_s},
          "",
          false,
@@ -1237,7 +1242,7 @@ std::vector<Row> rows()
          u"audio=audio+,midi=midi- installing=none"_s},
         {"check_optional_deps array",
          R"("check_optional_deps": [{"result": []}])",
-         [](TestViewModel &m) { return described(m.checkOptionalDeps()); },
+         [](FakeBackend &m) { return described(m.checkOptionalDeps()); },
          {u"check_optional_deps 15"_s},
          "",
          false,
@@ -1246,7 +1251,7 @@ std::vector<Row> rows()
          unchanged},
         {"check_optional_deps failed",
          R"("check_optional_deps": [{"error": {"code": 1, "message": "x"}}])",
-         [](TestViewModel &m) { return described(m.checkOptionalDeps()); },
+         [](FakeBackend &m) { return described(m.checkOptionalDeps()); },
          {u"check_optional_deps 15"_s},
          "",
          false,
@@ -1256,7 +1261,7 @@ std::vector<Row> rows()
          u"checkOptionalDeps failed: "_s},
         {"check_optional_deps empty",
          R"("check_optional_deps": [{"result": {}}])",
-         [](TestViewModel &m) { return described(m.checkOptionalDeps()); },
+         [](FakeBackend &m) { return described(m.checkOptionalDeps()); },
          {u"check_optional_deps 15"_s},
          "",
          false,
@@ -1265,7 +1270,7 @@ std::vector<Row> rows()
          u" installing=none"_s},
         {"install_optional_dep",
          R"("install_optional_dep": [{"result": {"status": "ok"}}])",
-         [](TestViewModel &m) { return described(m.installOptionalDep(u"audio"_s)); },
+         [](FakeBackend &m) { return described(m.installOptionalDep(u"audio"_s)); },
          {u"install_optional_dep 600"_s, u"check_optional_deps 15"_s},
          R"({"extra": "audio"})",
          false,
@@ -1274,7 +1279,7 @@ std::vector<Row> rows()
          u"audio=audio+ installing=none"_s},
         {"install_optional_dep refused",
          R"("install_optional_dep": [{"result": {"status": "OK"}}])",
-         [](TestViewModel &m) { return described(m.installOptionalDep(u"audio"_s)); },
+         [](FakeBackend &m) { return described(m.installOptionalDep(u"audio"_s)); },
          {u"install_optional_dep 600"_s},
          R"({"extra": "audio"})",
          false,
@@ -1283,7 +1288,7 @@ std::vector<Row> rows()
          unchanged},
         {"install_optional_dep failed",
          R"("install_optional_dep": [{"error": {"code": 9, "message": "pip"}}])",
-         [](TestViewModel &m) { return described(m.installOptionalDep(u"midi"_s)); },
+         [](FakeBackend &m) { return described(m.installOptionalDep(u"midi"_s)); },
          {u"install_optional_dep 600"_s},
          R"({"extra": "midi"})",
          false,
@@ -1295,8 +1300,8 @@ std::vector<Row> rows()
 
 QJsonObject tableFor(const QByteArray &replies)
 {
-    QJsonObject table = parse(expand(baseTable)).toObject();
-    const QJsonObject own = parse(expand("{" + replies + "}")).toObject();
+    QJsonObject table = JSONText::parse(expand(baseTable)).toObject();
+    const QJsonObject own = JSONText::parse(expand("{" + replies + "}")).toObject();
     for (auto it = own.begin(); it != own.end(); ++it)
         table.insert(it.key(), it.value());
     return table;
@@ -1318,7 +1323,7 @@ private Q_SLOTS:
 
 private:
     std::unique_ptr<ScriptedProject> m_project;
-    std::unique_ptr<TestViewModel> m_model;
+    std::unique_ptr<FakeBackend> m_model;
 };
 
 void BackendOperationsTest::initTestCase()
@@ -1326,7 +1331,7 @@ void BackendOperationsTest::initTestCase()
     m_project = std::make_unique<ScriptedProject>();
     m_project->setTable(tableFor(R"("auto_ingest": [{"result": $INGEST}],
                                     "list_contacts": [{"result": []}])"));
-    m_model = std::make_unique<TestViewModel>();
+    m_model = std::make_unique<FakeBackend>(FakeBackend::Mode::passThrough);
     m_model->start();
     QVERIFY(QTest::qWaitFor([&] { return !m_model->availableStrategies().isEmpty(); }, 10000));
 }
@@ -1351,7 +1356,7 @@ void BackendOperationsTest::operation()
     QFETCH(int, row);
     static const std::vector<Row> all = rows();
     const Row &r = all[size_t(row)];
-    TestViewModel &model = *m_model;
+    FakeBackend &model = *m_model;
 
     m_project->setTable(tableFor(r.replies));
     const auto primed = finish(model.send(u"prime"_s, std::nullopt, 5));
@@ -1384,7 +1389,7 @@ void BackendOperationsTest::operation()
     if (r.params.isEmpty())
         QVERIFY2(!first.contains(u"params"_s), QJsonDocument(first).toJson(QJsonDocument::Compact).constData());
     else
-        QCOMPARE(first.value(u"params"_s), parse(r.params));
+        QCOMPARE(first.value(u"params"_s), JSONText::parse(r.params));
 
     QCOMPARE(model.progressStage(), r.clearsProgress ? QString() : u"prime"_s);
     QCOMPARE(model.progressPercent(), r.clearsProgress ? 0.0 : 50.0);
@@ -1405,7 +1410,7 @@ void BackendOperationsTest::operation()
 
 void BackendOperationsTest::installingExtraWhileTheCallRuns()
 {
-    TestViewModel &model = *m_model;
+    FakeBackend &model = *m_model;
     m_project->setTable(tableFor(R"("install_optional_dep": [{"delay": 0.3, "result": {"status": "ok"}}])"));
     QSignalSpy installing(&model, &BackendViewModel::installingExtraChanged);
     auto call = launch(model.installOptionalDep(u"midi"_s));
@@ -1419,7 +1424,7 @@ void BackendOperationsTest::installingExtraWhileTheCallRuns()
 // A library of thousands of songs is read on worker threads: the same outcome as a small one.
 void BackendOperationsTest::largeLibrary()
 {
-    TestViewModel &model = *m_model;
+    FakeBackend &model = *m_model;
     const auto library = [](int count, int badAt) {
         QJsonArray songs;
         for (int i = 0; i < count; ++i) {

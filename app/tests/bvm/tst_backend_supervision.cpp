@@ -2,7 +2,12 @@
 // LYRANTIS_AGENT_ROOT names a temporary project whose .venv/bin/python runs a scripted
 // server (or the stand-in backend).
 
-#include "BvmTestSupport.h"
+#include "support/BackendRecords.h"
+#include "support/FakeBackend.h"
+#include "support/ScriptedProject.h"
+#include "support/StandIn.h"
+#include "support/StderrCapture.h"
+#include "support/TaskRunner.h"
 
 #include "generation/core/SongGenerationQueue.h"
 
@@ -13,7 +18,7 @@
 
 #include <signal.h>
 
-using namespace BvmTest;
+using namespace TestKit;
 
 namespace {
 
@@ -35,7 +40,7 @@ QByteArray readyTable(const QByteArray &extra = {})
         + (extra.isEmpty() ? QByteArray() : ", " + extra) + "}";
 }
 
-bool waitForStartup(TestViewModel &model, int timeoutMs = 10000)
+bool waitForStartup(FakeBackend &model, int timeoutMs = 10000)
 {
     return QTest::qWaitFor([&] { return !model.availableStrategies().isEmpty(); }, timeoutMs);
 }
@@ -87,7 +92,7 @@ void BackendSupervisionTest::startupFirstAnswersAtThirdPoll()
     project.setTable(readyTable().replace("\"status\": [", notReadyTwice));
     project.writeEnvFile("SCRIPTED_FROM_ENV_FILE = yes\nPYTHONDONTWRITEBYTECODE=0\n");
     StderrCapture log;
-    TestViewModel model;
+    FakeBackend model{FakeBackend::Mode::passThrough};
     QSignalSpy connected(&model, &BackendViewModel::isConnectedChanged);
     model.start();
     QVERIFY(waitForStartup(model));
@@ -132,7 +137,7 @@ void BackendSupervisionTest::startupNeverAnswers()
     ScriptedProject project;
     project.setTable(QByteArray("{\"status\": [" + statusNotReady + "]}"));
     StderrCapture log;
-    TestViewModel model;
+    FakeBackend model{FakeBackend::Mode::passThrough};
     model.start();
     QVERIFY(QTest::qWaitFor([&] { return model.errorMessage() == u"Backend timed out during startup"_s; }, 10000));
 
@@ -152,7 +157,7 @@ void BackendSupervisionTest::failedAutomaticImport()
     project.setTable(readyTable().replace(
         "\"auto_ingest\": [", "\"auto_ingest\": [{\"error\": {\"code\": 7, \"message\": \"no archive\"}}, "));
     StderrCapture log;
-    TestViewModel model;
+    FakeBackend model{FakeBackend::Mode::passThrough};
     QSignalSpy ingesting(&model, &BackendViewModel::isAutoIngestingChanged);
     model.start();
     QVERIFY(waitForStartup(model));
@@ -172,7 +177,7 @@ void BackendSupervisionTest::missingInterpreter()
 {
     ScriptedProject project(false);
     StderrCapture log;
-    TestViewModel model;
+    FakeBackend model{FakeBackend::Mode::passThrough};
     model.start();
     const QString text = u"Python venv not found at "_s + project.root() + u"/.venv/bin/python"_s;
     QCOMPARE(model.errorMessage(), text);
@@ -186,7 +191,7 @@ void BackendSupervisionTest::startWhileRunningBuildsNothing()
     ScriptedProject project;
     project.setTable(readyTable());
     StderrCapture log;
-    TestViewModel model;
+    FakeBackend model{FakeBackend::Mode::passThrough};
     model.start();
     QVERIFY(waitForStartup(model));
     model.start(); // a second window
@@ -201,7 +206,7 @@ void BackendSupervisionTest::callAfterStop()
     ScriptedProject project;
     project.setTable(readyTable(R"("ping": [{"result": "pong"}])"));
     StderrCapture log;
-    TestViewModel model;
+    FakeBackend model{FakeBackend::Mode::passThrough};
     model.start();
     QVERIFY(waitForStartup(model));
 
@@ -229,7 +234,7 @@ void BackendSupervisionTest::stopWhileCallWaits()
     ScriptedProject project;
     project.setTable(readyTable(R"("slow": [{"hang": true}, {"result": "late"}])"));
     StderrCapture log;
-    TestViewModel model;
+    FakeBackend model{FakeBackend::Mode::passThrough};
     model.start();
     QVERIFY(waitForStartup(model));
 
@@ -250,7 +255,7 @@ void BackendSupervisionTest::releasedModelStillAnswersWaitingCall()
     ScriptedProject project;
     project.setTable(readyTable(R"("slow": [{"delay": 0.5, "result": "late"}])"));
     StderrCapture log;
-    auto model = std::make_unique<TestViewModel>();
+    auto model = std::make_unique<FakeBackend>(FakeBackend::Mode::passThrough);
     model->start();
     QVERIFY(waitForStartup(*model));
 
@@ -275,7 +280,7 @@ void BackendSupervisionTest::crashWithThreeCallsWaiting()
     project.setTable(readyTable(R"("wait": [{"hang": true}, {"hang": true}, {"delay": 0.3, "exit": 1},
                                             {"result": 1}, {"result": 2}, {"result": 3}])"));
     StderrCapture log;
-    TestViewModel model;
+    FakeBackend model{FakeBackend::Mode::passThrough};
     model.start();
     QVERIFY(waitForStartup(model));
 
@@ -302,7 +307,7 @@ void BackendSupervisionTest::timeoutDoesNotRestart()
     ScriptedProject project;
     project.setTable(readyTable(R"("slow": [{"hang": true}], "ping": [{"result": "pong"}])"));
     StderrCapture log;
-    TestViewModel model;
+    FakeBackend model{FakeBackend::Mode::passThrough};
     model.start();
     QVERIFY(waitForStartup(model));
 
@@ -325,7 +330,7 @@ void BackendSupervisionTest::fourthAttemptIsRefused()
     ScriptedProject project;
     project.setTable(R"({"boom": [{"exit": 3}]})");
     StderrCapture log;
-    TestViewModel model;
+    FakeBackend model{FakeBackend::Mode::passThrough};
     model.pollScale = -1; // no start-up poll gets in the way
     model.start();
     QTRY_COMPARE(project.starts().size(), 1);
@@ -357,7 +362,7 @@ void BackendSupervisionTest::firstStatusAfterRestartResetsCount()
     ScriptedProject project;
     project.setTable(readyTable(R"("boom": [{"exit": 3}, {"result": "fine"}])"));
     StderrCapture log;
-    TestViewModel model;
+    FakeBackend model{FakeBackend::Mode::passThrough};
     model.start();
     QVERIFY(waitForStartup(model));
 
@@ -380,7 +385,7 @@ void BackendSupervisionTest::progressAndStreamedText()
     project.setTable(readyTable(R"("work": [{"progress": [["writing", 45, "Writing lyrics"], ["polish", 150, ""]],
                                               "stream": ["Hel", "lo"], "result": true}])"));
     StderrCapture log;
-    TestViewModel model;
+    FakeBackend model{FakeBackend::Mode::passThrough};
     TestQueue queue;
     SongGenerationJob queued;
     SongGenerationJob running;
@@ -419,6 +424,14 @@ void BackendSupervisionTest::progressAndStreamedText()
     const auto again = finish(model.send(u"work"_s, std::nullopt, 5));
     QCOMPARE(again.error, QString());
     QCOMPARE(model.progressStage(), u"polish"_s);
+    // A queue is held weakly: once it is gone, progress no longer reaches it.
+    auto *gone = new TestQueue;
+    model.setSongQueue(gone);
+    QCOMPARE(model.songQueue(), gone);
+    delete gone;
+    QCOMPARE(model.songQueue(), nullptr);
+    const auto afterQueue = finish(model.send(u"work"_s, std::nullopt, 5));
+    QCOMPARE(afterQueue.error, QString());
 }
 
 void BackendSupervisionTest::shutdownEndsStubbornChild()
@@ -427,7 +440,7 @@ void BackendSupervisionTest::shutdownEndsStubbornChild()
     project.setTable(readyTable(R"("ping": [{"result": "pong"}])"));
     qputenv("SCRIPTED_IGNORE_TERM", "1");
     StderrCapture log;
-    TestViewModel model;
+    FakeBackend model{FakeBackend::Mode::passThrough};
     model.start();
     QVERIFY(waitForStartup(model));
     qunsetenv("SCRIPTED_IGNORE_TERM");
@@ -450,29 +463,28 @@ void BackendSupervisionTest::shutdownEndsStubbornChild()
 
 void BackendSupervisionTest::standInBackend()
 {
-    const QString standIn = QString::fromUtf8(LYRANTIS_SOURCE_DIR "/backend/src/lyrantis");
-    if (!QFileInfo::exists(standIn + u"/rpc_server.py"_s))
-        QSKIP("the stand-in backend is not there");
+    TESTKIT_REQUIRE_STAND_IN();
+    const QString standIn = TestKit::standInPackage();
     QTemporaryDir dir;
     const QString root = dir.path() + u"/project"_s;
     QVERIFY(QDir().mkpath(root + u"/src"_s));
     QVERIFY(QDir().mkpath(root + u"/data/songs"_s));
     QVERIFY(QDir().mkpath(root + u"/.venv/bin"_s));
     QVERIFY(QFile::link(standIn, root + u"/src/lyrantis"_s));
-    QVERIFY(QFile::link(u"/usr/bin/python3"_s, root + u"/.venv/bin/python"_s));
+    QVERIFY(QFile::link(TestKit::python(), root + u"/.venv/bin/python"_s));
     qputenv("LYRANTIS_AGENT_ROOT", QFile::encodeName(root));
     qputenv("LYRANTIS_TEST_FAST", "1");
     qputenv("LYRANTIS_TEST_CRASH", "get_config");
 
     StderrCapture log;
-    TestViewModel model;
+    FakeBackend model{FakeBackend::Mode::passThrough};
     model.start();
     QVERIFY(QTest::qWaitFor([&] { return model.isConnected(); }, 20000));
     QVERIFY(model.status());
     QVERIFY(QTest::qWaitFor(
         [&] {
-            return !model.isAutoIngesting() && !model.calledMethods().isEmpty()
-                && model.calledMethods().last() == u"list_strategies"_s;
+            return !model.isAutoIngesting() && !model.methods().isEmpty()
+                && model.methods().last() == u"list_strategies"_s;
         },
         20000));
     QTest::qWait(100);

@@ -7,6 +7,7 @@
 #include "support/StandIn.h"
 
 #include "bridge/AppLog.h"
+#include "support/BackendRecords.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -3,6 +3,7 @@
 // Each result must decode into its record: a JSONCodingError or an invalid response here
 // means the two sides disagree about a result.
 
+#include "support/BackendRecords.h"
 #include "support/FakeBackend.h"
 #include "support/StandIn.h"
 #include "support/TaskRunner.h"
@@ -14,9 +15,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTemporaryDir>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QTemporaryDir>
 
 using namespace Qt::StringLiterals;
 

@@ -1,5 +1,14 @@
-#include "ShellTestSupport.h"
+#include "support/BackendRecords.h"
+#include "support/ContextFixture.h"
+#include "support/FakeBackend.h"
+#include "support/FakeContactStore.h"
+#include "support/StandIn.h"
+#include "support/StderrCapture.h"
+#include "support/TaskRunner.h"
+#include "support/TestEnvironment.h"
+#include "support/WidgetFinders.h"
 
+#include "bridge/records/StrategyInfo.h"
 #include "shell/ConnectionBadge.h"
 #include "shell/ContentView.h"
 #include "shell/LyrantisApp.h"
@@ -22,8 +31,8 @@ class StandInProject
 public:
     bool prepare()
     {
-        const QString backend = QString::fromUtf8(LYRANTIS_SOURCE_DIR "/backend");
-        const QString python = backend + u"/.venv/bin/python"_s;
+        const QString backend = TestKit::standInRoot();
+        const QString python = TestKit::standInPython();
         if (!QFileInfo::exists(backend + u"/src/lyrantis/rpc_server.py"_s) || !QFileInfo::exists(python))
             return false;
         m_root = m_dir.path() + u"/project"_s;
@@ -93,10 +102,10 @@ private Q_SLOTS:
 
     void init()
     {
-        if (!m_ready)
-            QSKIP("the stand-in backend and its environment are not set up (scripts/setup)");
-        ShellTest::resetSettings();
-        QSettings().setValue(AppContext::onboardingCompleteKey(), true);
+        TESTKIT_REQUIRE_STAND_IN();
+        QVERIFY2(m_ready, "the stand-in project could not be prepared");
+        TestKit::resetSettings();
+        AppSettings::instance()->setOnboardingComplete(true);
     }
 
     void cleanup()
@@ -148,5 +157,5 @@ private Q_SLOTS:
     }
 };
 
-SHELL_TEST_MAIN(TestBackendLifecycle)
+TESTKIT_GUI_MAIN(TestBackendLifecycle)
 #include "tst_backendlifecycle.moc"

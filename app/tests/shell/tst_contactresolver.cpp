@@ -1,4 +1,11 @@
-#include "ShellTestSupport.h"
+#include "support/BackendRecords.h"
+#include "support/ContextFixture.h"
+#include "support/FakeBackend.h"
+#include "support/FakeContactStore.h"
+#include "support/StderrCapture.h"
+#include "support/TaskRunner.h"
+#include "support/TestEnvironment.h"
+#include "support/WidgetFinders.h"
 
 #include "bridge/ContactResolver.h"
 #include "bridge/VCardContactStore.h"
@@ -9,7 +16,7 @@
 
 using namespace Qt::StringLiterals;
 
-using ShellTest::FakeContactStore;
+using TestKit::FakeContactStore;
 
 namespace {
 
@@ -21,9 +28,9 @@ ContactRecord person(const QString &given, const QString &family, QStringList ph
     return ContactRecord{given, family, std::move(phones), std::move(emails)};
 }
 
-QVariantMap storedCache()
+NameMap storedCache()
 {
-    return QSettings().value(ContactResolver::cacheKey()).toMap();
+    return AppSettings::instance()->contactResolverCache();
 }
 
 QString fixtureFolder()
@@ -38,7 +45,7 @@ class TestContactResolver : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void init() { ShellTest::resetSettings(); }
+    void init() { TestKit::resetSettings(); }
 
     void normalize_data()
     {
@@ -110,7 +117,7 @@ private Q_SLOTS:
         QVERIFY(!resolver.isAuthorized());
         QCOMPARE(resolver.resolve(u"+15551234567"_s), u"+15551234567"_s);
 
-        QVERIFY(ShellTest::run(resolver.requestAccess()));
+        QVERIFY(TestKit::run(resolver.requestAccess()));
         QVERIFY(resolver.isAuthorized());
         QCOMPARE(resolver.resolve(u"+15551234567"_s), u"Alice Smith"_s);
         QCOMPARE(resolver.resolve(u"(555) 123-4567"_s), u"Alice Smith"_s);
@@ -119,11 +126,11 @@ private Q_SLOTS:
         QCOMPARE(resolver.resolve(u"555-123-4567"_s), u"555-123-4567"_s);
         QCOMPARE(resolver.resolve(u"Alice@example.com"_s), u"Alice@example.com"_s);
         QCOMPARE(storedCache().size(), 3);
-        QCOMPARE(storedCache().value(u"+15551234567"_s).toString(), u"Alice Smith"_s);
+        QCOMPARE(storedCache().value(u"+15551234567"_s), u"Alice Smith"_s);
         QCOMPARE(authorized.count(), 1);
 
         // A second request answers again (also unchanged) but reads nothing.
-        QVERIFY(ShellTest::run(resolver.requestAccess()));
+        QVERIFY(TestKit::run(resolver.requestAccess()));
         QCOMPARE(authorized.count(), 2);
         QCOMPARE(store->accessRequests.load(), 2);
         QCOMPARE(store->enumerations.load(), 1);
@@ -131,18 +138,16 @@ private Q_SLOTS:
 
     void storedNamesMergeWithTheAddressBook()
     {
-        QVariantMap stored;
-        stored.insert(u"+15551234567"_s, u"Old Name"_s);
-        stored.insert(u"gone@example.com"_s, u"Gone Person"_s);
-        QSettings().setValue(ContactResolver::cacheKey(), stored);
+        AppSettings::instance()->setContactResolverCache(
+            NameMap{{u"+15551234567"_s, u"Old Name"_s}, {u"gone@example.com"_s, u"Gone Person"_s}});
 
         ContactResolver resolver{std::make_unique<FakeContactStore>(
             ContactStore::Access::granted, Records{person(u"New"_s, u"Name"_s, {u"(555) 123-4567"_s})})};
-        QVERIFY(ShellTest::run(resolver.requestAccess()));
+        QVERIFY(TestKit::run(resolver.requestAccess()));
         QCOMPARE(resolver.resolve(u"+15551234567"_s), u"New Name"_s);
         QCOMPARE(resolver.resolve(u"gone@example.com"_s), u"Gone Person"_s);
-        QCOMPARE(storedCache().value(u"+15551234567"_s).toString(), u"New Name"_s);
-        QCOMPARE(storedCache().value(u"gone@example.com"_s).toString(), u"Gone Person"_s);
+        QCOMPARE(storedCache().value(u"+15551234567"_s), u"New Name"_s);
+        QCOMPARE(storedCache().value(u"gone@example.com"_s), u"Gone Person"_s);
     }
 
     void storedEntryOfOtherValuesIsIgnoredAndReplaced()
@@ -150,13 +155,14 @@ private Q_SLOTS:
         QVariantMap stored;
         stored.insert(u"a@example.com"_s, u"A"_s);
         stored.insert(u"b@example.com"_s, 42);
-        QSettings().setValue(ContactResolver::cacheKey(), stored);
+        // The same entry written as a map of any values.
+        AppSettings::instance()->setValue(AppSettings::Key<QVariantMap>{ContactResolver::cacheKey()}, stored);
 
         ContactResolver resolver{std::make_unique<FakeContactStore>(
             ContactStore::Access::granted, Records{person(u"Bee"_s, QString(), {}, {u"b@example.com"_s})})};
-        QVERIFY(ShellTest::run(resolver.requestAccess()));
+        QVERIFY(TestKit::run(resolver.requestAccess()));
         QCOMPARE(resolver.resolve(u"a@example.com"_s), u"a@example.com"_s);
-        QCOMPARE(storedCache(), (QVariantMap{{u"b@example.com"_s, u"Bee"_s}}));
+        QCOMPARE(storedCache(), (NameMap{{u"b@example.com"_s, u"Bee"_s}}));
     }
 
     void refusedOrFailedAccessLeavesHandles_data()
@@ -169,25 +175,25 @@ private Q_SLOTS:
     void refusedOrFailedAccessLeavesHandles()
     {
         QFETCH(ContactStore::Access, access);
-        QSettings().setValue(ContactResolver::cacheKey(), QVariantMap{{u"+15551234567"_s, u"Stored Name"_s}});
+        AppSettings::instance()->setContactResolverCache(NameMap{{u"+15551234567"_s, u"Stored Name"_s}});
         auto *store = new FakeContactStore(access, {person(u"A"_s, QString(), {u"+15551234567"_s})});
         ContactResolver resolver{std::unique_ptr<ContactStore>(store)};
         QSignalSpy authorized(&resolver, &ContactResolver::isAuthorizedChanged);
-        QVERIFY(ShellTest::run(resolver.requestAccess()));
+        QVERIFY(TestKit::run(resolver.requestAccess()));
         QVERIFY(!resolver.isAuthorized());
         QCOMPARE(authorized.count(), 1);
         QCOMPARE(store->enumerations.load(), 0);
         QCOMPARE(resolver.resolve(u"+15551234567"_s), u"+15551234567"_s);
-        QCOMPARE(storedCache().value(u"+15551234567"_s).toString(), u"Stored Name"_s);
+        QCOMPARE(storedCache().value(u"+15551234567"_s), u"Stored Name"_s);
     }
 
     void partialReadIsStillMerged()
     {
         ContactResolver resolver{std::make_unique<FakeContactStore>(
             ContactStore::Access::granted, Records{person(u"Part"_s, QString(), {u"555-7777"_s})}, true)};
-        QVERIFY(ShellTest::run(resolver.requestAccess()));
+        QVERIFY(TestKit::run(resolver.requestAccess()));
         QCOMPARE(resolver.resolve(u"555-7777"_s), u"Part"_s);
-        QCOMPARE(storedCache().value(u"5557777"_s).toString(), u"Part"_s);
+        QCOMPARE(storedCache().value(u"5557777"_s), u"Part"_s);
     }
 
     void vCardFolderIsReadDefensively()
@@ -218,7 +224,7 @@ private Q_SLOTS:
     void vCardFolderThroughTheResolver()
     {
         ContactResolver resolver{std::make_unique<VCardContactStore>(fixtureFolder())};
-        QVERIFY(ShellTest::run(resolver.requestAccess()));
+        QVERIFY(TestKit::run(resolver.requestAccess()));
         QVERIFY(resolver.isAuthorized());
         const QList<std::pair<QString, QString>> expected = {
             {u"(555) 123-4567"_s, u"Alice Smith"_s},
@@ -261,9 +267,9 @@ private Q_SLOTS:
         QCOMPARE(VCardContactStore::defaultFolder(), u"/some/where"_s);
         qunsetenv("LYRANTIS_CONTACTS_DIR");
         QVERIFY(VCardContactStore::defaultFolder().endsWith(u"/data/contacts"_s));
-        qputenv("LYRANTIS_CONTACTS_DIR", QFile::encodeName(ShellTest::isolateEnvironment().path() + u"/no-contacts"_s));
+        qputenv("LYRANTIS_CONTACTS_DIR", QFile::encodeName(TestKit::isolateEnvironment().path() + u"/no-contacts"_s));
     }
 };
 
-SHELL_TEST_MAIN(TestContactResolver)
+TESTKIT_GUI_MAIN(TestContactResolver)
 #include "tst_contactresolver.moc"

@@ -1,4 +1,11 @@
-#include "ShellTestSupport.h"
+#include "support/BackendRecords.h"
+#include "support/ContextFixture.h"
+#include "support/FakeBackend.h"
+#include "support/FakeContactStore.h"
+#include "support/StderrCapture.h"
+#include "support/TaskRunner.h"
+#include "support/TestEnvironment.h"
+#include "support/WidgetFinders.h"
 
 #include "shell/ConnectionBadge.h"
 #include "shell/ContentView.h"
@@ -17,9 +24,23 @@
 
 using namespace Qt::StringLiterals;
 
-using ShellTest::TestQueue;
+// The queue with a job list set directly.
+class TestQueue : public SongGenerationQueue
+{
+public:
+    void setStatuses(const QList<SongJobStatus> &statuses)
+    {
+        QList<SongGenerationJob> jobs;
+        for (const SongJobStatus &status : statuses) {
+            SongGenerationJob job;
+            job.status = status;
+            jobs.append(job);
+        }
+        setJobs(jobs);
+    }
+};
 
-class TestContentView : public QObject, private ShellTest::ContextFixture
+class TestContentView : public QObject, private TestKit::ContextFixture
 {
     Q_OBJECT
 
@@ -29,7 +50,7 @@ private:
 private Q_SLOTS:
     void init()
     {
-        ShellTest::resetSettings();
+        TestKit::resetSettings();
         m_queue = new TestQueue;
         replaceContext(nullptr, m_queue);
     }
@@ -145,7 +166,7 @@ private Q_SLOTS:
         ContentView view(m_context);
         view.resize(1000, 700);
         view.show();
-        auto *badge = ShellTest::findByAccessibleName<ConnectionBadge>(&view, u"Backend status: Disconnected"_s);
+        auto *badge = TestKit::findByAccessibleName<ConnectionBadge>(&view, u"Backend status: Disconnected"_s);
         QVERIFY(badge);
         QCOMPARE(badge->dotColor(), Color::red());
         QCOMPARE(badge->statusLabel()->text(), u"Backend Disconnected"_s);
@@ -157,7 +178,7 @@ private Q_SLOTS:
 
         // A failed status call: the reason shows in one line under it.
         m_backend->failures.insert(u"status"_s, RPCClientError::Case::timeout);
-        QVERIFY(ShellTest::run(m_backend->fetchStatus()));
+        QVERIFY(TestKit::run(m_backend->fetchStatus()));
         QVERIFY(badge->errorLabel()->isVisible());
         QCOMPARE(badge->errorLabel()->text(), u"Connection failed: Backend request timed out."_s);
         QCOMPARE(badge->accessibleName(), u"Backend status: Disconnected"_s);
@@ -171,7 +192,7 @@ private Q_SLOTS:
         m_backend->failures.insert(u"status"_s, RPCClientError::Case::serverError);
         m_backend->serverMessage = u"The provider refused the request because the model that was asked "
                                    "for is not installed on this machine"_s;
-        QVERIFY(ShellTest::run(m_backend->fetchStatus()));
+        QVERIFY(TestKit::run(m_backend->fetchStatus()));
         QLabel *error = view.connectionBadge()->errorLabel();
         QVERIFY(error->isVisible());
         QVERIFY(error->width() <= ConnectionBadge::maximumErrorWidth);
@@ -204,18 +225,18 @@ private Q_SLOTS:
         connectBackend(false);
         m_backend->held.insert(u"auto_ingest"_s);
         m_backend->results.insert(u"auto_ingest"_s,
-                                  ShellTest::json(R"({"messages_found": 10, "chunks_created": 4, "total_chunks": 4})"));
-        ShellTest::detach(m_backend->autoIngest());
+                                  TestKit::json(R"({"messages_found": 10, "chunks_created": 4, "total_chunks": 4})"));
+        TestKit::detach(m_backend->autoIngest());
         QVERIFY(m_backend->isAutoIngesting());
         QVERIFY(overlay->isPresented());
         QVERIFY(overlay->isVisible());
         QCOMPARE(overlay->geometry(), view.rect());
-        QVERIFY(ShellTest::findByAccessibleName(&view, u"Importing conversations, 0 percent complete"_s));
+        QVERIFY(TestKit::findByAccessibleName(&view, u"Importing conversations, 0 percent complete"_s));
         // The badge stays readable over the overlay.
         QVERIFY(view.connectionBadge()->isVisible());
 
         // The import ends (the status now has data): the card fades out.
-        m_backend->results.insert(u"status"_s, ShellTest::statusJson(true));
+        m_backend->results.insert(u"status"_s, TestKit::statusJson(true));
         m_backend->held.remove(u"auto_ingest"_s);
         QTRY_VERIFY(!m_backend->isAutoIngesting());
         QVERIFY(!overlay->isPresented());
@@ -228,7 +249,7 @@ private Q_SLOTS:
         view.show();
         connectBackend(true);
         m_backend->held.insert(u"auto_ingest"_s);
-        ShellTest::detach(m_backend->autoIngest());
+        TestKit::detach(m_backend->autoIngest());
         QVERIFY(m_backend->isAutoIngesting());
         QVERIFY(!view.firstImportOverlay()->isPresented());
         QVERIFY(!view.firstImportOverlay()->isVisible());
@@ -267,11 +288,11 @@ private Q_SLOTS:
         view.show();
         QVERIFY(!view.toast());
         view.setToast(ToastMessage(u"Song exported"_s, ToastMessage::Style::success, 0.1));
-        auto *banner = ShellTest::findShownByAccessibleName<ToastBanner>(&view, u"Song exported"_s);
+        auto *banner = TestKit::findShownByAccessibleName<ToastBanner>(&view, u"Song exported"_s);
         QVERIFY(banner);
         QTRY_VERIFY(!view.toast());
     }
 };
 
-SHELL_TEST_MAIN(TestContentView)
+TESTKIT_GUI_MAIN(TestContentView)
 #include "tst_contentview.moc"

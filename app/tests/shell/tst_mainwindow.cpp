@@ -1,4 +1,11 @@
-#include "ShellTestSupport.h"
+#include "support/BackendRecords.h"
+#include "support/ContextFixture.h"
+#include "support/FakeBackend.h"
+#include "support/FakeContactStore.h"
+#include "support/StderrCapture.h"
+#include "support/TaskRunner.h"
+#include "support/TestEnvironment.h"
+#include "support/WidgetFinders.h"
 
 #include "shell/ContentView.h"
 #include "shell/LyrantisApp.h"
@@ -17,10 +24,10 @@
 
 using namespace Qt::StringLiterals;
 
-using ShellTest::FakeContactStore;
-using ShellTest::findShownByAccessibleName;
+using TestKit::FakeContactStore;
+using TestKit::findShownByAccessibleName;
 
-class TestMainWindow : public QObject, private ShellTest::ContextFixture
+class TestMainWindow : public QObject, private TestKit::ContextFixture
 {
     Q_OBJECT
 
@@ -44,7 +51,7 @@ private Q_SLOTS:
 
     void init()
     {
-        ShellTest::resetSettings();
+        TestKit::resetSettings();
         makeContext();
     }
 
@@ -95,7 +102,7 @@ private Q_SLOTS:
         // Finishing before any import: the flag is stored and the same window shows the tabs.
         QVERIFY(m_backend->calls.isEmpty() || !m_backend->methods().contains(u"set_config"_s));
         QTest::keyClick(window->windowHandle(), Qt::Key_Return, Qt::ControlModifier);
-        QTRY_VERIFY(QSettings().value(u"onboardingComplete"_s).toBool());
+        QTRY_VERIFY(AppSettings::instance()->onboardingComplete());
         QCOMPARE(app.mainWindows().size(), 1);
         QCOMPARE(app.mainWindows().first(), window);
         QVERIFY(window->isVisible());
@@ -110,7 +117,7 @@ private Q_SLOTS:
 
     void storedFlagShowsTheTabs()
     {
-        QSettings().setValue(u"onboardingComplete"_s, true);
+        AppSettings::instance()->setOnboardingComplete(true);
         makeContext();
         LyrantisApp app(m_context);
         app.start();
@@ -122,7 +129,7 @@ private Q_SLOTS:
 
     void selectedTabComesBackWithTheWindow()
     {
-        QSettings().setValue(u"onboardingComplete"_s, true);
+        AppSettings::instance()->setOnboardingComplete(true);
         makeContext();
         {
             LyrantisApp app(m_context);
@@ -155,7 +162,7 @@ private Q_SLOTS:
 
     void furtherWindowsShareTheBackend()
     {
-        QSettings().setValue(u"onboardingComplete"_s, true);
+        AppSettings::instance()->setOnboardingComplete(true);
         makeContext(ContactStore::Access::granted);
         LyrantisApp app(m_context);
         app.start();
@@ -233,7 +240,7 @@ private Q_SLOTS:
 
         // The start-up import of the backend is running.
         m_backend->held.insert(u"auto_ingest"_s);
-        ShellTest::detach(m_backend->autoIngest());
+        TestKit::detach(m_backend->autoIngest());
         QVERIFY(m_backend->isAutoIngesting());
         QVERIFY(!start->isEnabled());
         m_backend->held.clear();
@@ -247,14 +254,14 @@ private Q_SLOTS:
         connectBackend();
         m_backend->failures.insert(u"set_config"_s, RPCClientError::Case::serverError);
         m_backend->results.insert(
-            u"auto_ingest"_s, ShellTest::json(R"({"messages_found": 100, "chunks_created": 42, "total_chunks": 42})"));
-        m_backend->results.insert(u"status"_s, ShellTest::statusJson(true, u"ollama"_s, 42));
+            u"auto_ingest"_s, TestKit::json(R"({"messages_found": 100, "chunks_created": 42, "total_chunks": 42})"));
+        m_backend->results.insert(u"status"_s, TestKit::statusJson(true, u"ollama"_s, 42));
         m_backend->calls.clear();
 
         OnboardingView wizard(m_context);
         wizard.show();
         wizard.setCurrentStep(3);
-        ShellTest::StderrCapture log;
+        StderrCapture log;
         QTest::mouseClick(shownButton(&wizard, u"Start Import"_s), Qt::LeftButton);
         QTRY_VERIFY(wizard.ingestDone());
         QVERIFY(findShownByAccessibleName(&wizard, u"Import complete"_s));
@@ -278,7 +285,7 @@ private Q_SLOTS:
     void failedImportOffersRetryAndSkip()
     {
         connectBackend();
-        m_backend->results.insert(u"set_config"_s, ShellTest::configJson(u"ollama"_s));
+        m_backend->results.insert(u"set_config"_s, TestKit::configJson(u"ollama"_s));
         m_backend->failures.insert(u"auto_ingest"_s, RPCClientError::Case::timeout);
         m_backend->calls.clear();
 
@@ -299,7 +306,7 @@ private Q_SLOTS:
         wizard.setSelectedProvider(u"ollama"_s);
         m_backend->failures.remove(u"auto_ingest"_s);
         m_backend->results.insert(u"auto_ingest"_s,
-                                  ShellTest::json(R"({"messages_found": 1, "chunks_created": 1, "total_chunks": 1})"));
+                                  TestKit::json(R"({"messages_found": 1, "chunks_created": 1, "total_chunks": 1})"));
         m_backend->held.insert(u"auto_ingest"_s);
         QTest::mouseClick(retry, Qt::LeftButton);
         QVERIFY(wizard.isIngesting());
@@ -336,7 +343,7 @@ private Q_SLOTS:
         const qsizetype calls = m_backend->calls.size();
         QTest::mouseClick(shownButton(&wizard, u"Skip for Now"_s), Qt::LeftButton);
         QVERIFY(m_context->onboardingComplete());
-        QVERIFY(QSettings().value(u"onboardingComplete"_s).toBool());
+        QVERIFY(AppSettings::instance()->onboardingComplete());
         QCOMPARE(m_backend->calls.size(), calls);
     }
 
@@ -349,7 +356,7 @@ private Q_SLOTS:
         auto *text = wizard.findChild<QLabel *>(u"contactsAccessText"_s);
         QCOMPARE(text->text(), u"Optional. Resolves phone numbers to names."_s);
         QVERIFY(!wizard.findChild<QWidget *>(u"contactsAccessCheck"_s)->isVisible());
-        QVERIFY(ShellTest::run(m_context->contactResolver()->requestAccess()));
+        QVERIFY(TestKit::run(m_context->contactResolver()->requestAccess()));
         QCOMPARE(text->text(), u"Contacts access granted"_s);
         QVERIFY(wizard.findChild<QWidget *>(u"contactsAccessCheck"_s)->isVisible());
     }
@@ -408,5 +415,5 @@ private Q_SLOTS:
     }
 };
 
-SHELL_TEST_MAIN(TestMainWindow)
+TESTKIT_GUI_MAIN(TestMainWindow)
 #include "tst_mainwindow.moc"

@@ -1,5 +1,13 @@
-#include "ShellTestSupport.h"
+#include "support/BackendRecords.h"
+#include "support/ContextFixture.h"
+#include "support/FakeBackend.h"
+#include "support/FakeContactStore.h"
+#include "support/StderrCapture.h"
+#include "support/TaskRunner.h"
+#include "support/TestEnvironment.h"
+#include "support/WidgetFinders.h"
 
+#include "bridge/records/VectorContact.h"
 #include "chat/ChatView.h"
 #include "generation/ExploreView.h"
 #include "shell/AppEvents.h"
@@ -27,6 +35,16 @@ TabNavigationPayload recipe()
     return payload;
 }
 
+// The screen of a tab as its own class.
+template <typename Screen>
+Screen *screenOf(const ContentView &view, AppTab tab)
+{
+    auto *screen = qobject_cast<Screen *>(view.screen(tab));
+    if (!screen)
+        qFatal("tab %d holds no %s", int(tab), Screen::staticMetaObject.className());
+    return screen;
+}
+
 TabNavigationPayload withPrompt(const QString &prompt)
 {
     TabNavigationPayload payload;
@@ -50,14 +68,14 @@ TabNavigationPayload withFilter(const QString &filter)
 
 } // namespace
 
-class TestNavigation : public QObject, private ShellTest::ContextFixture
+class TestNavigation : public QObject, private TestKit::ContextFixture
 {
     Q_OBJECT
 
 private Q_SLOTS:
     void init()
     {
-        ShellTest::resetSettings();
+        TestKit::resetSettings();
         replaceContext();
     }
 
@@ -120,7 +138,7 @@ private Q_SLOTS:
     {
         PendingPayloadSlot slot;
         slot.fill(recipe(), AppTab::explore);
-        ExploreView explore(m_context, slot.binding(AppTab::explore));
+        ExploreView explore(m_backend, nullptr, nullptr, slot.binding(AppTab::explore));
         QVERIFY(!explore.selectedPerson());
         QVERIFY(slot.payload());
     }
@@ -131,7 +149,7 @@ private Q_SLOTS:
         view.setSelectedTab(int(AppTab::settings));
         AppEvents::postSwitchToTab(TabSwitchRequest{AppTab::explore, recipe()});
 
-        ExploreView *explore = view.exploreView();
+        ExploreView *explore = screenOf<ExploreView>(view, AppTab::explore);
         QCOMPARE(view.selectedTab(), int(AppTab::explore));
         QCOMPARE(view.tabWidget()->currentIndex(), int(AppTab::explore));
         QCOMPARE(explore->creativeMode(), ExploreView::CreativeMode::guided);
@@ -142,7 +160,7 @@ private Q_SLOTS:
         QCOMPARE(explore->pendingGraphNodeIds(), recipe().graphNodeIds);
         QVERIFY(!view.pendingPayload()->payload());
         // The chat screen saw nothing, though the payload carried a prompt.
-        QVERIFY(view.chatView()->inputText().isEmpty());
+        QVERIFY(screenOf<ChatView>(view, AppTab::chat)->inputText().isEmpty());
 
         // Fields a later payload lacks keep their values; missing node ids are dropped.
         TabNavigationPayload theme;
@@ -186,22 +204,22 @@ private Q_SLOTS:
         ContentView view(m_context);
         AppEvents::postSwitchToTab(TabSwitchRequest{AppTab::chat, withPrompt(u"Refine this song"_s)});
         QCOMPARE(view.selectedTab(), int(AppTab::chat));
-        QCOMPARE(view.chatView()->inputText(), u"Refine this song"_s);
+        QCOMPARE(screenOf<ChatView>(view, AppTab::chat)->inputText(), u"Refine this song"_s);
         QVERIFY(!view.pendingPayload()->payload());
-        QCOMPARE(view.chatView()->agent().id, u"tevrin"_s);
-        QCOMPARE(view.chatView()->agent().name, u"Tevrin"_s);
+        QCOMPARE(screenOf<ChatView>(view, AppTab::chat)->agent().id, u"tevrin"_s);
+        QCOMPARE(screenOf<ChatView>(view, AppTab::chat)->agent().name, u"Tevrin"_s);
     }
 
     void messagesSelectsTheFirstMatchingContact()
     {
-        m_backend->results.insert(u"list_contacts"_s, ShellTest::json(R"([{"name": "+15551234567", "chunk_count": 2},
+        m_backend->results.insert(u"list_contacts"_s, TestKit::json(R"([{"name": "+15551234567", "chunk_count": 2},
                                                       {"name": "Alice Smith", "chunk_count": 5},
                                                       {"name": "alice.w@example.com", "chunk_count": 1}])"));
-        QVERIFY(ShellTest::run(m_backend->listContacts()));
+        QVERIFY(TestKit::run(m_backend->listContacts()));
         QCOMPARE(m_backend->contacts().size(), 3);
 
         ContentView view(m_context);
-        ConversationBrowserView *messages = view.conversationBrowserView();
+        ConversationBrowserView *messages = screenOf<ConversationBrowserView>(view, AppTab::messages);
         AppEvents::postSwitchToTab(TabSwitchRequest{AppTab::messages, withFilter(u"ALICE"_s)});
         QCOMPARE(messages->selectedContact(), std::optional<QString>(u"Alice Smith"_s));
         QVERIFY(!view.pendingPayload()->payload());
@@ -215,11 +233,12 @@ private Q_SLOTS:
     void writeAboutHandsThePersonToExplore()
     {
         ContentView view(m_context);
-        QVERIFY(view.conversationBrowserView()->hasWriteAboutAction());
-        view.conversationBrowserView()->writeAbout(u"+15551234567"_s);
+        QVERIFY(screenOf<ConversationBrowserView>(view, AppTab::messages)->hasWriteAboutAction());
+        screenOf<ConversationBrowserView>(view, AppTab::messages)->writeAbout(u"+15551234567"_s);
         QCOMPARE(view.selectedTab(), int(AppTab::explore));
-        QCOMPARE(view.exploreView()->selectedPerson(), std::optional<QString>(u"+15551234567"_s));
-        QVERIFY(view.exploreView()->prompt().isEmpty());
+        QCOMPARE(screenOf<ExploreView>(view, AppTab::explore)->selectedPerson(),
+                 std::optional<QString>(u"+15551234567"_s));
+        QVERIFY(screenOf<ExploreView>(view, AppTab::explore)->prompt().isEmpty());
     }
 
     void otherObjectsAreIgnored_data()
@@ -260,8 +279,8 @@ private Q_SLOTS:
         AppEvents::postSwitchToTab(TabSwitchRequest{AppTab::explore, recipe()});
         QCOMPARE(first.selectedTab(), int(AppTab::explore));
         QCOMPARE(second.selectedTab(), int(AppTab::explore));
-        QCOMPARE(first.exploreView()->theme(), u"distance"_s);
-        QCOMPARE(second.exploreView()->theme(), u"distance"_s);
+        QCOMPARE(screenOf<ExploreView>(first, AppTab::explore)->theme(), u"distance"_s);
+        QCOMPARE(screenOf<ExploreView>(second, AppTab::explore)->theme(), u"distance"_s);
         AppEvents::postSwitchToTab(0);
         QCOMPARE(first.selectedTab(), 0);
         QCOMPARE(second.selectedTab(), 0);
@@ -275,5 +294,5 @@ private Q_SLOTS:
     }
 };
 
-SHELL_TEST_MAIN(TestNavigation)
+TESTKIT_GUI_MAIN(TestNavigation)
 #include "tst_navigation.moc"

@@ -1,14 +1,43 @@
 #include "ui/Color.h"
 #include "ui/Icons.h"
-#include "ui/SvgSymbol.h"
+#include "ui/SymbolIconEngine.h"
 #include "ui/TextStyles.h"
 
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <QSet>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// The colours of a drawing's inked pixels (alpha above `minAlpha`), and how many there are.
+struct Ink
+{
+    int count = 0;
+    QSet<QRgb> colors;
+    int maxAlpha = 0;
+};
+Ink inkOf(const QImage &source, int minAlpha = 200)
+{
+    const QImage image = source.convertToFormat(QImage::Format_ARGB32);
+    Ink ink;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            ink.maxAlpha = std::max(ink.maxAlpha, pixel.alpha());
+            if (pixel.alpha() > minAlpha) {
+                ++ink.count;
+                ink.colors.insert(pixel.rgb() & 0xFFFFFF);
+            }
+        }
+    }
+    return ink;
+}
+
+} // namespace
 
 class TestIcons : public QObject
 {
@@ -61,44 +90,79 @@ private Q_SLOTS:
         QVERIFY(Icons::pixmap(u"no.such.symbol"_s, 16, Qt::black).isNull());
     }
 
-    void pathData_data()
+    void iconModesUseTheirColours_data()
     {
-        QTest::addColumn<QString>("data");
-        QTest::addColumn<QRectF>("bounds");
-        QTest::newRow("absolute lines") << u"M0 0 L10 0 L10 10 Z"_s << QRectF(0, 0, 10, 10);
-        QTest::newRow("relative lines") << u"m2 2 h10 v5 h-10 z"_s << QRectF(2, 2, 10, 5);
-        QTest::newRow("implicit lines after move") << u"M0 0 10 0 10 4"_s << QRectF(0, 0, 10, 4);
-        QTest::newRow("compact numbers") << u"M1.5.5L-1-2"_s << QRectF(-1, -2, 2.5, 2.5);
-        QTest::newRow("exponent") << u"M0 0L1e1 2E0"_s << QRectF(0, 0, 10, 2);
-        QTest::newRow("circle from two arcs")
-            << u"M2 12 a10 10 0 1 0 20 0 a10 10 0 1 0 -20 0 Z"_s << QRectF(2, 2, 20, 20);
-        QTest::newRow("arc with compact flags") << u"M0 10A10 10 0 0110 0"_s << QRectF(0, 0, 10, 10);
-        QTest::newRow("too small radius grows") << u"M0 0 A1 1 0 0 1 20 0"_s << QRectF(0, -10, 20, 10);
-        QTest::newRow("stops at malformed command") << u"M0 0 L4 4 L"_s << QRectF(0, 0, 4, 4);
-        QTest::newRow("quadratic and smooth") << u"M0 0 Q5 10 10 0 T20 0"_s << QRectF(0, -5, 20, 10);
+        QTest::addColumn<bool>("tinted");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QColor>("expected");
+        const QPalette palette = QApplication::palette();
+        const QColor tint(0x12, 0x88, 0x44);
+        QTest::newRow("tint, normal") << true << int(QIcon::Normal) << tint;
+        QTest::newRow("tint, selected") << true << int(QIcon::Selected) << tint;
+        QTest::newRow("tint, disabled is dimmed") << true << int(QIcon::Disabled) << Color::withOpacity(tint, 0.4);
+        QTest::newRow("palette text, normal")
+            << false << int(QIcon::Normal) << palette.color(QPalette::Active, QPalette::WindowText);
+        QTest::newRow("palette text, selected")
+            << false << int(QIcon::Selected) << palette.color(QPalette::Active, QPalette::HighlightedText);
+        QTest::newRow("palette text, disabled")
+            << false << int(QIcon::Disabled) << palette.color(QPalette::Disabled, QPalette::WindowText);
     }
 
-    void pathData()
+    void iconModesUseTheirColours()
     {
-        QFETCH(QString, data);
-        QFETCH(QRectF, bounds);
-        const QRectF actual = SvgSymbol::parsePathData(data).boundingRect();
-        QVERIFY2(
-            qAbs(actual.left() - bounds.left()) < 0.05 && qAbs(actual.top() - bounds.top()) < 0.05
-                && qAbs(actual.width() - bounds.width()) < 0.05 && qAbs(actual.height() - bounds.height()) < 0.05,
-            qPrintable(
-                u"got %1,%2 %3x%4"_s.arg(actual.left()).arg(actual.top()).arg(actual.width()).arg(actual.height())));
+        QFETCH(bool, tinted);
+        QFETCH(int, mode);
+        QFETCH(QColor, expected);
+        const QColor tint(0x12, 0x88, 0x44);
+        const QIcon icon(new SymbolIconEngine(u"checkmark.circle.fill"_s, tinted ? std::optional(tint) : std::nullopt));
+        QVERIFY(!icon.isNull());
+        const QImage image = icon.pixmap(QSize(32, 32), 1.0, QIcon::Mode(mode)).toImage();
+        QCOMPARE(image.size(), QSize(32, 32));
+        // Every well-covered pixel is the expected colour, at most its alpha.
+        const Ink ink = inkOf(image, int(expected.alpha() * 0.8));
+        QVERIFY(ink.count > 20);
+        for (const QRgb rgb : ink.colors) {
+            const QColor seen = QColor::fromRgb(rgb);
+            QVERIFY2(qAbs(seen.red() - expected.red()) < 5 && qAbs(seen.green() - expected.green()) < 5
+                         && qAbs(seen.blue() - expected.blue()) < 5,
+                     qPrintable(seen.name()));
+        }
+        QVERIFY(qAbs(ink.maxAlpha - expected.alpha()) <= 2);
     }
 
-    void unreadableDocumentsGiveNullSymbols()
+    void tintAlphaIsKept()
     {
-        QVERIFY(SvgSymbol::parse("not xml").isNull());
-        QVERIFY(SvgSymbol::parse("<html><path d='M0 0L1 1'/></html>").isNull());
-        QVERIFY(SvgSymbol::parse("<svg viewBox='0 0 24 24'><path d='M0 0L1 1'/>").isNull());
-        const SvgSymbol symbol = SvgSymbol::parse("<svg viewBox='0 0 24 24' stroke='currentColor'><defs><path d='M0 "
-                                                  "0L9 9'/></defs><path d='M0 0L1 1'/></svg>");
-        QVERIFY(!symbol.isNull());
-        QCOMPARE(symbol.viewBox(), QRectF(0, 0, 24, 24));
+        const QPixmap pixmap = Icons::pixmap(u"checkmark.circle.fill"_s, 32, QColor(255, 0, 0, 100));
+        const Ink ink = inkOf(pixmap.toImage(), 0);
+        QVERIFY(ink.count > 20);
+        QVERIFY2(qAbs(ink.maxAlpha - 100) <= 2, qPrintable(QString::number(ink.maxAlpha)));
+    }
+
+    void pixmapsFollowThePixelRatio()
+    {
+        const QPixmap sharp = Icons::pixmap(u"gearshape"_s, 16, Qt::black, 2.0);
+        QCOMPARE(sharp.size(), QSize(32, 32));
+        QCOMPARE(sharp.devicePixelRatio(), 2.0);
+        // A second request at another tint is drawn anew, not taken from the cache.
+        const Ink red = inkOf(Icons::pixmap(u"gearshape"_s, 16, Qt::red, 2.0).toImage());
+        QCOMPARE(red.colors, QSet<QRgb>{qRgb(255, 0, 0) & 0xFFFFFF});
+    }
+
+    void paintDrawsAtTheDeviceResolution()
+    {
+        // A painter scaled by 4 gets a drawing of 4 × 8 pixels a side, not an 8-pixel one stretched.
+        QImage canvas(32, 32, QImage::Format_ARGB32_Premultiplied);
+        canvas.fill(Qt::transparent);
+        {
+            QPainter painter(&canvas);
+            painter.scale(4, 4);
+            QVERIFY(Icons::paint(&painter, QRectF(0, 0, 8, 8), u"checkmark"_s, Qt::blue));
+            QVERIFY(!Icons::paint(&painter, QRectF(0, 0, 8, 8), u"no.such.symbol"_s, Qt::blue));
+        }
+        const QImage direct = Icons::pixmap(u"checkmark"_s, 32, Qt::blue).toImage();
+        const Ink painted = inkOf(canvas);
+        QVERIFY(painted.count > 20);
+        QVERIFY(qAbs(painted.count - inkOf(direct).count) <= painted.count / 10);
     }
 
     void textStylesScaleTheApplicationFont()

@@ -3,6 +3,7 @@
 // Helpers shared by the update tests: a local plain-HTTP server, a network seam that
 // sends https requests to it, Ed25519 keys made at run time and the common test set-up.
 
+#include "bridge/AppSettings.h"
 #include "shell/update/core/UpdateChecker.h"
 
 #include <QByteArray>
@@ -12,7 +13,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
 #include <QPointer>
-#include <QSettings>
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -175,7 +175,7 @@ protected:
 
     void setUpBed()
     {
-        QSettings().clear();
+        AppSettings::instance()->clear();
         QCoreApplication::setApplicationVersion(u"1.0.0"_s);
         server = std::make_unique<TestHttpServer>();
         network = std::make_unique<LocalNetwork>(server->port());

@@ -21,7 +21,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QSettings>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
 #include <QTest>
@@ -85,6 +84,7 @@ private:
         auto window = std::make_unique<QMainWindow>();
         window->resize(600, 400);
         AppMenus::install(window.get(), context.get());
+        new UpdateWatcher(window.get(), context.get()); // as every main window has
         return window;
     }
 
@@ -134,7 +134,7 @@ private Q_SLOTS:
         QTest::keyClick(window.get(), Qt::Key_F1);
         QCOMPARE(tabsPosted(switches), (QList<QVariant>{8, 8}));
 
-        // The checker opens files and pages on the desktop unless told otherwise.
+        // The context has the checker open files and pages on the desktop.
         QVERIFY(checker->hasUrlOpener());
     }
 
@@ -164,8 +164,26 @@ private Q_SLOTS:
         QCOMPARE(prints.count(), 1);
     }
 
-    void printSongGoesBeforeQuit()
+    // The closing group is found by object name or by the quit role; a shortcut alone
+    // marks nothing.
+    void printSongGoesBeforeTheClosingGroup_data()
     {
+        QTest::addColumn<QString>("objectName");
+        QTest::addColumn<bool>("quitRole");
+        QTest::addColumn<QStringList>("texts");
+        const QStringList before{u"New Window"_s, u"-"_s, u"Print Song…"_s, u"-"_s, u"Quit"_s};
+        QTest::newRow("quit by name") << u"quitAction"_s << false << before;
+        QTest::newRow("close by name") << u"closeWindowAction"_s << false << before;
+        QTest::newRow("quit role") << QString() << true << before;
+        QTest::newRow("shortcut only") << QString() << false
+                                       << QStringList{u"New Window"_s, u"-"_s, u"Quit"_s, u"-"_s, u"Print Song…"_s};
+    }
+
+    void printSongGoesBeforeTheClosingGroup()
+    {
+        QFETCH(QString, objectName);
+        QFETCH(bool, quitRole);
+        QFETCH(QStringList, texts);
         QMainWindow window;
         QMenu *file = window.menuBar()->addMenu(u"&File"_s);
         file->setObjectName(u"fileMenu"_s);
@@ -173,9 +191,20 @@ private Q_SLOTS:
         file->addSeparator();
         QAction *quit = file->addAction(u"Quit"_s);
         quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+        quit->setObjectName(objectName);
+        quit->setMenuRole(quitRole ? QAction::QuitRole : QAction::NoRole);
         AppMenus::install(&window, context.get());
-        QCOMPARE(menuTexts(file), (QStringList{u"New Window"_s, u"-"_s, u"Print Song…"_s, u"-"_s, u"Quit"_s}));
+        QCOMPARE(menuTexts(file), texts);
         QCOMPARE(window.menuBar()->findChildren<QMenu *>(u"fileMenu"_s).size(), 1);
+    }
+
+    // Installing the menus attaches nothing else to the window.
+    void installAddsOnlyMenus()
+    {
+        QMainWindow window;
+        AppMenus::install(&window, context.get());
+        QVERIFY(!window.findChild<UpdateWatcher *>());
+        QCOMPARE(window.menuBar()->findChildren<QMenu *>(u"helpMenu"_s).size(), 1);
     }
 
     void checkForUpdatesOpensSheetOnChange()

@@ -7,7 +7,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -85,7 +84,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         useTestSettings(u"LyrantisUpdateCheckerTest"_s);
-        QVERIFY(QSettings().fileName().contains("qttest"_L1));
+        QVERIFY(AppSettings::instance()->fileName().contains("qttest"_L1));
     }
 
     void init() { setUpBed(); }
@@ -251,7 +250,7 @@ private Q_SLOTS:
             QVERIFY(checker->updateAvailable());
         }
         if (!skipped.isEmpty())
-            QSettings().setValue(UpdateChecker::skipVersionKey(), skipped);
+            AppSettings::instance()->setUpdateSkipVersion(skipped);
         serveFeed(document);
         QSignalSpy checking(checker.get(), &UpdateChecker::isCheckingChanged);
         check(*checker);
@@ -361,13 +360,11 @@ private Q_SLOTS:
         QFETCH(qint64, secondsAgo);
         QFETCH(bool, runs);
         const QDateTime now = QDateTime(QDate(2025, 3, 1), QTime(12, 0), Qt::UTC);
-        {
-            QSettings settings;
-            if (autoCheck.isValid())
-                settings.setValue(UpdateChecker::autoCheckOnStartupKey(), autoCheck);
-            if (secondsAgo != -1)
-                settings.setValue(UpdateChecker::lastCheckKey(), now.addSecs(-secondsAgo));
-        }
+        AppSettings *settings = AppSettings::instance();
+        if (autoCheck.isValid())
+            settings->setUpdateAutoCheckOnStartup(autoCheck.toBool());
+        if (secondsAgo != -1)
+            settings->setUpdateLastCheck(now.addSecs(-secondsAgo));
         serveFeed(feedDocument(u"2.0"_s));
         auto checker = makeChecker();
         checker->setClock([now] { return now; });
@@ -395,14 +392,15 @@ private Q_SLOTS:
             QVERIFY(!checker->updateAvailable());
             QVERIFY(!checker->latestVersion());
         }
-        QSettings settings;
-        QCOMPARE(settings.value(UpdateChecker::skipVersionKey()).toString(), u"2.0"_s);
+        AppSettings *settings = AppSettings::instance();
+        QCOMPARE(settings->updateSkipVersion(), u"2.0"_s);
+        QVERIFY(!settings->updateAutoCheckOnStartup());
         auto reopened = makeChecker();
         QVERIFY(!reopened->autoCheckOnStartup());
         QVERIFY(reopened->lastChecked().isValid());
 
         // A stored value that is no date is no last check.
-        settings.setValue(UpdateChecker::lastCheckKey(), u"yesterday"_s);
+        settings->setValue(AppSettings::Key<QString>{UpdateChecker::lastCheckKey()}, u"yesterday"_s);
         QVERIFY(!makeChecker()->lastChecked().isValid());
     }
 
@@ -415,7 +413,7 @@ private Q_SLOTS:
         checker->skipVersion();
         QVERIFY(checker->updateAvailable());
         QVERIFY(checker->requiresMandatoryUpdate());
-        QVERIFY(!QSettings().contains(UpdateChecker::skipVersionKey()));
+        QVERIFY(!AppSettings::instance()->contains(AppSettings::updateSkipVersionKey()));
     }
 };
 

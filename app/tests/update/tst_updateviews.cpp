@@ -15,7 +15,6 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -200,7 +199,7 @@ private Q_SLOTS:
         }
         QVERIFY(!checker->updateAvailable());
         QVERIFY(!shown(offer, &settings));
-        QCOMPARE(QSettings().value(UpdateChecker::skipVersionKey()).toString(), u"2.0"_s);
+        QCOMPARE(AppSettings::instance()->updateSkipVersion(), u"2.0"_s);
     }
 
     void settingsGroup()
@@ -232,7 +231,8 @@ private Q_SLOTS:
         QVERIFY(toggle->isChecked());
         toggle->click();
         QVERIFY(!checker->autoCheckOnStartup());
-        QCOMPARE(QSettings().value(UpdateChecker::autoCheckOnStartupKey()).toBool(), false);
+        QVERIFY(AppSettings::instance()->contains(AppSettings::updateAutoCheckOnStartupKey()));
+        QVERIFY(!AppSettings::instance()->updateAutoCheckOnStartup());
     }
 
     void relativeText_data()

@@ -2,6 +2,7 @@
 
 #include "bridge/AppError.h"
 #include "bridge/BackendViewModel.h"
+#include "bridge/records/Song.h"
 
 using namespace Qt::StringLiterals;
 

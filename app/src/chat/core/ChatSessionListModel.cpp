@@ -2,30 +2,32 @@
 
 #include "chat/core/ChatConversationStore.h"
 
-#include <algorithm>
+#include <QSet>
 
 using namespace Qt::StringLiterals;
 
-ChatSessionListModel::ChatSessionListModel(ChatConversationStore *store, QObject *parent)
-    : QAbstractListModel(parent), m_store(store)
+namespace {
+QString keyOf(const QUuid &id)
 {
+    return id.toString(QUuid::WithoutBraces);
+}
+} // namespace
+
+ChatSessionListModel::ChatSessionListModel(ChatConversationStore *store, QObject *parent)
+    : RecordListModel<ChatSessionRow>([](const ChatSessionRow &row) { return keyOf(row.id); }, parent), m_store(store)
+{
+    setDisplayText([](const ChatSessionRow &row) { return row.title; });
     if (store)
         connect(store, &ChatConversationStore::conversationsChanged, this, &ChatSessionListModel::sync);
     sync();
-}
-
-int ChatSessionListModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_rows.size());
 }
 
 QVariant ChatSessionListModel::data(const QModelIndex &index, int role) const
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
-    const Row &row = m_rows.at(index.row());
+    const ChatSessionRow &row = at(index.row());
     switch (role) {
-    case Qt::DisplayRole:
     case TitleRole:
         return row.title;
     case Qt::AccessibleTextRole:
@@ -35,30 +37,18 @@ QVariant ChatSessionListModel::data(const QModelIndex &index, int role) const
     case MessageCountRole:
         return qlonglong(row.messageCount);
     default:
-        return {};
+        return RecordListModel<ChatSessionRow>::data(index, role);
     }
-}
-
-QHash<int, QByteArray> ChatSessionListModel::roleNames() const
-{
-    QHash<int, QByteArray> names = QAbstractListModel::roleNames();
-    names.insert(IdRole, "id");
-    names.insert(TitleRole, "title");
-    names.insert(MessageCountRole, "messageCount");
-    return names;
 }
 
 int ChatSessionListModel::rowOf(const QUuid &id) const
 {
-    for (qsizetype i = 0; i < m_rows.size(); ++i)
-        if (m_rows.at(i).id == id)
-            return int(i);
-    return -1;
+    return KeyedListModel::rowOf(keyOf(id));
 }
 
 QUuid ChatSessionListModel::idAt(int row) const
 {
-    return row >= 0 && row < m_rows.size() ? m_rows.at(row).id : QUuid();
+    return row >= 0 && row < rowCount() ? at(row).id : QUuid();
 }
 
 QString ChatSessionListModel::messageCountText(qsizetype count)
@@ -68,50 +58,16 @@ QString ChatSessionListModel::messageCountText(qsizetype count)
 
 void ChatSessionListModel::sync()
 {
-    QList<Row> wanted;
+    QList<ChatSessionRow> rows;
     if (m_store) {
-        wanted.reserve(m_store->conversations().size());
+        // A file may repeat an id; only its first session gets a row.
+        QSet<QUuid> seen;
+        rows.reserve(m_store->conversations().size());
         for (const ChatConversation &conversation : m_store->conversations())
-            wanted.append({conversation.id, conversation.title, conversation.messages.size()});
-    }
-    // Rows whose session has gone.
-    for (qsizetype i = m_rows.size() - 1; i >= 0; --i) {
-        const QUuid id = m_rows.at(i).id;
-        if (std::none_of(wanted.cbegin(), wanted.cend(), [&](const Row &row) { return row.id == id; })) {
-            beginRemoveRows({}, int(i), int(i));
-            m_rows.removeAt(i);
-            endRemoveRows();
-        }
-    }
-    // Then row by row: in place, moved up from further down, or new.
-    for (qsizetype i = 0; i < wanted.size(); ++i) {
-        const Row &row = wanted.at(i);
-        if (i < m_rows.size() && m_rows.at(i).id == row.id) {
-            if (!(m_rows.at(i) == row)) {
-                m_rows[i] = row;
-                Q_EMIT dataChanged(index(int(i)), index(int(i)));
+            if (!seen.contains(conversation.id)) {
+                seen.insert(conversation.id);
+                rows.append({conversation.id, conversation.title, conversation.messages.size()});
             }
-            continue;
-        }
-        const int from = rowOf(row.id);
-        if (from > i) {
-            beginMoveRows({}, from, from, {}, int(i));
-            m_rows.move(from, i);
-            endMoveRows();
-            if (!(m_rows.at(i) == row)) {
-                m_rows[i] = row;
-                Q_EMIT dataChanged(index(int(i)), index(int(i)));
-            }
-        } else {
-            beginInsertRows({}, int(i), int(i));
-            m_rows.insert(i, row);
-            endInsertRows();
-        }
     }
-    // Extra copies of a repeated id.
-    if (m_rows.size() > wanted.size()) {
-        beginRemoveRows({}, int(wanted.size()), int(m_rows.size() - 1));
-        m_rows.resize(wanted.size());
-        endRemoveRows();
-    }
+    setRecords(rows);
 }

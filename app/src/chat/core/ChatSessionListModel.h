@@ -1,26 +1,34 @@
 #pragma once
 
-#include <QAbstractListModel>
-#include <QList>
+#include "bridge/models/RecordListModel.h"
+
 #include <QPointer>
 #include <QUuid>
 
 class ChatConversationStore;
 
-// The sessions of the store, newest first, one row per session. Follows the store by each
-// session's id (insert, remove, move, change), so selection and scroll position survive.
-class ChatSessionListModel : public QAbstractListModel
+// What the session list shows of one session.
+struct ChatSessionRow
+{
+    QUuid id{};
+    QString title{};
+    qsizetype messageCount = 0;
+    bool operator==(const ChatSessionRow &) const = default;
+};
+Q_DECLARE_METATYPE(ChatSessionRow)
+
+// The sessions of the store, newest first, one row per session, kept by each session's id
+// (insert, remove, move, change), so selection and scroll position survive a change.
+class ChatSessionListModel : public RecordListModel<ChatSessionRow>
 {
     Q_OBJECT
 
 public:
-    enum Role { IdRole = Qt::UserRole + 1, TitleRole, MessageCountRole };
+    enum Role { IdRole = Qt::UserRole + 10, TitleRole, MessageCountRole };
 
     explicit ChatSessionListModel(ChatConversationStore *store, QObject *parent = nullptr);
 
-    int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
-    QHash<int, QByteArray> roleNames() const override;
 
     // The row of the session, or -1.
     int rowOf(const QUuid &id) const;
@@ -30,15 +38,7 @@ public:
     static QString messageCountText(qsizetype count);
 
 private:
-    struct Row
-    {
-        QUuid id;
-        QString title;
-        qsizetype messageCount = 0;
-        bool operator==(const Row &) const = default;
-    };
     void sync();
 
     QPointer<ChatConversationStore> m_store;
-    QList<Row> m_rows;
 };

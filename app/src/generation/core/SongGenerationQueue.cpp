@@ -30,22 +30,60 @@ bool operator==(const SongJobStatus &a, const SongJobStatus &b)
     }
 }
 
-SongGenerationQueue::SongGenerationQueue(QObject *parent) : QObject(parent)
-{ }
+SongGenerationQueue::SongGenerationQueue(QObject *parent)
+    : QObject(parent),
+      m_model(new SongJobListModel([](const SongGenerationJob &job) { return job.id.toString(QUuid::WithoutBraces); },
+                                   this))
+{
+    m_model->setDisplayText([](const SongGenerationJob &job) { return job.strategyLabel; });
+}
 
 int SongGenerationQueue::activePendingCount() const
 {
-    return int(std::count_if(m_jobs.cbegin(), m_jobs.cend(),
-                             [](const SongGenerationJob &job) { return job.status.isActive(); }));
+    const QList<SongGenerationJob> &all = jobs();
+    return int(
+        std::count_if(all.cbegin(), all.cend(), [](const SongGenerationJob &job) { return job.status.isActive(); }));
 }
 
+bool SongGenerationQueue::enqueue(SongGenerationJob job)
+{
+    return enqueue(QList<SongGenerationJob>{std::move(job)});
+}
+
+bool SongGenerationQueue::enqueue(QList<SongGenerationJob> jobs)
+{
+    if (jobs.isEmpty())
+        return true;
+    QList<SongGenerationJob> all = this->jobs();
+    all.append(std::move(jobs));
+    return setJobs(std::move(all));
+}
+
+bool SongGenerationQueue::removeJob(const QUuid &id)
+{
+    QList<SongGenerationJob> all = jobs();
+    if (all.removeIf([&id](const SongGenerationJob &job) { return job.id == id; }) == 0)
+        return false;
+    setJobs(std::move(all));
+    return true;
+}
+
+void SongGenerationQueue::clearFinished()
+{
+    QList<SongGenerationJob> all = jobs();
+    if (all.removeIf([](const SongGenerationJob &job) { return !job.status.isActive(); }) > 0)
+        setJobs(std::move(all));
+}
+
+// Changes the one job in place: no copy of the list, one row announced.
 void SongGenerationQueue::updateActiveJobProgress(double progress, const QString &stage, const QString &message)
 {
     Q_UNUSED(stage);
-    const auto active = std::find_if(m_jobs.cbegin(), m_jobs.cend(), [](const SongGenerationJob &job) {
+    const QList<SongGenerationJob> &all = jobs();
+    const auto active = std::find_if(all.cbegin(), all.cend(), [](const SongGenerationJob &job) {
         return job.status.statusCase() == SongJobStatus::Case::generating;
     });
-    if (active == m_jobs.cend())
+    if (active == all.cend())
         return;
 
     double fraction = progress > 1 ? progress / 100 : progress;
@@ -54,22 +92,28 @@ void SongGenerationQueue::updateActiveJobProgress(double progress, const QString
     else if (fraction > 1)
         fraction = 1;
 
-    QList<SongGenerationJob> jobs = m_jobs;
-    SongGenerationJob &job = jobs[active - m_jobs.cbegin()];
+    SongGenerationJob job = *active;
     job.status = SongJobStatus::generating(fraction);
     if (!message.isEmpty())
         job.progressMessage = message;
-    setJobs(std::move(jobs));
+    if (job == *active)
+        return;
+    const int row = int(active - all.cbegin());
+    m_model->setRecordAt(row, std::move(job));
+    Q_EMIT jobChanged(row);
+    Q_EMIT jobsChanged();
 }
 
-void SongGenerationQueue::setJobs(QList<SongGenerationJob> jobs)
+bool SongGenerationQueue::setJobs(QList<SongGenerationJob> jobs)
 {
-    if (jobs == m_jobs)
-        return;
+    if (jobs == this->jobs())
+        return true;
     const int before = activePendingCount();
-    m_jobs = std::move(jobs);
+    if (!m_model->setRecords(std::move(jobs)))
+        return false;
     Q_EMIT jobsChanged();
     const int after = activePendingCount();
     if (after != before)
         Q_EMIT activePendingCountChanged(after);
+    return true;
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "bridge/GenerationProgressSink.h"
+#include "bridge/models/RecordListModel.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QMap>
@@ -57,9 +60,13 @@ struct SongGenerationJob
     friend bool operator==(const SongGenerationJob &, const SongGenerationJob &) = default;
 };
 
+using SongJobListModel = RecordListModel<SongGenerationJob>;
+
 // The application's song-generation queue. Lives on the GUI thread; the backend view
-// model holds it weakly and forwards every progress notification to it.
-class SongGenerationQueue : public QObject
+// model holds it weakly and forwards every progress notification to it. The jobs are kept
+// in a keyed list model, so a view shows them with a delegate and a progress tick repaints
+// one row.
+class SongGenerationQueue : public QObject, public GenerationProgressSink
 {
     Q_OBJECT
     Q_PROPERTY(QList<SongGenerationJob> jobs READ jobs NOTIFY jobsChanged)
@@ -68,22 +75,35 @@ class SongGenerationQueue : public QObject
 public:
     explicit SongGenerationQueue(QObject *parent = nullptr);
 
-    const QList<SongGenerationJob> &jobs() const { return m_jobs; }
+    const QList<SongGenerationJob> &jobs() const { return m_model->records(); }
+    // The jobs as rows keyed by id, for views.
+    SongJobListModel *jobModel() const { return m_model; }
     // Jobs that are queued or generating.
     int activePendingCount() const;
 
+    // Adds jobs at the end. Jobs whose id is already queued (or repeated) are refused and
+    // logged; false then, and nothing is added.
+    bool enqueue(SongGenerationJob job);
+    bool enqueue(QList<SongGenerationJob> jobs);
+    // Removes the job with this id; false when there is none.
+    bool removeJob(const QUuid &id);
+    // Removes every job that is neither queued nor generating.
+    void clearFinished();
+
     // Puts backend progress (a percent 0–100 or a fraction 0–1) on the first generating
     // job; a non-empty message replaces its progress text. The stage is not used.
-    void updateActiveJobProgress(double progress, const QString &stage, const QString &message);
+    void updateActiveJobProgress(double progress, const QString &stage, const QString &message) override;
 
 Q_SIGNALS:
     void jobsChanged();
+    // One job changed in place (its row); jobsChanged follows.
+    void jobChanged(int row);
     void activePendingCountChanged(int count);
 
 protected:
-    // Replaces the job list, announcing only real changes.
-    void setJobs(QList<SongGenerationJob> jobs);
+    // Replaces the job list, announcing only real changes. False when refused (repeated ids).
+    bool setJobs(QList<SongGenerationJob> jobs);
 
 private:
-    QList<SongGenerationJob> m_jobs;
+    SongJobListModel *m_model;
 };

@@ -1,6 +1,7 @@
 #include "shell/help/HelpCard.h"
 
 #include "ui/Color.h"
+#include "ui/Labels.h"
 #include "ui/TextStyles.h"
 
 #include <QLabel>
@@ -14,17 +15,13 @@ HelpCard::HelpCard(const QString &title, const QString &content, const QString &
     : QWidget(parent), m_title(title), m_content(content), m_textColumn(new QVBoxLayout)
 {
     m_textColumn->setSpacing(4);
-    auto *titleLabel = new QLabel(title, this);
+    QLabel *titleLabel = Labels::make(title, TextStyle::Headline, TextForeground::Primary, this);
     titleLabel->setObjectName(namePrefix + u"Title"_s);
-    titleLabel->setTextFormat(Qt::PlainText);
     titleLabel->setWordWrap(true);
-    TextStyles::apply(titleLabel, TextStyle::Headline);
     m_textColumn->addWidget(titleLabel);
-    auto *contentLabel = new QLabel(content, this);
+    QLabel *contentLabel = Labels::make(content, TextStyle::Body, TextForeground::Secondary, this);
     contentLabel->setObjectName(namePrefix + u"Content"_s);
-    contentLabel->setTextFormat(Qt::PlainText);
     contentLabel->setWordWrap(true);
-    TextStyles::apply(contentLabel, TextStyle::Body, TextForeground::Secondary);
     m_textColumn->addWidget(contentLabel);
 }
 

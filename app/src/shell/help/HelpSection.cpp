@@ -1,10 +1,7 @@
 #include "shell/help/HelpSection.h"
 
-#include "ui/Color.h"
-#include "ui/Icons.h"
-#include "ui/TextStyles.h"
+#include "ui/SectionHeader.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -16,20 +13,9 @@ HelpSection::HelpSection(const QString &title, const QString &icon, QWidget *par
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(16);
 
-    auto *heading = new QHBoxLayout;
-    heading->setSpacing(10);
-    auto *iconLabel = new QLabel(this);
-    const int size = QFontMetrics(TextStyles::font(TextStyle::Title2)).height();
-    iconLabel->setPixmap(Icons::pixmap(icon, size, Color::brandAccent(), devicePixelRatioF()));
-    iconLabel->setFixedSize(size, size);
-    heading->addWidget(iconLabel, 0, Qt::AlignVCenter);
-    auto *titleLabel = new QLabel(title, this);
-    titleLabel->setObjectName(u"helpPageTitle"_s);
-    titleLabel->setTextFormat(Qt::PlainText);
-    titleLabel->setFont(TextStyles::boldFont(TextStyle::Title2));
-    titleLabel->setWordWrap(true);
-    heading->addWidget(titleLabel, 1, Qt::AlignVCenter);
-    m_layout->addLayout(heading);
+    auto *heading = new SectionHeader(title, icon, TextStyle::Title2, this);
+    heading->titleLabel()->setObjectName(u"helpPageTitle"_s);
+    m_layout->addWidget(heading);
 }
 
 void HelpSection::addContent(QWidget *element)

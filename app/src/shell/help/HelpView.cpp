@@ -5,7 +5,7 @@
 #include "shell/help/HelpStep.h"
 #include "shell/help/ShortcutRow.h"
 #include "ui/Icons.h"
-#include "ui/TextStyles.h"
+#include "ui/Labels.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -87,11 +87,9 @@ HelpSection *HelpView::topicContent(HelpTopic topic)
     for (const HelpElement &element : HelpContent::topicContent(topic)) {
         switch (element.kind) {
         case HelpElement::Kind::Introduction: {
-            auto *text = new QLabel(element.text);
+            QLabel *text = Labels::make(element.text, TextStyle::Body);
             text->setObjectName(u"helpIntroduction"_s);
-            text->setTextFormat(Qt::PlainText);
             text->setWordWrap(true);
-            TextStyles::apply(text, TextStyle::Body);
             section->addContent(text);
             break;
         }
@@ -102,10 +100,8 @@ HelpSection *HelpView::topicContent(HelpTopic topic)
             section->addContent(new HelpItem(element.title, element.text));
             break;
         case HelpElement::Kind::GroupHeading: {
-            auto *heading = new QLabel(element.title);
+            QLabel *heading = Labels::bold(element.title, TextStyle::Subheadline);
             heading->setObjectName(u"helpGroupHeading"_s);
-            heading->setTextFormat(Qt::PlainText);
-            heading->setFont(TextStyles::boldFont(TextStyle::Subheadline));
             section->addContent(heading);
             break;
         }

@@ -1,6 +1,7 @@
 #include "shell/help/ShortcutRow.h"
 
 #include "ui/Color.h"
+#include "ui/Labels.h"
 #include "ui/TextStyles.h"
 
 #include <QFontDatabase>
@@ -52,11 +53,9 @@ ShortcutRow::ShortcutRow(const QString &keys, const QString &action, QWidget *pa
     auto *plate = new KeyPlate(keys, this);
     plate->setObjectName(u"shortcutKeys"_s);
     row->addWidget(plate, 0, Qt::AlignVCenter);
-    auto *actionLabel = new QLabel(action, this);
+    QLabel *actionLabel = Labels::make(action, TextStyle::Body, TextForeground::Secondary, this);
     actionLabel->setObjectName(u"shortcutAction"_s);
-    actionLabel->setTextFormat(Qt::PlainText);
     actionLabel->setWordWrap(true);
-    TextStyles::apply(actionLabel, TextStyle::Body, TextForeground::Secondary);
     row->addWidget(actionLabel, 1, Qt::AlignVCenter);
     setAccessibleName(keys + u", "_s + action);
 }

@@ -2,8 +2,9 @@
 
 #include "shell/update/core/UpdateChecker.h"
 #include "ui/Color.h"
-#include "ui/Icons.h"
-#include "ui/TextStyles.h"
+#include "ui/Labels.h"
+#include "ui/ProgressRow.h"
+#include "ui/SymbolView.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -28,13 +29,6 @@ QFrame *divider(QWidget *parent)
     return line;
 }
 
-QLabel *plainLabel(const QString &text, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
-
 } // namespace
 
 UpdateNotificationView::UpdateNotificationView(UpdateChecker *updateChecker, QWidget *parent)
@@ -52,23 +46,17 @@ UpdateNotificationView::UpdateNotificationView(UpdateChecker *updateChecker, QWi
     // Header.
     auto *header = new QVBoxLayout;
     header->setSpacing(8);
-    auto *symbol = new QLabel(this);
-    symbol->setPixmap(Icons::pixmap(u"arrow.down.circle.fill"_s, 48, QColor(0x00, 0x7A, 0xFF), devicePixelRatioF()));
-    symbol->setFixedSize(48, 48);
-    header->addWidget(symbol, 0, Qt::AlignHCenter);
-    auto *title = plainLabel(u"Update Available"_s, this);
-    title->setFont(TextStyles::boldFont(TextStyle::Title2));
-    header->addWidget(title, 0, Qt::AlignHCenter);
-    m_mandatoryNotice = plainLabel(u"A required update must be installed to continue using this app."_s, this);
+    header->addWidget(new SymbolView(u"arrow.down.circle.fill"_s, 48, QColor(0x00, 0x7A, 0xFF), this), 0,
+                      Qt::AlignHCenter);
+    header->addWidget(Labels::bold(u"Update Available"_s, TextStyle::Title2, this), 0, Qt::AlignHCenter);
+    m_mandatoryNotice = Labels::colored(u"A required update must be installed to continue using this app."_s,
+                                        TextStyle::Caption, Color::red(), this);
     m_mandatoryNotice->setObjectName(u"mandatoryNotice"_s);
     m_mandatoryNotice->setAlignment(Qt::AlignHCenter);
     m_mandatoryNotice->setWordWrap(true);
-    TextStyles::apply(m_mandatoryNotice, TextStyle::Caption);
-    TextStyles::setTextColor(m_mandatoryNotice, Color::red());
     header->addWidget(m_mandatoryNotice);
-    m_versionLine = plainLabel(QString(), this);
+    m_versionLine = Labels::make(QString(), TextStyle::Subheadline, TextForeground::Secondary, this);
     m_versionLine->setObjectName(u"offeredVersion"_s);
-    TextStyles::apply(m_versionLine, TextStyle::Subheadline, TextForeground::Secondary);
     header->addWidget(m_versionLine, 0, Qt::AlignHCenter);
     stack->addLayout(header);
 
@@ -79,21 +67,18 @@ UpdateNotificationView::UpdateNotificationView(UpdateChecker *updateChecker, QWi
     auto *notes = new QVBoxLayout(m_notesBlock);
     notes->setContentsMargins(0, 0, 0, 0);
     notes->setSpacing(8);
-    auto *whatsNew = plainLabel(u"What's New:"_s, m_notesBlock);
-    TextStyles::apply(whatsNew, TextStyle::Headline);
-    notes->addWidget(whatsNew);
+    notes->addWidget(Labels::make(u"What's New:"_s, TextStyle::Headline, TextForeground::Primary, m_notesBlock));
     auto *scroll = new QScrollArea(m_notesBlock);
     scroll->setObjectName(u"releaseNotesScroll"_s);
     scroll->setFixedHeight(150);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setFrameShape(QFrame::NoFrame);
-    m_releaseNotes = plainLabel(QString(), scroll);
+    m_releaseNotes = Labels::make(QString(), TextStyle::Body, TextForeground::Secondary, scroll);
     m_releaseNotes->setObjectName(u"releaseNotes"_s);
     m_releaseNotes->setWordWrap(true);
     m_releaseNotes->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_releaseNotes->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    TextStyles::apply(m_releaseNotes, TextStyle::Body, TextForeground::Secondary);
     scroll->setWidget(m_releaseNotes);
     notes->addWidget(scroll);
     stack->addWidget(m_notesBlock);
@@ -111,20 +96,11 @@ UpdateNotificationView::UpdateNotificationView(UpdateChecker *updateChecker, QWi
         button->setAutoDefault(false);
         buttons->addWidget(button);
     }
-    m_progressBlock = new QWidget(this);
-    auto *progress = new QVBoxLayout(m_progressBlock);
-    progress->setContentsMargins(0, 0, 0, 0);
-    progress->setSpacing(4);
-    m_progressBar = new QProgressBar(m_progressBlock);
-    m_progressBar->setObjectName(u"downloadProgress"_s);
-    m_progressBar->setRange(0, 1000);
-    m_progressBar->setTextVisible(false);
-    m_progressBar->setFixedWidth(120);
-    progress->addWidget(m_progressBar, 0, Qt::AlignHCenter);
-    auto *downloading = plainLabel(u"Downloading..."_s, m_progressBlock);
-    TextStyles::apply(downloading, TextStyle::Caption, TextForeground::Secondary);
-    progress->addWidget(downloading, 0, Qt::AlignHCenter);
-    buttons->addWidget(m_progressBlock);
+    m_progress = new ProgressRow(this, ProgressRow::TextPlacement::Below);
+    m_progress->bar()->setObjectName(u"downloadProgress"_s);
+    m_progress->bar()->setFixedWidth(120);
+    m_progress->setText(u"Downloading..."_s);
+    buttons->addWidget(m_progress);
     m_downloadButton = new QPushButton(this);
     m_downloadButton->setObjectName(u"downloadButton"_s);
     m_downloadButton->setDefault(true);
@@ -182,9 +158,8 @@ void UpdateNotificationView::refresh()
     m_skipButton->setVisible(!mandatory);
     m_remindButton->setVisible(!mandatory);
 
-    m_progressBlock->setVisible(downloading);
-    const double progress = m_updateChecker ? m_updateChecker->downloadProgress() : 0.0;
-    m_progressBar->setValue(int(std::clamp(progress, 0.0, 1.0) * 1000));
+    m_progress->setVisible(downloading);
+    m_progress->setProgress(m_updateChecker ? m_updateChecker->downloadProgress() : 0.0);
     m_downloadButton->setVisible(!downloading);
     m_downloadButton->setText(mandatory ? u"Download Required Update"_s : u"Download Update"_s);
     adjustSize(); // the width is fixed, the height follows the content

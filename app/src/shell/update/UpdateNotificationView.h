@@ -5,9 +5,9 @@
 #include <functional>
 
 class QLabel;
-class QProgressBar;
 class QPushButton;
 class QWidget;
+class ProgressRow;
 class UpdateChecker;
 
 // The update sheet: the offered version, its release notes and the actions. While the
@@ -43,7 +43,6 @@ private:
     QPushButton *m_quitButton;
     QPushButton *m_skipButton;
     QPushButton *m_remindButton;
-    QWidget *m_progressBlock;
-    QProgressBar *m_progressBar;
+    ProgressRow *m_progress;
     QPushButton *m_downloadButton;
 };

@@ -1,8 +1,8 @@
 #include "shell/update/UpdateSettingsView.h"
 
 #include "shell/update/core/UpdateChecker.h"
-#include "ui/Icons.h"
-#include "ui/TextStyles.h"
+#include "ui/Labels.h"
+#include "ui/SymbolView.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -25,13 +25,6 @@ QString unit(qint64 count, const char *singular, const char *plural)
     return QString::number(count) + u' ' + QLatin1String(count == 1 ? singular : plural);
 }
 
-QLabel *plainLabel(QWidget *parent)
-{
-    auto *label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
-
 } // namespace
 
 UpdateSettingsView::UpdateSettingsView(UpdateChecker *updateChecker, QWidget *parent)
@@ -49,13 +42,11 @@ UpdateSettingsView::UpdateSettingsView(UpdateChecker *updateChecker, QWidget *pa
     auto *row = new QHBoxLayout;
     auto *texts = new QVBoxLayout;
     texts->setSpacing(4);
-    m_currentVersion = plainLabel(this);
+    m_currentVersion = Labels::make(QString(), TextStyle::Body, TextForeground::Primary, this);
     m_currentVersion->setObjectName(u"currentVersion"_s);
-    TextStyles::apply(m_currentVersion, TextStyle::Body);
     texts->addWidget(m_currentVersion);
-    m_lastChecked = plainLabel(this);
+    m_lastChecked = Labels::make(QString(), TextStyle::Caption, TextForeground::Secondary, this);
     m_lastChecked->setObjectName(u"lastChecked"_s);
-    TextStyles::apply(m_lastChecked, TextStyle::Caption, TextForeground::Secondary);
     texts->addWidget(m_lastChecked);
     row->addLayout(texts);
     row->addStretch(1);
@@ -84,15 +75,11 @@ UpdateSettingsView::UpdateSettingsView(UpdateChecker *updateChecker, QWidget *pa
     line->setFrameShadow(QFrame::Sunken);
     offer->addWidget(line);
     auto *offerRow = new QHBoxLayout;
-    auto *symbol = new QLabel(m_offer);
     const int size = QFontMetrics(TextStyles::font(TextStyle::Body)).height();
-    symbol->setPixmap(Icons::pixmap(u"exclamationmark.circle.fill"_s, size, offerBlue, devicePixelRatioF()));
-    symbol->setFixedSize(size, size);
-    offerRow->addWidget(symbol, 0, Qt::AlignVCenter);
-    m_offerText = plainLabel(m_offer);
+    offerRow->addWidget(new SymbolView(u"exclamationmark.circle.fill"_s, size, offerBlue, m_offer), 0,
+                        Qt::AlignVCenter);
+    m_offerText = Labels::colored(QString(), TextStyle::Body, offerBlue, m_offer);
     m_offerText->setObjectName(u"offerText"_s);
-    TextStyles::apply(m_offerText, TextStyle::Body);
-    TextStyles::setTextColor(m_offerText, offerBlue);
     offerRow->addWidget(m_offerText, 0, Qt::AlignVCenter);
     offerRow->addStretch(1);
     m_download = new QPushButton(u"Download"_s, m_offer);

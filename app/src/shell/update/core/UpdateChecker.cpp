@@ -10,7 +10,6 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <QtConcurrent/QtConcurrentRun>
 #include <chrono>
@@ -114,22 +113,25 @@ QUrl UpdateChecker::defaultUpdateURL()
 UpdateChecker::UpdateChecker(QObject *parent) : UpdateChecker(defaultUpdateURL(), parent)
 { }
 
-UpdateChecker::UpdateChecker(const QUrl &updateURL, QObject *parent)
-    : QObject(parent), m_updateURL(updateURL), m_verifier(UpdateVerifier::fromBuildSetting())
+UpdateChecker::UpdateChecker(const QUrl &updateURL, QObject *parent) : UpdateChecker(updateURL, nullptr, parent)
+{ }
+
+UpdateChecker::UpdateChecker(const QUrl &updateURL, AppSettings *settings, QObject *parent)
+    : QObject(parent),
+      m_updateURL(updateURL),
+      m_settings(settings ? settings : AppSettings::instance()),
+      m_verifier(UpdateVerifier::fromBuildSetting())
 {
-    const QSettings settings;
-    const QVariant lastCheck = settings.value(lastCheckKey());
-    if (lastCheck.typeId() == QMetaType::QDateTime && lastCheck.toDateTime().isValid())
-        m_lastChecked = lastCheck.toDateTime();
-    if (settings.contains(autoCheckOnStartupKey()))
-        m_autoCheckOnStartup = settings.value(autoCheckOnStartupKey()).toBool();
+    m_lastChecked = m_settings->updateLastCheck();
+    m_autoCheckOnStartup = m_settings->updateAutoCheckOnStartup();
 }
 
 UpdateChecker::~UpdateChecker() = default;
 
 void UpdateChecker::setAutoCheckOnStartup(bool enabled)
 {
-    QSettings().setValue(autoCheckOnStartupKey(), enabled);
+    if (m_settings)
+        m_settings->setUpdateAutoCheckOnStartup(enabled);
     if (m_autoCheckOnStartup == enabled)
         return;
     m_autoCheckOnStartup = enabled;
@@ -237,8 +239,8 @@ QCoro::Task<> UpdateChecker::checkForUpdates(bool silent)
 void UpdateChecker::applyDocument(const VersionInfo &document)
 {
     const QDateTime checkedAt = now();
-    QSettings settings;
-    settings.setValue(lastCheckKey(), checkedAt);
+    if (m_settings)
+        m_settings->setUpdateLastCheck(checkedAt);
     if (m_lastChecked != checkedAt) {
         m_lastChecked = checkedAt;
         Q_EMIT lastCheckedChanged();
@@ -254,8 +256,8 @@ void UpdateChecker::applyDocument(const VersionInfo &document)
         setOffer(true, document, true);
         return;
     }
-    const QVariant skipped = settings.value(skipVersionKey());
-    if (newer && skipped.typeId() == QMetaType::QString && skipped.toString() == latest) {
+    if (newer && m_settings && m_settings->contains(AppSettings::updateSkipVersionKey())
+        && m_settings->updateSkipVersion() == latest) {
         setOffer(m_updateAvailable, m_latestVersion, false);
         return;
     }
@@ -287,8 +289,8 @@ void UpdateChecker::skipVersion()
 {
     if (m_requiresMandatoryUpdate)
         return;
-    if (m_latestVersion)
-        QSettings().setValue(skipVersionKey(), m_latestVersion->version);
+    if (m_latestVersion && m_settings)
+        m_settings->setUpdateSkipVersion(m_latestVersion->version);
     setOffer(false, std::nullopt, false);
 }
 

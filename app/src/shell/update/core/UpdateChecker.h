@@ -1,5 +1,6 @@
 #pragma once
 
+#include "bridge/AppSettings.h"
 #include "shell/update/core/UpdateVerifier.h"
 #include "shell/update/core/VersionInfo.h"
 
@@ -7,6 +8,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QUrl>
 #include <compare>
 #include <functional>
@@ -40,27 +42,18 @@ public:
     static constexpr double checkCooldown = 43200; // seconds
     static constexpr qint64 defaultMaximumDownloadSize = qint64(2) * 1024 * 1024 * 1024;
 
-    static QString lastCheckKey()
-    {
-        using namespace Qt::StringLiterals;
-        return u"UpdateChecker.lastCheck"_s;
-    }
-    static QString skipVersionKey()
-    {
-        using namespace Qt::StringLiterals;
-        return u"UpdateChecker.skipVersion"_s;
-    }
-    static QString autoCheckOnStartupKey()
-    {
-        using namespace Qt::StringLiterals;
-        return u"UpdateChecker.autoCheckOnStartup"_s;
-    }
+    static QString lastCheckKey() { return AppSettings::updateLastCheckKey().name; }
+    static QString skipVersionKey() { return AppSettings::updateSkipVersionKey().name; }
+    static QString autoCheckOnStartupKey() { return AppSettings::updateAutoCheckOnStartupKey().name; }
 
     // https://<feed host of this build>/api/lyrantis-version.json
     static QUrl defaultUpdateURL();
 
+    // Stored in the application's settings.
     explicit UpdateChecker(QObject *parent = nullptr);
     explicit UpdateChecker(const QUrl &updateURL, QObject *parent = nullptr);
+    // Stored in the given settings (the application's when null).
+    UpdateChecker(const QUrl &updateURL, AppSettings *settings, QObject *parent = nullptr);
     ~UpdateChecker() override;
 
     bool updateAvailable() const { return m_updateAvailable; }
@@ -132,6 +125,7 @@ private:
     bool m_isDownloading = false;
     double m_downloadProgress = 0;
     const QUrl m_updateURL;
+    QPointer<AppSettings> m_settings;
 
     QNetworkAccessManager *m_network = nullptr;
     UrlOpener m_urlOpener;

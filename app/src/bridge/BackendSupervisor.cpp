@@ -1,0 +1,300 @@
+#include "BackendSupervisor.h"
+
+#include "AppError.h"
+#include "AppLog.h"
+#include "JSONRPCClient.h"
+#include "RPCClientError.h"
+
+#include <QCoreApplication>
+#include <QCoro/QCoroFuture>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QFuture>
+#include <QPointer>
+#include <QPromise>
+#include <QThread>
+
+#include <signal.h>
+
+using namespace Qt::StringLiterals;
+
+// One restart attempt, shared by every call that found the backend gone meanwhile.
+struct BackendSupervisor::ReconnectFlight
+{
+    QPromise<void> promise;
+    QFuture<void> finished;
+};
+
+namespace {
+
+const QString backendModule = u"lyrantis.rpc_server"_s;
+const QString relaunchText = u"Backend crashed and could not be restarted. Please relaunch the app."_s;
+constexpr double startupWaits[] = {1, 2, 3, 5, 8, 10, 15};
+constexpr int startupPolls = int(std::size(startupWaits));
+
+// State letter and start time (in clock ticks since boot) of a process, from /proc.
+std::optional<std::pair<char, QByteArray>> processState(qint64 pid)
+{
+    QFile file(u"/proc/"_s + QString::number(pid) + u"/stat"_s);
+    if (pid <= 0 || !file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray stat = file.readAll();
+    const qsizetype nameEnd = stat.lastIndexOf(')');
+    if (nameEnd < 0)
+        return std::nullopt;
+    const QList<QByteArray> fields = stat.mid(nameEnd + 2).split(' ');
+    // After the name: state is field 3 of the file, start time field 22.
+    if (fields.size() < 20 || fields[0].isEmpty())
+        return std::nullopt;
+    return std::make_pair(fields[0].at(0), fields[19]);
+}
+
+} // namespace
+
+BackendSupervisor::BackendSupervisor(Host *host, QObject *parent) : QObject(parent), m_host(host)
+{ }
+
+// The client is released, not stopped: its child keeps running, and calls still waiting
+// on it get their answers.
+BackendSupervisor::~BackendSupervisor() = default;
+
+void BackendSupervisor::start()
+{
+    // One backend per data folder: a running child is kept.
+    if (m_shuttingDown || (m_client && m_client->isRunning()))
+        return;
+
+    const QString root = m_locator.projectRoot();
+    const QString python = BackendLocator::interpreterPath(root);
+    if (!QFileInfo::exists(python)) {
+        const QString message = u"Python venv not found at "_s + python;
+        m_host->setErrorMessage(message);
+        AppLog::error(message);
+        return;
+    }
+    const QHash<QString, QString> environment =
+        BackendLocator::backendEnvironment(root, m_locator.resolvedDataDirectory());
+
+    // No parent: the client may outlive this object while calls still wait on it.
+    ClientHandle client(new JSONRPCClient(python, backendModule, environment), [](JSONRPCClient *released) {
+        if (QCoreApplication::instance())
+            released->deleteLater(); // may be released from inside one of its own deliveries
+        else
+            delete released;
+    });
+    QPointer<BackendSupervisor> self(this);
+    client->progressHandler = [self](LyrantisProgress progress) {
+        if (self)
+            self->m_host->progressReceived(progress);
+    };
+    client->streamTextHandler = [self](QString text) {
+        if (self)
+            self->m_host->textStreamed(text);
+    };
+    try {
+        client->start();
+    } catch (const AppError &error) {
+        m_host->setErrorMessage(u"Failed to start backend: "_s + error.localizedDescription());
+        AppLog::error(u"Failed to start backend: "_s + error.description());
+        return;
+    }
+
+    releaseClient(false);
+    m_client = std::move(client);
+    trackChild(m_client->processId());
+    AppLog::info(u"Backend started"_s);
+    runStartupPoll();
+}
+
+void BackendSupervisor::stop()
+{
+    releaseClient(true);
+    m_host->setDisconnected();
+}
+
+void BackendSupervisor::releaseClient(bool stopChild)
+{
+    const ClientHandle client = std::exchange(m_client, nullptr);
+    // Stopping fails the calls waiting on it; otherwise each of them keeps the client
+    // until its own answer has come.
+    if (client && stopChild && client->isRunning())
+        client->stop();
+}
+
+void BackendSupervisor::trackChild(qint64 pid)
+{
+    m_children.removeIf([](const TrackedChild &child) { return !isTrackedChildAlive(child); });
+    if (const auto state = processState(pid))
+        m_children.append(TrackedChild{pid, state->second});
+}
+
+bool BackendSupervisor::isTrackedChildAlive(const TrackedChild &child)
+{
+    const auto state = processState(child.pid);
+    return state && state->second == child.startTime && state->first != 'Z' && state->first != 'X';
+}
+
+void BackendSupervisor::shutdown()
+{
+    if (m_shuttingDown)
+        return;
+    m_shuttingDown = true; // no restarts from here on
+    releaseClient(true);
+    m_host->setDisconnected();
+
+    QList<TrackedChild> alive;
+    for (const TrackedChild &child : std::as_const(m_children)) {
+        if (isTrackedChildAlive(child)) {
+            ::kill(pid_t(child.pid), SIGTERM);
+            alive.append(child);
+        }
+    }
+    QElapsedTimer grace;
+    grace.start();
+    while (!alive.isEmpty() && grace.elapsed() < shutdownGraceMs) {
+        QThread::msleep(10);
+        alive.removeIf([](const TrackedChild &child) { return !isTrackedChildAlive(child); });
+    }
+    for (const TrackedChild &child : std::as_const(alive)) {
+        if (isTrackedChildAlive(child))
+            ::kill(pid_t(child.pid), SIGKILL);
+    }
+    m_children.clear();
+}
+
+QCoro::Task<> BackendSupervisor::runStartupPoll()
+{
+    QPointer<BackendSupervisor> self(this);
+    try {
+        for (int poll = 0; poll < startupPolls; ++poll) {
+            if (!self)
+                co_return;
+            auto pause = self->m_host->sleep(startupWaits[poll], Wait::startupPoll);
+            co_await pause;
+            if (!self)
+                co_return;
+            auto status = self->m_host->pollStatus();
+            co_await status;
+            if (!self)
+                co_return;
+            if (self->m_host->isConnected()) {
+                auto load = self->m_host->loadAfterStart();
+                co_await load;
+                co_return;
+            }
+            if (poll + 1 < startupPolls)
+                AppLog::info(u"Backend not ready yet, retrying in "_s + QString::number(startupWaits[poll + 1], 'f', 1)
+                             + u"s..."_s);
+            else
+                self->m_host->setErrorMessage(u"Backend timed out during startup"_s);
+        }
+    } catch (const std::exception &error) {
+        AppLog::error(u"Backend start-up poll ended: "_s + QString::fromUtf8(error.what()));
+    }
+}
+
+// Each call holds the client it was written to until it completes, so a client released
+// meanwhile without being stopped still delivers the call's own answer.
+QCoro::Task<RPCResponse> BackendSupervisor::send(QString method, std::optional<JSONValue> params, double timeout)
+{
+    QPointer<BackendSupervisor> self(this);
+    ClientHandle client = m_client;
+    if (!client) {
+        auto reconnect = attemptReconnect();
+        co_await reconnect;
+        if (!self || !self->m_client)
+            throw RPCClientError::processNotRunning();
+        client = self->m_client;
+        auto call = client->send(method, params, timeout);
+        co_return co_await call;
+    }
+
+    {
+        auto call = client->send(method, params, timeout);
+        try {
+            co_return co_await call;
+        } catch (const RPCClientError &error) {
+            if (error.errorCase() != RPCClientError::Case::processNotRunning)
+                throw;
+        }
+    }
+    // The backend went away while the call waited (or before it was written).
+    if (!self)
+        throw RPCClientError::processNotRunning();
+
+    // A restart that has already put a running backend in place serves this call too.
+    ClientHandle current = self->m_client;
+    const bool replaced = current && current != client && current->isRunning() && !self->m_reconnectFlight;
+    client.reset();
+    if (!replaced) {
+        current.reset();
+        auto reconnect = self->attemptReconnect();
+        co_await reconnect;
+        if (!self || !self->m_client)
+            throw RPCClientError::processNotRunning();
+        current = self->m_client;
+    }
+    auto retry = current->send(method, params, timeout);
+    co_return co_await retry;
+}
+
+QCoro::Task<> BackendSupervisor::attemptReconnect()
+{
+    std::shared_ptr<ReconnectFlight> flight = m_reconnectFlight;
+    if (!flight) {
+        if (m_shuttingDown)
+            throw RPCClientError::processNotRunning();
+        if (m_reconnectAttempts >= maxReconnectAttempts) {
+            m_host->setErrorMessage(relaunchText);
+            throw RPCClientError::processNotRunning();
+        }
+        flight = std::make_shared<ReconnectFlight>();
+        flight->promise.start();
+        flight->finished = flight->promise.future();
+        m_reconnectFlight = flight;
+        runReconnect(flight);
+    }
+    QFuture<void> finished = flight->finished;
+    co_await finished;
+}
+
+QCoro::Task<> BackendSupervisor::runReconnect(std::shared_ptr<ReconnectFlight> flight)
+{
+    QPointer<BackendSupervisor> self(this);
+    try {
+        const int attempt = ++m_reconnectAttempts;
+        const QString count = QString::number(attempt) + u'/' + QString::number(maxReconnectAttempts);
+        AppLog::info(u"Backend disconnected — reconnect attempt "_s + count);
+        m_host->setErrorMessage(u"Reconnecting to backend ("_s + count + u")..."_s);
+        releaseClient(true);
+        m_host->setDisconnected();
+
+        auto backoff = m_host->sleep(attempt * 0.5, Wait::reconnectBackoff);
+        co_await backoff;
+        if (self) {
+            self->m_awaitingRestartConfirmation = true;
+            self->start();
+            auto settle = self->m_host->sleep(1.0, Wait::reconnectSettle);
+            co_await settle;
+            if (self && self->m_host->isConnected())
+                self->confirmRestart();
+        }
+    } catch (const std::exception &error) {
+        AppLog::error(u"Backend restart failed: "_s + QString::fromUtf8(error.what()));
+    }
+    if (self && self->m_reconnectFlight == flight)
+        self->m_reconnectFlight.reset();
+    flight->promise.finish();
+}
+
+// The first successful status after a restart confirms it and gives back the attempts.
+void BackendSupervisor::confirmRestart()
+{
+    if (!m_awaitingRestartConfirmation)
+        return;
+    m_awaitingRestartConfirmation = false;
+    m_reconnectAttempts = 0;
+    AppLog::info(u"Backend reconnected successfully"_s);
+    m_host->setErrorMessage(std::nullopt);
+}

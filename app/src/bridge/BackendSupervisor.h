@@ -1,0 +1,96 @@
+#pragma once
+
+#include "BackendLocator.h"
+#include "RPCModels.h"
+
+#include <QByteArray>
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <memory>
+#include <optional>
+
+class JSONRPCClient;
+
+// Runs the backend child for BackendViewModel: starts it, polls it until it answers, restarts
+// it when it has gone away (shared by every call that found it gone), tracks every child it
+// started and ends them all on quit. The published state stays with the view model, which the
+// supervisor reaches through Host. Lives on the GUI thread.
+class BackendSupervisor : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum class Wait { startupPoll, reconnectBackoff, reconnectSettle };
+
+    static constexpr int maxReconnectAttempts = 3;
+    static constexpr int shutdownGraceMs = 2000;
+
+    // What the supervisor asks of the object it serves.
+    class Host
+    {
+    public:
+        virtual ~Host() = default;
+        virtual QCoro::Task<> sleep(double seconds, Wait kind) = 0;
+        // One status request of the start-up poll (never throws).
+        virtual QCoro::Task<> pollStatus() = 0;
+        // The loading that follows the first answer (never throws).
+        virtual QCoro::Task<> loadAfterStart() = 0;
+        virtual bool isConnected() const = 0;
+        virtual void setDisconnected() = 0;
+        virtual void setErrorMessage(std::optional<QString> message) = 0;
+        virtual void progressReceived(const LyrantisProgress &progress) = 0;
+        virtual void textStreamed(const QString &text) = 0;
+    };
+
+    // `host` must outlive the supervisor.
+    explicit BackendSupervisor(Host *host, QObject *parent = nullptr);
+    ~BackendSupervisor() override;
+
+    BackendLocator &locator() { return m_locator; }
+    const BackendLocator &locator() const { return m_locator; }
+    int reconnectAttempts() const { return m_reconnectAttempts; }
+
+    // Starts the backend child and the start-up poll. Does nothing while a child runs.
+    void start();
+    // Ends the child (termination signal, no wait); waiting calls fail as not running.
+    void stop();
+    // Ends every child started here — termination signal, up to shutdownGraceMs for it to
+    // go, then kill — and restarts nothing after that.
+    void shutdown();
+
+    // Sends one method, restarting a backend that has gone away and sending once more.
+    QCoro::Task<RPCResponse> send(QString method, std::optional<JSONValue> params, double timeout);
+    // Restarts the backend (shared by every call that found it gone at the same time).
+    // Throws RPCClientError::processNotRunning when the attempt is refused.
+    QCoro::Task<> attemptReconnect();
+    // A successful status: confirms a restart that was waiting for it.
+    void confirmRestart();
+
+private:
+    struct ReconnectFlight;
+    struct TrackedChild
+    {
+        qint64 pid = 0;
+        QByteArray startTime; // tells a reused process id apart
+    };
+    // The client is shared by the supervisor and every call still waiting on it: a client
+    // released without being stopped stays until its last waiting call has its answer.
+    using ClientHandle = std::shared_ptr<JSONRPCClient>;
+
+    void releaseClient(bool stopChild);
+    void trackChild(qint64 pid);
+    static bool isTrackedChildAlive(const TrackedChild &child);
+    QCoro::Task<> runStartupPoll();
+    QCoro::Task<> runReconnect(std::shared_ptr<ReconnectFlight> flight);
+
+    Host *m_host;
+    BackendLocator m_locator;
+    ClientHandle m_client;
+    int m_reconnectAttempts = 0;
+    bool m_awaitingRestartConfirmation = false;
+    std::shared_ptr<ReconnectFlight> m_reconnectFlight;
+    bool m_shuttingDown = false;
+    QList<TrackedChild> m_children;
+};

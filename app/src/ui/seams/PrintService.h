@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QMarginsF>
+#include <QRectF>
+#include <QString>
+#include <functional>
+
+class QPainter;
+class QWidget;
+
+// Printing through the print panel (which also offers PDF output).
+class PrintService
+{
+public:
+    struct Job
+    {
+        QString documentName;
+        // Page margins in points.
+        QMarginsF margins{36, 36, 36, 36};
+        // Draws one page; the painter's unit is the point and page is the printable area
+        // with its top-left corner at the origin.
+        std::function<void(QPainter &painter, const QRectF &page)> paint;
+    };
+
+    virtual ~PrintService() = default;
+
+    // Shows the print panel for the job and prints it; false when cancelled or failed.
+    virtual bool print(QWidget *parent, const Job &job) = 0;
+};

@@ -1,0 +1,12 @@
+#include "TestClipboard.h"
+
+void TestClipboard::setText(const QString &text)
+{
+    m_text = text;
+    copies.append(text);
+}
+
+QString TestClipboard::text() const
+{
+    return m_text;
+}

@@ -1,0 +1,24 @@
+#include "TestPrintService.h"
+
+#include <QPainter>
+
+bool TestPrintService::print(QWidget *, const Job &job)
+{
+    jobs.append(job);
+    return result;
+}
+
+QImage TestPrintService::render(const Job &job, qreal scale)
+{
+    const QSizeF sheet(612, 792);
+    QImage image((sheet * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.scale(scale, scale);
+    painter.translate(job.margins.left(), job.margins.top());
+    const QRectF page(0, 0, sheet.width() - job.margins.left() - job.margins.right(),
+                      sheet.height() - job.margins.top() - job.margins.bottom());
+    if (job.paint)
+        job.paint(painter, page);
+    return image;
+}

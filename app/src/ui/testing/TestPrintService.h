@@ -1,0 +1,20 @@
+#pragma once
+
+#include "ui/seams/PrintService.h"
+
+#include <QImage>
+#include <QList>
+
+// Records print jobs and answers with `result` (false: the user cancelled the panel).
+class TestPrintService : public PrintService
+{
+public:
+    QList<Job> jobs;
+    bool result = true;
+
+    bool print(QWidget *parent, const Job &job) override;
+
+    // The job's page drawn on a white US Letter sheet (612 × 792 points) at `scale` pixels a
+    // point, inside the job's margins.
+    static QImage render(const Job &job, qreal scale = 1.0);
+};

@@ -1,0 +1,25 @@
+#pragma once
+
+// Every record the view model publishes or returns, for tests that read them.
+
+#include "bridge/BackendViewModelResults.h"
+#include "bridge/OptionalFeature.h"
+#include "bridge/records/AnalyzeResult.h"
+#include "bridge/records/ArticleInfo.h"
+#include "bridge/records/AudioAnalysisResult.h"
+#include "bridge/records/BackendStatus.h"
+#include "bridge/records/ConfigResponse.h"
+#include "bridge/records/ContentSourceInfo.h"
+#include "bridge/records/ConversationPreview.h"
+#include "bridge/records/EmotionSummary.h"
+#include "bridge/records/FeedInfo.h"
+#include "bridge/records/ForceGraphData.h"
+#include "bridge/records/GraphStats.h"
+#include "bridge/records/IngestResult.h"
+#include "bridge/records/PersonSummary.h"
+#include "bridge/records/Song.h"
+#include "bridge/records/SongSummary.h"
+#include "bridge/records/SourceStatusInfo.h"
+#include "bridge/records/StrategyInfo.h"
+#include "bridge/records/ThemeSummary.h"
+#include "bridge/records/VectorContact.h"
