@@ -41,17 +41,8 @@ void ChatAvatar::paint(QPainter *painter, const QRectF &target, const AgentInfo 
         QRectF source(QPointF(), size);
         source.moveCenter(target.center());
         painter->drawPixmap(source, image, QRectF(image.rect()));
-    } else if (!Icons::paint(painter, target, u"person.crop.circle.fill"_s, Color::brandAccent())) {
-        // A filled circle with a head and shoulders cut out.
-        QPainterPath shape;
-        shape.addEllipse(target);
-        const qreal d = target.width();
-        QPainterPath person;
-        person.addEllipse(QRectF(target.left() + d * 0.34, target.top() + d * 0.18, d * 0.32, d * 0.32));
-        person.addEllipse(QRectF(target.left() + d * 0.18, target.top() + d * 0.56, d * 0.64, d * 0.5));
-        painter->setPen(Qt::NoPen);
-        painter->setBrush(Color::brandAccent());
-        painter->drawPath(shape.subtracted(person.intersected(shape)));
+    } else {
+        Icons::paint(painter, target, u"person.crop.circle.fill"_s, Color::brandAccent());
     }
     painter->restore();
 }

@@ -16,13 +16,13 @@
 #include "ui/InfoBanner.h"
 #include "ui/SymbolView.h"
 #include "ui/TextStyles.h"
+#include "ui/seams/Seams.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListView>
 #include <QMenu>
-#include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
 #include <QShortcut>
@@ -40,6 +40,9 @@ QFrame *divider(QWidget *parent)
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Plain);
     line->setFixedHeight(1);
+    QPalette palette = line->palette();
+    palette.setColor(QPalette::WindowText, palette.color(QPalette::Mid));
+    line->setPalette(palette);
     return line;
 }
 
@@ -311,28 +314,16 @@ void ChatView::showSessionMenu(const QPoint &position)
 void ChatView::confirmDelete(const QUuid &id)
 {
     m_pendingDeleteId = id;
-    if (m_deleteAlert)
-        m_deleteAlert->deleteLater();
-    auto *alert = new QMessageBox(QMessageBox::Warning, u"Delete this session?"_s, u"Delete this session?"_s,
-                                  QMessageBox::NoButton, this);
-    alert->setObjectName(u"deleteSessionAlert"_s);
-    alert->setInformativeText(u"This cannot be undone."_s);
-    QPushButton *deleteButton = alert->addButton(u"Delete"_s, QMessageBox::DestructiveRole);
-    deleteButton->setObjectName(u"confirmDeleteButton"_s);
-    QPushButton *cancel = alert->addButton(u"Cancel"_s, QMessageBox::RejectRole);
-    cancel->setObjectName(u"cancelDeleteButton"_s);
-    alert->setDefaultButton(cancel);
-    alert->setEscapeButton(cancel);
-    alert->setWindowModality(Qt::WindowModal);
-    alert->setAttribute(Qt::WA_DeleteOnClose);
-    connect(alert, &QMessageBox::buttonClicked, this, [this, deleteButton](QAbstractButton *button) {
-        if (button == deleteButton && m_pendingDeleteId && m_store)
-            m_store->deleteConversation(*m_pendingDeleteId);
-        m_pendingDeleteId.reset();
-    });
-    connect(alert, &QDialog::finished, this, [this] { m_pendingDeleteId.reset(); });
-    m_deleteAlert = alert;
-    alert->open();
+    const MessageBoxes::Message alert{
+        MessageBoxes::Icon::Warning,
+        u"Delete this session?"_s,
+        u"Delete this session?"_s,
+        u"This cannot be undone."_s,
+        {{u"Delete"_s, MessageBoxes::Role::Destructive}, {u"Cancel"_s, MessageBoxes::Role::Cancel}}};
+    const int answer = Seams::current().messageBoxes().ask(this, alert);
+    if (answer == 0 && m_pendingDeleteId && m_store)
+        m_store->deleteConversation(*m_pendingDeleteId);
+    m_pendingDeleteId.reset();
 }
 
 void ChatView::syncSelection()

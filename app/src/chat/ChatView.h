@@ -19,7 +19,6 @@ class InfoBanner;
 class PayloadBinding;
 class QLabel;
 class QListView;
-class QMessageBox;
 class QPushButton;
 class QToolButton;
 
@@ -77,6 +76,5 @@ private:
     InfoBanner *m_offlineBanner = nullptr;
     ChatInputField *m_input = nullptr;
     QToolButton *m_send = nullptr;
-    QPointer<QMessageBox> m_deleteAlert;
     bool m_syncingSelection = false;
 };

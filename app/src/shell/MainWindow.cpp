@@ -44,7 +44,7 @@ void MainWindow::buildMenus()
     file->setObjectName(u"fileMenu"_s);
     QAction *newWindow = file->addAction(u"New Window"_s);
     newWindow->setObjectName(u"newWindowAction"_s);
-    newWindow->setShortcuts(QKeySequence::New);
+    newWindow->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N));
     connect(newWindow, &QAction::triggered, this, &MainWindow::newWindowRequested);
     file->addSeparator();
     QAction *close = file->addAction(u"Close Window"_s);

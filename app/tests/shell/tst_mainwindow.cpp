@@ -191,7 +191,7 @@ private Q_SLOTS:
         QAction *newWindow = window->findChild<QAction *>(u"newWindowAction"_s);
         QVERIFY(file->actions().contains(newWindow));
         QCOMPARE(newWindow->text(), u"New Window"_s);
-        QCOMPARE(newWindow->shortcut(), QKeySequence(QKeySequence::New));
+        QCOMPARE(newWindow->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N));
     }
 
     void songWindowsAreKeyedBySongId()
