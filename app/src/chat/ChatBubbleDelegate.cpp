@@ -13,6 +13,10 @@
 #include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -23,6 +27,8 @@ constexpr int avatarGap = 8;
 
 ChatMessageListModel::Kind kindOf(const QModelIndex &index)
 {
+    if (const auto *model = qobject_cast<const ChatMessageListModel *>(index.model()))
+        return model->kindAt(index.row());
     return index.data(ChatMessageListModel::KindRole).value<ChatMessageListModel::Kind>();
 }
 
@@ -68,7 +74,10 @@ ChatBubbleDelegate::BubbleGeometry ChatBubbleDelegate::messageGeometry(const QRe
     const QRect inner = row.adjusted(edgePadding, rowGap / 2, -edgePadding, -rowGap / 2);
     const int avatarWidth = isUser ? 0 : messageAvatarSize + avatarGap;
     const int maxBubble = std::max(40, inner.width() - avatarWidth - minimumSpacer - avatarGap);
-    const QSize textBox = textSize(TextStyles::font(TextStyle::Body), text, maxBubble - 2 * bubblePadding);
+    const QSize textBox = text.size() > longText
+        ? layoutParagraphs(longTextLayout(index.data(ChatMessageListModel::IdentityRole).toString()), text,
+                           maxBubble - 2 * bubblePadding)
+        : textSize(TextStyles::font(TextStyle::Body), text, maxBubble - 2 * bubblePadding);
     const QSize bubbleSize(textBox.width() + 2 * bubblePadding, textBox.height() + 2 * bubblePadding);
     const QFontMetrics timeMetrics(TextStyles::font(TextStyle::Caption2));
 
@@ -88,10 +97,26 @@ ChatBubbleDelegate::BubbleGeometry ChatBubbleDelegate::messageGeometry(const QRe
 
 ChatBubbleDelegate::BubbleGeometry ChatBubbleDelegate::streamingGeometry(const QRect &row, const QString &text) const
 {
+    // Measured once per text and width; painting reuses the measure of the layout.
+    if (m_streamingCache.textSize == text.size() && m_streamingCache.width == row.width()) {
+        BubbleGeometry g = m_streamingCache.geometry;
+        g.avatar.translate(row.topLeft());
+        g.bubble.translate(row.topLeft());
+        g.text.translate(row.topLeft());
+        g.time.translate(row.topLeft());
+        return g;
+    }
+    const BubbleGeometry measured = measureStreaming(QRect(0, 0, row.width(), 0), text);
+    m_streamingCache = {text.size(), row.width(), measured};
+    return streamingGeometry(row, text);
+}
+
+ChatBubbleDelegate::BubbleGeometry ChatBubbleDelegate::measureStreaming(const QRect &row, const QString &text) const
+{
     const QRect inner = row.adjusted(edgePadding, rowGap / 2, -edgePadding, -rowGap / 2);
     const int avatarWidth = streamingAvatarSize + avatarGap;
     const int maxBubble = std::max(40, inner.width() - avatarWidth - minimumSpacer - avatarGap);
-    const QSize textBox = textSize(TextStyles::font(TextStyle::Body), text, maxBubble - 2 * bubblePadding);
+    const QSize textBox = layoutParagraphs(m_streamingText, text, maxBubble - 2 * bubblePadding);
     const QFontMetrics captionMetrics(TextStyles::font(TextStyle::Caption2));
     const int statusHeight = std::max(captionMetrics.height(), 12);
     const int statusWidth = 12 + 4 + captionMetrics.horizontalAdvance(u"writing..."_s);
@@ -106,6 +131,74 @@ ChatBubbleDelegate::BubbleGeometry ChatBubbleDelegate::streamingGeometry(const Q
     return g;
 }
 
+QSize ChatBubbleDelegate::layoutParagraphs(ParagraphText &cache, const QString &text, int width)
+{
+    // The text only grows while a reply streams: finished paragraphs keep their layout and only
+    // the last one is laid out again.
+    if (width != cache.width || !text.startsWith(cache.text)) {
+        cache = ParagraphText();
+        cache.width = width;
+    }
+    if (!cache.paragraphs.isEmpty()) {
+        cache.paragraphs.removeLast();
+        cache.tops.removeLast();
+        cache.widths.removeLast();
+    }
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < cache.paragraphs.size(); ++i)
+        start += cache.paragraphs.at(i)->text().size() + 1;
+    int top =
+        cache.tops.isEmpty() ? 0 : cache.tops.last() + int(std::ceil(cache.paragraphs.last()->boundingRect().height()));
+    const QFont font = TextStyles::font(TextStyle::Body);
+    QTextOption wrapping;
+    wrapping.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    while (true) {
+        const qsizetype end = text.indexOf(u'\n', start);
+        auto layout = std::make_shared<QTextLayout>(text.mid(start, end < 0 ? -1 : end - start), font);
+        layout->setTextOption(wrapping);
+        layout->beginLayout();
+        qreal y = 0;
+        qreal widest = 0;
+        for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
+            line.setLineWidth(width);
+            line.setPosition(QPointF(0, y));
+            y += line.height();
+            widest = std::max(widest, line.naturalTextWidth());
+        }
+        layout->endLayout();
+        cache.paragraphs.append(layout);
+        cache.tops.append(top);
+        cache.widths.append(int(std::ceil(widest)));
+        top += int(std::ceil(y));
+        if (end < 0)
+            break;
+        start = end + 1;
+    }
+    cache.text = text;
+    const int widest = cache.widths.isEmpty() ? 0 : *std::max_element(cache.widths.cbegin(), cache.widths.cend());
+    return QSize(std::min(width, widest), std::max(top, QFontMetrics(font).height()));
+}
+
+void ChatBubbleDelegate::drawParagraphs(QPainter *painter, const ParagraphText &text, const QPoint &topLeft,
+                                        const QRect &row)
+{
+    // Only the paragraphs in the repainted area are drawn.
+    const QRectF visible = painter->hasClipping() ? painter->clipBoundingRect() : QRectF(row);
+    for (qsizetype i = 0; i < text.paragraphs.size(); ++i) {
+        const QTextLayout &layout = *text.paragraphs.at(i);
+        const QPointF origin(topLeft.x(), topLeft.y() + text.tops.at(i));
+        if (layout.boundingRect().translated(origin).intersects(visible))
+            layout.draw(painter, origin);
+    }
+}
+
+ChatBubbleDelegate::ParagraphText &ChatBubbleDelegate::longTextLayout(const QString &identity) const
+{
+    if (!m_longTexts.contains(identity) && m_longTexts.size() >= 32)
+        m_longTexts.clear();
+    return m_longTexts[identity];
+}
+
 int ChatBubbleDelegate::placeholderContentHeight(int width) const
 {
     const QFontMetrics title(TextStyles::boldFont(TextStyle::Title2));
@@ -116,16 +209,23 @@ int ChatBubbleDelegate::placeholderContentHeight(int width) const
 
 QSize ChatBubbleDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    const int width = option.rect.width() > 0 ? option.rect.width() : 400;
+    const int width = m_rowWidth > 0 ? m_rowWidth : (option.rect.width() > 0 ? option.rect.width() : 400);
     const QRect row(0, 0, width, 0);
     switch (kindOf(index)) {
     case ChatMessageListModel::Kind::message: {
-        const QString identity = index.data(ChatMessageListModel::IdentityRole).toString();
-        const auto cached = m_heights.constFind(identity);
-        if (cached != m_heights.cend() && cached->first == width)
-            return QSize(width, cached->second);
+        // Shown messages never change and rows are only added after them: heights are kept by
+        // row until the width changes or the rows are replaced.
+        if (width != m_heightsWidth) {
+            m_heights.clear();
+            m_heightsWidth = width;
+        }
+        const int rowNumber = index.row();
+        if (rowNumber < m_heights.size() && m_heights.at(rowNumber) > 0)
+            return QSize(width, m_heights.at(rowNumber));
         const int height = messageGeometry(row, index).height;
-        m_heights.insert(identity, {width, height});
+        if (rowNumber >= m_heights.size())
+            m_heights.resize(rowNumber + 1, 0);
+        m_heights[rowNumber] = height;
         return QSize(width, height);
     }
     case ChatMessageListModel::Kind::streaming:
@@ -169,8 +269,12 @@ void ChatBubbleDelegate::paintMessage(QPainter *painter, const QStyleOptionViewI
     painter->save();
     painter->setFont(TextStyles::font(TextStyle::Body));
     painter->setPen(palette.color(QPalette::Text));
-    painter->drawText(g.text, Qt::TextWordWrap | Qt::TextWrapAnywhere | Qt::AlignLeft | Qt::AlignTop,
-                      index.data(ChatMessageListModel::ContentRole).toString());
+    const QString text = index.data(ChatMessageListModel::ContentRole).toString();
+    if (text.size() > longText)
+        drawParagraphs(painter, longTextLayout(index.data(ChatMessageListModel::IdentityRole).toString()),
+                       g.text.topLeft(), option.rect);
+    else
+        painter->drawText(g.text, Qt::TextWordWrap | Qt::TextWrapAnywhere | Qt::AlignLeft | Qt::AlignTop, text);
     painter->setFont(TextStyles::font(TextStyle::Caption2));
     painter->setPen(TextStyles::foreground(TextForeground::Tertiary, palette));
     painter->drawText(g.time, (isUser ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter,
@@ -189,7 +293,7 @@ void ChatBubbleDelegate::paintStreaming(QPainter *painter, const QStyleOptionVie
     painter->save();
     painter->setFont(TextStyles::font(TextStyle::Body));
     painter->setPen(palette.color(QPalette::Text));
-    painter->drawText(g.text, Qt::TextWordWrap | Qt::TextWrapAnywhere | Qt::AlignLeft | Qt::AlignTop, text);
+    drawParagraphs(painter, m_streamingText, g.text.topLeft(), option.rect);
     const QColor tertiary = TextStyles::foreground(TextForeground::Tertiary, palette);
     const int mid = g.time.center().y();
     paintSpinner(painter, QRectF(g.time.left(), mid - 6, 12, 12), tertiary);

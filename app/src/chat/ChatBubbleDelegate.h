@@ -5,6 +5,8 @@
 #include <QDateTime>
 #include <QHash>
 #include <QStyledItemDelegate>
+#include <QTextLayout>
+#include <memory>
 
 // Paints the rows of the chat's message area: message bubbles with their time, the
 // placeholder of an empty session, and the thinking and streaming rows with a spinner.
@@ -35,8 +37,18 @@ public:
 
     // The spinners' turn, in degrees; the view advances it while a live row shows.
     void setSpinnerAngle(qreal angle) { m_spinnerAngle = angle; }
-    // The height the placeholder fills (the visible area's).
-    void setAvailableHeight(int height) { m_availableHeight = height; }
+    // Forgets the measured heights (the rows were replaced).
+    void clearHeights()
+    {
+        m_heights.clear();
+        m_longTexts.clear();
+    }
+    // The visible area's size: rows are as wide as it, the placeholder as high.
+    void setAvailableSize(const QSize &size)
+    {
+        m_rowWidth = size.width();
+        m_availableHeight = size.height();
+    }
 
     // The time of day under a bubble, in the locale's short time format.
     static QString timeText(const QDateTime &timestamp);
@@ -52,6 +64,7 @@ private:
     };
     BubbleGeometry messageGeometry(const QRect &row, const QModelIndex &index) const;
     BubbleGeometry streamingGeometry(const QRect &row, const QString &text) const;
+    BubbleGeometry measureStreaming(const QRect &row, const QString &text) const;
     int placeholderContentHeight(int width) const;
 
     void paintMessage(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const;
@@ -63,6 +76,34 @@ private:
     AgentInfo m_agent;
     qreal m_spinnerAngle = 0;
     int m_availableHeight = 0;
-    // Heights of message rows by identity and row width; messages do not change once shown.
-    mutable QHash<QString, QPair<int, int>> m_heights;
+    int m_rowWidth = 0;
+    // Heights of message rows by row, for rows m_heightsWidth wide.
+    mutable QList<int> m_heights;
+    mutable int m_heightsWidth = -1;
+    // The streaming row's last measure (the text only grows, so its length tells it apart).
+    struct StreamingMeasure
+    {
+        qsizetype textSize = -1;
+        int width = -1;
+        BubbleGeometry geometry;
+    };
+    mutable StreamingMeasure m_streamingCache;
+    // Text laid out paragraph by paragraph, for the width it was laid out in. Text that only
+    // grows (a streamed reply) lays out just its last paragraph again.
+    struct ParagraphText
+    {
+        QString text;
+        int width = -1;
+        QList<std::shared_ptr<QTextLayout>> paragraphs;
+        QList<int> tops;
+        QList<int> widths;
+    };
+    mutable ParagraphText m_streamingText;
+    // Layouts of the long messages shown lately, by identity.
+    mutable QHash<QString, ParagraphText> m_longTexts;
+    static constexpr qsizetype longText = 2000;
+    ParagraphText &longTextLayout(const QString &identity) const;
+    // Lays the text out at `width` into the cache; its size.
+    static QSize layoutParagraphs(ParagraphText &cache, const QString &text, int width);
+    static void drawParagraphs(QPainter *painter, const ParagraphText &text, const QPoint &topLeft, const QRect &row);
 };

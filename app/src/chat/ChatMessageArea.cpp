@@ -32,6 +32,20 @@ ChatMessageArea::ChatMessageArea(ChatConversationStore *store, BackendViewModel 
     setModel(m_model);
 
     connect(m_model, &ChatMessageListModel::scrollRequested, this, &ChatMessageArea::scrollToIdentity);
+    // The streaming row grows with its text: its height is measured again.
+    // The streaming row grows with its text: the rows are laid out again only when its height
+    // changed (a new line), otherwise the row is just repainted.
+    connect(m_model, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex &first) {
+        if (m_model->kindAt(first.row()) != ChatMessageListModel::Kind::streaming)
+            return;
+        QStyleOptionViewItem option;
+        initViewItemOption(&option);
+        const int height = m_delegate->sizeHint(option, first).height();
+        if (height != m_streamingHeight) {
+            m_streamingHeight = height;
+            Q_EMIT m_delegate->sizeHintChanged(first);
+        }
+    });
     connect(this, &QListView::clicked, this, &ChatMessageArea::makeSelectable);
 
     m_spinnerTimer.setInterval(80);
@@ -43,15 +57,17 @@ ChatMessageArea::ChatMessageArea(ChatConversationStore *store, BackendViewModel 
             viewport()->update(visualRect(m_model->index(row)));
     });
     connect(m_model, &QAbstractItemModel::rowsInserted, this, &ChatMessageArea::updateSpinner);
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, [this] { m_streamingHeight = -1; });
     connect(m_model, &QAbstractItemModel::rowsRemoved, this, &ChatMessageArea::updateSpinner);
     connect(m_model, &QAbstractItemModel::modelReset, this, &ChatMessageArea::updateSpinner);
+    connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, [this] { m_delegate->clearHeights(); });
     updateSpinner();
 }
 
 void ChatMessageArea::resizeEvent(QResizeEvent *event)
 {
-    m_delegate->setAvailableHeight(event->size().height());
     QListView::resizeEvent(event);
+    m_delegate->setAvailableSize(viewport()->size());
 }
 
 void ChatMessageArea::scrollToIdentity(const QString &identity)

@@ -37,4 +37,5 @@ private:
     QTimer m_spinnerTimer;
     qreal m_spinnerAngle = 0;
     QPersistentModelIndex m_selectable;
+    int m_streamingHeight = -1;
 };

@@ -32,7 +32,7 @@ public:
         TimestampRole,
     };
 
-    static constexpr int streamingIntervalMs = 16;
+    static constexpr int streamingIntervalMs = 33;
 
     ChatMessageListModel(ChatConversationStore *store, BackendViewModel *backend, QObject *parent = nullptr);
 
