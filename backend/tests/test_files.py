@@ -197,20 +197,25 @@ class AnalyzeAudioTest(FileTestCase):
     def test_other_files_are_refused_clearly(self):
         temp = self.backend.temp_dir
         (temp / "song.mp3").write_bytes(b"ID3" + b"\0" * 100)
+        (temp / "song.m4a").write_bytes(b"\0\0\0\x20ftypM4A " + b"\0" * 100)
         (temp / "noise.wav").write_bytes(os.urandom(200))
         (temp / "adpcm.wav").write_bytes(struct.pack("<4sI4s4sIHHIIHH4sI", b"RIFF", 40, b"WAVE", b"fmt ", 16, 2, 1,
                                                      8000, 8000, 1, 4, b"data", 4) + b"\0" * 4)
         (temp / "folder.wav").mkdir()
         (temp / "notes.txt").write_text("hi")
         os.mkfifo(temp / "pipe.wav")
-        cases = {"song.mp3": "Only WAV", "noise.wav": "Cannot read", "adpcm.wav": "Cannot read",
+        cases = {"song.mp3": "Cannot read", "song.m4a": "This audio format", "noise.wav": "Cannot read",
+                 "adpcm.wav": "Cannot read",
                  "folder.wav": "Not a regular file", "missing.wav": "File not found",
                  "notes.txt": "Unsupported file type", "pipe.wav": "Not a regular file"}
         for name, message in cases.items():
             with self.subTest(name):
                 error = self.assert_error("analyze_audio", {"path": str(temp / name), "create_song": True})
                 self.assertTrue(error["message"].startswith(message), error)
-        self.assertIn("WAV", self.assert_error("analyze_audio", {"path": str(temp / "song.mp3")})["data"]["fix"])
+        for name in ("song.mp3", "song.m4a"):
+            self.assertIn("WAV", self.assert_error("analyze_audio", {"path": str(temp / name)})["data"]["fix"])
+        self.assertIn("not recognised", self.assert_error("analyze_audio", {"path": str(temp / "noise.wav")})["data"]
+                      ["detail"])
         self.assert_error("analyze_audio", {}, code=-32602)
         self.assert_error("analyze_audio", {"path": str(temp / "x.wav"), "create_song": "yes"}, code=-32602)
         self.assertEqual([], self.backend.result("list_songs"))

@@ -74,6 +74,8 @@ class FrameTest(unittest.TestCase):
             ("nested 100000 deep", b"[" * 100000 + b"]" * 100000, -32700, None),
             ("array", b"[1,2,3]", -32600, None),
             ("id is an object", b'{"jsonrpc":"2.0","id":{},"method":"status"}', -32600, None),
+            ("id beyond the double range", b'{"jsonrpc":"2.0","id":1e400,"method":"status"}', -32600, None),
+            ("id beyond the range, no method", b'{"jsonrpc":"2.0","id":-1e400}', -32600, None),
             ("no method", b'{"jsonrpc":"2.0","id":"m1"}', -32600, "m1"),
             ("wrong version", b'{"jsonrpc":"1.0","id":"v1","method":"status"}', -32600, "v1"),
             ("params not an object", b'{"jsonrpc":"2.0","id":"p1","method":"status","params":[1]}', -32602, "p1"),

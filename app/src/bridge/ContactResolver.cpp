@@ -88,13 +88,14 @@ QString ContactResolver::normalize(const QString &phone)
             ++count;
         }
     }
+    // A number written with its own country code keeps it.
+    if (!all.isEmpty() && all.constFirst() == u"+")
+        return u"+"_s + digits;
     const bool startsWithOne = count > 0 && characters(digits).constFirst() == u"1";
     if (count == 11 && startsWithOne)
         return u"+"_s + digits;
     if (count == 10)
         return u"+1"_s + digits;
-    if (!all.isEmpty() && all.constFirst() == u"+")
-        return u"+"_s + digits;
     return digits;
 }
 

@@ -42,8 +42,9 @@ public:
     // The name for a handle that equals a stored key exactly, else the handle itself.
     QString resolve(const QString &handle) const;
 
-    // Digits of a phone number in E.164-like form: eleven digits starting with 1 get "+",
-    // ten digits get "+1", a number written with a leading "+" keeps it; else the digits.
+    // Digits of a phone number in E.164-like form: a number written with a leading "+" is
+    // "+" and its digits (its own country code); otherwise eleven digits starting with 1
+    // get "+", ten digits get "+1", and anything else is the digits alone.
     static QString normalize(const QString &phone);
     // The handle-to-name map of some contacts, as the address-book read builds it.
     static QHash<QString, QString> buildMap(const QList<ContactRecord> &contacts);

@@ -6,7 +6,9 @@
 
 #include <QCoreApplication>
 #include <QJsonObject>
+#include <QPointer>
 #include <QProcessEnvironment>
+#include <QSocketNotifier>
 #include <QStringDecoder>
 #include <QTimerEvent>
 #include <QUuid>
@@ -14,6 +16,11 @@
 #include <cmath>
 #include <coroutine>
 #include <cstring>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -156,6 +163,63 @@ QByteArray requestLine(const QString &id, const QString &method, const std::opti
     return line;
 }
 
+// Longest wait in start() for the launch result. Qt starts children with vfork on Linux, so
+// the result is there when QProcess::start() returns; where it forks, a slower result
+// arrives later as errorOccurred(FailedToStart).
+constexpr int launchWaitMilliseconds = 5;
+
+// Bytes read when the pipe reports nothing available: either the end or a spurious wake-up.
+constexpr qsizetype probeSize = 4096;
+
+ssize_t readRetrying(int fd, char *data, qsizetype size)
+{
+    ssize_t read;
+    do {
+        read = ::read(fd, data, size_t(size));
+    } while (read < 0 && errno == EINTR);
+    return read;
+}
+
+// Moves a descriptor above the standard three, so that the child's own redirections of
+// 0, 1 and 2 never overwrite it. Keeps close-on-exec.
+int aboveStandardDescriptors(int fd)
+{
+    if (fd > STDERR_FILENO)
+        return fd;
+    const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    const int savedErrno = errno;
+    ::close(fd);
+    errno = savedErrno;
+    return moved;
+}
+
+// A pipe for the child's standard output: both ends close-on-exec, only the read end
+// non-blocking (the child writes to a blocking pipe, as to any other standard output).
+bool makeOutputPipe(int fds[2])
+{
+    if (::pipe2(fds, O_CLOEXEC) != 0)
+        return false;
+    fds[0] = aboveStandardDescriptors(fds[0]);
+    fds[1] = aboveStandardDescriptors(fds[1]);
+    if (fds[0] < 0 || fds[1] < 0 || ::fcntl(fds[0], F_SETFL, ::fcntl(fds[0], F_GETFL) | O_NONBLOCK) != 0) {
+        const int savedErrno = errno;
+        for (int i = 0; i < 2; ++i)
+            if (fds[i] >= 0)
+                ::close(fds[i]);
+        errno = savedErrno;
+        return false;
+    }
+    return true;
+}
+
+// Reads and drops one chunk of what the pipe holds. False once the output has ended.
+bool discardOutput(int fd)
+{
+    char scratch[65536];
+    const ssize_t read = readRetrying(fd, scratch, sizeof scratch);
+    return read > 0 || (read < 0 && (errno == EAGAIN || errno == EWOULDBLOCK));
+}
+
 int timeoutMilliseconds(double seconds)
 {
     if (!(seconds > 0))
@@ -178,15 +242,14 @@ JSONRPCClient::JSONRPCClient(QString pythonPath, QString moduleName, QHash<QStri
     m_process->setProgram(pythonPath);
     m_process->setArguments({u"-m"_s, moduleName});
     m_process->setProcessEnvironment(childEnvironment);
-    m_process->setProcessChannelMode(QProcess::SeparateChannels);
+    // Standard output goes to the client's own pipe (start()); QProcess keeps standard error.
+    m_process->setProcessChannelMode(QProcess::ForwardedOutputChannel);
 
     // The relay belongs to the process, not to the client: it goes on as long as the child runs.
     QProcess *process = m_process;
     connect(process, &QProcess::readyReadStandardError, process, [process] { relayStandardError(process); });
 
-    connect(process, &QProcess::readyReadStandardOutput, this, &JSONRPCClient::handleReadyRead);
-    connect(process, &QProcess::readChannelFinished, this, &JSONRPCClient::handleEndOfOutput);
-    connect(process, &QProcess::finished, this, &JSONRPCClient::handleEndOfOutput);
+    connect(process, &QProcess::finished, this, &JSONRPCClient::handleProcessGone);
     connect(process, &QProcess::errorOccurred, this, &JSONRPCClient::handleProcessError);
     connect(process, &QProcess::bytesWritten, this, &JSONRPCClient::handleBytesWritten);
 }
@@ -196,31 +259,58 @@ JSONRPCClient::~JSONRPCClient()
     failAllPendingRequests(RPCClientError::processNotRunning());
 
     QProcess *process = std::exchange(m_process, nullptr);
+    QSocketNotifier *notifier = std::exchange(m_outputNotifier, nullptr);
     disconnect(process, nullptr, this, nullptr);
+    if (notifier)
+        disconnect(notifier, nullptr, this, nullptr);
     if (process->state() == QProcess::NotRunning) {
-        process->deleteLater(); // this may run inside one of its signals
+        process->deleteLater(); // this may run inside one of its signals; closes the pipe too
         return;
     }
     // Deleting a running QProcess kills its child. Keep it until the child exits on its own,
     // reading and dropping its output so that it never blocks on a full pipe.
-    connect(process, &QProcess::readyReadStandardOutput, process, [process] { process->readAllStandardOutput(); });
     connect(process, &QProcess::finished, process, &QObject::deleteLater);
-    process->readAllStandardOutput();
+    if (notifier) {
+        const int fd = m_outputFd;
+        connect(notifier, &QSocketNotifier::activated, process, [notifier, fd] {
+            if (!discardOutput(fd))
+                notifier->setEnabled(false);
+        });
+        if (!discardOutput(fd))
+            notifier->setEnabled(false);
+    }
 }
 
 void JSONRPCClient::start()
 {
     if (m_running || m_launched)
         return;
+
+    int fds[2];
+    if (!makeOutputPipe(fds))
+        throw ProcessLaunchError(u"Cannot create the output pipe: "_s + qt_error_string(errno));
+    const int writeEnd = fds[1];
+    // Runs in the child after QProcess's own redirections, right before exec.
+    m_process->setChildProcessModifier([writeEnd] {
+        if (::dup2(writeEnd, STDOUT_FILENO) < 0)
+            ::_exit(127);
+    });
     m_process->start();
-    if (!m_process->waitForStarted(30000)) {
-        const QString message = m_process->errorString();
-        if (m_process->state() != QProcess::NotRunning) {
-            m_process->kill();
-            m_process->waitForFinished(1000);
-        }
-        throw ProcessLaunchError(message);
+    m_process->setChildProcessModifier({});
+    ::close(writeEnd); // the child holds the only write end: its closing is our end of output
+
+    if (m_process->state() == QProcess::Starting)
+        m_process->waitForStarted(launchWaitMilliseconds);
+    if (m_process->state() == QProcess::NotRunning) {
+        ::close(fds[0]);
+        throw ProcessLaunchError(m_process->errorString());
     }
+
+    const int readEnd = fds[0];
+    m_outputFd = readEnd;
+    m_outputNotifier = new QSocketNotifier(readEnd, QSocketNotifier::Read, m_process);
+    connect(m_outputNotifier, &QObject::destroyed, [readEnd] { ::close(readEnd); });
+    connect(m_outputNotifier, &QSocketNotifier::activated, this, &JSONRPCClient::handleOutputReadable);
     m_launched = true;
     m_running = true;
 }
@@ -340,23 +430,36 @@ void JSONRPCClient::scheduleDeliveries()
     Deliveries::schedule(m_deliveries);
 }
 
-void JSONRPCClient::handleReadyRead()
+void JSONRPCClient::handleOutputReadable()
 {
-    readStandardOutput();
-    runDeliveriesNow();
+    if (readOutput())
+        handleEndOfOutput();
+    else
+        runDeliveriesNow();
 }
 
-void JSONRPCClient::readStandardOutput()
+// Reads in one go the bytes the pipe holds and splits them into lines. True when the output
+// has ended.
+bool JSONRPCClient::readOutput()
 {
-    const qint64 available = m_process->bytesAvailable();
-    if (available <= 0)
-        return;
+    if (m_outputFd < 0)
+        return false;
+    int available = 0;
+    if (::ioctl(m_outputFd, FIONREAD, &available) != 0)
+        available = 0;
+    const qsizetype chunk = available > 0 ? qsizetype(available) : probeSize;
     // Read straight behind the bytes already kept: one copy, and only new bytes are searched.
     const qsizetype kept = m_buffer.size();
-    m_buffer.resize(kept + available);
-    const qint64 read = m_process->read(m_buffer.data() + kept, available);
-    m_buffer.resize(kept + qMax<qint64>(read, 0));
-    drainBuffer();
+    m_buffer.resize(kept + chunk);
+    const ssize_t read = readRetrying(m_outputFd, m_buffer.data() + kept, chunk);
+    m_buffer.resize(kept + qMax<qsizetype>(read, 0));
+    if (read > 0) {
+        drainBuffer();
+        return false;
+    }
+    if (read < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+        return false;
+    return true; // the end, or a pipe that can no longer be read
 }
 
 void JSONRPCClient::drainBuffer()
@@ -457,24 +560,45 @@ void JSONRPCClient::handleLine(QByteArrayView line)
         complete(call->waiter, std::move(response));
 }
 
+// The child exited or failed to start after start() returned. Its output has ended too,
+// unless something it started still holds the pipe; what it wrote is in the pipe and read first.
+void JSONRPCClient::handleProcessGone()
+{
+    if (m_outputEnded || !m_launched)
+        return;
+    readOutput();
+    handleEndOfOutput();
+}
+
 void JSONRPCClient::handleEndOfOutput()
 {
     if (m_outputEnded || !m_launched)
         return;
-    readStandardOutput(); // whatever arrived before the end is still delivered first
     m_outputEnded = true;
+    // Closes the read end: anything still writing to the pipe gets EPIPE rather than a full pipe.
+    m_outputNotifier->setEnabled(false);
+    std::exchange(m_outputNotifier, nullptr)->deleteLater(); // may be inside its own signal
+    m_outputFd = -1;
     AppLog::error(u"[RPCClient] Backend stdout closed (EOF)."_s);
     m_running = false;
     m_buffer = QByteArray();
     m_scanned = 0;
     m_skippingLongLine = false;
     failAllPendingRequests(RPCClientError::processNotRunning());
+    deliver([client = QPointer<JSONRPCClient>(this)] {
+        if (client)
+            Q_EMIT client->outputClosed();
+    });
     runDeliveriesNow();
 }
 
 void JSONRPCClient::handleProcessError(QProcess::ProcessError error)
 {
-    if (error == QProcess::WriteError && m_launched) {
+    if (!m_launched)
+        return; // a launch failure within start() is thrown there
+    if (error == QProcess::FailedToStart) {
+        handleProcessGone();
+    } else if (error == QProcess::WriteError) {
         failWrite(m_process->errorString());
         runDeliveriesNow();
     }

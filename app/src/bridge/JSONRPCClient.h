@@ -15,9 +15,13 @@
 #include <memory>
 #include <optional>
 
+class QSocketNotifier;
+
 // Owns one backend child and its pipes and speaks newline-delimited JSON-RPC 2.0 with it.
 // Everything runs on the GUI thread: the child's output is read as it arrives, whole lines
 // are parsed, responses complete their waiting calls and notifications go to the handlers.
+// The client reads the child's standard output from a pipe of its own, so the end of that
+// output is seen even while the child lives on.
 // Handler calls and completions go through one queue, in the order of the lines; the queue
 // runs once a read is fully split (never in the middle of it), or from the event loop for
 // completions that do not come from the child's output (time-outs, stop(), deletion).
@@ -34,8 +38,10 @@ public:
     // calls still waiting complete with processNotRunning.
     ~JSONRPCClient() override;
 
-    // Launches the child and waits only for the launch result. Does nothing while running or
-    // once ended. Throws ProcessLaunchError when the child cannot be launched.
+    // Launches the child without waiting for it (at most a few milliseconds for the launch
+    // result). Does nothing while running or once ended. Throws ProcessLaunchError when the
+    // child cannot be launched (no such program, not executable); a failure the platform
+    // reports only later ends the client's output like an exit would (outputClosed()).
     void start();
     // Writes one request line and waits for its response. Throws RPCClientError (serverError,
     // pipeWriteFailure, processNotRunning, timeout) or JSONCodingError (a non-finite number in
@@ -53,6 +59,13 @@ public:
     // Longest line accepted from the child; a longer one is dropped and logged. Default 256 MiB.
     void setMaximumLineLength(qsizetype bytes) { m_maximumLineLength = bytes; }
 
+Q_SIGNALS:
+    // The child's standard output ended (it exited, crashed or closed it): the client is no
+    // longer running and every waiting call has failed with processNotRunning. Emitted once,
+    // after those failures are delivered. The child may still be alive; stop() ends it.
+    void outputClosed();
+
+public:
     std::function<void(LyrantisProgress)> progressHandler; // set before start(); called on the GUI thread
     std::function<void(QString)> streamTextHandler; // set before start(); called on the GUI thread
 
@@ -68,10 +81,11 @@ private:
     };
     struct Deliveries;
 
-    void handleReadyRead();
-    void readStandardOutput();
+    void handleOutputReadable();
+    bool readOutput();
     void drainBuffer();
     void handleLine(QByteArrayView line);
+    void handleProcessGone();
     void handleEndOfOutput();
     void handleProcessError(QProcess::ProcessError error);
     void handleBytesWritten(qint64 bytes);
@@ -87,6 +101,8 @@ private:
     void scheduleDeliveries();
 
     QProcess *m_process = nullptr;
+    int m_outputFd = -1; // read end of the child's standard output, closed with its notifier
+    QSocketNotifier *m_outputNotifier = nullptr; // a child of m_process
     std::shared_ptr<Deliveries> m_deliveries;
     QByteArray m_buffer; // bytes of the line being received
     qsizetype m_scanned = 0; // bytes of m_buffer already searched for a line feed

@@ -1,7 +1,7 @@
 #include "SongWindow.h"
 
 #include "AppContext.h"
-#include "ScreenPlaceholder.h"
+#include "song/SongWindowView.h"
 
 #include <QKeySequence>
 #include <QShortcut>
@@ -35,8 +35,9 @@ SongWindow::SongWindow(AppContext *context, const QString &songId)
 
 QWidget *SongWindow::createContent()
 {
-    // The song screen of the library takes this place once it exists.
-    return new ScreenPlaceholder(u"Song"_s, this);
+    auto *view = new SongWindowView(m_songId, m_context ? m_context->backend() : nullptr, this);
+    connect(view, &SongWindowView::titleChanged, this, &QWidget::setWindowTitle);
+    return view;
 }
 
 SongWindow *SongWindow::find(AppContext *context, const QString &songId)

@@ -90,6 +90,7 @@ constexpr SymbolEntry symbolTable[] = {
     {"star.fill"_L1, "starred"_L1},
     {"terminal"_L1, "utilities-terminal"_L1},
     {"text.alignleft"_L1, "format-justify-left"_L1},
+    {"tuningfork"_L1, "audio-x-generic"_L1},
     {"wand.and.rays"_L1, "tools-wizard"_L1},
     {"wand.and.stars"_L1, "tools-wizard"_L1},
     {"wand.and.stars.inverse"_L1, "tools-wizard"_L1},

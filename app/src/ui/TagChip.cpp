@@ -15,7 +15,7 @@
 using namespace Qt::StringLiterals;
 
 TagChip::TagChip(const QString &text, QWidget *parent)
-    : QWidget(parent), m_label(new QLabel(text, this)), m_remove(new QToolButton(this))
+    : QWidget(parent), m_label(new QLabel(text, this)), m_remove(new QToolButton(this)), m_tint(Color::brandAccent())
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setFocusPolicy(Qt::TabFocus);
@@ -58,6 +58,19 @@ void TagChip::setRemovable(bool removable)
     refresh();
 }
 
+void TagChip::setTint(const QColor &tint)
+{
+    m_tint = tint;
+    refresh();
+    update();
+}
+
+void TagChip::setAccessibleTexts(const QString &name, const QString &hint, const QString &removeName)
+{
+    m_accessibleTexts = std::array<QString, 3>{name, hint, removeName};
+    refresh();
+}
+
 void TagChip::setSelectable(bool selectable)
 {
     m_selectable = selectable;
@@ -83,9 +96,15 @@ void TagChip::activate()
 
 void TagChip::refresh()
 {
-    const QColor ink = m_selected ? QColor(Qt::white) : Color::brandAccent();
+    const QColor ink = m_selected ? QColor(Qt::white) : m_tint;
     TextStyles::setTextColor(m_label, ink);
     m_remove->setIcon(Icons::icon(u"xmark"_s, ink));
+    if (m_accessibleTexts) {
+        setAccessibleName(m_accessibleTexts->at(0));
+        setAccessibleDescription(m_accessibleTexts->at(1));
+        m_remove->setAccessibleName(m_accessibleTexts->at(2));
+        return;
+    }
     m_remove->setAccessibleName(u"Remove "_s + text());
     setAccessibleName(text());
     setAccessibleDescription(m_selectable ? (m_selected ? u"Selected"_s : u"Not selected"_s) : QString());
@@ -98,7 +117,7 @@ void TagChip::paintEvent(QPaintEvent *)
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath capsule;
     capsule.addRoundedRect(box, box.height() / 2, box.height() / 2);
-    painter.fillPath(capsule, m_selected ? Color::brandAccent() : Color::withOpacity(Color::brandAccent(), 0.12));
+    painter.fillPath(capsule, m_selected ? m_tint : Color::withOpacity(m_tint, 0.12));
     if (hasFocus()) {
         painter.setPen(QPen(palette().color(QPalette::Highlight), 1.5));
         painter.drawPath(capsule);

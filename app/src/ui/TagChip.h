@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QColor>
 #include <QWidget>
+
+#include <array>
+#include <optional>
 
 class QLabel;
 class QToolButton;
@@ -21,6 +25,11 @@ public:
     bool isRemovable() const { return m_removable; }
     void setRemovable(bool removable);
     QToolButton *removeButton() const { return m_remove; }
+
+    // The chip's colour: text, remove glyph and fill (the brand accent until set).
+    void setTint(const QColor &tint);
+    // Accessibility texts that take the place of the defaults (the text, "Remove " + the text).
+    void setAccessibleTexts(const QString &name, const QString &hint, const QString &removeName);
 
     bool isSelectable() const { return m_selectable; }
     void setSelectable(bool selectable);
@@ -48,4 +57,6 @@ private:
     bool m_removable = false;
     bool m_selectable = false;
     bool m_selected = false;
+    QColor m_tint;
+    std::optional<std::array<QString, 3>> m_accessibleTexts;
 };

@@ -4,11 +4,14 @@
 #include "bridge/ProcessLaunchError.h"
 #include "support/StandIn.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -84,6 +87,24 @@ bool processAlive(qint64 pid)
     return pid > 0 && ::kill(pid_t(pid), 0) == 0;
 }
 
+qsizetype openDescriptors()
+{
+    return QDir(u"/proc/self/fd"_s).entryList(QDir::Files | QDir::System).size();
+}
+
+// An executable shell script `body` in `folder`, called with the client's arguments ("$@").
+QString shellScript(const QTemporaryDir &folder, const QString &body)
+{
+    const QString path = folder.filePath(u"launcher.sh"_s);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return {};
+    file.write((u"#!/bin/sh\n"_s + body + u'\n').toUtf8());
+    file.close();
+    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return path;
+}
+
 } // namespace
 
 class TestJSONRPCClient : public QObject
@@ -95,10 +116,10 @@ private:
     std::unique_ptr<JSONRPCClient> m_client;
     std::shared_ptr<QStringList> m_events = std::make_shared<QStringList>();
 
-    JSONRPCClient &startClient(QHash<QString, QString> environment = {})
+    JSONRPCClient &startClient(QHash<QString, QString> environment = {}, const QString &program = python)
     {
         environment.insert(u"PYTHONPATH"_s, fixtures);
-        m_client = std::make_unique<JSONRPCClient>(python, u"scripted_child"_s, environment);
+        m_client = std::make_unique<JSONRPCClient>(program, u"scripted_child"_s, environment);
         m_client->progressHandler = [events = m_events](LyrantisProgress progress) {
             events->append(u"progress:"_s + progress.stage + u':' + QString::number(progress.percent));
         };
@@ -385,22 +406,83 @@ private Q_SLOTS:
         QVERIFY(!waiting->response->result);
     }
 
+    void childExitFailsEveryWaitingCall_data()
+    {
+        QTest::addColumn<double>("delay");
+        QTest::addColumn<bool>("killed");
+        QTest::newRow("exits after a pause") << 0.3 << false;
+        QTest::newRow("exits right after its answer") << 0.0 << false;
+        QTest::newRow("killed") << 0.0 << true;
+    }
+
     void childExitFailsEveryWaitingCall()
     {
+        QFETCH(double, delay);
+        QFETCH(bool, killed);
         startClient();
-        const auto exiting = call(u"exit"_s, JSONValue::object({{u"delay"_s, 0.3}, {u"code"_s, 3}}));
+        QSignalSpy closed(m_client.get(), &JSONRPCClient::outputClosed);
+        const auto a = call(u"hold"_s, std::nullopt, 30), b = call(u"hold"_s, std::nullopt, 30),
+                   c = call(u"hold"_s, std::nullopt, 30);
+        const auto exiting = killed ? call(u"echo"_s, JSONValue(u"before"_s))
+                                    : call(u"exit"_s, JSONValue::object({{u"delay"_s, delay}, {u"code"_s, 3}}));
         QTRY_VERIFY(exiting->done());
-        QVERIFY(exiting->response);
-        const auto a = call(u"hold"_s), b = call(u"hold"_s), c = call(u"hold"_s);
+        QVERIFY(exiting->response); // answered before the end
+        if (killed)
+            ::kill(pid_t(m_client->processId()), SIGKILL);
         QTRY_VERIFY_WITH_TIMEOUT(a->done() && b->done() && c->done(), 5000);
         for (const auto &outcome : {a, b, c})
             QCOMPARE(outcome->errorCase(), RPCClientError::Case::processNotRunning);
         QVERIFY(!m_client->isRunning());
-        QTest::qWait(100);
+        QTest::qWait(200); // the exit is seen twice (end of output, process finished): handled once
         QCOMPARE(m_log, QByteArray("[ERROR] [RPCClient] Backend stdout closed (EOF).\n"));
+        QCOMPARE(closed.count(), 1);
+        for (const auto &outcome : {a, b, c})
+            QCOMPARE(outcome->completions, 1);
         const auto after = call(u"echo"_s);
         QVERIFY(after->done());
         QCOMPARE(after->errorCase(), RPCClientError::Case::processNotRunning);
+    }
+
+    void closedOutputEndsTheClientWhileTheChildLives()
+    {
+        const qsizetype descriptors = openDescriptors();
+        startClient();
+        QSignalSpy closed(m_client.get(), &JSONRPCClient::outputClosed);
+        connect(m_client.get(), &JSONRPCClient::outputClosed, this,
+                [events = m_events] { events->append(u"closed"_s); });
+        const qint64 pid = m_client->processId();
+        const auto a = call(u"hold"_s, std::nullopt, 30), b = call(u"hold"_s, std::nullopt, 30),
+                   c = call(u"hold"_s, std::nullopt, 30);
+        QElapsedTimer clock;
+        clock.start();
+        const auto closing = call(u"close_stdout"_s, std::nullopt, 30);
+        QTRY_VERIFY_WITH_TIMEOUT(a->done() && b->done() && c->done() && closing->done(), 5000);
+        QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(closing->response->result, JSONValue(u"closed"_s));
+        for (const auto &outcome : {a, b, c})
+            QCOMPARE(outcome->errorCase(), RPCClientError::Case::processNotRunning);
+        QVERIFY(!m_client->isRunning());
+        QTRY_COMPARE(closed.count(), 1);
+        // The answer written before the end first, then the failed calls, then the notification.
+        QCOMPARE(*m_events,
+                 (QStringList{u"done:close_stdout"_s, u"done:hold"_s, u"done:hold"_s, u"done:hold"_s, u"closed"_s}));
+        QCOMPARE(m_log, QByteArray("[ERROR] [RPCClient] Backend stdout closed (EOF).\n"));
+        QVERIFY(processAlive(pid)); // nothing ended the child
+
+        const auto after = call(u"echo"_s);
+        QVERIFY(after->done());
+        QCOMPARE(after->errorCase(), RPCClientError::Case::processNotRunning);
+        QTest::qWait(100);
+        QCOMPARE(closed.count(), 1);
+        for (const auto &outcome : {a, b, c})
+            QCOMPARE(outcome->completions, 1);
+
+        // stop() ends the child that closed its output; nothing of it stays open here.
+        m_client->stop();
+        QTRY_VERIFY_WITH_TIMEOUT(!processAlive(pid), 5000);
+        m_client.reset();
+        QTRY_COMPARE(openDescriptors(), descriptors);
+        QCOMPARE(closed.count(), 1);
     }
 
     void unansweredCallTimesOutAlone()
@@ -544,18 +626,85 @@ private Q_SLOTS:
         QCOMPARE(waiting->completions, 1);
     }
 
+    void launchFailure_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("no such program") << u"/nonexistent/lyrantis/python"_s << u"No such file"_s;
+        QTest::newRow("not executable") << fixtures + u"/scripted_child.py"_s << u"Permission denied"_s;
+        QTest::newRow("a folder") << fixtures << u"Permission denied"_s;
+    }
+
     void launchFailure()
     {
-        JSONRPCClient client(u"/nonexistent/lyrantis/python"_s, u"scripted_child"_s, {});
-        try {
-            client.start();
-            QFAIL("start() should have failed");
-        } catch (const ProcessLaunchError &error) {
-            QVERIFY(!error.localizedDescription().isEmpty());
+        QFETCH(QString, program);
+        QFETCH(QString, reason);
+        // Qt itself may keep a descriptor after a failed start (6.4 does): measured, not ours.
+        qsizetype descriptors = openDescriptors();
+        {
+            QProcess bare;
+            bare.start(program, {});
+            bare.waitForStarted();
         }
-        QVERIFY(!client.isRunning());
+        const qsizetype platformKeeps = openDescriptors() - descriptors;
+        descriptors = openDescriptors();
+        JSONRPCClient client(program, u"scripted_child"_s, {});
+        QSignalSpy closed(&client, &JSONRPCClient::outputClosed);
+        // A failed start leaves the client as it was: a second one fails the same way.
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            QElapsedTimer clock;
+            clock.start();
+            try {
+                client.start();
+                QFAIL("start() should have failed");
+            } catch (const ProcessLaunchError &error) {
+                QVERIFY2(error.localizedDescription().contains(reason), qPrintable(error.localizedDescription()));
+            }
+            QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+            QVERIFY(!client.isRunning());
+        }
+        QCOMPARE(openDescriptors(), descriptors + 2 * platformKeeps); // no pipe of ours left behind
         const auto outcome = call(u"echo"_s, std::nullopt, 10, &client);
         QCOMPARE(outcome->errorCase(), RPCClientError::Case::processNotRunning);
+        QTest::qWait(50);
+        QCOMPARE(closed.count(), 0);
+        QCOMPARE(m_log, QByteArray());
+    }
+
+    void startDoesNotWaitForTheChild_data()
+    {
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<bool>("answers");
+        QTest::newRow("ready after a second") << u"sleep 1\nexec '%1' \"$@\""_s.arg(python) << true;
+        QTest::newRow("fails after half a second") << u"sleep 0.5\nexec /nonexistent/lyrantis/python \"$@\""_s << false;
+    }
+
+    void startDoesNotWaitForTheChild()
+    {
+        QFETCH(QString, body);
+        QFETCH(bool, answers);
+        QTemporaryDir folder;
+        const QString launcher = shellScript(folder, body);
+        QVERIFY(!launcher.isEmpty());
+        QElapsedTimer clock;
+        clock.start();
+        startClient({}, launcher);
+        QVERIFY2(clock.elapsed() < 300, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(m_client->isRunning());
+        QSignalSpy closed(m_client.get(), &JSONRPCClient::outputClosed);
+        const auto echo = call(u"echo"_s, JSONValue(u"late"_s), 30); // waits in the pipe meanwhile
+        QTRY_VERIFY_WITH_TIMEOUT(echo->done(), 10000);
+        if (answers) {
+            QVERIFY2(clock.elapsed() >= 900, qPrintable(QString::number(clock.elapsed())));
+            QCOMPARE(echo->response->result, JSONValue(u"late"_s));
+            QVERIFY(m_client->isRunning());
+            QCOMPARE(closed.count(), 0);
+        } else {
+            QCOMPARE(echo->errorCase(), RPCClientError::Case::processNotRunning);
+            QVERIFY(!m_client->isRunning());
+            QTRY_COMPARE(closed.count(), 1);
+            QVERIFY(m_log.contains("[ERROR] [RPCClient] Backend stdout closed (EOF).\n"));
+        }
     }
 
     void releasingTheClientLeavesTheChildRunning()

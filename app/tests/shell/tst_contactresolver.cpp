@@ -55,7 +55,9 @@ private Q_SLOTS:
         QTest::newRow("eleven digits from 1") << u"1-555-123-4567"_s << u"+15551234567"_s;
         QTest::newRow("plus one and blanks") << u"+1 555 123 4567"_s << u"+15551234567"_s;
         QTest::newRow("plus and twelve digits") << u"+44 20 7946 0958"_s << u"+442079460958"_s;
-        QTest::newRow("plus and exactly ten digits") << u"+555 123 4567"_s << u"+15551234567"_s;
+        QTest::newRow("plus and exactly ten digits keeps its country code")
+            << u"+49 89 7888 99"_s << u"+49897888 99"_s.remove(u' ');
+        QTest::newRow("plus and ten digits is not American") << u"+555 123 4567"_s << u"+5551234567"_s;
         QTest::newRow("eleven digits not from 1") << u"44207946095"_s << u"44207946095"_s;
         QTest::newRow("seven digits") << u"555-1234"_s << u"5551234"_s;
         QTest::newRow("no numeric character") << u"ext. only"_s << QString();
@@ -203,22 +205,24 @@ private Q_SLOTS:
         bool failed = true;
         const Records records = store.enumerateContacts(&failed);
         QVERIFY(!failed);
-        // Broken, unfinished and never-ended cards are left out; text files are not read.
-        QCOMPARE(records.size(), 8);
+        // A stray line is skipped and its card kept; unfinished and never-ended cards are
+        // left out; text files are not read.
+        QCOMPARE(records.size(), 9);
         QCOMPARE(records[0],
                  person(u"Alice"_s, u"Smith"_s, {u"(555) 123-4567"_s, u"+1 555 987 6543"_s},
                         {u"Alice.Smith@Example.com"_s}));
         // Folded across a line break in the middle of a multi-byte name; a tel: address.
         QCOMPARE(records[1], person(u"B\u00e1o"_s, u"Nguy\u1ec5n"_s, {u"+44-20-7946-0958"_s}, {u"bao@example.org"_s}));
-        // A person without a structured name is named by the formatted name.
-        QCOMPARE(records[2], person(u"Carol Jones"_s, QString(), {QString(), u"ext. only"_s}));
+        // A person without a structured name is named by the formatted name; an empty number is left out.
+        QCOMPARE(records[2], person(u"Carol Jones"_s, QString(), {u"ext. only"_s}));
         // An organisation is not.
         QCOMPARE(records[3], person(QString(), QString(), {u"+1 800 555 0000"_s}));
         QCOMPARE(records[4], person(QString(), QString(), {u"555-0000"_s}));
-        QCOMPARE(records[5], person(u"Frank"_s, u"O;Brien, Jr."_s, {u"555-3333"_s}));
-        // A file that is no UTF-8 is read as Latin-1.
-        QCOMPARE(records[6], person(u"J\u00fcrgen"_s, u"M\u00fcller"_s, {u"030 1234567"_s}));
-        QCOMPARE(records[7], person(u"Alicia"_s, u"Smith"_s, {u"+1 555 987 6543"_s}));
+        QCOMPARE(records[5], person(u"Dave"_s, u"Broken"_s, {u"555-1111"_s}));
+        QCOMPARE(records[6], person(u"Frank"_s, u"O;Brien, Jr."_s, {u"555-3333"_s}));
+        // A value that is no UTF-8 is read as Latin-1.
+        QCOMPARE(records[7], person(u"J\u00fcrgen"_s, u"M\u00fcller"_s, {u"030 1234567"_s}));
+        QCOMPARE(records[8], person(u"Alicia"_s, u"Smith"_s, {u"+1 555 987 6543"_s}));
     }
 
     void vCardFolderThroughTheResolver()
@@ -236,7 +240,7 @@ private Q_SLOTS:
             {u"+10301234567"_s, u"J\u00fcrgen M\u00fcller"_s},
             {u"555-3333"_s, u"Frank O;Brien, Jr."_s},
             {u"+1 800 555 0000"_s, u"+1 800 555 0000"_s},
-            {u"555-1111"_s, u"555-1111"_s},
+            {u"555-1111"_s, u"Dave Broken"_s},
             {u"555-2222"_s, u"555-2222"_s},
             {u"555-4444"_s, u"555-4444"_s},
             {u"555-9999"_s, u"555-9999"_s},
@@ -256,9 +260,21 @@ private Q_SLOTS:
         QCOMPARE(VCardContactStore(plain.fileName()).requestAccess(), ContactStore::Access::error);
 
         VCardContactStore store(dir.path());
-        QCOMPARE(store.enumerateContacts(nullptr).size(), 1);
-        store.setMaximumFileSize(16);
-        QCOMPARE(store.enumerateContacts(nullptr).size(), 0);
+        bool failed = true;
+        QCOMPARE(store.enumerateContacts(&failed).size(), 1);
+        QVERIFY(!failed);
+        // A file that cannot be read is reported; the others are still read.
+        QFile locked(dir.path() + u"/locked.vcf"_s);
+        QVERIFY(locked.open(QIODevice::WriteOnly));
+        locked.write("BEGIN:VCARD\nN:Hidden;Hilda\nEND:VCARD\n");
+        locked.close();
+        QVERIFY(locked.setPermissions(QFileDevice::Permissions()));
+        if (QFileInfo(locked.fileName()).isReadable())
+            QSKIP("running as a user who reads every file");
+        StderrCapture log;
+        QCOMPARE(store.enumerateContacts(&failed).size(), 1);
+        QVERIFY(failed);
+        QVERIFY(log.text().contains(u"[ERROR] [Contacts] Could not read "_s + locked.fileName()));
     }
 
     void defaultFolderFollowsTheOverride()

@@ -1,147 +1,117 @@
-"""Fetching web pages and feeds over HTTP(S), and reading RSS 2.0, RSS 1.0, Atom and
-plain HTML into article records."""
+"""Fetching web pages and feeds over HTTP(S) and reading them into article records: feeds with
+feedparser (every RSS and Atom version, encodings, xml:base, base64 and HTML content, dates),
+pages with readability (the article without navigation, comments and related boxes), HTML to
+text with a block-aware walk over lxml's tree (blocks, list items, table rows and <br> on lines
+of their own, cells apart)."""
 
-import email.utils
 import datetime
-import html
-import html.parser
-import http.client
+import email.utils
+import hashlib
+import io
 import re
-import urllib.error
+import time
 import urllib.parse
-import urllib.request
-import xml.etree.ElementTree as ET
+import warnings
 
-TIMEOUT_SECONDS = 10
-MAX_BYTES = 5 * 1024 * 1024
+from lyrantis import webfetch
+
+MAX_BYTES = webfetch.MAX_BYTES
 USER_AGENT = "Lyrantis/1.0 (article fetcher)"
 SUMMARY_CHARS = 280
 
+FetchError = webfetch.FetchError
 
-class FetchError(Exception):
-    """A fetch or parse that failed, with a message fit for the user."""
-
-
-class _HttpOnlyRedirects(urllib.request.HTTPRedirectHandler):
-    def redirect_request(self, req, fp, code, msg, headers, newurl):
-        if urllib.parse.urlsplit(newurl).scheme.lower() not in ("http", "https"):
-            raise FetchError(f"Refused a redirect to a non-web address ({newurl})")
-        return super().redirect_request(req, fp, code, msg, headers, newurl)
+FEED_TYPES = ("application/rss+xml", "application/atom+xml", "application/rdf+xml")
+PAGE_TYPES = ("text/html", "application/xhtml+xml")
 
 
-_opener = urllib.request.build_opener(_HttpOnlyRedirects())
-
-
-def fetch(url, timeout=TIMEOUT_SECONDS):
-    """GETs the address; returns (body bytes, content type, charset, final url)."""
-    request = urllib.request.Request(url, headers={
+def fetch(url, timeout=None):
+    """GETs the address within the time limit as a whole; returns (body bytes, content type, charset, final url)."""
+    response = webfetch.request(url, headers={
         "User-Agent": USER_AGENT,
         "Accept": "application/rss+xml, application/atom+xml, application/xml, text/xml, text/html;q=0.9, */*;q=0.5",
-    })
-    try:
-        with _opener.open(request, timeout=timeout) as response:
-            body = response.read(MAX_BYTES + 1)
-            if len(body) > MAX_BYTES:
-                raise FetchError(f"The document at {url} is larger than {MAX_BYTES // (1024 * 1024)} MB")
-            content_type = response.headers.get_content_type() or ""
-            charset = response.headers.get_content_charset()
-            return body, content_type, charset, response.geturl()
-    except FetchError:
-        raise
-    except urllib.error.HTTPError as exc:
-        raise FetchError(f"The server answered {exc.code} {exc.reason} for {url}") from None
-    except urllib.error.URLError as exc:
-        reason = exc.reason
-        if isinstance(reason, OSError) and reason.strerror:
-            reason = reason.strerror
-        raise FetchError(f"Could not reach {url}: {reason}") from None
-    except TimeoutError:
-        raise FetchError(f"Timed out after {timeout} s fetching {url}") from None
-    except (OSError, ValueError, http.client.HTTPException) as exc:
-        raise FetchError(f"Could not fetch {url}: {exc}") from None
+    }, timeout=timeout, max_bytes=MAX_BYTES)
+    return response.body, response.content_type, response.charset, response.url
 
 
 # --- HTML to text ----------------------------------------------------------------
 
-_SKIP_TAGS = {"script", "style", "noscript", "template", "svg", "nav", "footer", "header", "form", "aside"}
-_BLOCK_TAGS = {"p", "h1", "h2", "h3", "h4", "li", "blockquote", "pre"}
-
-
-class _PageReader(html.parser.HTMLParser):
-    def __init__(self, loose=False):
-        super().__init__(convert_charrefs=True)
-        self.loose = loose
-        self.title = ""
-        self.h1 = ""
-        self.meta = {}
-        self.blocks = []
-        self._skip = 0
-        self._in_title = False
-        self._block = None
-        self._block_tag = None
-
-    def handle_starttag(self, tag, attrs):
-        attrs = {k.lower(): (v or "") for k, v in attrs}
-        if tag in _SKIP_TAGS:
-            self._skip += 1
-        elif tag == "title":
-            self._in_title = True
-        elif tag == "meta":
-            key = (attrs.get("property") or attrs.get("name") or "").lower()
-            if key and "content" in attrs and key not in self.meta:
-                self.meta[key] = attrs["content"].strip()
-        elif tag in _BLOCK_TAGS and not self._skip:
-            self._flush()
-            self._block, self._block_tag = [], tag
-        elif tag == "br" and self._block is not None:
-            self._block.append(" ")
-
-    def handle_endtag(self, tag):
-        if tag in _SKIP_TAGS and self._skip:
-            self._skip -= 1
-        elif tag == "title":
-            self._in_title = False
-        elif tag == self._block_tag:
-            self._flush()
-
-    def handle_data(self, data):
-        if self._in_title:
-            self.title += data
-        elif not self._skip and self._block is not None:
-            self._block.append(data)
-
-    def _flush(self):
-        if self._block is not None:
-            text = _squash("".join(self._block))
-            if text:
-                if self._block_tag == "h1" and not self.h1:
-                    self.h1 = text
-                elif self._block_tag != "h1":
-                    self.blocks.append(text)
-        # A feed description is a fragment whose text may stand outside any block.
-        self._block, self._block_tag = ([], "div") if self.loose else (None, None)
-
-    def close(self):
-        super().close()
-        self._flush()
+_SKIP_TAGS = {"script", "style", "noscript", "template", "svg", "head", "title", "iframe", "object", "select",
+              "button"}
+_BLOCK_TAGS = {"p", "div", "section", "article", "main", "h1", "h2", "h3", "h4", "h5", "h6", "ul", "ol", "dl",
+               "blockquote", "pre", "table", "figure", "figcaption", "hr", "address", "details", "caption", "center",
+               "header", "footer", "aside", "nav", "form", "fieldset"}
+_LINE_TAGS = {"br", "li", "tr", "dt", "dd", "summary"}
+_CELL_TAGS = {"td", "th"}
+_CELL = "\x1f"
+_PARAGRAPH = "\x1e"
+_BREAKS = dict([(tag, _PARAGRAPH) for tag in _BLOCK_TAGS] + [(tag, "\n") for tag in _LINE_TAGS - {"br"}]
+               + [(tag, _CELL) for tag in _CELL_TAGS])
+# Page parts that are never the article.
+_CHROME = ("//nav | //aside | //footer | //form | //script | //style | //noscript | //template"
+           " | //*[@role='navigation' or @role='complementary' or @role='contentinfo' or @role='banner']")
 
 
 def _squash(text):
     return re.sub(r"\s+", " ", text).strip()
 
 
+def _flat(text):
+    """Whitespace runs of a text node as single spaces (ends kept)."""
+    return re.sub(r"\s+", " ", text) if text else ""
+
+
+def _tree_text(root):
+    """Visible text under an lxml element: paragraphs apart by a blank line, lines within them by a
+    newline, table cells by " | ". Walked without recursion, so no nesting depth is too deep."""
+    parts = []
+    stack = [(root, False)]
+    while stack:
+        element, ended = stack.pop()
+        tag = element.tag.lower() if isinstance(element.tag, str) else None  # None: comments and the like
+        if ended:
+            parts.append(_BREAKS.get(tag, ""))
+            if element is not root:
+                parts.append(_flat(element.tail))
+            continue
+        if tag is None or tag in _SKIP_TAGS:
+            parts.append(_flat(element.tail))
+            continue
+        parts.append(_BREAKS.get(tag, "") if tag != "br" else "\n")
+        parts.append(_flat(element.text))
+        stack.append((element, True))
+        stack.extend((child, False) for child in reversed(element))
+    paragraphs = []
+    for block in "".join(parts).split(_PARAGRAPH):
+        lines = [" | ".join(c for c in (cell.strip() for cell in line.split(_CELL)) if c) for line in block.split("\n")]
+        lines = [line for line in lines if line]
+        if lines:
+            paragraphs.append("\n".join(lines))
+    return "\n\n".join(paragraphs)
+
+
+def _without_declaration(text):
+    """lxml refuses a str that starts with an XML declaration naming an encoding."""
+    stripped = text.lstrip("\ufeff \t\r\n")
+    if stripped.startswith("<?xml"):
+        end = stripped.find("?>")
+        return stripped[end + 2:] if end >= 0 else ""
+    return text
+
+
 def html_to_text(fragment):
-    """Visible text of an HTML fragment (feed descriptions), one paragraph per line."""
-    if not fragment:
+    """Visible text of an HTML fragment (feed content, titles): block-aware, as _tree_text."""
+    if not fragment or not fragment.strip():
         return ""
-    if "<" not in fragment:
-        return _squash(html.unescape(fragment))
-    reader = _PageReader(loose=True)
-    reader._block, reader._block_tag = [], "div"
-    reader.feed(fragment)
-    reader.close()
-    parts = ([reader.h1] if reader.h1 else []) + reader.blocks
-    return "\n\n".join(parts)
+    import lxml.html
+    from lxml import etree
+    if "<" not in fragment and "&" not in fragment:
+        return _squash(fragment)
+    try:
+        root = lxml.html.fragment_fromstring(_without_declaration(fragment), create_parent="div")
+    except (etree.ParserError, ValueError):
+        return _squash(fragment)
+    return _tree_text(root)
 
 
 def summarize(text):
@@ -152,66 +122,86 @@ def summarize(text):
     return cut.rstrip(",.;:") + "…"
 
 
-def _decode(body, charset):
-    for candidate in (charset, "utf-8"):
-        if candidate:
-            try:
-                return body.decode(candidate)
-            except (LookupError, UnicodeDecodeError):
-                pass
-    return body.decode("latin-1")
+def decode_body(body, charset):
+    """A document's text in its declared charset; an unknown or unusable charset falls back to
+    UTF-8, and bytes that do not decode become U+FFFD."""
+    if charset:
+        try:
+            return body.decode(charset, errors="replace")
+        except (LookupError, ValueError):
+            pass
+    return body.decode("utf-8", errors="replace")
+
+
+_META_CHARSET = re.compile(rb"""<meta[^>]{0,200}?charset\s*=\s*["']?([A-Za-z0-9._:-]{1,40})""", re.IGNORECASE)
+
+
+def _page_source(body, charset):
+    """The page as text: the HTTP charset, else a byte order mark, else a <meta> charset near the
+    top, else UTF-8 when it decodes, else windows-1252."""
+    if not charset:
+        for mark, name in ((b"\xef\xbb\xbf", "utf-8-sig"), (b"\xff\xfe", "utf-16"), (b"\xfe\xff", "utf-16")):
+            if body.startswith(mark):
+                charset = name
+                break
+    if not charset:
+        declared = _META_CHARSET.search(body[:4096])
+        if declared:
+            charset = declared.group(1).decode("ascii")
+    if charset:
+        return decode_body(body, charset)
+    try:
+        return body.decode("utf-8")
+    except UnicodeDecodeError:
+        return body.decode("cp1252", errors="replace")
 
 
 def read_page(body, charset, url):
-    """Title, author, date, summary and paragraph text of an HTML page."""
-    reader = _PageReader()
+    """Title, author, date, summary and the article's text of an HTML page."""
+    import lxml.html
+    from lxml import etree
+    from readability import Document
     try:
-        reader.feed(_decode(body, charset))
-        reader.close()
-    except Exception as exc:  # html.parser is lenient; anything left is a broken document
-        raise FetchError(f"Could not read the page at {url}: {exc}") from None
-    text = "\n\n".join(reader.blocks)
+        tree = lxml.html.document_fromstring(_without_declaration(_page_source(body, charset)))
+    except (etree.ParserError, ValueError):
+        raise FetchError(f"No readable text found at {url}") from None
+    meta = {}
+    for element in tree.iter("meta"):
+        key = (element.get("property") or element.get("name") or "").strip().lower()
+        if key and key not in meta and element.get("content"):
+            meta[key] = _squash(element.get("content"))
+    heading = next((_squash(h.text_content()) for h in tree.iter("h1") if h.text_content().strip()), "")
+    page_title = next((_squash(t.text_content()) for t in tree.iter("title")), "")
+    for element in tree.xpath(_CHROME):
+        if element.getparent() is not None:
+            element.drop_tree()
+    try:
+        article_html = Document(lxml.html.tostring(tree, encoding="unicode"), url=url).summary(html_partial=True)
+        text = html_to_text(article_html)
+    except Exception as exc:  # readability gives up on some documents with its own exception types
+        raise FetchError(f"Could not read the page at {url}: {exc or type(exc).__name__}") from None
+    title = meta.get("og:title") or heading or page_title or urllib.parse.urlsplit(url).hostname or url
+    paragraphs = text.split("\n\n")
+    if paragraphs and paragraphs[0] in (heading, title):
+        text = "\n\n".join(paragraphs[1:])
     if not text.strip():
         raise FetchError(f"No readable text found at {url}")
-    title = (reader.meta.get("og:title") or reader.h1 or _squash(reader.title)
-             or urllib.parse.urlsplit(url).hostname or url)
     article = {
         "title": title,
         "url": url,
         "text": text,
-        "summary": reader.meta.get("description") or reader.meta.get("og:description") or summarize(text),
+        "summary": meta.get("description") or meta.get("og:description") or summarize(text),
     }
-    author = reader.meta.get("author") or reader.meta.get("article:author")
+    author = meta.get("author") or meta.get("article:author")
     if author:
         article["author"] = author
-    published = _normalise_date(reader.meta.get("article:published_time") or reader.meta.get("date"))
+    published = _normalise_date(meta.get("article:published_time") or meta.get("date"))
     if published:
         article["published"] = published
     return article
 
 
 # --- Feeds ------------------------------------------------------------------------
-
-def _local(tag):
-    return tag.rsplit("}", 1)[-1] if isinstance(tag, str) else ""
-
-
-def _child(element, *names):
-    for child in element:
-        if _local(child.tag) in names:
-            return child
-    return None
-
-
-def _child_text(element, *names):
-    for name in names:
-        child = _child(element, name)
-        if child is not None:
-            text = "".join(child.itertext()).strip()
-            if text:
-                return text
-    return ""
-
 
 def _normalise_date(value):
     """An RFC 822 or ISO 8601 date as YYYY-MM-DDTHH:MM:SS in UTC; None when unreadable."""
@@ -229,82 +219,139 @@ def _normalise_date(value):
     if moment is None:
         return None
     if moment.tzinfo is not None:
-        moment = moment.astimezone(datetime.timezone.utc).replace(tzinfo=None)
+        try:
+            moment = moment.astimezone(datetime.timezone.utc).replace(tzinfo=None)
+        except OverflowError:
+            return None
     return moment.strftime("%Y-%m-%dT%H:%M:%S")
 
 
 def looks_like_feed(body, content_type):
-    if content_type in ("application/rss+xml", "application/atom+xml", "application/rdf+xml"):
+    if content_type in FEED_TYPES:
         return True
-    if content_type in ("text/html", "application/xhtml+xml"):
+    if content_type in PAGE_TYPES:
         return False
-    head = body[:1024].lstrip().lower()
-    return head.startswith(b"<?xml") or head.startswith(b"<rss") or head.startswith(b"<feed") \
-        or head.startswith(b"<rdf:rdf")
+    head = body[:4096]
+    for mark in (b"\xef\xbb\xbf",):
+        if head.startswith(mark):
+            head = head[len(mark):]
+    # Past blank lines, comments, the XML declaration, processing instructions and a doctype.
+    while True:
+        head = head.lstrip()
+        closing = next((end for start, end in ((b"<?", b"?>"), (b"<!--", b"-->"), (b"<!doctype", b">"))
+                        if head[:len(start)].lower() == start), None)
+        if closing is None:
+            break
+        cut = head.find(closing)
+        if cut < 0:
+            return False
+        head = head[cut + len(closing):]
+    head = head.lower()
+    return head.startswith(b"<rss") or head.startswith(b"<feed") or head.startswith(b"<rdf:rdf")
 
 
-def read_feed(body, url):
-    """The feed's title and its items as article records (newest first, as listed)."""
+def _text_of(entry, key):
+    """A feedparser text construct as plain text (HTML ones through html_to_text)."""
+    value = entry.get(key) or ""
+    detail = entry.get(key + "_detail") or {}
+    if "html" in (detail.get("type") or "") or "<" in value or "&" in value:
+        return html_to_text(value)
+    return _squash(value)
+
+
+def _body_of(entry):
+    """The fullest content of an entry as text: its content elements, else its summary."""
+    best = ""
+    for content in entry.get("content") or []:
+        value = content.get("value") or ""
+        text = html_to_text(value) if "html" in (content.get("type") or "html") else _squash(value)
+        if len(text) > len(best):
+            best = text
+    return best or _text_of(entry, "summary")
+
+
+def _media_of(entry):
+    """Addresses of an entry's enclosures and images."""
+    found = [link.get("href") for link in entry.get("enclosures") or []]
+    found += [media.get("url") for key in ("media_content", "media_thumbnail") for media in entry.get(key) or []]
+    image = entry.get("image")
+    if isinstance(image, dict):
+        found.append(image.get("href") or image.get("url"))
+    return [address for address in found if isinstance(address, str) and address.strip()]
+
+
+def _published(entry):
+    for key in ("published_parsed", "updated_parsed", "created_parsed"):
+        moment = entry.get(key)
+        if moment:
+            try:
+                return time.strftime("%Y-%m-%dT%H:%M:%S", moment)
+            except (TypeError, ValueError, OverflowError):
+                pass
+    return None
+
+
+def _digest(*parts):
+    return hashlib.sha256("\x00".join(parts).encode("utf-8", errors="replace")).hexdigest()[:24]
+
+
+def read_feed(body, url, content_type=None, charset=None):
+    """The feed's title and its items as article records (in feed order). Each item has a "guid":
+    its id, else its link, else its first enclosure or image, else a hash of its content; items
+    that share an id but differ get the id with a hash of their content."""
+    with warnings.catch_warnings():  # feedparser 6.0 imports the deprecated cgi module
+        warnings.simplefilter("ignore", DeprecationWarning)
+        import feedparser
+    # No content-location: ids stay as the feed writes them (feedparser would resolve them like
+    # links), so they match the ones stored before; links are resolved against the address below.
+    headers = {}
+    if content_type:
+        headers["content-type"] = content_type + (f"; charset={charset}" if charset else "")
     try:
-        root = ET.fromstring(body)
-    except ET.ParseError as exc:
-        raise FetchError(f"The feed at {url} is not valid XML ({exc})") from None
-    kind = _local(root.tag)
-    items = []
-    if kind == "rss":
-        channel = _child(root, "channel")
-        if channel is None:
-            raise FetchError(f"The feed at {url} has no channel")
-        feed_title = _child_text(channel, "title")
-        entries = [e for e in channel if _local(e.tag) == "item"]
-    elif kind == "RDF":
-        channel = _child(root, "channel")
-        feed_title = _child_text(channel, "title") if channel is not None else ""
-        entries = [e for e in root if _local(e.tag) == "item"]
-    elif kind == "feed":
-        feed_title = _child_text(root, "title")
-        entries = [e for e in root if _local(e.tag) == "entry"]
-    else:
-        raise FetchError(f"The document at {url} is not an RSS or Atom feed")
-
-    for entry in entries:
-        if kind == "feed":
-            link = ""
-            for candidate in entry:
-                if _local(candidate.tag) == "link" and candidate.get("rel", "alternate") == "alternate":
-                    link = candidate.get("href", "").strip()
-                    break
-            body_html = _child_text(entry, "content") or _child_text(entry, "summary")
-            summary_html = _child_text(entry, "summary")
-            author_el = _child(entry, "author")
-            author = _child_text(author_el, "name") if author_el is not None else ""
-            published = _child_text(entry, "published", "updated")
-            guid = _child_text(entry, "id")
-        else:
-            link = _child_text(entry, "link")
-            body_html = _child_text(entry, "encoded") or _child_text(entry, "description")
-            summary_html = _child_text(entry, "description")
-            author = _child_text(entry, "creator", "author")
-            published = _child_text(entry, "pubDate", "date")
-            guid = _child_text(entry, "guid")
-        title = _squash(html.unescape(_child_text(entry, "title")))
-        if link:
-            link = urllib.parse.urljoin(url, link)
-        text = html_to_text(body_html)
-        if not title and not text:
+        # A file object, never the bytes themselves: feedparser would take a string for a path or address.
+        parsed = feedparser.parse(io.BytesIO(body), response_headers=headers)
+    except Exception as exc:  # a third-party parser on outside input
+        raise FetchError(f"Could not read the feed at {url} ({type(exc).__name__})") from None
+    items, seen = [], {}
+    for entry in parsed.entries:
+        title = _text_of(entry, "title")
+        text = _body_of(entry)
+        link = (entry.get("link") or "").strip()
+        if entry.get("guidislink") and urllib.parse.urlsplit(link).scheme.lower() not in webfetch.WEB_SCHEMES:
+            link = ""  # a guid that is no web address is no link
+        media = _media_of(entry)
+        if not (title or text or link or media):
             continue
+        digest = _digest(title, text, link, *media)
+        guid = (entry.get("id") or "").strip() or link or (media[0] if media else "") or "sha256:" + digest
+        if guid in seen:
+            if seen[guid] == digest:
+                continue  # the same item listed twice
+            guid = f"{guid}#{digest}"
+        seen[guid] = digest
         article = {
-            "title": title or summarize(text)[:80],
-            "text": text or title,
-            "summary": summarize(html_to_text(summary_html) or text),
-            "guid": guid or link or title,
+            "title": title or summarize(text)[:80] or _name_of(link or media[0]),
+            "text": text or title or "\n".join([link] + media).strip(),
+            "summary": summarize(_text_of(entry, "summary") or text or title),
+            "guid": guid,
         }
         if link:
-            article["url"] = link
+            article["url"] = urllib.parse.urljoin(url, link)
+        author = _squash(entry.get("author") or "")
         if author:
-            article["author"] = _squash(author)
-        date = _normalise_date(published)
-        if date:
-            article["published"] = date
+            article["author"] = author
+        published = _published(entry)
+        if published:
+            article["published"] = published
         items.append(article)
-    return {"title": _squash(feed_title), "items": items}
+    if not items:
+        if parsed.get("bozo") and not isinstance(parsed.get("bozo_exception"), feedparser.CharacterEncodingOverride):
+            raise FetchError(f"The feed at {url} is not valid XML ({parsed.get('bozo_exception')})")
+        if not parsed.get("version"):
+            raise FetchError(f"The document at {url} is not an RSS or Atom feed")
+    return {"title": _text_of(parsed.feed, "title"), "items": items}
+
+
+def _name_of(address):
+    path = urllib.parse.urlsplit(address).path.rstrip("/")
+    return urllib.parse.unquote(path.rsplit("/", 1)[-1]) or address

@@ -20,7 +20,8 @@ PROGRESSIONS = {
               "bridge": [4, 1, 6, 7], "outro": [6, 7, 1, 1]},
 }
 
-_KEY = re.compile(r"^\s*([A-Ga-g])\s*([#♯b♭]?)\s*(major|maj|minor|min|m)?\s*$", re.IGNORECASE)
+# Matched against the text with its spaces squashed, so the optional parts cannot split a long run of spaces.
+_KEY = re.compile(r"([A-Ga-g]) ?([#b]?) ?(major|maj|minor|min|m)?", re.IGNORECASE)
 
 
 class Key:
@@ -71,7 +72,7 @@ class Key:
 def parse_key(text):
     if not isinstance(text, str):
         return None
-    match = _KEY.match(text.replace("♯", "#").replace("♭", "b"))
+    match = _KEY.fullmatch(" ".join(text.replace("♯", "#").replace("♭", "b").split()))
     if not match:
         return None
     letter, accidental, mode = match.groups()
@@ -86,7 +87,7 @@ def parse_key(text):
 
 
 def section_kind(label):
-    base = re.sub(r"[\d_]+$", "", label.lower()).strip("_")
+    base = label.lower().rstrip("0123456789_").strip("_")
     if base in ("chorus", "hook", "refrain", "final_chorus"):
         return "chorus"
     if base in ("pre_chorus", "prechorus", "pre", "build"):

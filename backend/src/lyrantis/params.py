@@ -178,7 +178,11 @@ def since_date(params, key="since"):
         raise invalid_params(f'"{key}" is not an ISO 8601 date',
                              fix="Use a date such as 2024-03-01 or 2024-03-01T08:00:00.") from None
     if moment.tzinfo is not None:
-        moment = moment.astimezone(datetime.timezone.utc).replace(tzinfo=None)
+        try:
+            moment = moment.astimezone(datetime.timezone.utc).replace(tzinfo=None)
+        except OverflowError:
+            raise invalid_params(f'"{key}" is outside the range of dates',
+                                 fix="Use a date between the years 1 and 9999 in UTC.") from None
     return moment
 
 
@@ -187,6 +191,8 @@ def web_address(value, key="url"):
     if not isinstance(value, str) or not value.strip():
         raise invalid_params(f'"{key}" must be a non-empty string')
     address = value.strip()
+    if any(not ch.isprintable() and not ch.isspace() for ch in address):
+        raise invalid_params(f'"{key}" must not contain control characters')
     try:
         parts = urllib.parse.urlsplit(address)
         parts.port  # raises for a malformed port

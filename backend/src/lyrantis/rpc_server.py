@@ -7,6 +7,7 @@ Diagnostics go to standard error only.
 
 import importlib
 import json
+import math
 import os
 import pathlib
 import pkgutil
@@ -26,6 +27,8 @@ INVALID_REQUEST = -32600
 
 # How long in-flight requests may still finish after standard input has closed.
 EOF_GRACE_SECONDS = 2.0
+# A longer request line is read past and refused, never held in memory whole.
+MAX_LINE_BYTES = 64 * 1024 * 1024
 
 
 def default_data_dir():
@@ -69,6 +72,15 @@ def encode(document):
     return json.dumps(document, ensure_ascii=True, allow_nan=False, separators=(",", ":"))
 
 
+def echoable_id(value):
+    """A request id an answer can repeat: a string, an integer or a finite number (not a flag)."""
+    if isinstance(value, bool):
+        return False
+    if isinstance(value, float):
+        return math.isfinite(value)
+    return isinstance(value, (str, int))
+
+
 class _Terminate(Exception):
     pass
 
@@ -101,7 +113,8 @@ class Server:
             line = encode(document)
         except (TypeError, ValueError) as error:
             log("Could not encode the answer to request %r: %s" % (document.get("id"), error))
-            line = encode({"jsonrpc": "2.0", "id": document.get("id"),
+            request_id = document.get("id")
+            line = encode({"jsonrpc": "2.0", "id": request_id if echoable_id(request_id) else None,
                            "error": {"code": INTERNAL_ERROR, "message": "Internal error",
                                      "data": {"detail": "The backend produced a result it cannot write as JSON."}}})
         self.write_bytes(line.encode("ascii") + b"\n")
@@ -116,8 +129,21 @@ class Server:
     # Input
 
     def serve(self, stream):
-        for raw in iter(stream.readline, b""):
-            self.handle_line(raw)
+        while True:
+            raw = stream.readline(MAX_LINE_BYTES + 1)
+            if not raw:
+                return
+            if len(raw) > MAX_LINE_BYTES and not raw.endswith(b"\n"):
+                while raw and not raw.endswith(b"\n"):
+                    raw = stream.readline(1024 * 1024)
+                self.answer_error(None, INVALID_REQUEST, "Invalid Request",
+                                  "The request line is longer than %d MiB." % (MAX_LINE_BYTES // (1024 * 1024)))
+                continue
+            try:
+                self.handle_line(raw)
+            except Exception:  # nothing a line holds may end the server
+                log("Unexpected failure reading a request:\n%s" % traceback.format_exc().rstrip())
+                self.answer_error(None, INTERNAL_ERROR, "Internal error", "The request could not be handled.")
 
     def handle_line(self, raw):
         raw = raw.strip()
@@ -133,8 +159,9 @@ class Server:
             return
         has_id = "id" in request
         request_id = request.get("id")
-        if isinstance(request_id, bool) or not (request_id is None or isinstance(request_id, (str, int, float))):
-            self.answer_error(None, INVALID_REQUEST, "Invalid Request", "The request id must be a string.")
+        if not (request_id is None or echoable_id(request_id)):
+            self.answer_error(None, INVALID_REQUEST, "Invalid Request",
+                              "The request id must be a string or a finite number.")
             return
         method = request.get("method")
         if request.get("jsonrpc") != "2.0" or not isinstance(method, str):
@@ -153,8 +180,17 @@ class Server:
         with self.idle:
             self.inflight += 1
         worker = threading.Thread(target=self.run, args=(has_id, request_id, method, params),
-                                  name="rpc-" + method, daemon=True)
-        worker.start()
+                                  name="rpc-" + method[:40], daemon=True)
+        try:
+            worker.start()
+        except RuntimeError:
+            with self.idle:
+                self.inflight -= 1
+                self.idle.notify_all()
+            log("Could not start a thread for " + method[:40])
+            if has_id:
+                self.answer_error(request_id, SERVER_ERROR, "Server busy", "The backend cannot start more work now.",
+                                  "Wait for running requests to finish, then try again.")
 
     def run(self, has_id, request_id, method, params):
         try:

@@ -149,7 +149,7 @@ def _sort_time(value):
             if parsed.tzinfo is None:
                 parsed = parsed.replace(tzinfo=datetime.timezone.utc)
             return parsed.timestamp()
-        except ValueError:
+        except (ValueError, OverflowError):
             pass
     return float("-inf")
 
@@ -178,7 +178,7 @@ def summary(song):
 # Lyrics text: "[LABEL]" lines start sections; the stored section label is lower case with underscores.
 
 _MARKER = re.compile(r"^\s*\[([^\[\]]{1,40})\]\s*$")
-_HEADING = re.compile(r"^\s*#{2,6}\s+(.{1,40}?)\s*#*\s*$")
+_HEADING = re.compile(r"#{2,6}\s(.*)", re.DOTALL)  # on a stripped line; the closing #s are cut in Python
 
 
 def section_label(text):
@@ -195,6 +195,20 @@ def _trim_block(lines):
     return "\n".join(line.rstrip() for line in lines)
 
 
+def _marker_label(line, headings):
+    """The label of a "[LABEL]" line (or of a "## Label" line with headings), else None."""
+    match = _MARKER.match(line)
+    if match:
+        return match.group(1)
+    if headings:
+        heading = _HEADING.fullmatch(line.strip())
+        if heading:
+            label = heading.group(1).rstrip("#").strip()
+            if 1 <= len(label) <= 40:
+                return label
+    return None
+
+
 def parse_lyrics(text, headings=False):
     """Sections from a lyrics text; text without any marker becomes verses split at blank lines."""
     text = text.replace("\r\n", "\n").replace("\r", "\n")
@@ -204,10 +218,10 @@ def parse_lyrics(text, headings=False):
     lead = []
     found_marker = False
     for line in lines:
-        match = _MARKER.match(line) or (headings and _HEADING.match(line))
-        if match:
+        label = _marker_label(line, headings)
+        if label is not None:
             found_marker = True
-            current = {"section": section_label(match.group(1)), "lines": []}
+            current = {"section": section_label(label), "lines": []}
             sections.append(current)
         elif current is None:
             lead.append(line)
@@ -252,19 +266,43 @@ def merge_sections(old, new):
 
 # Files named by the application: opened read-only, regular files of the accepted types only.
 
+def _unsupported(what, extensions, detail):
+    return RpcError(SERVER_ERROR, "Unsupported file type", detail=detail,
+                    fix="Choose a file ending in %s." % " or ".join("." + e for e in extensions))
+
+
+def _opened_path(fd, fallback):
+    """The path of the file behind an open descriptor, links resolved."""
+    try:
+        return pathlib.Path(os.readlink("/proc/self/fd/%d" % fd))
+    except OSError:
+        return pathlib.Path(os.path.realpath(fallback))
+
+
 def open_user_file(path_text, extensions, limit_bytes, what):
-    """Reads a file the application names; raises RpcError for anything but a regular file of the given types."""
+    """Reads a file the application names; raises RpcError for anything but a regular file of the
+    given types. A link counts as the file it points to: its target must be of the given types.
+    Returns (path of the file read, links resolved; its bytes)."""
+    path, f = open_user_file_object(path_text, extensions, limit_bytes, what)
+    with f:
+        try:
+            return path, f.read(limit_bytes + 1)[:limit_bytes]
+        except OSError as error:
+            raise RpcError(SERVER_ERROR, "File not readable",
+                           detail="Cannot read %s: %s." % (path, error.strerror or "error"),
+                           fix="Check the file's permissions.")
+
+
+def open_user_file_object(path_text, extensions, limit_bytes, what):
+    """As open_user_file, but returns (path, the open binary file) for the caller to read and close."""
     if not isinstance(path_text, str) or not path_text.strip():
         raise invalid_params('The parameter "path" must be a file path.')
     if "\x00" in path_text:
         raise invalid_params("The file path holds a NUL character.")
     path = pathlib.Path(path_text).expanduser()
-    suffix = path.suffix.lower().lstrip(".")
-    if suffix not in extensions:
-        raise RpcError(SERVER_ERROR, "Unsupported file type",
-                       detail="%s accepts %s files; %s is not one." % (
-                           what, ", ".join("." + e for e in extensions), path.name),
-                       fix="Choose a file ending in %s." % " or ".join("." + e for e in extensions))
+    accepted = ", ".join("." + e for e in extensions)
+    if path.suffix.lower().lstrip(".") not in extensions and not path.is_symlink():
+        raise _unsupported(what, extensions, "%s accepts %s files; %s is not one." % (what, accepted, path.name))
     try:
         st = os.stat(path)
     except OSError as error:
@@ -273,17 +311,28 @@ def open_user_file(path_text, extensions, limit_bytes, what):
                        fix="Check that the file exists and is readable.")
     if not stat.S_ISREG(st.st_mode):
         raise RpcError(SERVER_ERROR, "Not a regular file", detail="%s is not a regular file." % path)
-    if st.st_size > limit_bytes:
-        raise RpcError(SERVER_ERROR, "File too large",
-                       detail="%s is %d bytes; at most %d bytes are accepted." % (path.name, st.st_size, limit_bytes))
     try:
-        fd = os.open(path, os.O_RDONLY | getattr(os, "O_NONBLOCK", 0))
-        with os.fdopen(fd, "rb") as f:
-            return path, f.read(limit_bytes + 1)[:limit_bytes]
+        fd = os.open(path, os.O_RDONLY | getattr(os, "O_NONBLOCK", 0) | getattr(os, "O_CLOEXEC", 0))
     except OSError as error:
         raise RpcError(SERVER_ERROR, "File not readable",
                        detail="Cannot read %s: %s." % (path, error.strerror or "error"),
                        fix="Check the file's permissions.")
+    f = os.fdopen(fd, "rb")
+    try:
+        opened = os.fstat(fd)
+        if not stat.S_ISREG(opened.st_mode):
+            raise RpcError(SERVER_ERROR, "Not a regular file", detail="%s is not a regular file." % path)
+        real = _opened_path(fd, path)
+        if real.suffix.lower().lstrip(".") not in extensions:
+            raise _unsupported(what, extensions, "%s links to %s, which is not a %s file." % (
+                path.name, real, " or ".join("." + e for e in extensions)))
+        if opened.st_size > limit_bytes:
+            raise RpcError(SERVER_ERROR, "File too large", detail="%s is %d bytes; at most %d bytes are accepted." % (
+                path.name, opened.st_size, limit_bytes))
+    except BaseException:
+        f.close()
+        raise
+    return real, f
 
 
 def decode_text(data):

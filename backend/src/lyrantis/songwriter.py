@@ -129,6 +129,9 @@ TIMES = {"this_week": "This week", "last_week": "Last week", "recent": "Lately",
 _WORD = re.compile(r"[A-Za-z][A-Za-z']+")
 _SPEAKER = re.compile(r"^\s*[^:\n]{1,40}:\s+")
 _URL = re.compile(r"https?://\S+|www\.\S+")
+# Matched against stripped lines: a lazy group followed by \s*$ would be quadratic in a run of spaces.
+_KEY_LINE = re.compile(r"Key:(.*)", re.DOTALL)
+_BPM_LINE = re.compile(r"BPM range:\s*(\d+)\s*-\s*(\d+)")
 
 
 def mood_profile(mood):
@@ -185,10 +188,11 @@ def parse_prompt_settings(prompt):
     key = bpm_range = None
     rest = []
     for line in (prompt or "").split("\n"):
-        key_match = re.match(r"^\s*Key:\s*(.+?)\s*$", line)
-        bpm_match = re.match(r"^\s*BPM range:\s*(\d+)\s*-\s*(\d+)\s*$", line)
-        if key_match:
-            key = key_match.group(1)
+        stripped = line.strip()
+        key_match = _KEY_LINE.fullmatch(stripped)
+        bpm_match = _BPM_LINE.fullmatch(stripped)
+        if key_match and key_match.group(1).strip():
+            key = key_match.group(1).strip()
         elif bpm_match:
             low, high = sorted((int(bpm_match.group(1)), int(bpm_match.group(2))))
             bpm_range = (max(1, low), max(1, high))
@@ -338,6 +342,20 @@ FILLERS = re.compile(r"\b(?:just|really|very|actually|basically|literally|kind o
                      re.IGNORECASE)
 
 
+def _without_doubled_words(text):
+    """A word repeated right after itself (ignoring case, only spaces between) kept once."""
+    tokens = re.split(r"(\w+)", text)  # separator, word, separator, word, ..., separator
+    kept = tokens[:1]
+    for index in range(1, len(tokens), 2):
+        separator, word = tokens[index - 1], tokens[index]
+        if index > 1 and separator and separator.isspace() and word.lower() == tokens[index - 2].lower():
+            kept.pop()  # the separator before the repeat
+        else:
+            kept.append(word)
+        kept.append(tokens[index + 1])
+    return "".join(kept)
+
+
 def refine_line(line):
     original = line
     text = re.sub(r"\s+", " ", line).strip()
@@ -346,7 +364,7 @@ def refine_line(line):
     tightened = FILLERS.sub("", text).strip()
     if tightened:
         text = tightened
-    text = re.sub(r"\b(\w+)(\s+\1\b)+", r"\1", text, flags=re.IGNORECASE)
+    text = _without_doubled_words(text)
     text = re.sub(r"\s+([,.;:!?])", r"\1", text)
     text = text.rstrip(",;:").rstrip()
     if text.endswith(".") and not text.endswith("..."):

@@ -223,16 +223,24 @@ def article_count(data_dir):
 
 # --- Fetching -------------------------------------------------------------------
 
+def _identity(article):
+    """What tells a stored article of a feed from the others: its guid (articles stored without
+    one by earlier versions: their address)."""
+    for key in ("guid", "url"):
+        if isinstance(article.get(key), str) and article[key]:
+            return article[key]
+    return None
+
+
 def _merge_items(articles, source, items):
-    """Adds the feed items the source does not hold yet; returns how many were new."""
-    own = [a for a in articles if a.get("source_id") == source["id"]]
-    seen = {a.get(k) for a in own for k in ("guid", "url") if isinstance(a.get(k), str) and a.get(k)}
+    """Adds the feed items the source does not hold yet, told apart by their guid alone (two
+    items with one address are two articles); returns how many were new."""
+    seen = {_identity(a) for a in articles if a.get("source_id") == source["id"]}
     added = 0
     for item in items[:MAX_ITEMS_PER_FETCH]:
-        keys = {k for k in (item.get("guid"), item.get("url")) if k}
-        if keys & seen:
+        if item["guid"] in seen:
             continue
-        seen |= keys
+        seen.add(item["guid"])
         articles.append(_make_article(item, source, source.get("category", "custom")))
         added += 1
     return added
@@ -252,8 +260,8 @@ def refresh_all(ctx):
         ctx.progress("fetching", 5 + 85.0 * (number - 1) / total,
                      f"Fetching {source.get('name', source['url'])} ({number}/{total})")
         try:
-            body, _ctype, _charset, final_url = feeds.fetch(source["url"])
-            parsed = feeds.read_feed(body, final_url)
+            body, content_type, charset, final_url = feeds.fetch(source["url"])
+            parsed = feeds.read_feed(body, final_url, content_type, charset)
             outcomes.append((source["id"], parsed["items"], None))
         except feeds.FetchError as exc:
             ctx.log(f"Refresh failed for {source.get('name', source['id'])}: {exc}")
@@ -307,14 +315,14 @@ def add_url_article(ctx, url, category):
         body, content_type, charset, final_url = feeds.fetch(url)
         ctx.progress("reading", 50, "Reading the content...")
         if feeds.looks_like_feed(body, content_type):
-            parsed = feeds.read_feed(body, final_url)
+            parsed = feeds.read_feed(body, final_url, content_type, charset)
             if not parsed["items"]:
                 raise feeds.FetchError(f"The feed at {url} holds no articles")
             return _store_feed(ctx, url, category, parsed)
-        if content_type in ("text/html", "application/xhtml+xml", ""):
+        if content_type in feeds.PAGE_TYPES + ("",):
             page = feeds.read_page(body, charset, final_url)
         elif content_type == "text/plain":
-            text = body.decode(charset or "utf-8", errors="replace")
+            text = feeds.decode_body(body, charset)
             if not text.strip():
                 raise feeds.FetchError(f"No readable text found at {url}")
             name = urllib.parse.unquote(urllib.parse.urlsplit(final_url).path.rsplit("/", 1)[-1])
@@ -361,11 +369,8 @@ def _store_feed(ctx, url, category, parsed):
             sources.append(source)
         _merge_items(articles, source, parsed["items"])
         source["last_fetched"] = jsonstore.utc_now()
-        newest = parsed["items"][0]
-        key = newest.get("guid") or newest.get("url")
-        article = next((a for a in articles if a.get("source_id") == source["id"]
-                        and (a.get("guid") == key or (newest.get("url") and a.get("url") == newest.get("url")))),
-                       None)
+        newest = parsed["items"][0]["guid"]
+        article = next((a for a in articles if a.get("source_id") == source["id"] and _identity(a) == newest), None)
         if article is None:
             raise RpcError(SERVER_ERROR, "Could not add the address",
                            detail=f"The feed at {url} could not be stored.")

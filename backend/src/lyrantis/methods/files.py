@@ -6,14 +6,13 @@ import re
 import threading
 import uuid
 
-from lyrantis import arrange, midi, musicxml, wav
+from lyrantis import arrange, audio, midi, musicxml, wav
 from lyrantis import params as p
 from lyrantis.errors import NOT_FOUND, SERVER_ERROR, RpcError, invalid_params
-from lyrantis.methods.generation import AUDIO_FILE_LIMIT, stage
+from lyrantis.methods.generation import stage
 from lyrantis.jsonstore import write_atomic
-from lyrantis.songstore import new_id, now_iso, open_user_file, store_for
+from lyrantis.songstore import new_id, now_iso, store_for
 
-AUDIO_TYPES = ("wav", "mp3", "aiff", "aif", "flac", "m4a", "aac", "ogg")
 MODEL_QUALITIES = ("fast", "balanced", "high")
 POLLS_BEFORE_DONE = 2
 JOB_ID = re.compile(r"^job-[0-9a-f]{12}$")
@@ -58,25 +57,9 @@ def export_musicxml(params, ctx):
     return {"content": content}
 
 
-def _read_wav(path_text, what):
-    suffix = pathlib.Path(path_text).suffix.lower().lstrip(".")
-    if suffix in AUDIO_TYPES and suffix != "wav":
-        raise RpcError(SERVER_ERROR, "Only WAV audio can be analysed",
-                       detail="%s is %s audio; this backend reads uncompressed WAV files only." % (
-                           pathlib.Path(path_text).name, suffix.upper()),
-                       fix="Convert the file to WAV (PCM) and import it again.")
-    path, data = open_user_file(path_text, ("wav",), AUDIO_FILE_LIMIT, what)
-    try:
-        return path, wav.read(data)
-    except wav.WavError as error:
-        raise RpcError(SERVER_ERROR, "Cannot read the audio file", detail="%s: %s" % (path.name, error),
-                       fix="Use an uncompressed PCM WAV file.")
-
-
-def _analysis(audio):
-    measured = wav.analyse(audio)
+def _analysis(measured):
     result = {"duration": measured["duration"], "energy_curve": measured["energy_curve"],
-              "backends_used": ["wav-reader", "rms-energy", "onset-autocorrelation"]}
+              "backends_used": ["libsndfile", "rms-energy", "onset-autocorrelation"]}
     if measured["bpm"]:
         result["bpm"] = measured["bpm"]
     energies = [point["energy"] for point in measured["energy_curve"]]
@@ -97,9 +80,9 @@ def analyze_audio(params, ctx):
     create = p.flag(params, "create_song")
     p.flag(params, "generate_midi")  # no transcription here: accepted, and no midi_path is made
     stage(ctx, "loading", 10.0, "Reading the audio file...")
-    path, audio = _read_wav(path_text, "Audio analysis")
+    path, measured = audio.analyse_user_file(path_text, "Audio analysis")
     stage(ctx, "analysing", 50.0, "Measuring energy and tempo...")
-    analysis = _analysis(audio)
+    analysis = _analysis(measured)
     result = {"analysis": analysis}
     if create:
         song = {"id": new_id(), "favorited": False, "content_type": "manual",

@@ -5,21 +5,19 @@ import datetime
 import importlib
 import json
 import re
-import urllib.error
 import urllib.parse
-import urllib.request
 
-from lyrantis import arrange, hooks, material, records, songwriter, wav
+from lyrantis import arrange, audio, hooks, material, records, songwriter, webfetch
 from lyrantis import params as p
 from lyrantis.errors import SERVER_ERROR, RpcError, invalid_params
 from lyrantis.methods.songs import export_studio
-from lyrantis.songstore import new_id, now_iso, open_user_file, parse_lyrics, store_for
+from lyrantis.songstore import new_id, now_iso, parse_lyrics, store_for
 
 STAGE_PAUSE = 0.15
 TIME_WINDOWS = {"this_week": 7, "last_week": 14, "recent": 30}
 MAX_CHUNKS = 6
-AUDIO_FILE_LIMIT = 500 * 1024 * 1024
 STUDIO_TIMEOUT = 10
+STUDIO_ANSWER_LIMIT = 1024 * 1024
 
 
 def stage(ctx, name, percent, message):
@@ -33,9 +31,10 @@ def _parse_time(value):
         return None
     try:
         parsed = datetime.datetime.fromisoformat(value.replace("Z", "+00:00"))
-    except ValueError:
+        return parsed.astimezone(datetime.timezone.utc) if parsed.tzinfo else parsed.replace(
+            tzinfo=datetime.timezone.utc)
+    except (ValueError, OverflowError):
         return None
-    return parsed if parsed.tzinfo else parsed.replace(tzinfo=datetime.timezone.utc)
 
 
 def _strategy_content_type(name, ctx):
@@ -221,10 +220,28 @@ def explore(params, ctx):
 
 # Chat
 
-_SONG_REQUEST = re.compile(
-    r"\b(write|make|create|compose|generate|draft|give me|turn)\b.*\b(song|lyrics|verse|chorus|ballad|anthem|tune)\b"
-    r"|\b(song|lyrics) (about|for|on)\b", re.IGNORECASE | re.DOTALL)
-_REFINE_REQUEST = re.compile(r"refine the song [\"\u201c](.+?)[\"\u201d]", re.IGNORECASE)
+# User text is matched in linear time: no pattern here can retry a long run from many positions.
+_SONG_VERB = re.compile(r"\b(?:write|make|create|compose|generate|draft|give me|turn)\b", re.IGNORECASE)
+_SONG_NOUN = re.compile(r"\b(?:song|lyrics|verse|chorus|ballad|anthem|tune)\b", re.IGNORECASE)
+_SONG_ABOUT = re.compile(r"\b(?:song|lyrics) (?:about|for|on)\b", re.IGNORECASE)
+_REFINE_REQUEST = re.compile(r"refine the song [\"\u201c]([^\"\u201c\u201d\n]+)[\"\u201d]", re.IGNORECASE)
+
+
+def _asks_for_song(message):
+    """A verb such as "write" with a word such as "song" after it, or "song about"."""
+    verb = _SONG_VERB.search(message)
+    return bool((verb and _SONG_NOUN.search(message, verb.end())) or _SONG_ABOUT.search(message))
+
+
+def _first_label_line(message):
+    """Where the first line that is only a "[LABEL]" starts, or None."""
+    offset = 0
+    for line in message.split("\n"):
+        text = line.strip()
+        if len(text) > 2 and text[0] == "[" and text[-1] == "]" and "]" not in text[1:-1]:
+            return offset
+        offset += len(line) + 1
+    return None
 
 
 def _stream(ctx, text):
@@ -253,10 +270,10 @@ def chat_lyrantis(params, ctx):
     provider = material.provider(ctx.data_dir)
     refine = _REFINE_REQUEST.search(message)
     song = None
-    first_label = re.search(r"^\s*\[[^\]]+\]\s*$", message, re.MULTILINE)
-    if refine and first_label:
+    first_label = _first_label_line(message)
+    if refine and first_label is not None:
         stage(ctx, "refining", 50.0, "Refining the lyrics...")
-        lyrics = message[first_label.start():]
+        lyrics = message[first_label:]
         structure, changed = songwriter.refine_structure(parse_lyrics(lyrics))
         song = _finish_song(ctx, {"title": refine.group(1) + " (refined)", "structure": structure}, {
             "notes": songwriter.refine_notes(None, changed), "content_type": "chat",
@@ -264,7 +281,7 @@ def chat_lyrantis(params, ctx):
         reply = ("I went through \u201c%s\u201d line by line and tightened %d line%s: filler words out, repeats "
                  "gone, cleaner line endings. The refined version is saved to your library." % (
                      refine.group(1), changed, "" if changed == 1 else "s"))
-    elif _SONG_REQUEST.search(message):
+    elif _asks_for_song(message):
         stage(ctx, "writing", 50.0, "Writing lyrics...")
         words = songwriter.keywords([message], limit=6)
         mood = next((m for m in songwriter.MOODS if m in message.lower()), None) or next(
@@ -392,14 +409,8 @@ def align_lyrics(params, ctx):
         raise RpcError(SERVER_ERROR, "The song has no audio",
                        detail="Lyrics can only be aligned to the song's audio file, and it has none.",
                        fix="Generate or import audio for the song first.")
-    path, data = open_user_file(audio_path, ("wav",), AUDIO_FILE_LIMIT, "Lyric alignment")
     stage(ctx, "listening", 30.0, "Reading the audio...")
-    try:
-        audio = wav.read(data)
-    except wav.WavError as error:
-        raise RpcError(SERVER_ERROR, "Cannot read the audio", detail=str(error),
-                       fix="Use an uncompressed WAV file.")
-    analysis = wav.analyse(audio)
+    path, analysis = audio.analyse_user_file(audio_path, "Lyric alignment")
     stage(ctx, "aligning", 70.0, "Placing lines on the timeline...")
     curve = analysis["energy_curve"]
     start = next((point["time"] for point in curve if point["energy"] >= 0.1), 0.0)
@@ -441,25 +452,24 @@ def send_to_studio(params, ctx):
         raise RpcError(SERVER_ERROR, "No studio connected",
                        detail="No studio bridge address is set, so the song was not sent.",
                        fix="Enter the studio bridge address in Settings, then send again.")
-    parsed = urllib.parse.urlparse(url.strip())
-    if parsed.scheme not in ("http", "https") or not parsed.netloc:
+    parsed = urllib.parse.urlsplit(url.strip())
+    if (parsed.scheme.lower() not in webfetch.WEB_SCHEMES or not parsed.netloc
+            or any(ch.isspace() or not ch.isprintable() for ch in url.strip())):
         raise RpcError(SERVER_ERROR, "Studio address not usable",
                        detail="The studio bridge address must start with http:// or https://.",
                        fix="Correct the studio bridge address in Settings.")
     body = export_studio(song).encode("utf-8")
-    request = urllib.request.Request(url.strip(), data=body, method="POST",
-                                     headers={"Content-Type": "application/json"})
     try:
-        with urllib.request.urlopen(request, timeout=STUDIO_TIMEOUT) as response:
-            answer = response.read(1024 * 1024)
-    except urllib.error.HTTPError as error:
+        answer = webfetch.request(url.strip(), method="POST", body=body,
+                                  headers={"Content-Type": "application/json"},
+                                  timeout=STUDIO_TIMEOUT, max_bytes=STUDIO_ANSWER_LIMIT, truncate=True).body
+    except webfetch.HttpStatusError as error:
         raise RpcError(SERVER_ERROR, "The studio refused the song",
-                       detail="The studio answered with HTTP status %d." % error.code,
+                       detail="The studio answered with HTTP status %d." % error.status,
                        fix="Check that the studio is running and its bridge address is right.")
-    except (urllib.error.URLError, OSError, ValueError) as error:
-        reason = getattr(error, "reason", error)
+    except webfetch.FetchError as error:
         raise RpcError(SERVER_ERROR, "Studio not reachable",
-                       detail="Could not reach the studio at %s (%s)." % (parsed.netloc, reason),
+                       detail="Could not reach the studio at %s (%s)." % (parsed.netloc, error.reason),
                        fix="Start the studio, or correct its bridge address in Settings.")
     track_id, track_url = "", ""
     try:

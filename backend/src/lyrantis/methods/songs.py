@@ -321,7 +321,11 @@ def import_library(params, ctx):
     return {"imported": imported, "skipped_duplicates": skipped, "failed": failed}
 
 
-_META = re.compile(r"^\s*(?:[-*]\s*)?(?:\*\*)?(Genre|Mood|Key|BPM|Tags)(?::\*\*|\*\*:|:)\s*(.*?)\s*$", re.IGNORECASE)
+# Matched against stripped text, so no pattern needs a trailing \s* after a lazy group (which is quadratic).
+_META = re.compile(r"(?:[-*]\s*)?(?:\*\*)?(Genre|Mood|Key|BPM|Tags)(?::\*\*|\*\*:|:)(.*)", re.IGNORECASE | re.DOTALL)
+_META_SEPARATOR = re.compile(r"\s[\u00b7|]\s")
+_MARKDOWN_HEADING = re.compile(r"#{2,6}\s(.*)", re.DOTALL)
+_MARKDOWN_CHORDS = re.compile(r"\*Chords:(.*)\*", re.DOTALL)
 
 
 def _apply_meta(song, name, value):
@@ -342,13 +346,13 @@ def _apply_meta(song, name, value):
 
 def _split_meta_line(line):
     """'Genre: pop · Mood: happy' -> [(name, value), ...] when every part is a known field."""
-    parts = re.split(r"\s+[·|]\s+", line.strip())
+    parts = _META_SEPARATOR.split(line.strip())
     found = []
     for part in parts:
-        match = _META.match(part)
+        match = _META.fullmatch(part.strip())
         if not match:
             return []
-        found.append((match.group(1), match.group(2)))
+        found.append((match.group(1), match.group(2).strip()))
     return found
 
 
@@ -404,12 +408,12 @@ def _song_from_text(text, stem, markdown):
         kept = []
         current = None
         for line in body:
-            heading = re.match(r"^\s*#{2,6}\s+(.+?)\s*$", line)
-            if heading:
-                current = section_label(heading.group(1))
-            chord_line = re.match(r"^\s*\*Chords:\s*(.+?)\*\s*$", line)
-            if chord_line and current:
-                chords.setdefault(current, chord_line.group(1))
+            heading = _MARKDOWN_HEADING.fullmatch(line.strip())
+            if heading and heading.group(1).rstrip("#").strip():
+                current = section_label(heading.group(1).rstrip("#").strip())
+            chord_line = _MARKDOWN_CHORDS.fullmatch(line.strip())
+            if chord_line and chord_line.group(1).strip() and current:
+                chords.setdefault(current, chord_line.group(1).strip())
                 continue
             kept.append(line[:-2] if line.endswith("  ") else line)
         body = kept

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "song/AudioPlayerView.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class QVBoxLayout;
+
+// The song's attached audio file: its name and, while a file exists at the path, the
+// inline player. Whether the file exists is checked each time the box is shown.
+class AudioFileBox : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit AudioFileBox(const QString &audioPath, QWidget *parent = nullptr);
+
+    const QString &audioPath() const { return m_audioPath; }
+    // The inline player, or nullptr while no file exists at the path.
+    AudioPlayerView *player() const { return m_player; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void updatePlayer();
+
+    QString m_audioPath;
+    QVBoxLayout *m_layout;
+    QPointer<AudioPlayerView> m_player;
+};

@@ -1,0 +1,508 @@
+#include "SongView.h"
+
+#include "AudioAnalysisPanel.h"
+#include "AudioFileBox.h"
+#include "CapsuleButton.h"
+#include "CapsuleLabel.h"
+#include "EcosystemPanel.h"
+#include "LabeledValueRow.h"
+#include "SongLabels.h"
+#include "SongPalette.h"
+#include "shell/AppEvents.h"
+#include "song/core/LyricsFormat.h"
+#include "song/core/SongViewTexts.h"
+#include "song/core/TagRules.h"
+#include "ui/CollapsibleSection.h"
+#include "ui/Color.h"
+#include "ui/FlowLayout.h"
+#include "ui/InfoBanner.h"
+#include "ui/SymbolView.h"
+#include "ui/TagChip.h"
+#include "ui/TagRow.h"
+#include "ui/seams/Seams.h"
+
+#include <QFontInfo>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int screenPadding = 16;
+
+int symbolSize(TextStyle style)
+{
+    return QFontInfo(TextStyles::font(style)).pixelSize();
+}
+
+// A symbol and a text side by side, as one accessible element named by the text.
+QWidget *iconLabel(const QString &symbol, const QString &text, TextStyle style, const QColor &symbolColor,
+                   const QColor &textColor, QWidget *parent)
+{
+    auto *widget = new QWidget(parent);
+    auto *layout = new QHBoxLayout(widget);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    layout->addWidget(new SymbolView(symbol, symbolSize(style), symbolColor, widget), 0, Qt::AlignVCenter);
+    QLabel *label = SongLabels::colored(text, style, textColor, widget);
+    label->setWordWrap(false);
+    layout->addWidget(label, 0, Qt::AlignVCenter);
+    widget->setAccessibleName(text);
+    return widget;
+}
+
+QWidget *hBox(QWidget *parent, int spacing, QHBoxLayout **layoutOut)
+{
+    auto *widget = new QWidget(parent);
+    auto *layout = new QHBoxLayout(widget);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    *layoutOut = layout;
+    return widget;
+}
+
+QWidget *vBox(QWidget *parent, int spacing, QVBoxLayout **layoutOut)
+{
+    auto *widget = new QWidget(parent);
+    auto *layout = new QVBoxLayout(widget);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    *layoutOut = layout;
+    return widget;
+}
+
+QColor secondaryColor(const QWidget *widget)
+{
+    return TextStyles::foreground(TextForeground::Secondary, widget->palette());
+}
+
+QColor tertiaryColor(const QWidget *widget)
+{
+    return TextStyles::foreground(TextForeground::Tertiary, widget->palette());
+}
+
+} // namespace
+
+SongView::SongView(const Song &song, BackendViewModel *backend, SongCallback onSongUpdated, QWidget *parent)
+    : QWidget(parent),
+      m_song(song),
+      m_backend(backend),
+      m_onSongUpdated(std::move(onSongUpdated)),
+      m_scroll(new QScrollArea(this))
+{
+    setObjectName(u"songView"_s);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_scroll->setObjectName(u"songScroll"_s);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    layout->addWidget(m_scroll);
+    rebuild();
+}
+
+void SongView::setSong(const Song &song)
+{
+    if (song == m_song)
+        return;
+    m_song = song;
+    rebuild();
+}
+
+void SongView::setTheoryError(const std::optional<QString> &error)
+{
+    if (error == m_theoryError)
+        return;
+    m_theoryError = error;
+    if (m_theoryErrorLabel) {
+        m_theoryErrorLabel->setText(error.value_or(QString()));
+        m_theoryErrorLabel->setVisible(error.has_value());
+    }
+}
+
+void SongView::rebuild()
+{
+    const int scrolled = m_scroll->verticalScrollBar()->value();
+    // The old presentation may be running the slot that asked for this.
+    if (QWidget *old = m_scroll->takeWidget())
+        old->deleteLater();
+    m_theoryErrorLabel = nullptr;
+    m_content = new QWidget;
+    m_content->setObjectName(u"songContent"_s);
+    auto *layout = new QVBoxLayout(m_content);
+    layout->setContentsMargins(screenPadding, screenPadding, screenPadding, screenPadding);
+    layout->setSpacing(16);
+    if (m_song.error)
+        buildError(layout);
+    else
+        buildViewMode(layout);
+    layout->addStretch(1);
+    m_scroll->setWidget(m_content);
+    m_scroll->verticalScrollBar()->setValue(scrolled);
+}
+
+void SongView::buildError(QVBoxLayout *layout)
+{
+    QWidget *error =
+        iconLabel(u"exclamationmark.triangle"_s, *m_song.error, TextStyle::Body, Color::red(), Color::red(), m_content);
+    error->setObjectName(u"songError"_s);
+    error->layout()->setContentsMargins(screenPadding, screenPadding, screenPadding, screenPadding);
+    error->findChild<QLabel *>()->setWordWrap(true);
+    error->setAccessibleName(u"Error: "_s + *m_song.error);
+    layout->addWidget(error);
+}
+
+void SongView::buildViewMode(QVBoxLayout *layout)
+{
+    QWidget *owner = layout->parentWidget();
+    const Song &song = m_song;
+
+    layout->addWidget(headerBlock());
+
+    if (song.tags && !song.tags->isEmpty())
+        layout->addWidget(songTagsView(*song.tags, false));
+
+    if (SongViewTexts::showsTheoryHint(song)) {
+        auto *hint = new InfoBanner(u"music.note.tv"_s,
+                                    u"No music theory generated yet. Use the Theory menu above to generate chords, "
+                                    u"tabs, and ecosystem data."_s,
+                                    owner);
+        hint->setObjectName(u"theoryHint"_s);
+        layout->addWidget(hint);
+    }
+
+    if (SongViewTexts::showsPostProductionHint(song)) {
+        auto *hint = new InfoBanner(u"waveform.badge.magnifyingglass"_s,
+                                    u"Audio analyzed — run 'Post-Production Ecosystem' from the Theory menu for DSP "
+                                    u"and lighting suggestions based on the actual audio."_s,
+                                    owner);
+        hint->setObjectName(u"postProductionHint"_s);
+        layout->addWidget(hint);
+    }
+
+    if (song.songSourceInfo)
+        layout->addWidget(sourceAttributionView(*song.songSourceInfo));
+
+    if (song.inspiredBy && !song.inspiredBy->isEmpty()) {
+        layout->addWidget(divider());
+        layout->addWidget(inspiredByBlock(*song.inspiredBy));
+    }
+
+    layout->addWidget(divider());
+
+    if (song.structure) {
+        for (const SongSection &section : *song.structure)
+            layout->addWidget(sectionBlock(section));
+    }
+
+    if (song.musicTheory) {
+        layout->addWidget(divider());
+        layout->addWidget(collapsible(u"Music Theory"_s, musicTheoryContent(*song.musicTheory), u"musicTheoryGroup"_s));
+    }
+
+    if (song.guitarTabs && !song.guitarTabs->isEmpty())
+        layout->addWidget(collapsible(u"Guitar Tabs"_s, guitarTabsContent(*song.guitarTabs), u"guitarTabsGroup"_s));
+
+    if (song.instrumentation && !song.instrumentation->isEmpty())
+        layout->addWidget(collapsible(u"Instrumentation"_s, instrumentationContent(*song.instrumentation),
+                                      u"instrumentationGroup"_s));
+
+    if (song.ecosystem)
+        layout->addWidget(collapsible(u"Ecosystem Data"_s, new EcosystemPanel(*song.ecosystem), u"ecosystemGroup"_s));
+
+    if (song.audioFile && !song.audioFile->isEmpty())
+        layout->addWidget(new AudioFileBox(*song.audioFile, owner));
+
+    if (song.audioMetadata)
+        layout->addWidget(
+            collapsible(u"Audio Analysis"_s, new AudioAnalysisPanel(*song.audioMetadata), u"audioAnalysisGroup"_s));
+
+    if (song.notes && !song.notes->isEmpty()) {
+        layout->addWidget(divider());
+        QVBoxLayout *notesLayout = nullptr;
+        QWidget *notes = vBox(owner, 8, &notesLayout);
+        notes->setObjectName(u"notes"_s);
+        notesLayout->addWidget(SongLabels::text(u"Notes"_s, TextStyle::Headline, TextForeground::Primary, notes));
+        notesLayout->addWidget(SongLabels::text(*song.notes, TextStyle::Callout, TextForeground::Secondary, notes));
+        layout->addWidget(notes);
+    }
+
+    m_theoryErrorLabel =
+        SongLabels::colored(m_theoryError.value_or(QString()), TextStyle::Caption, Color::red(), owner);
+    m_theoryErrorLabel->setObjectName(u"theoryError"_s);
+    m_theoryErrorLabel->setVisible(m_theoryError.has_value());
+    layout->addWidget(m_theoryErrorLabel);
+
+    if (song.meta)
+        layout->addWidget(footer(*song.meta));
+}
+
+QWidget *SongView::headerBlock()
+{
+    QVBoxLayout *layout = nullptr;
+    QWidget *header = vBox(m_content, 8, &layout);
+    header->setObjectName(u"songHeader"_s);
+
+    QLabel *title =
+        SongLabels::text(SongViewTexts::title(m_song.title), TextStyle::Title, TextForeground::Primary, header);
+    title->setObjectName(u"songTitle"_s);
+    title->setFont(TextStyles::boldFont(TextStyle::Title));
+    layout->addWidget(title);
+
+    QHBoxLayout *rowLayout = nullptr;
+    QWidget *row = hBox(header, 16, &rowLayout);
+    row->setObjectName(u"songMetadata"_s);
+    const QColor secondary = secondaryColor(header);
+    const auto add = [&](const QString &symbol, const QString &text) {
+        rowLayout->addWidget(iconLabel(symbol, text, TextStyle::Subheadline, secondary, secondary, row), 0,
+                             Qt::AlignVCenter);
+    };
+    if (m_song.genre)
+        add(u"music.note"_s, *m_song.genre);
+    if (m_song.mood)
+        add(u"heart"_s, *m_song.mood);
+    if (m_song.bpm)
+        add(u"metronome"_s, SongViewTexts::bpm(*m_song.bpm));
+    if (m_song.key)
+        add(u"tuningfork"_s, *m_song.key);
+    rowLayout->addStretch(1);
+    layout->addWidget(row);
+    return header;
+}
+
+QWidget *SongView::songTagsView(const QStringList &tags, bool editable)
+{
+    auto *row = new TagRow(m_content);
+    row->setObjectName(u"songTags"_s);
+    row->setRemovable(editable);
+    row->setTags(tags);
+    const QColor accent = Color::platformAccent(palette());
+    for (TagChip *chip : row->chips()) {
+        chip->setTint(accent);
+        chip->setAccessibleTexts(TagRules::chipName(chip->text()), TagRules::chipHint(editable, false),
+                                 TagRules::removeButtonName(chip->text()));
+    }
+    return row;
+}
+
+QWidget *SongView::sourceAttributionView(const SongSourceInfo &info)
+{
+    QVBoxLayout *layout = nullptr;
+    QWidget *box = vBox(m_content, 4, &layout);
+    box->setObjectName(u"sourceAttribution"_s);
+    box->setAccessibleName(u"Source attribution"_s);
+    box->setAttribute(Qt::WA_StyledBackground);
+    const QColor fill = Color::withOpacity(secondaryColor(box), 0.06);
+    box->setStyleSheet(
+        u"#sourceAttribution { background-color: %1; border-radius: 6px; }"_s.arg(fill.name(QColor::HexArgb)));
+    layout->setContentsMargins(8, 8, 8, 8);
+    const QColor secondary = secondaryColor(box);
+    const QColor tertiary = tertiaryColor(box);
+
+    if (SongViewTexts::isArticleSource(info)) {
+        const QList<ArticleSourceRef> articles = SongViewTexts::listedArticles(info);
+        if (articles.isEmpty())
+            return box;
+        QHBoxLayout *headerLayout = nullptr;
+        QWidget *header = hBox(box, 4, &headerLayout);
+        headerLayout->addWidget(new SymbolView(u"antenna.radiowaves.left.and.right"_s, symbolSize(TextStyle::Caption),
+                                               SongPalette::blue(), header),
+                                0, Qt::AlignVCenter);
+        QLabel *caption = SongLabels::colored(u"Inspired by articles:"_s, TextStyle::Caption, secondary, header);
+        QFont semibold = caption->font();
+        semibold.setWeight(QFont::DemiBold);
+        caption->setFont(semibold);
+        headerLayout->addWidget(caption, 0, Qt::AlignVCenter);
+        headerLayout->addStretch(1);
+        layout->addWidget(header);
+        for (const ArticleSourceRef &article : articles) {
+            QHBoxLayout *rowLayout = nullptr;
+            QWidget *row = hBox(box, 4, &rowLayout);
+            row->setObjectName(u"articleRow"_s);
+            // A long title wraps; the source and the date stay on one line each.
+            QLabel *title =
+                SongLabels::colored(SongViewTexts::articleTitle(article), TextStyle::Caption, secondary, row);
+            rowLayout->addWidget(title, 0, Qt::AlignVCenter);
+            if (const auto source = SongViewTexts::articleSource(article)) {
+                QLabel *label = SongLabels::colored(*source, TextStyle::Caption2, tertiary, row);
+                label->setWordWrap(false);
+                rowLayout->addWidget(label, 0, Qt::AlignVCenter);
+            }
+            if (const auto date = SongViewTexts::articleDate(article)) {
+                QLabel *label = SongLabels::colored(*date, TextStyle::Caption2, tertiary, row);
+                label->setWordWrap(false);
+                rowLayout->addWidget(label, 0, Qt::AlignVCenter);
+            }
+            rowLayout->addStretch(1);
+            layout->addWidget(row);
+        }
+        return box;
+    }
+
+    if (!info.participants || info.participants->isEmpty())
+        return box;
+    QWidget *participants =
+        iconLabel(u"bubble.left.and.bubble.right"_s, SongViewTexts::participantsLine(*info.participants),
+                  TextStyle::Caption, SongPalette::purple(), secondary, box);
+    participants->findChild<QLabel *>()->setWordWrap(true);
+    layout->addWidget(participants);
+    QHBoxLayout *factsLayout = nullptr;
+    QWidget *facts = hBox(box, 8, &factsLayout);
+    facts->setObjectName(u"conversationFacts"_s);
+    for (const QString &fact : SongViewTexts::conversationFacts(info)) {
+        QLabel *label = SongLabels::colored(fact, TextStyle::Caption2, tertiary, facts);
+        label->setWordWrap(false);
+        factsLayout->addWidget(label, 0, Qt::AlignVCenter);
+    }
+    factsLayout->addStretch(1);
+    layout->addWidget(facts);
+    return box;
+}
+
+QWidget *SongView::inspiredByBlock(const QStringList &nodeIds)
+{
+    QVBoxLayout *layout = nullptr;
+    QWidget *block = vBox(m_content, 4, &layout);
+    block->setObjectName(u"inspiredBy"_s);
+    block->setAccessibleName(SongViewTexts::inspiredByName(nodeIds.size()));
+    layout->addWidget(SongLabels::text(u"Inspired by"_s, TextStyle::Caption, TextForeground::Secondary, block));
+    auto *chips = new QWidget(block);
+    auto *flow = new FlowLayout(chips, 6);
+    flow->setContentsMargins(0, 0, 0, 0);
+    for (const QString &nodeId : nodeIds) {
+        const QString label = SongViewTexts::graphNodeLabel(nodeId);
+        auto *chip = new CapsuleButton(label, Color::brandAccent(), TextStyles::font(TextStyle::Caption),
+                                       QMargins(8, 3, 8, 3), 0.15, chips);
+        chip->setObjectName(u"graphNodeChip"_s);
+        chip->setAccessibleName(SongViewTexts::graphChipName(label));
+        connect(chip, &QAbstractButton::clicked, chip, [nodeId] {
+            TabNavigationPayload payload;
+            payload.graphNodeIds = QStringList{nodeId};
+            AppEvents::postSwitchToTab(TabSwitchRequest{AppTab::graph, payload});
+        });
+        flow->addWidget(chip);
+    }
+    layout->addWidget(chips);
+    return block;
+}
+
+QWidget *SongView::sectionBlock(const SongSection &section)
+{
+    QVBoxLayout *layout = nullptr;
+    QWidget *block = vBox(m_content, 4, &layout);
+    block->setObjectName(u"songSection"_s);
+    layout->setContentsMargins(0, 0, 0, 8);
+    QLabel *header = SongLabels::colored(LyricsFormat::sectionHeader(section.section), TextStyle::Headline,
+                                         Color::brandAccent(), block);
+    header->setObjectName(u"sectionHeader"_s);
+    layout->addWidget(header);
+    if (section.chords && !section.chords->isEmpty()) {
+        QLabel *chords = SongLabels::colored(*section.chords, TextStyle::Callout, Color::brandSecondary(), block);
+        chords->setObjectName(u"sectionChords"_s);
+        chords->setFont(SongLabels::monospaced(TextStyle::Callout));
+        layout->addWidget(chords);
+    }
+    QLabel *lyrics =
+        SongLabels::selectable(LyricsFormat::withLineBreaks(section.lyrics), TextStyles::font(TextStyle::Body), block);
+    lyrics->setObjectName(u"sectionLyrics"_s);
+    layout->addWidget(lyrics);
+    return block;
+}
+
+QWidget *SongView::musicTheoryContent(const MusicTheory &theory)
+{
+    QVBoxLayout *layout = nullptr;
+    QWidget *content = vBox(nullptr, 6, &layout);
+    if (theory.chordProgression)
+        layout->addWidget(new LabeledValueRow(u"Progression"_s, *theory.chordProgression, TextStyle::Callout, content));
+    if (theory.chordProgressionAnalysis)
+        layout->addWidget(
+            SongLabels::text(*theory.chordProgressionAnalysis, TextStyle::Caption, TextForeground::Secondary, content));
+    if (theory.scale)
+        layout->addWidget(new LabeledValueRow(u"Scale"_s, *theory.scale, TextStyle::Callout, content));
+    if (theory.timeSignature)
+        layout->addWidget(new LabeledValueRow(u"Time Signature"_s, *theory.timeSignature, TextStyle::Callout, content));
+    if (theory.suggestedTempoFeel)
+        layout->addWidget(new LabeledValueRow(u"Feel"_s, *theory.suggestedTempoFeel, TextStyle::Callout, content));
+    return content;
+}
+
+QWidget *SongView::guitarTabsContent(const QString &tabs)
+{
+    QVBoxLayout *layout = nullptr;
+    QWidget *content = vBox(nullptr, 8, &layout);
+    QLabel *text = SongLabels::selectable(tabs, SongLabels::monospaced(TextStyle::Caption), content);
+    text->setObjectName(u"guitarTabsText"_s);
+    text->setWordWrap(false);
+    layout->addWidget(text);
+    auto *copy = new QPushButton(u"Copy Tabs"_s, content);
+    copy->setObjectName(u"copyTabsButton"_s);
+    copy->setToolTip(u"Copy guitar tablature to clipboard"_s);
+    copy->setFont(TextStyles::font(TextStyle::Caption));
+    copy->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    connect(copy, &QPushButton::clicked, copy, [tabs] { Seams::current().clipboard().setText(tabs); });
+    layout->addWidget(copy, 0, Qt::AlignLeft);
+    return content;
+}
+
+QWidget *SongView::instrumentationContent(const QStringList &instruments)
+{
+    auto *content = new QWidget;
+    auto *flow = new FlowLayout(content, 6);
+    flow->setContentsMargins(0, 0, 0, 0);
+    QFont font = TextStyles::font(TextStyle::Caption);
+    font.setWeight(QFont::Medium);
+    for (const QString &instrument : instruments) {
+        auto *chip = new CapsuleLabel(instrument, SongPalette::teal(), font, QMargins(8, 3, 8, 3), 0.15, content);
+        chip->setObjectName(u"instrumentChip"_s);
+        flow->addWidget(chip);
+    }
+    return content;
+}
+
+QWidget *SongView::footer(const SongMeta &meta)
+{
+    QHBoxLayout *layout = nullptr;
+    QWidget *row = hBox(m_content, 4, &layout);
+    row->setObjectName(u"songFooter"_s);
+    layout->addStretch(1);
+    const QColor tertiary = tertiaryColor(row);
+    QLabel *generated = SongLabels::colored(SongViewTexts::footer(meta), TextStyle::Caption, tertiary, row);
+    generated->setWordWrap(false);
+    layout->addWidget(generated);
+    if (SongViewTexts::isAgentic(meta)) {
+        QLabel *agentic = SongLabels::colored(u"(agentic)"_s, TextStyle::Caption, tertiary, row);
+        agentic->setWordWrap(false);
+        layout->addWidget(agentic);
+    }
+    return row;
+}
+
+QWidget *SongView::collapsible(const QString &title, QWidget *content, const QString &name)
+{
+    auto *group = new CollapsibleSection(title, m_content, m_expandedGroups.contains(title));
+    group->setObjectName(name);
+    group->setContent(content);
+    connect(group, &CollapsibleSection::expandedChanged, this, [this, title](bool expanded) {
+        if (expanded)
+            m_expandedGroups.insert(title);
+        else
+            m_expandedGroups.remove(title);
+    });
+    return group;
+}
+
+QWidget *SongView::divider()
+{
+    auto *line = new QFrame(m_content);
+    line->setObjectName(u"divider"_s);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    return line;
+}

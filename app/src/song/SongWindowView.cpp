@@ -1,0 +1,135 @@
+#include "SongWindowView.h"
+
+#include "SongLabels.h"
+#include "SongView.h"
+#include "bridge/BackendViewModel.h"
+#include "song/core/SongViewTexts.h"
+#include "ui/ProgressSpinner.h"
+#include "ui/SymbolView.h"
+
+#include <QFontInfo>
+#include <QLabel>
+#include <QShowEvent>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QWidget *centredPage(QWidget *parent, QVBoxLayout **layoutOut)
+{
+    auto *page = new QWidget(parent);
+    auto *layout = new QVBoxLayout(page);
+    layout->setSpacing(8);
+    layout->addStretch(1);
+    *layoutOut = layout;
+    return page;
+}
+
+} // namespace
+
+SongWindowView::SongWindowView(const QString &songId, BackendViewModel *backend, QWidget *parent)
+    : QWidget(parent), m_songId(songId), m_backend(backend), m_stack(new QStackedLayout(this))
+{
+    setObjectName(u"songWindowView"_s);
+
+    QVBoxLayout *loading = nullptr;
+    m_loadingPage = centredPage(this, &loading);
+    m_loadingPage->setObjectName(u"songLoading"_s);
+    loading->addWidget(new ProgressSpinner(ProgressSpinner::Size::regular, m_loadingPage), 0, Qt::AlignHCenter);
+    QLabel *loadingText =
+        SongLabels::text(u"Loading song..."_s, TextStyle::Body, TextForeground::Secondary, m_loadingPage);
+    loadingText->setAlignment(Qt::AlignHCenter);
+    loading->addWidget(loadingText, 0, Qt::AlignHCenter);
+    loading->addStretch(1);
+
+    QVBoxLayout *notFound = nullptr;
+    m_notFoundPage = centredPage(this, &notFound);
+    m_notFoundPage->setObjectName(u"songNotFound"_s);
+    const QColor secondary = TextStyles::foreground(TextForeground::Secondary, palette());
+    const int symbolSize = QFontInfo(TextStyles::font(TextStyle::LargeTitle)).pixelSize();
+    notFound->addWidget(new SymbolView(u"exclamationmark.triangle"_s, symbolSize, secondary, m_notFoundPage), 0,
+                        Qt::AlignHCenter);
+    notFound->addWidget(
+        SongLabels::text(u"Song not found"_s, TextStyle::Body, TextForeground::Secondary, m_notFoundPage), 0,
+        Qt::AlignHCenter);
+    notFound->addStretch(1);
+
+    m_songPage = new QWidget(this);
+    m_songPage->setObjectName(u"songPage"_s);
+    auto *songLayout = new QVBoxLayout(m_songPage);
+    songLayout->setContentsMargins(0, 0, 0, 0);
+    songLayout->setSpacing(0);
+
+    m_stack->addWidget(m_loadingPage);
+    m_stack->addWidget(m_notFoundPage);
+    m_stack->addWidget(m_songPage);
+    m_title = title();
+    refresh();
+}
+
+QString SongWindowView::title() const
+{
+    return m_song ? SongViewTexts::title(m_song->title) : u"Song"_s;
+}
+
+void SongWindowView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_started)
+        return;
+    m_started = true;
+    load();
+}
+
+QCoro::Task<> SongWindowView::load()
+{
+    QPointer<SongWindowView> self(this);
+    std::optional<Song> loaded;
+    try {
+        if (m_backend) {
+            auto request = m_backend->getSong(m_songId);
+            loaded = co_await request;
+        }
+    } catch (...) {
+        // Any failure ends in "Song not found"; it is neither shown nor logged.
+        loaded.reset();
+    }
+    if (!self)
+        co_return;
+    m_song = std::move(loaded);
+    m_isLoading = false;
+    refresh();
+}
+
+void SongWindowView::showSong(const Song &song)
+{
+    m_song = song;
+    m_isLoading = false;
+    refresh();
+}
+
+void SongWindowView::refresh()
+{
+    if (m_song) {
+        if (m_songView) {
+            m_songView->setSong(*m_song);
+        } else {
+            QPointer<SongWindowView> self(this);
+            m_songView = new SongView(*m_song, m_backend, [self](const Song &song) {
+                if (self)
+                    self->showSong(song);
+            });
+            m_songPage->layout()->addWidget(m_songView);
+        }
+        m_stack->setCurrentWidget(m_songPage);
+    } else {
+        m_stack->setCurrentWidget(m_isLoading ? m_loadingPage : m_notFoundPage);
+    }
+    const QString current = title();
+    if (current != m_title) {
+        m_title = current;
+        Q_EMIT titleChanged(current);
+    }
+}

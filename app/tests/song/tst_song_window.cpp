@@ -1,0 +1,230 @@
+// The song window's content: one get_song load, "Loading song...", the song, or "Song not
+// found", and a title that follows the shown song; and a stand-in song with its audio.
+
+#include "song/FakeAudioPlayer.h"
+#include "song/SongFixtures.h"
+#include "support/FakeBackend.h"
+#include "support/StandIn.h"
+#include "support/TaskRunner.h"
+#include "support/TestEnvironment.h"
+
+#include "bridge/AppLog.h"
+#include "shell/AppContext.h"
+#include "shell/SongWindow.h"
+#include "song/AudioFileBox.h"
+#include "song/AudioPlayerView.h"
+#include "song/SongView.h"
+#include "song/SongWindowView.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+bool shows(const QWidget *root, const QString &text)
+{
+    for (QLabel *label : root->findChildren<QLabel *>())
+        if (label->text() == text && label->isVisibleTo(const_cast<QWidget *>(root)))
+            return true;
+    return false;
+}
+
+QString shownTitle(const SongWindowView &view)
+{
+    if (!view.songView())
+        return {};
+    auto *label = view.songView()->content()->findChild<QLabel *>(u"songTitle"_s);
+    return label ? label->text() : QString();
+}
+
+} // namespace
+
+class SongWindowTest : public QObject
+{
+    Q_OBJECT
+
+public:
+    static void initMain() { TestKit::isolateEnvironment(); }
+
+private Q_SLOTS:
+    void initTestCase() { QApplication::setQuitOnLastWindowClosed(false); }
+    void init() { FakeAudioPlayer::install(); }
+    void cleanup() { AudioPlayerView::setPlayerFactory({}); }
+
+    void loadsOnceAndShowsTheSong()
+    {
+        TestKit::FakeBackend backend;
+        backend.results.insert(u"get_song"_s, JSONValue::fromQt(SongFixtures::json("song_full.json")));
+        backend.held.insert(u"get_song"_s);
+        SongWindowView view(u"song-2024-06-14-0007"_s, &backend);
+        QSignalSpy titles(&view, &SongWindowView::titleChanged);
+        QVERIFY(backend.calls.isEmpty()); // nothing before it comes on screen
+        view.resize(700, 600);
+        view.show();
+        QVERIFY(view.isLoading());
+        QVERIFY(shows(&view, u"Loading song..."_s));
+        QCOMPARE(view.title(), u"Song"_s);
+        QCOMPARE(backend.methods(), QStringList{u"get_song"_s});
+        QCOMPARE(backend.calls.first().params->qt().toObject().value(u"id"_s).toString(), u"song-2024-06-14-0007"_s);
+        QCOMPARE(backend.calls.first().timeout, 10.0);
+
+        backend.held.clear();
+        QTRY_VERIFY(!view.isLoading());
+        QVERIFY(view.songView());
+        QVERIFY(view.songView()->isVisible());
+        QVERIFY(!shows(&view, u"Loading song..."_s));
+        QCOMPARE(shownTitle(view), u"Porch Light in June"_s);
+        QCOMPARE(view.title(), u"Porch Light in June"_s);
+        QCOMPARE(titles.size(), 1);
+        QCOMPARE(titles.first().first().toString(), u"Porch Light in June"_s);
+
+        // Shown again: no second load.
+        view.hide();
+        view.show();
+        QTest::qWait(20);
+        QCOMPARE(backend.calls.size(), 1);
+    }
+
+    void untitledSong()
+    {
+        TestKit::FakeBackend backend;
+        backend.results.insert(u"get_song"_s, JSONValue::fromQt(SongFixtures::json("song_empty.json")));
+        SongWindowView view(u"song-empty"_s, &backend);
+        view.show();
+        QTRY_VERIFY(!view.isLoading());
+        QCOMPARE(view.title(), u"Untitled"_s);
+        QCOMPARE(shownTitle(view), u"Untitled"_s);
+    }
+
+    void failedLoadShowsNotFound_data()
+    {
+        QTest::addColumn<int>("failure");
+        QTest::newRow("no such song") << int(RPCClientError::Case::serverError);
+        QTest::newRow("time-out") << int(RPCClientError::Case::timeout);
+        QTest::newRow("backend down") << int(RPCClientError::Case::processNotRunning);
+        QTest::newRow("invalid response") << int(RPCClientError::Case::invalidResponse);
+        QTest::newRow("no result") << -1;
+    }
+    void failedLoadShowsNotFound()
+    {
+        QFETCH(int, failure);
+        TestKit::FakeBackend backend;
+        if (failure >= 0)
+            backend.failures.insert(u"get_song"_s, RPCClientError::Case(failure));
+        SongWindowView view(u"missing"_s, &backend);
+        QSignalSpy titleChanges(&view, &SongWindowView::titleChanged);
+        view.show();
+        QTRY_VERIFY(!view.isLoading());
+        QCOMPARE(view.song(), std::nullopt);
+        QVERIFY(shows(&view, u"Song not found"_s));
+        QCOMPARE(view.songView(), nullptr);
+        QCOMPARE(view.title(), u"Song"_s);
+        QVERIFY(titleChanges.isEmpty());
+    }
+
+    void callbackReplacesTheSong()
+    {
+        TestKit::FakeBackend backend;
+        backend.results.insert(u"get_song"_s, JSONValue::fromQt(SongFixtures::json("song_full.json")));
+        SongWindowView view(u"song-2024-06-14-0007"_s, &backend);
+        view.show();
+        QTRY_VERIFY(view.songView());
+        SongView *screen = view.songView();
+        QVERIFY(screen->onSongUpdated());
+        Song edited = SongFixtures::full();
+        edited.title = u"Porch Light (edited)"_s;
+        screen->onSongUpdated()(edited);
+        QCOMPARE(view.title(), u"Porch Light (edited)"_s);
+        QCOMPARE(shownTitle(view), u"Porch Light (edited)"_s);
+        QCOMPARE(view.songView(), screen);
+        edited.title.reset();
+        screen->onSongUpdated()(edited);
+        QCOMPARE(view.title(), u"Untitled"_s);
+        QCOMPARE(backend.calls.size(), 1);
+    }
+
+    void windowTitleFollowsTheSong()
+    {
+        auto *backend = new TestKit::FakeBackend;
+        backend->results.insert(u"get_song"_s, JSONValue::fromQt(SongFixtures::json("song_full.json")));
+        backend->held.insert(u"get_song"_s);
+        AppContext context(backend, nullptr, nullptr, nullptr);
+        SongWindow *window = SongWindow::open(&context, u"song-2024-06-14-0007"_s);
+        QCOMPARE(window->windowTitle(), u"Song"_s);
+        auto *view = window->findChild<SongWindowView *>();
+        QVERIFY(view);
+        QCOMPARE(view->songId(), u"song-2024-06-14-0007"_s);
+        backend->held.clear();
+        QTRY_COMPARE(window->windowTitle(), u"Porch Light in June"_s);
+        SongWindow::closeAll(&context);
+    }
+
+    // A stand-in song with rendered audio: the window shows it and the Qt Multimedia player
+    // opens its file.
+    void standInSongWithAudio()
+    {
+        TESTKIT_REQUIRE_STAND_IN();
+        AudioPlayerView::setPlayerFactory({});
+        qputenv("LYRANTIS_AGENT_ROOT", QFile::encodeName(TestKit::standInRoot()));
+        qputenv("LYRANTIS_TEST_FAST", "1");
+        QStringList errors;
+        AppLog::setSink([&errors](const QByteArray &bytes) {
+            for (const QString &line : QString::fromUtf8(bytes).split(u'\n', Qt::SkipEmptyParts))
+                if (line.startsWith(u"[ERROR] AudioPlayer"_s))
+                    errors.append(line);
+        });
+        TestKit::FakeBackend backend(TestKit::FakeBackend::Mode::passThrough);
+        backend.start();
+        const JSONValue fields = JSONValue::object({
+            {u"title"_s, u"Lanterns on the River"_s},
+            {u"bpm"_s, qint64(120)},
+            {u"key"_s, u"G major"_s},
+            {u"lyrics"_s, u"[VERSE 1]\nWe walked the river path at night\n\n[CHORUS]\nHold on to the light"_s},
+        });
+        auto created = TestKit::finish(backend.createSong(fields), 20000);
+        QVERIFY2(created.value, qPrintable(created.error + u": "_s + created.errorText));
+        const QString songId = *created.value->id;
+        auto job = TestKit::finish(backend.generateAudio(songId, u"fast"_s, 1), 20000);
+        QVERIFY2(job.value, qPrintable(job.errorText));
+        std::optional<QString> audioFile;
+        for (int poll = 0; poll < 100 && !audioFile; ++poll) {
+            auto checked = TestKit::finish(backend.checkAudioJob(*job.value), 20000);
+            QVERIFY2(checked.value, qPrintable(checked.errorText));
+            QVERIFY(checked.value->status != u"failed"_s);
+            if (checked.value->status == u"completed"_s)
+                audioFile = checked.value->audioFile;
+            else
+                QTest::qWait(100);
+        }
+        QVERIFY(audioFile);
+        QMap<QString, JSONValue> update;
+        update.insert(u"audio_file"_s, *audioFile);
+        auto updated = TestKit::finish(backend.updateSong(songId, update), 20000);
+        QVERIFY2(updated.value, qPrintable(updated.errorText));
+
+        SongWindowView view(songId, &backend);
+        view.resize(700, 600);
+        view.show();
+        QTRY_VERIFY_WITH_TIMEOUT(!view.isLoading(), 20000);
+        QCOMPARE(view.title(), u"Lanterns on the River"_s);
+        auto *box = view.songView()->content()->findChild<AudioFileBox *>();
+        QVERIFY(box);
+        QCOMPARE(box->audioPath(), *audioFile);
+        QVERIFY(box->player());
+        QTRY_VERIFY_WITH_TIMEOUT(box->player()->player() != nullptr, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(box->player()->duration() > 0, 5000);
+        QVERIFY(box->player()->findChild<QLabel *>(u"totalTime"_s)->text() != u"0:00"_s);
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.join(u'\n')));
+
+        backend.shutdown();
+        AppLog::setSink({});
+    }
+};
+
+QTEST_MAIN(SongWindowTest)
+#include "tst_song_window.moc"

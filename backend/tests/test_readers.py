@@ -1,0 +1,296 @@
+"""The readers of real-world input: feeds (feedparser), article pages (readability and a
+block-aware HTML to text) and audio (libsndfile in blocks)."""
+
+import base64
+import http.server
+import json
+import math
+import struct
+import threading
+
+from lyrantis.errors import SERVER_ERROR, RpcError
+from lyrantis.methods import files, sources
+
+from tests.archive_harness import DataDirTestCase
+
+
+class DocumentServer:
+    """Serves {path: (content type, body)} on 127.0.0.1; documents can be replaced between requests."""
+
+    def __init__(self, documents):
+        self.documents = documents
+        owner = self
+
+        class Handler(http.server.BaseHTTPRequestHandler):
+            def do_GET(self):
+                content_type, body = owner.documents.get(self.path, ("text/plain", b"not found"))
+                self.send_response(200 if self.path in owner.documents else 404)
+                self.send_header("Content-Type", content_type)
+                self.send_header("Content-Length", str(len(body)))
+                self.end_headers()
+                self.wfile.write(body)
+
+            def log_message(self, *args):
+                pass
+
+        self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+        threading.Thread(target=self.httpd.serve_forever, kwargs={"poll_interval": 0.05}, daemon=True).start()
+
+    def url(self, path):
+        return "http://127.0.0.1:%d%s" % (self.httpd.server_address[1], path)
+
+    def close(self):
+        self.httpd.shutdown()
+        self.httpd.server_close()
+
+
+def rss(items, head='<?xml version="1.0" encoding="utf-8"?>', extra_ns=""):
+    return ('%s<rss version="2.0"%s><channel><title>Feed</title><link>http://example.com/</link>%s</channel></rss>'
+            % (head, extra_ns, "".join("<item>%s</item>" % item for item in items)))
+
+
+ATOM_SHARED_LINK = ('<?xml version="1.0" encoding="utf-8"?><feed xmlns="http://www.w3.org/2005/Atom"><title>A</title>'
+                    + "".join('<entry><title>Part %d</title><id>urn:part:%d</id><link href="http://example.com/live"/>'
+                              '<summary>Update %d</summary></entry>' % (n, n, n) for n in range(4)) + "</feed>")
+
+FEEDS = {
+    # name: (content type, body bytes, [(title, url, text)] expected)
+    "EUC-KR declared in the document": (
+        "application/rss+xml",
+        rss(["<title>서울의 봄</title><guid>k1</guid><link>http://example.com/k1</link>"
+             "<description>봄이 왔다</description>"], head='<?xml version="1.0" encoding="euc-kr"?>').encode("euc-kr"),
+        [("서울의 봄", "http://example.com/k1", "봄이 왔다")]),
+    "windows-1252 named only in the HTTP header": (
+        "application/rss+xml; charset=windows-1252",
+        rss(["<title>\u201cQuoted\u201d caf\u00e9</title><guid>w1</guid><link>http://example.com/w1</link>"],
+            head='<?xml version="1.0"?>').encode("cp1252"),
+        [("\u201cQuoted\u201d caf\u00e9", "http://example.com/w1", "\u201cQuoted\u201d caf\u00e9")]),
+    "Atom 0.3 base64 title": (
+        "application/atom+xml",
+        ('<?xml version="1.0"?><feed version="0.3" xmlns="http://purl.org/atom/ns#"><title>F</title>'
+         '<entry><title mode="base64" type="text/plain">%s</title><id>tag:b64</id>'
+         '<link rel="alternate" type="text/html" href="http://example.com/b"/></entry></feed>'
+         % base64.b64encode("Decoded title".encode()).decode()).encode(),
+        [("Decoded title", "http://example.com/b", "Decoded title")]),
+    "relative link under xml:base, HTML title": (
+        "application/atom+xml",
+        b'<?xml version="1.0"?><feed xmlns="http://www.w3.org/2005/Atom" xml:base="http://example.com/blog/">'
+        b'<title>F</title><entry><title type="html">Example &lt;b&gt;Atom&lt;/b&gt;</title><id>tag:x</id>'
+        b'<link href="posts/one"/><content type="html">&lt;p&gt;Body&lt;/p&gt;</content></entry></feed>',
+        [("Example Atom", "http://example.com/blog/posts/one", "Body")]),
+    "comment and blank line before the declaration": (
+        "text/xml",
+        ("\n<!-- written by a generator -->\n" + rss(["<title>One</title><link>http://example.com/1</link>"],
+                                                      head='<?xml version="1.0"?>')).encode(),
+        [("One", "http://example.com/1", "One")]),
+    "table and definition list cells": (
+        "application/rss+xml",
+        rss(["<title>Quake</title><guid>q1</guid><description><![CDATA[<table><tr><th>Time</th>"
+             "<td>2019-07-31</td></tr><tr><th>Location</th><td>Coast</td></tr></table>"
+             "<dl><dt>Depth</dt><dd>10 km</dd></dl>]]></description>"]).encode(),
+        [("Quake", None, "Time | 2019-07-31\nLocation | Coast\n\nDepth\n10 km")]),
+    "items with only a link, an enclosure or an image": (
+        "application/rss+xml",
+        rss(['<link>http://example.com/only-link</link>',
+             '<enclosure url="http://example.com/ep1.mp3" length="1" type="audio/mpeg"/>',
+             '<media:thumbnail url="http://example.com/pic.jpg"/>'],
+            extra_ns=' xmlns:media="http://search.yahoo.com/mrss/"').encode(),
+        [("only-link", "http://example.com/only-link", "http://example.com/only-link"),
+         ("ep1.mp3", None, "http://example.com/ep1.mp3"), ("pic.jpg", None, "http://example.com/pic.jpg")]),
+}
+
+
+class FeedReadingTest(DataDirTestCase):
+    def setUp(self):
+        super().setUp()
+        self.server = DocumentServer({})
+        self.addCleanup(self.server.close)
+
+    def stored(self):
+        return json.loads((self.data_dir / "articles" / "articles.json").read_text())["articles"]
+
+    def add_feed(self, path):
+        return sources.add_source({"type": "rss", "name": path, "category": "news", "refresh_interval": 60,
+                                   "url": self.server.url(path)}, self.ctx)
+
+    def test_feeds_written_by_other_software_read_right(self):
+        for number, (name, (content_type, body, expected)) in enumerate(FEEDS.items()):
+            with self.subTest(name):
+                path = "/feed%d" % number
+                self.server.documents[path] = (content_type, body)
+                source = self.add_feed(path)
+                counts = sources.refresh_all_sources({}, self.ctx)
+                self.assertEqual(counts.get(source["id"]), len(expected), counts)
+                articles = [a for a in self.stored() if a["source_id"] == source["id"]]
+                self.assertEqual([(a["title"], a["url"] or None, a["text"]) for a in articles], expected)
+
+    def test_refresh_is_idempotent_and_items_are_never_merged_or_lost(self):
+        untitled = rss(["<description>First note without title, guid or link</description>",
+                        "<description>Second note without title, guid or link</description>"])
+        same_guid = rss(["<guid>dup</guid><title>Morning edition</title>",
+                         "<guid>dup</guid><title>Evening edition</title>",
+                         "<guid>dup</guid><title>Evening edition</title>"])
+        cases = [
+            ("items without title, guid or link", untitled, 2),
+            ("entries with distinct ids sharing a link", ATOM_SHARED_LINK, 4),
+            ("same guid, different items; an exact repeat", same_guid, 2),
+        ]
+        for number, (name, document, expected) in enumerate(cases):
+            with self.subTest(name):
+                path = "/idem%d" % number
+                self.server.documents[path] = ("application/xml", document.encode())
+                source = self.add_feed(path)
+                self.assertEqual(sources.refresh_all_sources({}, self.ctx)[source["id"]], expected)
+                self.assertEqual(sources.refresh_all_sources({}, self.ctx)[source["id"]], 0)
+                guids = [a["guid"] for a in self.stored() if a["source_id"] == source["id"]]
+                self.assertEqual(len(guids), expected)
+                self.assertTrue(all(guids), guids)
+
+        added = sources.add_url_article({"url": self.server.url("/idem0"), "category": "news"}, self.ctx)
+        self.assertEqual(added["title"], "First note without title, guid or link")
+
+    def test_a_document_that_is_no_feed_or_a_broken_one_fails(self):
+        self.server.documents["/broken"] = ("application/rss+xml", b'<?xml version="1.0"?><rss version="2.0">'
+                                                                    b"<channel><title>B</title><item><title>")
+        self.server.documents["/plain"] = ("application/xml", b"<?xml version='1.0'?><catalog><book/></catalog>")
+        for path, reason in (("/broken", "not valid XML"), ("/plain", "not an RSS or Atom feed")):
+            with self.subTest(path):
+                source = self.add_feed(path)
+                with self.assertRaises(RpcError):
+                    sources.refresh_all_sources({}, self.ctx)
+                listed = {s["id"]: s for s in sources.list_sources({}, self.ctx)}
+                self.assertNotIn("last_fetched", listed[source["id"]])
+                sources.remove_source({"source_id": source["id"]}, self.ctx)
+                self.assertIn(reason, self.ctx.logged[-1])
+
+
+ARTICLE = ("<p>The harbour wall was finished in the spring, after four years of work by the town.</p>"
+           "<p>Fishermen say the boats now ride out storms that used to break their moorings.</p>"
+           "<p>The council plans a second wall on the north side of the bay next year.</p>")
+
+PAGES = {
+    # name: (html, text expected, texts that must not be stored)
+    "blog body of divs and line breaks": (
+        "<html><head><title>Notes</title></head><body><div class='post'><div>First line of the post, long enough "
+        "to count as prose for a reader.<br>Second line after a break, also long enough to be kept.<br><br>"
+        "A new thought after two breaks, which closes the post.</div></div></body></html>",
+        "First line of the post, long enough to count as prose for a reader.\n"
+        "Second line after a break, also long enough to be kept.\n"
+        "A new thought after two breaks, which closes the post.", []),
+    "article among navigation, comments and related links": (
+        "<html><head><title>Wall</title></head><body>"
+        "<div id='menu'><ul><li><a href='/'>Home</a></li><li><a href='/news'>News</a></li>"
+        "<li><a href='/sport'>Sport</a></li></ul></div>"
+        "<div class='article-body'><h1>The new wall</h1>" + ARTICLE + "</div>"
+        "<div class='related'><h3>Related</h3><ul><li><a href='/a'>Another story about walls and the sea</a></li>"
+        "<li><a href='/b'>Ten harbours to visit this summer on the coast</a></li></ul></div>"
+        "<div id='comments' class='comments'><div class='comment'><p>Great news for the town, finally done!</p>"
+        "</div><div class='comment'><p>I remember when the old wall fell down in the winter storm.</p></div></div>"
+        "</body></html>",
+        ARTICLE.replace("</p><p>", "\n\n").replace("<p>", "").replace("</p>", ""),
+        ["Home", "Related", "Great news", "Ten harbours"]),
+}
+
+
+class PageReadingTest(DataDirTestCase):
+    def test_pages_keep_the_article_and_only_the_article(self):
+        server = DocumentServer({})
+        self.addCleanup(server.close)
+        for number, (name, (page, expected, absent)) in enumerate(PAGES.items()):
+            with self.subTest(name):
+                path = "/page%d" % number
+                server.documents[path] = ("text/html; charset=utf-8", page.encode())
+                article = sources.add_url_article({"url": server.url(path), "category": "news"}, self.ctx)
+                stored = json.loads((self.data_dir / "articles" / "articles.json").read_text())["articles"]
+                text = next(a["text"] for a in stored if a["id"] == article["id"])
+                self.assertEqual(text, expected)
+                for words in absent:
+                    self.assertNotIn(words, text)
+
+        server.documents["/empty"] = ("text/html", b"<html><body><nav><a href='/'>Home</a></nav></body></html>")
+        with self.assertRaises(RpcError) as caught:
+            sources.add_url_article({"url": server.url("/empty"), "category": "news"}, self.ctx)
+        self.assertIn("No readable text found", caught.exception.detail)
+
+
+# --- Audio ------------------------------------------------------------------------
+
+def _chunk(name, body):
+    return name + struct.pack("<I", len(body)) + body + (b"\0" if len(body) % 2 else b"")
+
+
+def _fmt(tag, channels, rate, bits, block_align):
+    return _chunk(b"fmt ", struct.pack("<HHIIHH", tag, channels, rate, rate * block_align, block_align, bits))
+
+
+def _riff(*chunks):
+    body = b"WAVE" + b"".join(chunks)
+    return b"RIFF" + struct.pack("<I", len(body)) + body
+
+
+def _tone(frames, rate=8000):
+    return [0.5 * math.sin(2 * math.pi * 440 * i / rate) for i in range(frames)]
+
+
+def rf64_file():
+    data = b"".join(struct.pack("<h", int(v * 32767)) for v in _tone(8000))
+    fmt = _fmt(1, 1, 8000, 16, 2)
+    ds64 = _chunk(b"ds64", struct.pack("<QQQI", 4 + 36 + len(fmt) + 8 + len(data), len(data), len(data) // 2, 0))
+    return (b"RF64" + struct.pack("<I", 0xFFFFFFFF) + b"WAVE" + ds64 + fmt + b"data"
+            + struct.pack("<I", 0xFFFFFFFF) + data)
+
+
+def pcm12_file():
+    return _riff(_fmt(1, 1, 8000, 12, 2),
+                 _chunk(b"data", b"".join(struct.pack("<h", int(v * 2047) << 4) for v in _tone(8000))))
+
+
+def wrong_frame_size_file(tag):
+    if tag == 3:
+        frames = b"".join(struct.pack("<f", v) * 3 for v in _tone(8000))
+        return _riff(_fmt(3, 3, 8000, 32, 8), _chunk(b"data", frames))
+    frames = b"".join(int(v * 8388607).to_bytes(3, "little", signed=True) * 3 for v in _tone(8000))
+    return _riff(_fmt(1, 3, 8000, 24, 8), _chunk(b"data", frames))
+
+
+def full_scale_file(frames):
+    return _riff(_fmt(1, 1, 8000, 16, 2),
+                 _chunk(b"data", b"".join(struct.pack("<h", 32767 if (i // 4) % 2 else -32768)
+                                          for i in range(frames))))
+
+
+class AudioReadingTest(DataDirTestCase):
+    def analyse(self, name, data):
+        path = self.data_dir / name
+        path.write_bytes(data)
+        return files.analyze_audio({"path": str(path)}, self.ctx)["analysis"]
+
+    def test_files_a_standard_reader_decodes_are_analysed(self):
+        cases = [
+            ("RF64", "long.wav", rf64_file(), 1.0),
+            ("12-bit plain PCM", "twelve.wav", pcm12_file(), 1.0),
+            ("24-bit, three channels, wrong frame size", "odd24.wav", wrong_frame_size_file(1), 1.0),
+            ("float, three channels, wrong frame size", "oddfloat.wav", wrong_frame_size_file(3), 1.0),
+        ]
+        for name, file_name, data, duration in cases:
+            with self.subTest(name):
+                analysis = self.analyse(file_name, data)
+                self.assertAlmostEqual(analysis["duration"], duration, places=3)
+                energies = [point["energy"] for point in analysis["energy_curve"]]
+                self.assertTrue(50 <= len(energies) <= 70, len(energies))
+                self.assertGreater(min(energies), 0.9)  # a steady tone
+                self.assertEqual(analysis["backends_used"][0], "libsndfile")
+
+    def test_short_full_scale_files_have_full_energy(self):
+        for frames in (2, 40):
+            with self.subTest(frames=frames):
+                curve = self.analyse("full%d.wav" % frames, full_scale_file(frames))["energy_curve"]
+                self.assertEqual(len(curve), frames)
+                self.assertEqual({point["energy"] for point in curve}, {1.0})
+
+    def test_headers_out_of_range_are_refused_with_a_reason(self):
+        tiny_rate = _riff(_fmt(1, 1, 3, 16, 2), _chunk(b"data", b"\0\1" * 4000))
+        with self.assertRaises(RpcError) as caught:
+            self.analyse("tiny.wav", tiny_rate)
+        self.assertEqual(caught.exception.code, SERVER_ERROR)
+        self.assertIn("sample rate", caught.exception.detail)
