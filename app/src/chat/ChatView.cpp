@@ -1,33 +1,362 @@
 #include "ChatView.h"
 
 #include "bridge/BackendViewModel.h"
+#include "bridge/records/Song.h"
+#include "chat/ChatAvatar.h"
+#include "chat/ChatInputField.h"
+#include "chat/ChatMessageArea.h"
+#include "chat/ChatSessionDelegate.h"
+#include "chat/ChatSongCard.h"
+#include "chat/core/ChatConversationStore.h"
+#include "chat/core/ChatRoundTrip.h"
+#include "chat/core/ChatSessionListModel.h"
 #include "shell/PayloadBinding.h"
-#include "shell/ScreenPlaceholder.h"
+#include "ui/Color.h"
+#include "ui/Icons.h"
+#include "ui/InfoBanner.h"
+#include "ui/SymbolView.h"
+#include "ui/TextStyles.h"
+#include "ui/seams/Seams.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListView>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
+#include <QShortcut>
+#include <QSplitter>
+#include <QToolButton>
+#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
-ChatView::ChatView(BackendViewModel *backend, PayloadBinding *incomingPayload, QWidget *parent)
+namespace {
+
+QFrame *divider(QWidget *parent)
+{
+    auto *line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Plain);
+    line->setFixedHeight(1);
+    QPalette palette = line->palette();
+    palette.setColor(QPalette::WindowText, palette.color(QPalette::Mid));
+    line->setPalette(palette);
+    return line;
+}
+
+// A bar-like background with rounded corners for the input row.
+class InputRow : public QFrame
+{
+public:
+    using QFrame::QFrame;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(palette().color(QPalette::AlternateBase));
+        painter.drawRoundedRect(QRectF(rect()), 12, 12);
+    }
+};
+
+} // namespace
+
+AgentInfo ChatView::builtInAgent()
+{
+    return AgentInfo{u"tevrin"_s, u"Tevrin"_s, u"ZidIrarad"_s,
+                     u"Your AI lyrantis \u2014 turns conversations into songs"_s, std::nullopt};
+}
+
+ChatView::ChatView(BackendViewModel *backend, ChatConversationStore *store, PayloadBinding *incomingPayload,
+                   QWidget *parent)
     : QWidget(parent),
       m_backend(backend),
-      m_agent{u"tevrin"_s, u"Tevrin"_s, u"ZidIrarad"_s, u"Your AI lyrantis \u2014 turns conversations into songs"_s,
-              std::nullopt}
+      m_store(store),
+      m_agent(builtInAgent()),
+      m_roundTrip(new ChatRoundTrip(backend, store, this)),
+      m_sessions(new ChatSessionListModel(store, this))
 {
     setObjectName(u"ChatView"_s);
-    ScreenPlaceholder::fill(this, u"Chat"_s);
+
+    auto *splitter = new QSplitter(Qt::Horizontal, this);
+    splitter->setObjectName(u"chatSplitter"_s);
+    splitter->setChildrenCollapsible(false);
+    QWidget *sidebar = buildSidebar();
+    splitter->addWidget(sidebar);
+
+    auto *column = new QWidget(splitter);
+    column->setObjectName(u"chatColumn"_s);
+    auto *columnLayout = new QVBoxLayout(column);
+    columnLayout->setContentsMargins(0, 0, 0, 0);
+    columnLayout->setSpacing(0);
+    m_messages = new ChatMessageArea(store, backend, m_agent, column);
+    columnLayout->addWidget(m_messages, 1);
+    columnLayout->addWidget(divider(column));
+    m_songCardBox = new QWidget(column);
+    auto *cardLayout = new QVBoxLayout(m_songCardBox);
+    cardLayout->setContentsMargins(0, 0, 0, 0);
+    cardLayout->setSpacing(0);
+    m_songCard = new ChatSongCard(m_songCardBox);
+    cardLayout->addWidget(m_songCard);
+    cardLayout->addWidget(divider(m_songCardBox));
+    columnLayout->addWidget(m_songCardBox);
+    columnLayout->addWidget(buildComposer());
+    splitter->addWidget(column);
+    splitter->setStretchFactor(0, 0);
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({220, 600});
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(splitter);
+
+    // Shortcuts of the Chat tab: active only while this screen is shown.
+    auto *newShortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_N), this);
+    newShortcut->setObjectName(u"newSessionShortcut"_s);
+    connect(newShortcut, &QShortcut::activated, m_newSession, &QToolButton::click);
+    auto *sendShortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return), this);
+    sendShortcut->setObjectName(u"sendShortcut"_s);
+    connect(sendShortcut, &QShortcut::activated, this, [this] {
+        if (m_send->isEnabled())
+            m_send->click();
+    });
+    auto *sendEnterShortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Enter), this);
+    connect(sendEnterShortcut, &QShortcut::activated, sendShortcut, &QShortcut::activated);
+
+    connect(m_roundTrip, &ChatRoundTrip::inputTextChanged, this, [this] {
+        if (m_input->toPlainText() != m_roundTrip->inputText())
+            m_input->setPlainText(m_roundTrip->inputText());
+    });
+    connect(m_roundTrip, &ChatRoundTrip::errorChanged, this, &ChatView::updateComposer);
+    connect(m_roundTrip, &ChatRoundTrip::lastSentMessageChanged, this, &ChatView::updateComposer);
+    connect(m_roundTrip, &ChatRoundTrip::canSendChanged, this, &ChatView::updateComposer);
+    if (backend) {
+        connect(backend, &BackendViewModel::isConnectedChanged, this, &ChatView::updateComposer);
+        connect(backend, &BackendViewModel::lastChatSongChanged, this, &ChatView::updateSongCard);
+    }
+    if (store) {
+        connect(store, &ChatConversationStore::currentConversationChanged, this, &ChatView::syncSelection);
+        connect(m_sessions, &QAbstractItemModel::rowsInserted, this, &ChatView::syncSelection);
+        connect(m_sessions, &QAbstractItemModel::rowsMoved, this, &ChatView::syncSelection);
+    }
+    updateComposer();
+    updateSongCard();
+    syncSelection();
+
     if (incomingPayload)
         incomingPayload->watch(this, [this](const TabNavigationPayload &payload) { return takePayload(payload); });
+}
+
+QWidget *ChatView::buildSidebar()
+{
+    auto *sidebar = new QWidget(this);
+    sidebar->setObjectName(u"chatSidebar"_s);
+    sidebar->setMinimumWidth(180);
+    sidebar->setMaximumWidth(280);
+    auto *layout = new QVBoxLayout(sidebar);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto *header = new QWidget(sidebar);
+    header->setObjectName(u"chatSidebarHeader"_s);
+    auto *headerLayout = new QHBoxLayout(header);
+    headerLayout->setContentsMargins(8, 8, 8, 8);
+    auto *avatar = new QLabel(header);
+    avatar->setObjectName(u"sidebarAvatar"_s);
+    avatar->setFixedSize(24, 24);
+    avatar->setPixmap(ChatAvatar::pixmap(m_agent, 24, devicePixelRatioF()));
+    auto *name = new QLabel(m_agent.name, header);
+    name->setObjectName(u"sidebarAgentName"_s);
+    TextStyles::apply(name, TextStyle::Headline);
+    TextStyles::setTextColor(name, Color::brandAccent());
+    m_newSession = new QToolButton(header);
+    m_newSession->setObjectName(u"newSessionButton"_s);
+    m_newSession->setAutoRaise(true);
+    m_newSession->setIcon(Icons::icon(u"plus"_s));
+    m_newSession->setAccessibleName(u"New session"_s);
+    m_newSession->setAccessibleDescription(u"Create a new chat session"_s);
+    m_newSession->setToolTip(u"New session"_s);
+    connect(m_newSession, &QToolButton::clicked, m_roundTrip, &ChatRoundTrip::startNewSession);
+    headerLayout->addWidget(avatar);
+    headerLayout->addWidget(name);
+    headerLayout->addStretch(1);
+    headerLayout->addWidget(m_newSession);
+    layout->addWidget(header);
+    layout->addWidget(divider(sidebar));
+
+    m_sessionList = new QListView(sidebar);
+    m_sessionList->setObjectName(u"chatSessionList"_s);
+    m_sessionList->setAccessibleName(u"Chat sessions"_s);
+    m_sessionList->setFrameShape(QFrame::NoFrame);
+    m_sessionList->setModel(m_sessions);
+    m_sessionList->setItemDelegate(new ChatSessionDelegate(m_sessionList));
+    m_sessionList->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_sessionList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_sessionList->setUniformItemSizes(true);
+    m_sessionList->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_sessionList, &QWidget::customContextMenuRequested, this, &ChatView::showSessionMenu);
+    connect(m_sessionList->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex &current) {
+                if (m_syncingSelection || !current.isValid())
+                    return;
+                m_roundTrip->selectConversation(m_sessions->idAt(current.row()));
+                syncSelection();
+            });
+    layout->addWidget(m_sessionList, 1);
+    return sidebar;
+}
+
+QWidget *ChatView::buildComposer()
+{
+    auto *composer = new QWidget(this);
+    composer->setObjectName(u"chatComposer"_s);
+    auto *layout = new QVBoxLayout(composer);
+    layout->setContentsMargins(8, 8, 8, 8);
+    layout->setSpacing(8);
+
+    m_errorRow = new QWidget(composer);
+    m_errorRow->setObjectName(u"chatErrorRow"_s);
+    auto *errorLayout = new QHBoxLayout(m_errorRow);
+    errorLayout->setContentsMargins(16, 0, 16, 0);
+    auto *errorIcon = new SymbolView(u"exclamationmark.triangle"_s, 12, Color::red(), m_errorRow);
+    m_errorText = new QLabel(m_errorRow);
+    m_errorText->setObjectName(u"chatErrorText"_s);
+    m_errorText->setTextFormat(Qt::PlainText);
+    m_errorText->setWordWrap(true);
+    TextStyles::apply(m_errorText, TextStyle::Caption);
+    TextStyles::setTextColor(m_errorText, Color::red());
+    m_retry = new QPushButton(u"Retry"_s, m_errorRow);
+    m_retry->setObjectName(u"retryButton"_s);
+    m_retry->setAccessibleName(u"Retry sending message"_s);
+    TextStyles::apply(m_retry, TextStyle::Caption);
+    connect(m_retry, &QPushButton::clicked, m_roundTrip, &ChatRoundTrip::retryLastMessage);
+    errorLayout->addWidget(errorIcon);
+    errorLayout->addWidget(m_errorText, 1);
+    errorLayout->addWidget(m_retry);
+    layout->addWidget(m_errorRow);
+
+    m_offlineBanner = new InfoBanner(
+        u"exclamationmark.triangle"_s,
+        u"Backend not responding. Check that the Python server is running, or reconnect in Settings."_s, composer);
+    m_offlineBanner->setObjectName(u"chatOfflineBanner"_s);
+    layout->addWidget(m_offlineBanner);
+
+    auto *inputRow = new InputRow(composer);
+    inputRow->setObjectName(u"chatInputRow"_s);
+    auto *inputLayout = new QHBoxLayout(inputRow);
+    inputLayout->setContentsMargins(12, 12, 12, 12);
+    inputLayout->setSpacing(8);
+    m_input = new ChatInputField(inputRow);
+    m_input->setObjectName(u"messageInput"_s);
+    m_input->setPlaceholderText(u"Write a song about..."_s);
+    m_input->setAccessibleName(u"Message input"_s);
+    m_input->setAccessibleDescription(u"Type your message to Tevrin"_s);
+    connect(m_input, &QPlainTextEdit::textChanged, this, [this] { m_roundTrip->setInputText(m_input->toPlainText()); });
+    connect(m_input, &ChatInputField::submitted, m_roundTrip, &ChatRoundTrip::sendMessage);
+    m_send = new QToolButton(inputRow);
+    m_send->setObjectName(u"sendButton"_s);
+    m_send->setAutoRaise(true);
+    const int sendSize = QFontMetrics(TextStyles::font(TextStyle::Title2)).height();
+    m_send->setIcon(Icons::icon(u"arrow.up.circle.fill"_s, Color::brandAccent()));
+    m_send->setIconSize(QSize(sendSize, sendSize));
+    m_send->setToolTip(u"Send message (Ctrl+Return)"_s);
+    m_send->setAccessibleName(u"Send message"_s);
+    m_send->setAccessibleDescription(u"Send your message to Tevrin"_s);
+    connect(m_send, &QToolButton::clicked, m_roundTrip, &ChatRoundTrip::sendMessage);
+    inputLayout->addWidget(m_input, 1, Qt::AlignBottom);
+    inputLayout->addWidget(m_send, 0, Qt::AlignBottom);
+    layout->addWidget(inputRow);
+    return composer;
+}
+
+QString ChatView::inputText() const
+{
+    return m_roundTrip->inputText();
+}
+
+void ChatView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    m_roundTrip->appear();
 }
 
 bool ChatView::takePayload(const TabNavigationPayload &payload)
 {
     if (!payload.prompt)
         return false;
-    startNewConversation();
-    m_inputText = *payload.prompt;
+    m_roundTrip->takePrompt(*payload.prompt);
     return true;
 }
 
-void ChatView::startNewConversation()
+void ChatView::showSessionMenu(const QPoint &position)
 {
-    // The conversation store comes with the chat screen's body.
+    const QModelIndex index = m_sessionList->indexAt(position);
+    if (!index.isValid())
+        return;
+    const QUuid id = m_sessions->idAt(index.row());
+    auto *menu = new QMenu(this);
+    menu->setObjectName(u"sessionContextMenu"_s);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    QAction *remove = menu->addAction(u"Delete"_s);
+    remove->setObjectName(u"deleteSessionAction"_s);
+    remove->setToolTip(u"Permanently delete this chat session"_s);
+    // Accessibility label and hint of the command.
+    remove->setProperty("accessibleName", u"Delete session"_s);
+    remove->setProperty("accessibleDescription", u"Permanently delete this chat session"_s);
+    connect(remove, &QAction::triggered, this, [this, id] { confirmDelete(id); });
+    menu->popup(m_sessionList->viewport()->mapToGlobal(position));
+}
+
+void ChatView::confirmDelete(const QUuid &id)
+{
+    m_pendingDeleteId = id;
+    const MessageBoxes::Message alert{
+        MessageBoxes::Icon::Warning,
+        u"Delete this session?"_s,
+        u"Delete this session?"_s,
+        u"This cannot be undone."_s,
+        {{u"Delete"_s, MessageBoxes::Role::Destructive}, {u"Cancel"_s, MessageBoxes::Role::Cancel}}};
+    const int answer = Seams::current().messageBoxes().ask(this, alert);
+    if (answer == 0 && m_pendingDeleteId && m_store)
+        m_store->deleteConversation(*m_pendingDeleteId);
+    m_pendingDeleteId.reset();
+}
+
+void ChatView::syncSelection()
+{
+    if (!m_store)
+        return;
+    const auto &current = m_store->currentConversation();
+    const int row = current ? m_sessions->rowOf(current->id) : -1;
+    m_syncingSelection = true;
+    if (row < 0) {
+        m_sessionList->selectionModel()->clear();
+    } else if (m_sessionList->currentIndex().row() != row
+               || !m_sessionList->selectionModel()->isSelected(m_sessions->index(row))) {
+        m_sessionList->selectionModel()->setCurrentIndex(m_sessions->index(row), QItemSelectionModel::ClearAndSelect);
+    }
+    m_syncingSelection = false;
+}
+
+void ChatView::updateComposer()
+{
+    const std::optional<QString> &error = m_roundTrip->error();
+    m_errorRow->setVisible(error.has_value());
+    m_errorText->setText(error.value_or(QString()));
+    m_errorRow->setAccessibleName(u"Error: "_s + error.value_or(QString()));
+    m_retry->setVisible(m_roundTrip->lastSentMessage().has_value());
+    m_offlineBanner->setVisible(!m_backend || !m_backend->isConnected());
+    m_send->setEnabled(m_roundTrip->canSend());
+}
+
+void ChatView::updateSongCard()
+{
+    const std::optional<Song> song = m_backend ? m_backend->lastChatSong() : std::nullopt;
+    if (song)
+        m_songCard->setSong(*song);
+    m_songCardBox->setVisible(song.has_value());
 }

@@ -5,6 +5,7 @@
 #include "bridge/AppSettings.h"
 #include "bridge/BackendViewModel.h"
 #include "bridge/ContactResolver.h"
+#include "chat/core/ChatConversationStore.h"
 #include "generation/core/SongGenerationQueue.h"
 #include "shell/update/core/UpdateChecker.h"
 
@@ -95,4 +96,11 @@ void AppContext::openSongWindow(const QString &songId)
 void AppContext::requestNewMainWindow()
 {
     Q_EMIT newMainWindowRequested();
+}
+
+ChatConversationStore *AppContext::chatStore()
+{
+    if (!m_chatStore)
+        m_chatStore = new ChatConversationStore(this);
+    return m_chatStore;
 }

@@ -5,6 +5,7 @@
 
 class AppSettings;
 class BackendViewModel;
+class ChatConversationStore;
 class ContactResolver;
 class SongGenerationQueue;
 class UpdateChecker;
@@ -37,6 +38,8 @@ public:
     SongGenerationQueue *songQueue() const { return m_songQueue; }
     UpdateChecker *updateChecker() const { return m_updateChecker; }
     AppSettings *settings() const { return m_settings; }
+    // The one store of chat sessions every chat screen shares; made (and its file read) on first use.
+    ChatConversationStore *chatStore();
 
     // The stored "onboardingComplete" of the settings; false while the key is absent.
     bool onboardingComplete() const;
@@ -64,6 +67,7 @@ private:
     ContactResolver *m_contactResolver;
     SongGenerationQueue *m_songQueue;
     UpdateChecker *m_updateChecker;
+    ChatConversationStore *m_chatStore = nullptr;
     bool m_showUpdateSheet = false;
     bool m_showAbout = false;
 };

@@ -59,6 +59,7 @@ ContentView::ContentView(AppContext *context, int selectedTab, QWidget *parent)
     services.contactResolver = context->contactResolver();
     services.updateChecker = context->updateChecker();
     services.settings = context->settings();
+    services.chatStore = context->chatStore();
     services.openSongWindow = [owner = m_context](const QString &songId) {
         if (owner)
             owner->openSongWindow(songId);

@@ -20,7 +20,7 @@ using Services = ScreenRegistry::Services;
 
 QWidget *makeChat(const Services &s)
 {
-    return new ChatView(s.backend, s.payload);
+    return new ChatView(s.backend, s.chatStore, s.payload);
 }
 
 QWidget *makeExplore(const Services &s)

@@ -9,6 +9,7 @@
 
 class AppSettings;
 class BackendViewModel;
+class ChatConversationStore;
 class ContactResolver;
 class PayloadBinding;
 class QWidget;
@@ -32,6 +33,8 @@ public:
         ContactResolver *contactResolver = nullptr;
         UpdateChecker *updateChecker = nullptr;
         AppSettings *settings = nullptr;
+        // The application's one store of chat sessions.
+        ChatConversationStore *chatStore = nullptr;
         // The tab's two-way view of the pending-payload slot.
         PayloadBinding *payload = nullptr;
         // Opens a song in its own window (or raises it).

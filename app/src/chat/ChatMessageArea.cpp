@@ -1,0 +1,102 @@
+#include "ChatMessageArea.h"
+
+#include "chat/ChatBubbleDelegate.h"
+#include "chat/core/ChatMessageListModel.h"
+
+#include <QResizeEvent>
+#include <QScrollBar>
+
+using namespace Qt::StringLiterals;
+
+ChatMessageArea::ChatMessageArea(ChatConversationStore *store, BackendViewModel *backend, const AgentInfo &agent,
+                                 QWidget *parent)
+    : QListView(parent),
+      m_model(new ChatMessageListModel(store, backend, this)),
+      m_delegate(new ChatBubbleDelegate(agent, this))
+{
+    setObjectName(u"chatMessages"_s);
+    setAccessibleName(u"Messages"_s);
+    setFrameShape(QFrame::NoFrame);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setResizeMode(QListView::Adjust);
+    setUniformItemSizes(false);
+    setWordWrap(true);
+    setMouseTracking(false);
+    viewport()->setAutoFillBackground(false);
+    verticalScrollBar()->setSingleStep(20);
+    setItemDelegate(m_delegate);
+    setModel(m_model);
+
+    connect(m_model, &ChatMessageListModel::scrollRequested, this, &ChatMessageArea::scrollToIdentity);
+    // The streaming row grows with its text: its height is measured again.
+    // The streaming row grows with its text: the rows are laid out again only when its height
+    // changed (a new line), otherwise the row is just repainted.
+    connect(m_model, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex &first) {
+        if (m_model->kindAt(first.row()) != ChatMessageListModel::Kind::streaming)
+            return;
+        QStyleOptionViewItem option;
+        initViewItemOption(&option);
+        const int height = m_delegate->sizeHint(option, first).height();
+        if (height != m_streamingHeight) {
+            m_streamingHeight = height;
+            Q_EMIT m_delegate->sizeHintChanged(first);
+        }
+    });
+    connect(this, &QListView::clicked, this, &ChatMessageArea::makeSelectable);
+
+    m_spinnerTimer.setInterval(80);
+    connect(&m_spinnerTimer, &QTimer::timeout, this, [this] {
+        m_spinnerAngle = std::fmod(m_spinnerAngle + 30, 360);
+        m_delegate->setSpinnerAngle(m_spinnerAngle);
+        const int row = m_model->rowCount() - 1;
+        if (row >= 0)
+            viewport()->update(visualRect(m_model->index(row)));
+    });
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, &ChatMessageArea::updateSpinner);
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, [this] { m_streamingHeight = -1; });
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, &ChatMessageArea::updateSpinner);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &ChatMessageArea::updateSpinner);
+    connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, [this] { m_delegate->clearHeights(); });
+    updateSpinner();
+}
+
+void ChatMessageArea::resizeEvent(QResizeEvent *event)
+{
+    QListView::resizeEvent(event);
+    m_delegate->setAvailableSize(viewport()->size());
+}
+
+void ChatMessageArea::scrollToIdentity(const QString &identity)
+{
+    const int row = m_model->rowOf(identity);
+    if (row < 0)
+        return;
+    const QPersistentModelIndex target = m_model->index(row);
+    // After the view has laid out the rows just added.
+    QTimer::singleShot(0, this, [this, target] {
+        if (target.isValid())
+            scrollTo(target, QAbstractItemView::PositionAtBottom);
+    });
+}
+
+void ChatMessageArea::updateSpinner()
+{
+    if (m_model->liveKind())
+        m_spinnerTimer.start();
+    else
+        m_spinnerTimer.stop();
+}
+
+void ChatMessageArea::makeSelectable(const QModelIndex &index)
+{
+    if (m_model->kindAt(index.row()) != ChatMessageListModel::Kind::message || index == m_selectable)
+        return;
+    if (m_selectable.isValid())
+        closePersistentEditor(m_selectable);
+    m_selectable = index;
+    openPersistentEditor(index);
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "bridge/records/AgentInfo.h"
+
+#include <QListView>
+#include <QPersistentModelIndex>
+#include <QTimer>
+
+class BackendViewModel;
+class ChatBubbleDelegate;
+class ChatConversationStore;
+class ChatMessageListModel;
+
+// The scrolling message area of the chat: the current session's bubbles, the placeholder
+// and the live rows, scrolled to the newest message when one is added and to the thinking
+// row when a reply starts to be awaited. Clicking a bubble makes its text selectable.
+class ChatMessageArea : public QListView
+{
+    Q_OBJECT
+
+public:
+    ChatMessageArea(ChatConversationStore *store, BackendViewModel *backend, const AgentInfo &agent,
+                    QWidget *parent = nullptr);
+
+    ChatMessageListModel *messageModel() const { return m_model; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void scrollToIdentity(const QString &identity);
+    void updateSpinner();
+    void makeSelectable(const QModelIndex &index);
+
+    ChatMessageListModel *m_model;
+    ChatBubbleDelegate *m_delegate;
+    QTimer m_spinnerTimer;
+    qreal m_spinnerAngle = 0;
+    QPersistentModelIndex m_selectable;
+    int m_streamingHeight = -1;
+};

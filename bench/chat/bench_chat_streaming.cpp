@@ -1,0 +1,146 @@
+// A reply streamed at 500 pieces a second for 10 seconds: every GUI frame of the shown chat
+// screen (holding a session of 2,000 messages) must stay under 50 ms. A 16 ms timer stands for
+// the frames; the gap between its ticks is how long the GUI thread was busy. The same stream is
+// first received with no screen shown, as the baseline of this machine and run.
+
+#include "bridge/BackendViewModel.h"
+#include "chat/ChatView.h"
+#include "chat/core/ChatConversationStore.h"
+#include "chat/core/ChatFileFormat.h"
+#include "chat/core/ChatRoundTrip.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int frameMs = 16;
+constexpr double limitMs = 50;
+
+struct Frames
+{
+    double longest = 0;
+    double p99 = 0;
+    int pieces = 0;
+    double seconds = 0;
+};
+
+// Sends one message and records the gaps between frame ticks until its exchange ends.
+Frames streamOnce(BackendViewModel &backend, ChatRoundTrip &chat)
+{
+    QList<double> gaps;
+    QElapsedTimer clock;
+    QElapsedTimer total;
+    int pieces = 0;
+    QObject::connect(&backend, &BackendViewModel::streamingTextChanged, &chat, [&] { ++pieces; });
+    QTimer frames;
+    frames.setTimerType(Qt::PreciseTimer);
+    frames.setInterval(frameMs);
+    QList<std::pair<double, double>> slowest; // gap, seconds into the run
+    QObject::connect(&frames, &QTimer::timeout, [&] {
+        const double gap = double(clock.nsecsElapsed()) / 1e6;
+        gaps.append(gap);
+        if (gap > limitMs)
+            slowest.append({gap, double(total.elapsed()) / 1000});
+        clock.restart();
+    });
+    bool done = false;
+    QObject::connect(&chat, &ChatRoundTrip::exchangeFinished, [&] { done = true; });
+    chat.setInputText(u"Write a long song about the harbour"_s);
+    total.start();
+    clock.start();
+    frames.start();
+    chat.sendMessage();
+    while (!done && total.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    frames.stop();
+    QObject::disconnect(&backend, nullptr, &chat, nullptr);
+    QObject::disconnect(&chat, &ChatRoundTrip::exchangeFinished, nullptr, nullptr);
+    for (const auto &[gap, at] : std::as_const(slowest))
+        std::printf("  frame of %.1f ms at %.2f s\n", gap, at);
+    Frames result;
+    result.pieces = pieces;
+    result.seconds = double(total.elapsed()) / 1000;
+    if (!gaps.isEmpty()) {
+        std::sort(gaps.begin(), gaps.end());
+        result.longest = gaps.last();
+        result.p99 = gaps.at(qsizetype(double(gaps.size() - 1) * 0.99));
+    }
+    return result;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    const QString root = dir.path() + u"/project"_s;
+    QDir().mkpath(root + u"/src/lyrantis"_s);
+    QDir().mkpath(root + u"/data/songs"_s);
+    QDir().mkpath(root + u"/.venv/bin"_s);
+    QFile::copy(QString::fromUtf8(BENCH_SERVER_DIR "/bench_stream_server.py"), root + u"/src/lyrantis/rpc_server.py"_s);
+    QFile(root + u"/src/lyrantis/__init__.py"_s).open(QIODevice::WriteOnly);
+    QFile::link(u"/usr/bin/python3"_s, root + u"/.venv/bin/python"_s);
+    qputenv("LYRANTIS_AGENT_ROOT", QFile::encodeName(root));
+
+    // A long session in the file the screen shows.
+    ChatConversation session = ChatConversation::create(u"tevrin"_s);
+    const int messageCount =
+        qEnvironmentVariableIsSet("BENCH_MESSAGES") ? qEnvironmentVariableIntValue("BENCH_MESSAGES") : 2000;
+    for (int i = 0; i < messageCount; ++i)
+        session.addMessage(ChatMessage(i % 2 ? ChatMessage::Role::assistant : ChatMessage::Role::user,
+                                       u"Message %1: a verse about trains, rain and the lights of the harbour "
+                                       "at night, long enough to wrap over two lines in the bubble."_s.arg(i)));
+    const QString sessions = dir.path() + u"/conversations.json"_s;
+    QFile file(sessions);
+    file.open(QIODevice::WriteOnly);
+    file.write(ChatFileFormat::write({session}));
+    file.close();
+
+    BackendViewModel backend;
+    backend.locator().setAppSupportDir(dir.path() + u"/appdata"_s);
+    backend.setWaitScale(0.001);
+    backend.start();
+    QElapsedTimer settle;
+    settle.start();
+    while (!backend.isConnected() && settle.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+
+    // Baseline: the stream received with no screen.
+    ChatConversationStore baselineStore(dir.path() + u"/baseline.json"_s);
+    ChatRoundTrip baselineChat(&backend, &baselineStore);
+    const Frames baseline = streamOnce(backend, baselineChat);
+
+    ChatConversationStore store(sessions);
+    ChatView view(&backend, &store, nullptr);
+    view.resize(1100, 800);
+    view.show();
+    // The screen's first layout of the long session is not part of the stream.
+    settle.restart();
+    while (settle.elapsed() < 1000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    const Frames shown = streamOnce(backend, *view.roundTrip());
+    backend.shutdown();
+
+    std::printf("stream: %d pieces in %.1f s (baseline %d pieces in %.1f s)\n", shown.pieces, shown.seconds,
+                baseline.pieces, baseline.seconds);
+    std::printf("longest frame: %.1f ms shown, %.1f ms baseline, ratio %.2f\n", shown.longest, baseline.longest,
+                baseline.longest > 0 ? shown.longest / baseline.longest : 0.0);
+    std::printf("99th percentile frame: %.1f ms shown, %.1f ms baseline, ratio %.2f\n", shown.p99, baseline.p99,
+                baseline.p99 > 0 ? shown.p99 / baseline.p99 : 0.0);
+    const bool ok = shown.longest < limitMs && shown.pieces >= 4000;
+    std::printf("every frame under %.0f ms: %s\n", limitMs, ok ? "yes" : "NO");
+    return ok ? 0 : 1;
+}
