@@ -179,6 +179,7 @@
         instance.d3Force('charge').strength(-strength);
         instance.d3Force('link').distance(20 + strength / 6);
         hovered = null;
+        lastFrameEnd = 0;
         nodeCount = next.nodes.length;
         fitPending = true;
         const hook = testHook();
