@@ -57,7 +57,7 @@ QWidget *makeMessages(const Services &s)
 
 QWidget *makeGraph(const Services &s)
 {
-    return new GraphView(s.backend, s.payload);
+    return new GraphView(s.backend, s.payload, s.postSwitchToTab);
 }
 
 QWidget *makeSettings(const Services &s)

@@ -1,21 +1,674 @@
 #include "GraphView.h"
 
+#include "ForceGraphWebView.h"
+#include "GraphListPane.h"
+#include "GraphNodeSidebar.h"
+#include "GraphRecipeBar.h"
+#include "GraphSegmentPicker.h"
+#include "bridge/AppLog.h"
 #include "bridge/BackendViewModel.h"
+#include "bridge/models/RecordListModel.h"
+#include "bridge/records/EmotionSummary.h"
+#include "bridge/records/PersonSummary.h"
+#include "bridge/records/ThemeSummary.h"
 #include "shell/PayloadBinding.h"
-#include "shell/ScreenPlaceholder.h"
+#include "sources/core/GraphNodeActions.h"
+#include "sources/core/GraphRecipe.h"
+#include "ui/Color.h"
+#include "ui/Labels.h"
+#include "ui/ProgressSpinner.h"
+#include "ui/SymbolView.h"
+#include "ui/core/ErrorText.h"
+
+#include <QEvent>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QSplitter>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
-GraphView::GraphView(BackendViewModel *backend, PayloadBinding *incomingPayload, QWidget *parent)
-    : QWidget(parent), m_backend(backend)
+namespace {
+
+QFrame *horizontalDivider(QWidget *parent = nullptr)
+{
+    auto *line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    return line;
+}
+
+QFrame *verticalDivider(QWidget *parent = nullptr)
+{
+    auto *line = new QFrame(parent);
+    line->setFrameShape(QFrame::VLine);
+    line->setFrameShadow(QFrame::Sunken);
+    line->setFixedHeight(20);
+    return line;
+}
+
+// The slider value on the grid of `step` starting at the minimum.
+int snapped(const QSlider *slider, int value, int step)
+{
+    const int steps = int(std::lround(double(value - slider->minimum()) / step));
+    return std::clamp(slider->minimum() + steps * step, slider->minimum(), slider->maximum());
+}
+
+QSlider *stepSlider(int minimum, int maximum, int step, int value, int width, const QString &name)
+{
+    auto *slider = new QSlider(Qt::Horizontal);
+    slider->setRange(minimum, maximum);
+    slider->setSingleStep(step);
+    slider->setPageStep(step);
+    slider->setValue(value);
+    slider->setFixedWidth(width);
+    slider->setAccessibleName(name);
+    return slider;
+}
+
+QString typeOf(GraphView::BrowseCategory category)
+{
+    switch (category) {
+    case GraphView::BrowseCategory::people:
+        return u"Person"_s;
+    case GraphView::BrowseCategory::themes:
+        return u"Theme"_s;
+    case GraphView::BrowseCategory::emotions:
+        return u"Emotion"_s;
+    }
+    return {};
+}
+
+} // namespace
+
+QString GraphView::text(GraphViewMode mode)
+{
+    return mode == GraphViewMode::visual ? u"Visual"_s : u"List"_s;
+}
+
+QString GraphView::text(BrowseCategory category)
+{
+    switch (category) {
+    case BrowseCategory::people:
+        return u"People"_s;
+    case BrowseCategory::themes:
+        return u"Themes"_s;
+    case BrowseCategory::emotions:
+        return u"Emotions"_s;
+    }
+    return {};
+}
+
+std::optional<GraphView::BrowseCategory> GraphView::browseCategory(const QString &text)
+{
+    for (const BrowseCategory category : {BrowseCategory::people, BrowseCategory::themes, BrowseCategory::emotions})
+        if (GraphView::text(category) == text)
+            return category;
+    return std::nullopt;
+}
+
+QColor GraphView::colorForType(const QString &type)
+{
+    switch (GraphNodeActions::tintForType(type)) {
+    case GraphNodeActions::Tint::brandAccent:
+        return Color::brandAccent();
+    case GraphNodeActions::Tint::cyan:
+        return QColor(0x32, 0xAD, 0xE6);
+    case GraphNodeActions::Tint::pink:
+        return QColor(0xFF, 0x2D, 0x55);
+    case GraphNodeActions::Tint::gray:
+        break;
+    }
+    return QColor(0x8E, 0x8E, 0x93);
+}
+
+GraphView::GraphView(BackendViewModel *backend, PayloadBinding *incomingPayload, PostSwitchToTab postSwitchToTab,
+                     QWidget *parent)
+    : QWidget(parent),
+      m_backend(backend),
+      m_postSwitchToTab(std::move(postSwitchToTab)),
+      m_people(new RecordListModel<PersonSummary>([](const PersonSummary &p) { return p.name; }, this)),
+      m_themes(new RecordListModel<ThemeSummary>([](const ThemeSummary &t) { return t.name; }, this)),
+      m_emotions(new RecordListModel<EmotionSummary>([](const EmotionSummary &e) { return e.name; }, this))
 {
     setObjectName(u"GraphView"_s);
-    ScreenPlaceholder::fill(this, u"Graph"_s);
+    setWindowTitle(u"Knowledge Graph"_s);
+    m_people->setDisplayText([](const PersonSummary &p) { return p.name; });
+    m_themes->setDisplayText([](const ThemeSummary &t) { return t.name; });
+    m_emotions->setDisplayText([](const EmotionSummary &e) { return e.name; });
+    if (m_backend) {
+        m_people->follow(m_backend.data(), &BackendViewModel::peopleChanged, &BackendViewModel::people);
+        m_themes->follow(m_backend.data(), &BackendViewModel::themesChanged, &BackendViewModel::themes);
+        m_emotions->follow(m_backend.data(), &BackendViewModel::emotionsChanged, &BackendViewModel::emotions);
+        for (auto changed :
+             {&BackendViewModel::peopleChanged, &BackendViewModel::themesChanged, &BackendViewModel::emotionsChanged})
+            connect(m_backend.data(), changed, this, &GraphView::refreshBanner);
+    }
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_statsBar = new QWidget;
+    m_statsBar->setObjectName(u"graphStatsBar"_s);
+    m_statsLayout = new QHBoxLayout(m_statsBar);
+    m_statsLayout->setContentsMargins(12, 6, 12, 6);
+    m_statsLayout->setSpacing(20);
+    m_statsBar->hide();
+    layout->addWidget(m_statsBar);
+    m_statsDivider = horizontalDivider();
+    m_statsDivider->hide();
+    layout->addWidget(m_statsDivider);
+    layout->addWidget(buildControlsBar());
+    layout->addWidget(horizontalDivider());
+    m_paneLayout = new QVBoxLayout;
+    m_paneLayout->setContentsMargins(0, 0, 0, 0);
+    layout->addLayout(m_paneLayout, 1);
+    showPane();
+
     if (incomingPayload)
         incomingPayload->watch(this, &GraphView::takePayload);
 }
 
+GraphView::~GraphView() = default;
+
 bool GraphView::takePayload(const TabNavigationPayload &payload)
 {
     return payload.graphNodeIds.has_value();
+}
+
+QWidget *GraphView::buildControlsBar()
+{
+    auto *bar = new QWidget;
+    bar->setObjectName(u"graphControlsBar"_s);
+    auto *layout = new QHBoxLayout(bar);
+    layout->setContentsMargins(12, 6, 12, 6);
+    layout->setSpacing(12);
+
+    m_viewPicker = new GraphSegmentPicker(u"View"_s, {text(GraphViewMode::visual), text(GraphViewMode::list)});
+    m_viewPicker->setFixedWidth(140);
+    connect(m_viewPicker, &GraphSegmentPicker::chosen, this,
+            [this](int index) { setViewMode(index == 0 ? GraphViewMode::visual : GraphViewMode::list); });
+    layout->addWidget(m_viewPicker);
+
+    m_visualControls = new QWidget;
+    auto *visual = new QHBoxLayout(m_visualControls);
+    visual->setContentsMargins(0, 0, 0, 0);
+    visual->setSpacing(12);
+    visual->addWidget(verticalDivider());
+    visual->addWidget(Labels::make(u"Nodes:"_s, TextStyle::Caption, TextForeground::Secondary));
+    QSlider *nodes = stepSlider(50, 2000, 50, int(m_nodeLimit), 120, u"Nodes"_s);
+    visual->addWidget(nodes);
+    QLabel *count = Labels::make(QString::number(qint64(m_nodeLimit)), TextStyle::Caption, TextForeground::Secondary);
+    count->setObjectName(u"graphNodeCount"_s);
+    QFont digits = count->font();
+    digits.setStyleHint(QFont::Monospace);
+    count->setFont(digits);
+    count->setFixedWidth(30);
+    visual->addWidget(count);
+    connect(nodes, &QSlider::valueChanged, this, [this, nodes, count](int value) {
+        const int onGrid = snapped(nodes, value, 50);
+        if (onGrid != value) {
+            nodes->setValue(onGrid);
+            return;
+        }
+        m_nodeLimit = value;
+        count->setText(QString::number(qint64(m_nodeLimit)));
+    });
+    visual->addWidget(verticalDivider());
+    visual->addWidget(Labels::make(u"Spacing:"_s, TextStyle::Caption, TextForeground::Secondary));
+    QSlider *spacing = stepSlider(50, 500, 25, int(m_nodeSpacing), 100, u"Spacing"_s);
+    visual->addWidget(spacing);
+    connect(spacing, &QSlider::valueChanged, this, [this, spacing](int value) {
+        const int onGrid = snapped(spacing, value, 25);
+        if (onGrid != value) {
+            spacing->setValue(onGrid);
+            return;
+        }
+        m_nodeSpacing = value;
+        if (m_webView)
+            m_webView->setGraph(m_forceGraphData, m_nodeSpacing);
+    });
+    m_reloadButton = new QPushButton(u"Reload"_s);
+    m_reloadButton->setAccessibleName(u"Reload"_s);
+    connect(m_reloadButton, &QPushButton::clicked, this, &GraphView::loadVisualization);
+    visual->addWidget(m_reloadButton);
+    layout->addWidget(m_visualControls);
+    layout->addStretch();
+    return bar;
+}
+
+void GraphView::showStats()
+{
+    while (QLayoutItem *item = m_statsLayout->takeAt(0)) {
+        if (item->layout()) {
+            while (QLayoutItem *inner = item->layout()->takeAt(0)) {
+                delete inner->widget();
+                delete inner;
+            }
+        }
+        delete item->widget();
+        delete item;
+    }
+    if (!m_graphStats) {
+        m_statsBar->hide();
+        m_statsDivider->hide();
+        return;
+    }
+    const QColor secondary = TextStyles::foreground(TextForeground::Secondary, palette());
+    auto addLabel = [this, secondary](const QString &text, const QString &symbol, const QString &name) {
+        auto *row = new QHBoxLayout;
+        row->setSpacing(4);
+        row->addWidget(new SymbolView(symbol, 12, secondary));
+        QLabel *label = Labels::make(text, TextStyle::Caption);
+        label->setObjectName(name);
+        row->addWidget(label);
+        m_statsLayout->addLayout(row);
+    };
+    addLabel(QString::number(m_graphStats->totalNodes) + u" nodes"_s, u"circle.grid.3x3"_s, u"graphTotalNodes"_s);
+    addLabel(QString::number(m_graphStats->totalEdges) + u" edges"_s, u"arrow.left.arrow.right"_s,
+             u"graphTotalEdges"_s);
+    QList<std::pair<QString, qint64>> types;
+    for (auto it = m_graphStats->nodeTypes.cbegin(); it != m_graphStats->nodeTypes.cend(); ++it)
+        types.append({it.key(), it.value()});
+    std::stable_sort(types.begin(), types.end(), [](const auto &a, const auto &b) { return a.second > b.second; });
+    for (const auto &[type, count] : types) {
+        QLabel *label =
+            Labels::make(type + u": "_s + QString::number(count), TextStyle::Caption, TextForeground::Secondary);
+        label->setObjectName(u"graphTypeCount"_s);
+        m_statsLayout->addWidget(label);
+    }
+    m_statsLayout->addStretch();
+    m_statsBar->show();
+    m_statsDivider->show();
+}
+
+void GraphView::setViewMode(GraphViewMode mode)
+{
+    if (mode == m_viewMode)
+        return;
+    m_viewMode = mode;
+    m_viewPicker->setCurrent(mode == GraphViewMode::visual ? 0 : 1);
+    showPane();
+}
+
+void GraphView::showPane()
+{
+    if (m_pane) {
+        m_paneLayout->removeWidget(m_pane);
+        m_pane->hide();
+        m_pane->deleteLater();
+    }
+    m_webView = nullptr;
+    m_loadingOverlay = nullptr;
+    m_recipeBar = nullptr;
+    m_sidebar = nullptr;
+    m_listPane = nullptr;
+    m_visualControls->setVisible(m_viewMode == GraphViewMode::visual);
+    m_pane = m_viewMode == GraphViewMode::visual ? buildVisualPane() : buildListPane();
+    m_paneLayout->addWidget(m_pane);
+}
+
+QWidget *GraphView::buildVisualPane()
+{
+    auto *splitter = new QSplitter(Qt::Horizontal);
+    splitter->setObjectName(u"graphVisualPane"_s);
+    splitter->setChildrenCollapsible(false);
+    auto *graphPane = new QWidget;
+    graphPane->setMinimumWidth(400);
+    auto *grid = new QGridLayout(graphPane);
+    grid->setContentsMargins(0, 0, 0, 0);
+    m_webView =
+        new ForceGraphWebView([this](const ForceGraphNode &node, bool shift) { nodeClicked(node, shift); }, graphPane);
+    grid->addWidget(m_webView, 0, 0);
+
+    m_loadingOverlay = new QWidget(graphPane);
+    m_loadingOverlay->setObjectName(u"graphLoadingOverlay"_s);
+    m_loadingOverlay->setAttribute(Qt::WA_StyledBackground);
+    QColor veil = palette().color(QPalette::Window);
+    veil.setAlphaF(0.8);
+    m_loadingOverlay->setStyleSheet(u"#graphLoadingOverlay { background: %1; }"_s.arg(veil.name(QColor::HexArgb)));
+    auto *overlayLayout = new QVBoxLayout(m_loadingOverlay);
+    overlayLayout->setSpacing(12);
+    overlayLayout->addStretch();
+    overlayLayout->addWidget(new ProgressSpinner(ProgressSpinner::Size::large), 0, Qt::AlignHCenter);
+    overlayLayout->addWidget(Labels::make(u"Loading graph..."_s, TextStyle::Callout, TextForeground::Secondary), 0,
+                             Qt::AlignHCenter);
+    overlayLayout->addStretch();
+    grid->addWidget(m_loadingOverlay, 0, 0);
+
+    m_recipeBar = new GraphRecipeBar(graphPane);
+    connect(m_recipeBar, &GraphRecipeBar::generate, this, &GraphView::generateFromRecipe);
+    connect(m_recipeBar, &GraphRecipeBar::clear, this, [this] {
+        m_recipeNodes.clear();
+        refreshRecipe();
+    });
+    connect(m_recipeBar, &GraphRecipeBar::removeNode, this, [this](const QString &id) {
+        GraphRecipe::remove(m_recipeNodes, id);
+        refreshRecipe();
+    });
+    grid->addWidget(m_recipeBar, 0, 0, Qt::AlignBottom);
+    splitter->addWidget(graphPane);
+
+    m_sidebar = new GraphNodeSidebar;
+    connect(m_sidebar, &GraphNodeSidebar::actionTriggered, this,
+            [this](const GraphNodeActions::Action &action) { post(action.tab, action.payload); });
+    connect(m_sidebar, &GraphNodeSidebar::addToRecipe, this, [this] {
+        if (m_selectedGraphNode)
+            GraphRecipe::add(m_recipeNodes, *m_selectedGraphNode);
+        refreshRecipe();
+    });
+    splitter->addWidget(m_sidebar);
+    splitter->setStretchFactor(0, 1);
+    splitter->setStretchFactor(1, 0);
+    splitter->installEventFilter(this);
+
+    m_sidebar->setNode(m_selectedGraphNode);
+    m_sidebar->setDetailText(m_nodeDetailText);
+    refreshRecipe();
+    refreshVisualState();
+    m_webView->setGraph(m_forceGraphData, m_nodeSpacing);
+    return splitter;
+}
+
+QWidget *GraphView::buildListPane()
+{
+    m_listPane = new GraphListPane;
+    m_listPane->setCategoryIndex(int(m_category));
+    refreshListModel();
+    refreshBanner();
+    refreshListDetail();
+    connect(m_listPane, &GraphListPane::categoryChosen, this,
+            [this](int index) { setCategory(BrowseCategory(index)); });
+    connect(m_listPane, &GraphListPane::selectionChanged, this, &GraphView::setSelectedItem);
+    connect(m_listPane, &GraphListPane::contextMenuRequested, this, [this](const QString &name, const QPoint &pos) {
+        QMenu *menu = makeListMenu(name, this);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(pos);
+    });
+    return m_listPane;
+}
+
+bool GraphView::eventFilter(QObject *watched, QEvent *event)
+{
+    // The visual pane coming into view fetches a graph when there is none yet.
+    if (event->type() == QEvent::Show && m_pane == watched && m_viewMode == GraphViewMode::visual && !m_forceGraphData
+        && !m_isLoadingViz)
+        loadVisualization();
+    return QWidget::eventFilter(watched, event);
+}
+
+void GraphView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!event->spontaneous())
+        loadData();
+}
+
+void GraphView::refreshVisualState()
+{
+    m_reloadButton->setEnabled(!m_isLoadingViz);
+    if (m_loadingOverlay)
+        m_loadingOverlay->setVisible(m_isLoadingViz);
+    if (m_sidebar) {
+        m_sidebar->setCanAddToRecipe(m_selectedGraphNode && GraphRecipe::canAdd(m_recipeNodes, *m_selectedGraphNode));
+    }
+}
+
+void GraphView::refreshRecipe()
+{
+    if (m_recipeBar) {
+        m_recipeBar->setNodes(m_recipeNodes);
+        m_recipeBar->setVisible(!m_recipeNodes.isEmpty());
+    }
+    refreshVisualState();
+}
+
+void GraphView::refreshListModel()
+{
+    if (!m_listPane)
+        return;
+    switch (m_category) {
+    case BrowseCategory::people:
+        m_listPane->setModel(m_people);
+        break;
+    case BrowseCategory::themes:
+        m_listPane->setModel(m_themes);
+        break;
+    case BrowseCategory::emotions:
+        m_listPane->setModel(m_emotions);
+        break;
+    }
+    m_listPane->selectKey(m_selectedItem);
+}
+
+void GraphView::refreshListDetail()
+{
+    if (m_listPane)
+        m_listPane->setDetail(m_isLoading, m_detailText);
+}
+
+void GraphView::refreshBanner()
+{
+    if (m_listPane)
+        m_listPane->setBannerVisible(m_people->rowCount() == 0 && m_themes->rowCount() == 0
+                                     && m_emotions->rowCount() == 0);
+}
+
+void GraphView::post(AppTab tab, const TabNavigationPayload &payload)
+{
+    if (m_postSwitchToTab)
+        m_postSwitchToTab(TabSwitchRequest{tab, payload});
+}
+
+QMenu *GraphView::makeListMenu(const QString &name, QWidget *parent)
+{
+    auto *menu = new QMenu(parent);
+    if (const auto item = GraphNodeActions::forListRow(typeOf(m_category), name)) {
+        QAction *action = menu->addAction(item->text);
+        const GraphNodeActions::Action jump = *item;
+        connect(action, &QAction::triggered, this, [this, jump] { post(jump.tab, jump.payload); });
+    }
+    return menu;
+}
+
+void GraphView::setCategory(BrowseCategory category)
+{
+    if (category == m_category)
+        return;
+    m_category = category;
+    // Answers still coming for the previous category's entry are no longer wanted.
+    ++m_detailGeneration;
+    m_isLoading = false;
+    m_selectedItem.reset();
+    m_detailText.clear();
+    if (m_listPane)
+        m_listPane->setCategoryIndex(int(category));
+    refreshListModel();
+    refreshListDetail();
+}
+
+void GraphView::setSelectedItem(const std::optional<QString> &item)
+{
+    if (item == m_selectedItem)
+        return;
+    m_selectedItem = item;
+    if (m_listPane)
+        m_listPane->selectKey(item);
+    if (item)
+        loadDetail(*item);
+}
+
+void GraphView::nodeClicked(const ForceGraphNode &node, bool shift)
+{
+    if (shift) {
+        GraphRecipe::toggle(m_recipeNodes, node);
+        refreshRecipe();
+        return;
+    }
+    m_selectedGraphNode = node;
+    if (m_sidebar)
+        m_sidebar->setNode(node);
+    refreshVisualState();
+    loadNodeDetail(node);
+}
+
+void GraphView::generateFromRecipe()
+{
+    const TabNavigationPayload payload = GraphRecipe::handOff(m_recipeNodes);
+    post(AppTab::explore, payload);
+    m_recipeNodes.clear();
+    refreshRecipe();
+}
+
+void GraphView::loadData()
+{
+    doLoadData();
+}
+
+void GraphView::loadVisualization()
+{
+    doLoadVisualization();
+}
+
+void GraphView::loadNodeDetail(const ForceGraphNode &node)
+{
+    m_nodeDetailText.clear();
+    const quint64 generation = ++m_nodeDetailGeneration;
+    if (node.type != u"Person"_s && node.type != u"Theme"_s && node.type != u"Emotion"_s)
+        m_nodeDetailText = u"Unknown type: "_s + node.type;
+    if (m_sidebar)
+        m_sidebar->setDetailText(m_nodeDetailText);
+    if (m_nodeDetailText.isEmpty())
+        doLoadNodeDetail(node, generation);
+}
+
+void GraphView::loadDetail(const QString &name)
+{
+    m_isLoading = true;
+    refreshListDetail();
+    doLoadDetail(name, m_category, ++m_detailGeneration);
+}
+
+QCoro::Task<> GraphView::doLoadData()
+{
+    QPointer<GraphView> self(this);
+    QPointer<BackendViewModel> backend = m_backend;
+    if (!backend)
+        co_return;
+    try {
+        // The three lists load at once (each task starts when made); the totals after them.
+        auto people = backend->listPeople();
+        auto themes = backend->listThemes();
+        auto emotions = backend->listEmotions();
+        co_await people;
+        co_await themes;
+        co_await emotions;
+        if (!self || !backend)
+            co_return;
+        try {
+            auto fetch = backend->fetchGraphStats();
+            const GraphStats stats = co_await fetch;
+            if (!self)
+                co_return;
+            self->m_graphStats = stats;
+            self->showStats();
+        } catch (...) {
+            AppLog::error(u"Failed to load graph stats: "_s + ErrorText::describe(std::current_exception()));
+        }
+    } catch (...) {
+        // The list loads report their own failures.
+    }
+}
+
+QCoro::Task<> GraphView::doLoadVisualization()
+{
+    QPointer<GraphView> self(this);
+    QPointer<BackendViewModel> backend = m_backend;
+    if (!backend)
+        co_return;
+    m_isLoadingViz = true;
+    refreshVisualState();
+    const qint64 limit = qint64(m_nodeLimit);
+    try {
+        auto fetch = backend->fetchGraphVisualizationData(limit);
+        const ForceGraphData data = co_await fetch;
+        if (!self)
+            co_return;
+        self->m_forceGraphData = data;
+    } catch (...) {
+        AppLog::error(u"Failed to load graph visualization: "_s + ErrorText::describe(std::current_exception()));
+        if (!self)
+            co_return;
+    }
+    self->m_isLoadingViz = false;
+    self->refreshVisualState();
+    if (self->m_webView)
+        self->m_webView->setGraph(self->m_forceGraphData, self->m_nodeSpacing);
+}
+
+QCoro::Task<> GraphView::doLoadNodeDetail(ForceGraphNode node, quint64 generation)
+{
+    QPointer<GraphView> self(this);
+    QPointer<BackendViewModel> backend = m_backend;
+    if (!backend)
+        co_return;
+    QString text;
+    try {
+        if (node.type == u"Person"_s) {
+            auto search = backend->searchPerson(node.name);
+            text = co_await search;
+        } else if (node.type == u"Theme"_s) {
+            auto search = backend->searchTheme(node.name);
+            text = co_await search;
+        } else {
+            auto search = backend->searchEmotion(node.name);
+            text = co_await search;
+        }
+    } catch (...) {
+        text = u"Error: "_s + ErrorText::describe(std::current_exception());
+    }
+    // An answer for a node that is no longer the one selected is dropped.
+    if (!self || generation != self->m_nodeDetailGeneration)
+        co_return;
+    self->m_nodeDetailText = text;
+    if (self->m_sidebar)
+        self->m_sidebar->setDetailText(text);
+}
+
+QCoro::Task<> GraphView::doLoadDetail(QString name, BrowseCategory category, quint64 generation)
+{
+    QPointer<GraphView> self(this);
+    QPointer<BackendViewModel> backend = m_backend;
+    QString text;
+    try {
+        if (!backend)
+            co_return;
+        if (category == BrowseCategory::people) {
+            auto search = backend->searchPerson(name);
+            text = co_await search;
+        } else if (category == BrowseCategory::themes) {
+            auto search = backend->searchTheme(name);
+            text = co_await search;
+        } else {
+            auto search = backend->searchEmotion(name);
+            text = co_await search;
+        }
+    } catch (...) {
+        text = u"Error: "_s + ErrorText::describe(std::current_exception());
+    }
+    // An answer for an entry that is no longer the one asked about last is dropped.
+    if (!self || generation != self->m_detailGeneration)
+        co_return;
+    self->m_detailText = text;
+    self->m_isLoading = false;
+    self->refreshListDetail();
 }

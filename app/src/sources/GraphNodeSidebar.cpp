@@ -1,0 +1,226 @@
+#include "GraphNodeSidebar.h"
+
+#include "GraphView.h"
+#include "ui/Color.h"
+#include "ui/Icons.h"
+#include "ui/Labels.h"
+#include "ui/ProgressSpinner.h"
+#include "ui/SymbolView.h"
+
+#include <QFontDatabase>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QFrame *divider(QWidget *parent)
+{
+    auto *line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    return line;
+}
+
+QLabel *dot(const QColor &color, int size, QWidget *parent)
+{
+    const qreal ratio = parent->devicePixelRatioF();
+    QPixmap pixmap(QSize(size, size) * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color);
+    painter.drawEllipse(QRectF(0, 0, size, size));
+    painter.end();
+    auto *label = new QLabel(parent);
+    label->setPixmap(pixmap);
+    label->setFixedSize(size, size);
+    return label;
+}
+
+QColor tintColor(GraphNodeActions::Tint tint)
+{
+    switch (tint) {
+    case GraphNodeActions::Tint::brandAccent:
+        return Color::brandAccent();
+    case GraphNodeActions::Tint::cyan:
+        return GraphView::colorForType(u"Theme"_s);
+    case GraphNodeActions::Tint::pink:
+        return GraphView::colorForType(u"Emotion"_s);
+    case GraphNodeActions::Tint::gray:
+        break;
+    }
+    return GraphView::colorForType(QString());
+}
+
+QPushButton *actionButton(const QString &text, const QString &symbol, QWidget *parent)
+{
+    auto *button = new QPushButton(Icons::icon(symbol), text, parent);
+    button->setAccessibleName(text);
+    button->setStyleSheet(u"QPushButton { text-align: left; padding: 3px 8px; }"_s);
+    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    return button;
+}
+
+} // namespace
+
+GraphNodeSidebar::GraphNodeSidebar(QWidget *parent)
+    : QWidget(parent), m_stack(new QStackedLayout(this)), m_empty(new QWidget(this)), m_details(new QWidget(this))
+{
+    setObjectName(u"graphNodeSidebar"_s);
+    setMinimumWidth(240);
+    setMaximumWidth(380);
+
+    auto *emptyLayout = new QVBoxLayout(m_empty);
+    emptyLayout->setSpacing(8);
+    emptyLayout->addStretch();
+    const QColor tertiary = TextStyles::foreground(TextForeground::Tertiary, palette());
+    auto *hand = new SymbolView(u"hand.tap"_s, 28, tertiary, m_empty);
+    emptyLayout->addWidget(hand, 0, Qt::AlignHCenter);
+    emptyLayout->addWidget(Labels::make(u"Click a node to see details"_s, TextStyle::Callout, TextForeground::Tertiary),
+                           0, Qt::AlignHCenter);
+    emptyLayout->addWidget(
+        Labels::colored(u"Shift-click to build a recipe"_s, TextStyle::Caption, Color::withOpacity(tertiary, 0.6)), 0,
+        Qt::AlignHCenter);
+    emptyLayout->addStretch();
+
+    auto *detailsLayout = new QVBoxLayout(m_details);
+    detailsLayout->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = new QScrollArea(m_details);
+    scroll->setObjectName(u"graphNodeScroll"_s);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    detailsLayout->addWidget(scroll);
+
+    m_stack->addWidget(m_empty);
+    m_stack->addWidget(m_details);
+    m_stack->setCurrentWidget(m_empty);
+}
+
+QSize GraphNodeSidebar::sizeHint() const
+{
+    return {300, QWidget::sizeHint().height()};
+}
+
+void GraphNodeSidebar::setNode(const std::optional<ForceGraphNode> &node)
+{
+    m_node = node;
+    rebuildNode();
+}
+
+void GraphNodeSidebar::setDetailText(const QString &text)
+{
+    m_detailText = text;
+    if (!m_detailLabel)
+        return;
+    m_detailLabel->setText(text);
+    m_detailLabel->setVisible(!text.isEmpty());
+    m_spinner->setVisible(text.isEmpty());
+}
+
+void GraphNodeSidebar::setCanAddToRecipe(bool canAdd)
+{
+    m_canAdd = canAdd;
+    if (m_addButton)
+        m_addButton->setVisible(canAdd);
+}
+
+void GraphNodeSidebar::rebuildNode()
+{
+    if (!m_node) {
+        m_stack->setCurrentWidget(m_empty);
+        return;
+    }
+    const ForceGraphNode node = *m_node;
+    auto *scroll = m_details->findChild<QScrollArea *>(u"graphNodeScroll"_s);
+    m_content = new QWidget;
+    auto *layout = new QVBoxLayout(m_content);
+    layout->setSpacing(12);
+    layout->setContentsMargins(12, 12, 12, 12);
+
+    auto *header = new QHBoxLayout;
+    header->setSpacing(8);
+    header->addWidget(dot(GraphView::colorForType(node.type), 12, m_content), 0, Qt::AlignVCenter);
+    auto *name = new QLabel(m_content);
+    name->setObjectName(u"graphNodeName"_s);
+    name->setTextFormat(Qt::PlainText);
+    name->setFont(TextStyles::boldFont(TextStyle::Title3));
+    name->setWordWrap(true);
+    name->setText(node.name);
+    name->setMaximumHeight(name->fontMetrics().lineSpacing() * 2 + 2);
+    header->addWidget(name, 1);
+    layout->addLayout(header);
+
+    auto *typeRow = new QHBoxLayout;
+    typeRow->setSpacing(8);
+    QLabel *type = Labels::make(node.type.toUpper(), TextStyle::Caption2, TextForeground::Secondary, m_content);
+    type->setObjectName(u"graphNodeType"_s);
+    QFont typeFont = type->font();
+    typeFont.setLetterSpacing(QFont::AbsoluteSpacing, 1);
+    type->setFont(typeFont);
+    typeRow->addWidget(type);
+    if (node.role && *node.role != u"unknown"_s) {
+        QLabel *role = Labels::make(*node.role, TextStyle::Caption, TextForeground::Tertiary, m_content);
+        role->setObjectName(u"graphNodeRole"_s);
+        typeRow->addWidget(role);
+    }
+    typeRow->addStretch();
+    layout->addLayout(typeRow);
+    layout->addWidget(divider(m_content));
+
+    const QList<GraphNodeActions::Action> actions = GraphNodeActions::forNode(node);
+    if (!actions.isEmpty()) {
+        auto *buttons = new QVBoxLayout;
+        buttons->setSpacing(6);
+        for (const GraphNodeActions::Action &action : actions) {
+            QPushButton *button = actionButton(action.text, action.symbol, m_content);
+            if (action.prominent) {
+                const QColor tint = tintColor(action.tint);
+                button->setIcon(Icons::icon(action.symbol, Qt::white));
+                button->setStyleSheet(
+                    u"QPushButton { text-align: left; padding: 3px 8px; color: white;"
+                    " background: %1; border-radius: 5px; border: none; }"
+                    "QPushButton:pressed { background: %2; }"_s.arg(tint.name(), tint.darker(120).name()));
+            }
+            connect(button, &QPushButton::clicked, this, [this, action] { Q_EMIT actionTriggered(action); });
+            buttons->addWidget(button);
+        }
+        layout->addLayout(buttons);
+    }
+    m_addButton = actionButton(u"Add to Recipe"_s, u"plus.circle"_s, m_content);
+    m_addButton->setVisible(m_canAdd);
+    connect(m_addButton, &QPushButton::clicked, this, &GraphNodeSidebar::addToRecipe);
+    layout->addWidget(m_addButton);
+    layout->addWidget(divider(m_content));
+
+    m_detailLabel = new QLabel(m_content);
+    m_detailLabel->setObjectName(u"graphNodeDetail"_s);
+    m_detailLabel->setTextFormat(Qt::PlainText);
+    m_detailLabel->setWordWrap(true);
+    m_detailLabel->setAlignment(Qt::AlignLeading | Qt::AlignTop);
+    m_detailLabel->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    mono.setPointSizeF(TextStyles::font(TextStyle::Caption).pointSizeF());
+    m_detailLabel->setFont(mono);
+    layout->addWidget(m_detailLabel);
+    m_spinner = new ProgressSpinner(ProgressSpinner::Size::regular, m_content);
+    layout->addWidget(m_spinner, 0, Qt::AlignHCenter);
+    layout->addStretch();
+    setDetailText(m_detailText);
+
+    if (QWidget *previous = scroll->takeWidget())
+        previous->deleteLater();
+    scroll->setWidget(m_content);
+    m_stack->setCurrentWidget(m_details);
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "bridge/records/ForceGraphData.h"
+#include "sources/core/GraphNodeActions.h"
+
+#include <QWidget>
+#include <optional>
+
+class QLabel;
+class QPushButton;
+class QStackedLayout;
+class ProgressSpinner;
+
+// The knowledge graph's sidebar: a hint while no node is selected, else the node's header,
+// its jumps, "Add to Recipe" and the backend's text about it.
+class GraphNodeSidebar : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit GraphNodeSidebar(QWidget *parent = nullptr);
+
+    void setNode(const std::optional<ForceGraphNode> &node);
+    // The node's text; empty shows the progress indicator.
+    void setDetailText(const QString &text);
+    void setCanAddToRecipe(bool canAdd);
+
+    QSize sizeHint() const override;
+
+Q_SIGNALS:
+    void actionTriggered(const GraphNodeActions::Action &action);
+    void addToRecipe();
+
+private:
+    void rebuildNode();
+
+    std::optional<ForceGraphNode> m_node;
+    QString m_detailText;
+    bool m_canAdd = false;
+    QStackedLayout *m_stack;
+    QWidget *m_empty;
+    QWidget *m_details;
+    QWidget *m_content = nullptr;
+    QPushButton *m_addButton = nullptr;
+    QLabel *m_detailLabel = nullptr;
+    ProgressSpinner *m_spinner = nullptr;
+};

@@ -1,0 +1,538 @@
+// The knowledge-graph screen with the scripted backend: totals, controls and reload, the node
+// sidebar with its jumps and recipe, the payload watcher, and the list mode; then lists and
+// details against the stand-in backend.
+
+#include "support/FakeBackend.h"
+#include "support/StandIn.h"
+#include "support/TaskRunner.h"
+#include "support/TestEnvironment.h"
+#include "support/WidgetFinders.h"
+
+#include "bridge/AppLog.h"
+#include "bridge/records/AnalyzeResult.h"
+#include "shell/PayloadBinding.h"
+#include "shell/PendingPayloadSlot.h"
+#include "sources/ForceGraphWebView.h"
+#include "sources/GraphEntryDelegate.h"
+#include "sources/GraphView.h"
+
+#include <QLabel>
+#include <QListView>
+#include <QMenu>
+#include <QPushButton>
+#include <QSlider>
+#include <QStackedWidget>
+#include <QTest>
+#include <QToolButton>
+
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+using TestKit::FakeBackend;
+
+namespace {
+
+const char *graphJson = R"({"nodes": [
+    {"id": "person:alex", "name": "Alex", "type": "Person", "val": 9, "role": "friend", "chunk_count": 12},
+    {"id": "person:kim", "name": "Kim", "type": "Person", "val": 3, "role": "unknown"},
+    {"id": "theme:love", "name": "love", "type": "Theme", "val": 5, "frequency": 3},
+    {"id": "emotion:joy", "name": "joy", "type": "Emotion", "val": 4, "occurrences": 2, "avg_intensity": 0.5},
+    {"id": "place:home", "name": "home", "type": "Location", "val": 1}],
+  "links": [{"source": "person:alex", "target": "theme:love", "type": "discusses", "weight": 1}]})";
+
+ForceGraphNode nodeOf(const GraphView &view, const QString &id)
+{
+    for (const ForceGraphNode &n : view.forceGraphData()->nodes)
+        if (n.id == id)
+            return n;
+    return {};
+}
+
+QStringList labelTexts(const QWidget *root, const QString &objectName)
+{
+    QStringList texts;
+    for (const QLabel *label : root->findChildren<QLabel *>(objectName))
+        texts.append(label->text());
+    return texts;
+}
+
+} // namespace
+
+class TestGraphView : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<FakeBackend> m_backend;
+    QList<TabSwitchRequest> m_posted;
+    QStringList m_log;
+
+    std::unique_ptr<GraphView> makeView(PayloadBinding *binding = nullptr)
+    {
+        return std::make_unique<GraphView>(m_backend.get(), binding,
+                                           [this](const TabSwitchRequest &r) { m_posted.append(r); });
+    }
+
+    // A view with the scripted graph loaded (by Reload; the view is not shown).
+    std::unique_ptr<GraphView> loadedView()
+    {
+        auto view = makeView();
+        auto *reload = TestKit::findByAccessibleName<QPushButton>(view.get(), u"Reload"_s);
+        reload->click();
+        if (!QTest::qWaitFor([&] { return view->forceGraphData().has_value(); }, 5000))
+            qWarning("graph not loaded");
+        return view;
+    }
+
+    static QLabel *detailLabel(const QWidget *view) { return view->findChild<QLabel *>(u"graphNodeDetail"_s); }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_backend = std::make_unique<FakeBackend>();
+        m_backend->results.insert(u"graph_stats"_s, TestKit::json(R"({"total_nodes": 5, "total_edges": 1, "node_types":
+                                      {"Theme": 1, "Person": 2, "Emotion": 1, "Location": 1}, "edge_types": {"a": 1}})"));
+        m_backend->results.insert(u"list_people"_s,
+                                  TestKit::json(R"([{"name": "Alex", "role": "friend", "chunk_count": 12}])"));
+        m_backend->results.insert(u"list_themes"_s, TestKit::json(R"([{"name": "love", "frequency": 3}])"));
+        m_backend->results.insert(u"list_emotions"_s,
+                                  TestKit::json(R"([{"name": "joy", "occurrences": 2, "avg_intensity": 0.5}])"));
+        m_backend->results.insert(u"graph_visualization_data"_s, TestKit::json(graphJson));
+        m_backend->results.insert(u"search_person"_s, TestKit::json(R"({"text": "About a person"})"));
+        m_backend->results.insert(u"search_theme"_s, TestKit::json(R"({"text": "About a theme"})"));
+        m_backend->results.insert(u"search_emotion"_s, TestKit::json(R"({})"));
+        m_posted.clear();
+        m_log.clear();
+        AppLog::setSink([this](const QByteArray &bytes) { m_log.append(QString::fromUtf8(bytes).trimmed()); });
+    }
+
+    void cleanup()
+    {
+        AppLog::setSink({});
+        m_backend.reset();
+    }
+
+    void showingLoadsListsThenTotals()
+    {
+        auto view = makeView();
+        view->setViewMode(GraphView::GraphViewMode::list); // no web engine needed here
+        view->show();
+        QTRY_VERIFY(view->graphStats().has_value());
+        const QStringList methods = m_backend->methods();
+        QCOMPARE(QSet<QString>(methods.cbegin(), methods.cbegin() + 3),
+                 (QSet<QString>{u"list_people"_s, u"list_themes"_s, u"list_emotions"_s}));
+        QCOMPARE(methods.at(3), u"graph_stats"_s);
+        QCOMPARE(labelTexts(view.get(), u"graphTotalNodes"_s), QStringList{u"5 nodes"_s});
+        QCOMPARE(labelTexts(view.get(), u"graphTotalEdges"_s), QStringList{u"1 edges"_s});
+        const QStringList types = labelTexts(view.get(), u"graphTypeCount"_s);
+        QCOMPARE(types.size(), 4);
+        QCOMPARE(types.first(), u"Person: 2"_s);
+        QVERIFY(view->findChild<QWidget *>(u"graphStatsBar"_s)->isVisible());
+        // Not a visual pane: the graph is not fetched.
+        QVERIFY(!m_backend->methods().contains(u"graph_visualization_data"_s));
+
+        // Totals failing later leave the bar as it was and write one line.
+        m_backend->failures.insert(u"graph_stats"_s, RPCClientError::Case::timeout);
+        view->hide();
+        view->show();
+        QTRY_COMPARE(m_log, QStringList{u"[ERROR] Failed to load graph stats: Backend request timed out."_s});
+        QCOMPARE(labelTexts(view.get(), u"graphTotalNodes"_s), QStringList{u"5 nodes"_s});
+    }
+
+    void noStatsBarWhenTotalsFail()
+    {
+        m_backend->failures.insert(u"graph_stats"_s, RPCClientError::Case::processNotRunning);
+        auto view = makeView();
+        view->setViewMode(GraphView::GraphViewMode::list);
+        view->show();
+        QTRY_COMPARE(m_log.size(), 1);
+        QCOMPARE(m_log.first(), u"[ERROR] Failed to load graph stats: Python backend is not running."_s);
+        QVERIFY(!view->graphStats());
+        QVERIFY(view->findChild<QWidget *>(u"graphStatsBar"_s)->isHidden());
+    }
+
+    void controlsAndReload()
+    {
+        auto view = makeView();
+        QCOMPARE(labelTexts(view.get(), u"graphNodeCount"_s), QStringList{u"500"_s});
+        auto *spacing = TestKit::findByAccessibleName<QSlider>(view.get(), u"Spacing"_s);
+        auto *nodes = TestKit::findByAccessibleName<QSlider>(view.get(), u"Nodes"_s);
+        QCOMPARE(spacing->value(), 180);
+        QCOMPARE(view->nodeSpacing(), 180.0);
+        auto *reload = TestKit::findByAccessibleName<QPushButton>(view.get(), u"Reload"_s);
+
+        m_backend->held.insert(u"graph_visualization_data"_s);
+        reload->click();
+        QVERIFY(view->isLoadingViz());
+        QVERIFY(!reload->isEnabled());
+        QVERIFY(!view->findChild<QWidget *>(u"graphLoadingOverlay"_s)->isHidden());
+        m_backend->held.clear();
+        QTRY_VERIFY(!view->isLoadingViz());
+        QVERIFY(reload->isEnabled());
+        QVERIFY(view->findChild<QWidget *>(u"graphLoadingOverlay"_s)->isHidden());
+        QCOMPARE(view->forceGraphData()->nodes.size(), 5);
+        QCOMPARE(m_backend->calls.last().params->qt()[u"limit"_s].toInteger(), 500);
+
+        // The Nodes slider fetches nothing until Reload; it moves on its steps of 50.
+        const qsizetype before = m_backend->calls.size();
+        nodes->setValue(1012);
+        QCOMPARE(nodes->value(), 1000);
+        QCOMPARE(labelTexts(view.get(), u"graphNodeCount"_s), QStringList{u"1000"_s});
+        QTest::qWait(20);
+        QCOMPARE(m_backend->calls.size(), before);
+        reload->click();
+        QTRY_COMPARE(m_backend->calls.size(), before + 1);
+        QCOMPARE(m_backend->calls.last().params->qt()[u"limit"_s].toInteger(), 1000);
+
+        // Spacing leaves its starting 180 for the steps of 25 and reaches the graph page.
+        spacing->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        QCOMPARE(spacing->value(), 200);
+        QCOMPARE(view->nodeSpacing(), 200.0);
+        QCOMPARE(view->graphWebView()->bridge()->pendingSpacing(), 200.0);
+        QCOMPARE(m_backend->calls.size(), before + 1);
+
+        // A failed reload keeps the graph drawn.
+        m_backend->failures.insert(u"graph_visualization_data"_s, RPCClientError::Case::timeout);
+        reload->click();
+        QTRY_VERIFY(!m_log.isEmpty());
+        QCOMPARE(m_log.first(), u"[ERROR] Failed to load graph visualization: Backend request timed out."_s);
+        QTRY_VERIFY(!view->isLoadingViz());
+        QCOMPARE(view->forceGraphData()->nodes.size(), 5);
+        QCOMPARE(*view->graphWebView()->bridge()->pendingData(), *view->forceGraphData());
+    }
+
+    void nodeSidebar_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QString>("detail");
+        QTest::addColumn<QStringList>("buttons");
+        QTest::addColumn<QString>("typeRow");
+        QTest::addColumn<QStringList>("role");
+        QTest::newRow("person") << u"person:alex"_s << u"search_person"_s << u"About a person"_s
+                                << QStringList{u"Write Song About Alex"_s, u"View Messages"_s} << u"PERSON"_s
+                                << QStringList{u"friend"_s};
+        QTest::newRow("person with unknown role")
+            << u"person:kim"_s << u"search_person"_s << u"About a person"_s
+            << QStringList{u"Write Song About Kim"_s, u"View Messages"_s} << u"PERSON"_s << QStringList{};
+        QTest::newRow("theme") << u"theme:love"_s << u"search_theme"_s << u"About a theme"_s
+                               << QStringList{u"Write Song About \"love\""_s} << u"THEME"_s << QStringList{};
+        QTest::newRow("emotion without text")
+            << u"emotion:joy"_s << u"search_emotion"_s << u"No results."_s
+            << QStringList{u"Write Song Capturing \"joy\""_s} << u"EMOTION"_s << QStringList{};
+        QTest::newRow("other type") << u"place:home"_s << QString() << u"Unknown type: Location"_s << QStringList{}
+                                    << u"LOCATION"_s << QStringList{};
+    }
+    void nodeSidebar()
+    {
+        QFETCH(QString, id);
+        QFETCH(QString, method);
+        QFETCH(QString, detail);
+        QFETCH(QStringList, buttons);
+        QFETCH(QString, typeRow);
+        QFETCH(QStringList, role);
+        auto view = loadedView();
+        const qsizetype before = m_backend->calls.size();
+        view->nodeClicked(nodeOf(*view, id), false);
+        QCOMPARE(view->selectedGraphNode()->id, id);
+        QTRY_COMPARE(view->nodeDetailText(), detail);
+        QCOMPARE(detailLabel(view.get())->text(), detail);
+        QCOMPARE(detailLabel(view.get())->textFormat(), Qt::PlainText);
+        if (method.isEmpty()) {
+            QCOMPARE(m_backend->calls.size(), before);
+        } else {
+            QCOMPARE(m_backend->calls.last().method, method);
+        }
+        for (const QString &text : buttons)
+            QVERIFY2(TestKit::findByAccessibleName<QPushButton>(view.get(), text), qPrintable(text));
+        QCOMPARE(labelTexts(view.get(), u"graphNodeType"_s), QStringList{typeRow});
+        QCOMPARE(labelTexts(view.get(), u"graphNodeRole"_s), role);
+        const auto *sidebar = view->findChild<QWidget *>(u"graphNodeSidebar"_s);
+        int actionButtons = 0;
+        for (const QPushButton *b : sidebar->findChildren<QPushButton *>())
+            actionButtons += b->text().startsWith(u"Write Song"_s) || b->text() == u"View Messages"_s;
+        QCOMPARE(actionButtons, buttons.size());
+    }
+
+    void nodeTextErrorsAndLateAnswers()
+    {
+        auto view = loadedView();
+        m_backend->failures.insert(u"search_person"_s, RPCClientError::Case::timeout);
+        view->nodeClicked(nodeOf(*view, u"person:alex"_s), false);
+        QTRY_COMPARE(view->nodeDetailText(), u"Error: Backend request timed out."_s);
+        m_backend->failures.clear();
+
+        // The answer for a node no longer selected is dropped.
+        m_backend->held.insert(u"search_person"_s);
+        view->nodeClicked(nodeOf(*view, u"person:alex"_s), false);
+        QCOMPARE(view->nodeDetailText(), QString());
+        view->nodeClicked(nodeOf(*view, u"theme:love"_s), false);
+        QTRY_COMPARE(view->nodeDetailText(), u"About a theme"_s);
+        m_backend->held.clear();
+        QTest::qWait(50);
+        QCOMPARE(view->nodeDetailText(), u"About a theme"_s);
+        QCOMPARE(view->selectedGraphNode()->id, u"theme:love"_s);
+    }
+
+    void nodeJumps()
+    {
+        auto view = loadedView();
+        view->nodeClicked(nodeOf(*view, u"person:alex"_s), false);
+        TestKit::findByAccessibleName<QPushButton>(view.get(), u"Write Song About Alex"_s)->click();
+        TestKit::findByAccessibleName<QPushButton>(view.get(), u"View Messages"_s)->click();
+        QCOMPARE(m_posted.size(), 2);
+        QCOMPARE(m_posted[0].tab, AppTab::explore);
+        TabNavigationPayload write;
+        write.person = u"Alex"_s;
+        write.prompt = u"Write a song inspired by conversations with Alex"_s;
+        QVERIFY(m_posted[0].payload == write);
+        QCOMPARE(m_posted[1].tab, AppTab::messages);
+        TabNavigationPayload messages;
+        messages.contactFilter = u"Alex"_s;
+        QVERIFY(m_posted[1].payload == messages);
+    }
+
+    void recipe()
+    {
+        auto view = loadedView();
+        auto *bar = view->findChild<QWidget *>(u"recipeBar"_s);
+        QVERIFY(bar->isHidden());
+        view->nodeClicked(nodeOf(*view, u"theme:love"_s), false);
+        QTRY_COMPARE(view->nodeDetailText(), u"About a theme"_s);
+        auto *add = TestKit::findByAccessibleName<QPushButton>(view.get(), u"Add to Recipe"_s);
+        QVERIFY(!add->isHidden());
+
+        // Shift-clicks collect nodes and leave the sidebar alone.
+        const qsizetype calls = m_backend->calls.size();
+        view->nodeClicked(nodeOf(*view, u"emotion:joy"_s), true);
+        view->nodeClicked(nodeOf(*view, u"person:alex"_s), true);
+        QCOMPARE(view->selectedGraphNode()->id, u"theme:love"_s);
+        QCOMPARE(m_backend->calls.size(), calls);
+        QVERIFY(!bar->isHidden());
+        QCOMPARE(bar->accessibleName(), u"Recipe builder with 2 nodes selected"_s);
+        add->click();
+        QCOMPARE(view->recipeNodes().size(), 3);
+        QVERIFY(add->isHidden());
+        QCOMPARE(bar->accessibleName(), u"Recipe builder with 3 nodes selected"_s);
+
+        // A chip's button removes its node.
+        TestKit::findByAccessibleName<QToolButton>(view.get(), u"Remove joy from recipe"_s)->click();
+        QTest::qWait(0);
+        QCOMPARE(view->recipeNodes().size(), 2);
+        QVERIFY(!TestKit::findShownByAccessibleName<QToolButton>(view.get(), u"Remove joy from recipe"_s));
+        // Full at five: "Add to Recipe" hides and further Shift-clicks are refused.
+        view->nodeClicked(nodeOf(*view, u"emotion:joy"_s), true);
+        view->nodeClicked(nodeOf(*view, u"person:kim"_s), true);
+        view->nodeClicked(nodeOf(*view, u"place:home"_s), true);
+        QCOMPARE(view->recipeNodes().size(), 5);
+        view->nodeClicked(nodeOf(*view, u"person:kim"_s), true);
+        QCOMPARE(view->recipeNodes().size(), 4);
+        view->nodeClicked(nodeOf(*view, u"person:kim"_s), true);
+
+        TestKit::findByAccessibleName<QPushButton>(bar, u"Generate Song"_s)->click();
+        QCOMPARE(m_posted.size(), 1);
+        QCOMPARE(m_posted[0].tab, AppTab::explore);
+        QCOMPARE(*m_posted[0].payload->prompt,
+                 u"Write a song inspired by conversations with Alex, the theme of love, the feeling of joy"_s);
+        QCOMPARE(*m_posted[0].payload->graphNodeIds,
+                 (QStringList{u"person:alex"_s, u"theme:love"_s, u"emotion:joy"_s, u"place:home"_s, u"person:kim"_s}));
+        QVERIFY(view->recipeNodes().isEmpty());
+        QVERIFY(bar->isHidden());
+
+        view->nodeClicked(nodeOf(*view, u"person:kim"_s), true);
+        TestKit::findByAccessibleName<QPushButton>(bar, u"Clear"_s)->click();
+        QVERIFY(view->recipeNodes().isEmpty());
+    }
+
+    void payloadWatcher()
+    {
+        PendingPayloadSlot slot;
+        // A payload already waiting when the screen is made is left alone.
+        TabNavigationPayload early;
+        early.graphNodeIds = QStringList{u"x"_s};
+        slot.fill(early, AppTab::graph);
+        auto view = makeView(slot.binding(AppTab::graph));
+        QVERIFY(slot.payload().has_value());
+        slot.clear();
+
+        TabNavigationPayload empty;
+        empty.graphNodeIds = QStringList{};
+        slot.fill(empty, AppTab::graph);
+        QVERIFY(!slot.payload());
+        TabNavigationPayload person;
+        person.person = u"Alex"_s;
+        slot.fill(person, AppTab::graph);
+        QVERIFY(slot.payload() == person);
+        QVERIFY(!view->selectedGraphNode());
+    }
+
+    void switchingModesKeepsTheGraph()
+    {
+        auto view = loadedView();
+        view->nodeClicked(nodeOf(*view, u"person:alex"_s), false);
+        const qsizetype calls = m_backend->calls.size();
+        view->setViewMode(GraphView::GraphViewMode::list);
+        QVERIFY(!view->graphWebView());
+        QVERIFY(!TestKit::findByAccessibleName(view.get(), u"Nodes"_s)->isVisibleTo(view.get()));
+        view->setViewMode(GraphView::GraphViewMode::visual);
+        QTest::qWait(0);
+        QVERIFY(view->graphWebView());
+        QCOMPARE(*view->graphWebView()->bridge()->pendingData(), *view->forceGraphData());
+        QVERIFY(!view->graphWebView()->bridge()->hasInjected());
+        QCOMPARE(m_backend->calls.size(), calls);
+        QCOMPARE(view->selectedGraphNode()->id, u"person:alex"_s);
+        QCOMPARE(view->findChild<QLabel *>(u"graphNodeName"_s)->text(), u"Alex"_s);
+    }
+
+    void listMode()
+    {
+        auto view = makeView();
+        view->setViewMode(GraphView::GraphViewMode::list);
+        view->show();
+        QTRY_VERIFY(view->graphStats().has_value());
+        auto *list = view->findChild<QListView *>(u"graphEntryList"_s);
+        auto *picker = TestKit::findByAccessibleName(view.get(), u"Browse category"_s);
+        QCOMPARE(picker->accessibleDescription(), u"Choose between people, themes, and emotions"_s);
+        QVERIFY(view->findChild<QWidget *>(u"graphEmptyBanner"_s)->isHidden());
+        QCOMPARE(list->model()->rowCount(), 1);
+        const GraphEntryDelegate::Texts person = GraphEntryDelegate::textsOf(list->model()->index(0, 0));
+        QCOMPARE(person.name, u"Alex"_s);
+        QCOMPARE(person.subtitle, u"friend"_s);
+        QCOMPARE(person.count, u"12"_s);
+        auto *hint = view->findChild<QLabel *>(u"graphEntryHint"_s);
+        auto *stack = qobject_cast<QStackedWidget *>(hint->parentWidget());
+        QCOMPARE(stack->currentWidget(), hint);
+
+        // Selecting a row shows the progress indicator, then the text.
+        m_backend->held.insert(u"search_person"_s);
+        list->setCurrentIndex(list->model()->index(0, 0));
+        QCOMPARE(view->selectedItem(), std::optional<QString>(u"Alex"_s));
+        QVERIFY(view->isLoading());
+        QCOMPARE(stack->currentIndex(), 0);
+        m_backend->held.clear();
+        QTRY_VERIFY(!view->isLoading());
+        QCOMPARE(view->detailText(), u"About a person"_s);
+        QCOMPARE(view->findChild<QLabel *>(u"graphEntryDetail"_s)->text(), u"About a person"_s);
+        QCOMPARE(m_backend->calls.last().method, u"search_person"_s);
+        QCOMPARE(m_backend->calls.last().params->qt()[u"name"_s].toString(), u"Alex"_s);
+
+        // Clearing the selection leaves the text; selecting the same row again starts no fetch.
+        const qsizetype calls = m_backend->calls.size();
+        list->clearSelection();
+        QCOMPARE(view->selectedItem(), std::nullopt);
+        QCOMPARE(view->detailText(), u"About a person"_s);
+        view->setSelectedItem(std::nullopt);
+        QCOMPARE(m_backend->calls.size(), calls);
+
+        // The context menu jumps with the name alone.
+        std::unique_ptr<QMenu> menu(view->makeListMenu(u"Alex"_s));
+        QCOMPARE(menu->actions().size(), 1);
+        QCOMPARE(menu->actions().first()->text(), u"Write Song About Alex"_s);
+        menu->actions().first()->trigger();
+        QCOMPARE(m_posted.size(), 1);
+        TabNavigationPayload only;
+        only.person = u"Alex"_s;
+        QVERIFY(m_posted[0].payload == only);
+
+        // A fetch still running when the category changes is dropped; the pane shows the hint.
+        m_backend->held.insert(u"search_person"_s);
+        list->setCurrentIndex(list->model()->index(0, 0));
+        QVERIFY(view->isLoading());
+        TestKit::findByAccessibleName<QPushButton>(picker, u"Themes"_s)->click();
+        QCOMPARE(view->category(), GraphView::BrowseCategory::themes);
+        QVERIFY(!view->isLoading());
+        QCOMPARE(view->selectedItem(), std::nullopt);
+        QCOMPARE(view->detailText(), QString());
+        QCOMPARE(stack->currentWidget(), hint);
+        m_backend->held.clear();
+        QTest::qWait(50);
+        QCOMPARE(view->detailText(), QString());
+        QCOMPARE(GraphEntryDelegate::textsOf(list->model()->index(0, 0)).count, u"3x"_s);
+        menu.reset(view->makeListMenu(u"love"_s));
+        QCOMPARE(menu->actions().first()->text(), u"Write Song About \"love\""_s);
+
+        TestKit::findByAccessibleName<QPushButton>(picker, u"Emotions"_s)->click();
+        const GraphEntryDelegate::Texts emotion = GraphEntryDelegate::textsOf(list->model()->index(0, 0));
+        QCOMPARE(emotion.subtitle, u"intensity: 0.50"_s);
+        QCOMPARE(emotion.count, u"2x"_s);
+        m_backend->failures.insert(u"search_emotion"_s, RPCClientError::Case::timeout);
+        list->setCurrentIndex(list->model()->index(0, 0));
+        QTRY_COMPARE(view->detailText(), u"Error: Backend request timed out."_s);
+        QVERIFY(!view->isLoading());
+        QVERIFY(m_log.isEmpty());
+    }
+
+    void emptyGraphBanner()
+    {
+        for (const QString &method : {u"list_people"_s, u"list_themes"_s, u"list_emotions"_s})
+            m_backend->results.insert(method, TestKit::json("[]"));
+        auto view = makeView();
+        view->setViewMode(GraphView::GraphViewMode::list);
+        view->show();
+        QTRY_VERIFY(view->graphStats().has_value());
+        QVERIFY(!view->findChild<QWidget *>(u"graphEmptyBanner"_s)->isHidden());
+        QCOMPARE(view->findChild<QListView *>(u"graphEntryList"_s)->model()->rowCount(), 0);
+    }
+
+    // Lists, descriptions and the graph against the stand-in backend.
+    void againstTheStandIn()
+    {
+        TESTKIT_REQUIRE_STAND_IN();
+        qputenv("LYRANTIS_AGENT_ROOT", QFile::encodeName(TestKit::standInRoot()));
+        qputenv("LYRANTIS_TEST_FAST", "1");
+        AppLog::setSink({});
+        m_backend = std::make_unique<FakeBackend>(FakeBackend::Mode::passThrough);
+        m_backend->start();
+        QTRY_VERIFY_WITH_TIMEOUT(m_backend->isConnected(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_backend->isAutoIngesting(), 30000);
+        const auto analyzed = TestKit::finish(m_backend->analyze(true, std::nullopt), 60000);
+        QVERIFY2(analyzed.error.isEmpty(), qPrintable(analyzed.errorText));
+
+        auto view = makeView();
+        view->setViewMode(GraphView::GraphViewMode::list);
+        view->show();
+        QTRY_VERIFY_WITH_TIMEOUT(view->graphStats().has_value(), 20000);
+        QVERIFY(view->graphStats()->totalNodes > 0);
+        auto *list = view->findChild<QListView *>(u"graphEntryList"_s);
+        QVERIFY(list->model()->rowCount() > 0);
+        QVERIFY(view->findChild<QWidget *>(u"graphEmptyBanner"_s)->isHidden());
+        for (const QString &category : {u"People"_s, u"Themes"_s, u"Emotions"_s}) {
+            TestKit::findByAccessibleName<QPushButton>(view.get(), category)->click();
+            QVERIFY(list->model()->rowCount() > 0);
+            list->setCurrentIndex(list->model()->index(0, 0));
+            QTRY_VERIFY_WITH_TIMEOUT(!view->isLoading(), 15000);
+            QVERIFY2(!view->detailText().isEmpty() && !view->detailText().startsWith(u"Error"_s),
+                     qPrintable(view->detailText()));
+        }
+
+        // The graph, and a person's text from the sidebar.
+        TestKit::findByAccessibleName<QPushButton>(view.get(), u"Reload"_s); // hidden in list mode
+        view->setViewMode(GraphView::GraphViewMode::visual);
+        QTRY_VERIFY_WITH_TIMEOUT(view->forceGraphData().has_value(), 20000);
+        const QList<ForceGraphNode> &nodes = view->forceGraphData()->nodes;
+        QVERIFY(!nodes.isEmpty());
+        const auto person =
+            std::find_if(nodes.cbegin(), nodes.cend(), [](const ForceGraphNode &n) { return n.type == u"Person"_s; });
+        QVERIFY(person != nodes.cend());
+        view->nodeClicked(*person, false);
+        QTRY_VERIFY_WITH_TIMEOUT(!view->nodeDetailText().isEmpty(), 15000);
+        QVERIFY2(!view->nodeDetailText().startsWith(u"Error"_s), qPrintable(view->nodeDetailText()));
+        view.reset();
+        m_backend->shutdown();
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    TestKit::isolateEnvironment();
+    if (::geteuid() == 0)
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(u"Zarvella"_s);
+    QCoreApplication::setApplicationName(u"Lyrantis"_s);
+    TestGraphView test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_graphview.moc"
