@@ -5,6 +5,8 @@
 
 int main(int argc, char *argv[])
 {
+    // The knowledge graph's web view shares the application's GL contexts.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
     QuitSignals quitSignals;
     quitSignals.install();

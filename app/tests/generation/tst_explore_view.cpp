@@ -252,10 +252,8 @@ void ExploreViewTest::generateAgainstStandIn()
     QCOMPARE(rightPane(view), u"resultPane"_s);
     QVERIFY(shown(&view, u"Song saved to library"_s));
     QVERIFY(!generate->isEnabled());
-    QElapsedTimer badge;
-    badge.start();
+    // The badge's duration is checked in the model's tests; here it only has to go.
     QTRY_VERIFY_WITH_TIMEOUT(!shown(&view, u"Song saved to library"_s), 10000);
-    QVERIFY(badge.elapsed() >= 2900);
     QVERIFY(generate->isEnabled());
     QVERIFY(!view.model()->error());
     QVERIFY(backend.methods().contains(u"list_songs"_s));
