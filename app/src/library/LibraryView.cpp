@@ -434,7 +434,7 @@ void LibraryView::refreshTagSelection()
 
 void LibraryView::refreshCount()
 {
-    m_count->setText(QString::number(m_model->filteredSongs().size()) + u" songs"_s);
+    m_count->setText(QString::number(m_model->filteredCount()) + u" songs"_s);
 }
 
 void LibraryView::refreshListContent()
@@ -442,7 +442,7 @@ void LibraryView::refreshListContent()
     const bool noSongs = !m_backend || m_backend->librarySongs().isEmpty();
     if (m_model->isLoading() && noSongs) {
         m_listContent->setCurrentWidget(m_loading);
-    } else if (!m_model->filteredSongs().isEmpty()) {
+    } else if (m_model->filteredCount() > 0) {
         m_listContent->setCurrentWidget(m_list);
     } else {
         if (const std::optional<QString> &tag = m_model->selectedTag()) {
@@ -502,7 +502,7 @@ QMenu *LibraryView::rowMenu(const QString &songId)
     auto *menu = new QMenu(this);
     menu->setObjectName(u"rowMenu"_s);
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    const SongSummary *song = m_model->songs()->find(songId);
+    const SongSummary *song = m_model->findSong(songId);
     const bool favorited = song && song->favorited;
 
     QAction *open = menu->addAction(u"Open in Window"_s);

@@ -2,8 +2,8 @@
 
 #include "TagColors.h"
 #include "bridge/ContactResolver.h"
-#include "bridge/models/RecordListModel.h"
 #include "bridge/records/SongSummary.h"
+#include "core/LibraryModel.h"
 #include "ui/Color.h"
 #include "ui/Icons.h"
 #include "ui/TextStyles.h"
@@ -171,7 +171,7 @@ QSize SongListRow::sizeHint(const QStyleOptionViewItem &option, const QModelInde
 {
     const Fonts &fonts = fontsFor(option.font);
     int height = 2 * (insetY + padY) + fonts.bodyHeight + lineSpacing + fonts.captionHeight;
-    const SongSummary *song = RecordListModel<SongSummary>::recordOf(index);
+    const SongSummary *song = LibraryModel::songOf(index);
     if (song && hasTags(*song))
         height += lineSpacing + fonts.chipHeight;
     return QSize(option.rect.width() > 0 ? option.rect.width() : 200, height);
@@ -179,7 +179,7 @@ QSize SongListRow::sizeHint(const QStyleOptionViewItem &option, const QModelInde
 
 void SongListRow::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    const SongSummary *song = RecordListModel<SongSummary>::recordOf(index);
+    const SongSummary *song = LibraryModel::songOf(index);
     if (!song)
         return;
     QStyleOptionViewItem base = option;
@@ -286,7 +286,7 @@ bool SongListRow::editorEvent(QEvent *event, QAbstractItemModel *model, const QS
     const bool release = event->type() == QEvent::MouseButtonRelease;
     if (m_onTagTap && (press || release)) {
         const auto *mouse = static_cast<QMouseEvent *>(event);
-        const SongSummary *song = RecordListModel<SongSummary>::recordOf(index);
+        const SongSummary *song = LibraryModel::songOf(index);
         if (song && mouse->button() == Qt::LeftButton) {
             if (const std::optional<QString> tag = chipAt(option, *song, mouse->position().toPoint())) {
                 if (release) {
@@ -304,7 +304,7 @@ bool SongListRow::helpEvent(QHelpEvent *event, QAbstractItemView *view, const QS
                             const QModelIndex &index)
 {
     if (event->type() == QEvent::ToolTip) {
-        if (const SongSummary *song = RecordListModel<SongSummary>::recordOf(index)) {
+        if (const SongSummary *song = LibraryModel::songOf(index)) {
             if (const std::optional<QString> tag = chipAt(option, *song, event->pos())) {
                 QToolTip::showText(event->globalPos(), u"Tag: "_s + *tag + u"\nTap to filter by this tag"_s, view);
                 return true;

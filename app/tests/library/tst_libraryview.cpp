@@ -252,7 +252,7 @@ private Q_SLOTS:
         option.initFrom(list->viewport());
         option.font = list->font();
         option.rect = list->visualRect(rowOf(u"a"_s));
-        const auto chips = m_view->rowDelegate()->chipRects(option, m_view->model()->songs()->at(0));
+        const auto chips = m_view->rowDelegate()->chipRects(option, *m_view->model()->findSong(u"a"_s));
         QCOMPARE(chips.size(), 2);
         QCOMPARE(chips[1].second, u"pop"_s);
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, chips[1].first.center());
@@ -260,7 +260,7 @@ private Q_SLOTS:
         QCOMPARE(m_view->model()->selectedSongId(), std::nullopt);
         // The same chip again clears the filter.
         option.rect = list->visualRect(rowOf(u"a"_s));
-        const auto again = m_view->rowDelegate()->chipRects(option, *m_view->model()->songs()->find(u"a"_s));
+        const auto again = m_view->rowDelegate()->chipRects(option, *m_view->model()->findSong(u"a"_s));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, again[1].first.center());
         QCOMPARE(m_view->model()->selectedTag(), std::nullopt);
     }
@@ -269,7 +269,7 @@ private Q_SLOTS:
     {
         standardLibrary();
         // The person's cached contact name; a handle without one would show as stored.
-        QCOMPARE(m_view->rowDelegate()->detailTexts(*m_view->model()->songs()->find(u"a"_s)),
+        QCOMPARE(m_view->rowDelegate()->detailTexts(*m_view->model()->findSong(u"a"_s)),
                  (QStringList{u"folk"_s, u"Alice"_s}));
         QCOMPARE(m_view->rowDelegate()->sizeHint(QStyleOptionViewItem(), rowOf(u"a"_s)).height()
                      > m_view->rowDelegate()->sizeHint(QStyleOptionViewItem(), rowOf(u"c"_s)).height(),

@@ -34,21 +34,25 @@ bool LibraryFilter::accepts(const SongSummary &song) const
     return true;
 }
 
-QList<SongSummary> LibraryFilter::apply(const QList<SongSummary> &songs) const
+QList<qsizetype> LibraryFilter::passing(const QList<SongSummary> &songs) const
 {
-    const bool narrows =
-        tag || contentType == u"conversation"_s || contentType == u"article"_s || contentType == u"manual"_s;
-    if (!narrows && !favoritesFirst)
-        return songs; // shared, no copy
-    QList<SongSummary> result;
-    result.reserve(songs.size());
-    for (const SongSummary &song : songs) {
-        if (!narrows || accepts(song))
-            result.append(song);
+    QList<qsizetype> positions;
+    positions.reserve(songs.size());
+    for (qsizetype i = 0; i < songs.size(); ++i) {
+        if (accepts(songs[i]))
+            positions.append(i);
     }
     if (favoritesFirst) {
-        std::stable_partition(result.begin(), result.end(), [](const SongSummary &song) { return song.favorited; });
+        std::stable_partition(positions.begin(), positions.end(), [&songs](qsizetype i) { return songs[i].favorited; });
     }
+    return positions;
+}
+
+QList<SongSummary> LibraryFilter::apply(const QList<SongSummary> &songs) const
+{
+    QList<SongSummary> result;
+    for (const qsizetype i : passing(songs))
+        result.append(songs[i]);
     return result;
 }
 

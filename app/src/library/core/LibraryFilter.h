@@ -17,6 +17,8 @@ struct LibraryFilter
 
     // The songs that pass, in the backend's order (favourites moved ahead, stably, when on).
     QList<SongSummary> apply(const QList<SongSummary> &songs) const;
+    // The same as positions in `songs`.
+    QList<qsizetype> passing(const QList<SongSummary> &songs) const;
     bool accepts(const SongSummary &song) const;
 
     // Every distinct tag of the songs (canonically equivalent texts are one tag), sorted by

@@ -29,14 +29,21 @@ QString failureText()
 } // namespace
 
 LibraryModel::LibraryModel(BackendViewModel *backend, QObject *parent)
-    : QObject(parent), m_backend(backend), m_songs(new RecordListModel<SongSummary>(&SongSummary::id, this))
+    : QObject(parent),
+      m_backend(backend),
+      m_songs(new RecordListModel<LibraryRow>([](const LibraryRow &row) { return row.song().id; }, this))
 {
-    m_songs->setDisplayText([](const SongSummary &song) -> QString { return song.title; });
+    m_songs->setDisplayText([](const LibraryRow &row) -> QString { return row.song().title; });
     if (backend) {
         m_lastCount = backend->librarySongs().size();
         connect(backend, &BackendViewModel::librarySongsChanged, this, &LibraryModel::librarySongsChanged);
     }
     refilter();
+}
+
+BackendViewModel *LibraryModel::backend() const
+{
+    return m_backend;
 }
 
 // --- state ---------------------------------------------------------------------------------
@@ -103,6 +110,17 @@ void LibraryModel::setSortFavoritesFirst(bool on)
     refilter();
 }
 
+void LibraryModel::refreshTags()
+{
+    if (!m_backend)
+        return;
+    const QList<SongSummary> &songs = m_backend->librarySongs();
+    if (songs.isSharedWith(m_tagsSource) && !songs.isEmpty())
+        return; // worked out from this very list already
+    m_tagsSource = songs;
+    setAllTags(LibraryFilter::computeAllTags(songs));
+}
+
 void LibraryModel::setAllTags(const QStringList &tags)
 {
     if (tags == m_allTags)
@@ -130,11 +148,34 @@ void LibraryModel::setPendingDeleteId(const std::optional<QString> &id)
 void LibraryModel::refilter()
 {
     const QList<SongSummary> all = m_backend ? m_backend->librarySongs() : QList<SongSummary>();
-    const qsizetype before = m_songs->rowCount();
-    const QList<QString> keysBefore = m_songs->keys();
-    m_songs->setRecords(m_filter.apply(all));
-    if (m_songs->rowCount() != before || m_songs->keys() != keysBefore)
-        Q_EMIT filteredSongsChanged();
+    const QList<qsizetype> positions = m_filter.passing(all);
+    QList<LibraryRow> rows;
+    rows.reserve(positions.size());
+    for (const qsizetype i : positions)
+        rows.append(LibraryRow{all, i});
+    m_songs->setRecords(std::move(rows));
+    Q_EMIT filteredSongsChanged();
+}
+
+QList<SongSummary> LibraryModel::filteredSongs() const
+{
+    QList<SongSummary> songs;
+    songs.reserve(m_songs->rowCount());
+    for (const LibraryRow &row : m_songs->records())
+        songs.append(row.song());
+    return songs;
+}
+
+const SongSummary *LibraryModel::songOf(const QModelIndex &index)
+{
+    const LibraryRow *row = RecordListModel<LibraryRow>::recordOf(index);
+    return row ? &row->song() : nullptr;
+}
+
+const SongSummary *LibraryModel::findSong(const QString &id) const
+{
+    const LibraryRow *row = m_songs->find(id);
+    return row ? &row->song() : nullptr;
 }
 
 void LibraryModel::librarySongsChanged()
@@ -143,7 +184,7 @@ void LibraryModel::librarySongsChanged()
     const qsizetype count = m_backend ? m_backend->librarySongs().size() : 0;
     if (count != m_lastCount) {
         m_lastCount = count;
-        setAllTags(LibraryFilter::computeAllTags(m_backend->librarySongs()));
+        refreshTags();
     }
 }
 
@@ -167,8 +208,7 @@ QCoro::Task<> LibraryModel::loadNow()
     co_await reload;
     if (!self)
         co_return;
-    if (backend)
-        self->setAllTags(LibraryFilter::computeAllTags(backend->librarySongs()));
+    self->refreshTags();
     if (--self->m_loads == 0)
         Q_EMIT self->isLoadingChanged();
 }
@@ -487,7 +527,7 @@ QCoro::Task<> LibraryModel::doExport(std::function<QString()> chooseTarget)
         self->showImportMessage(u"Export failed: "_s + *outcome.error);
     } else {
         // The songs in the file written; the list on screen when the text cannot be counted.
-        const qsizetype count = outcome.count.value_or(self->filteredSongs().size());
+        const qsizetype count = outcome.count.value_or(self->filteredCount());
         self->showImportMessage(u"Exported %1 songs!"_s.arg(count));
     }
     self->endImport();

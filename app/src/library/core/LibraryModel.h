@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LibraryFilter.h"
+#include "LibraryRow.h"
 #include "bridge/models/RecordListModel.h"
 #include "bridge/records/Song.h"
 #include "bridge/records/SongSummary.h"
@@ -41,11 +42,16 @@ public:
 
     explicit LibraryModel(BackendViewModel *backend, QObject *parent = nullptr);
 
-    BackendViewModel *backend() const { return m_backend; }
+    BackendViewModel *backend() const;
 
     // The list as shown: the shared list through the filter, one row per song, keyed by id.
-    RecordListModel<SongSummary> *songs() const { return m_songs; }
-    const QList<SongSummary> &filteredSongs() const { return m_songs->records(); }
+    RecordListModel<LibraryRow> *songs() const { return m_songs; }
+    qsizetype filteredCount() const { return m_songs->rowCount(); }
+    // The songs of the rows (a copy).
+    QList<SongSummary> filteredSongs() const;
+    // The song of a row's index, or null.
+    static const SongSummary *songOf(const QModelIndex &index);
+    const SongSummary *findSong(const QString &id) const;
 
     // --- state -------------------------------------------------------------------------
     const std::optional<QString> &selectedSongId() const { return m_selectedSongId; }
@@ -139,6 +145,8 @@ private:
 
     void refilter();
     void librarySongsChanged();
+    // The tag list of the shared list (not again for the list it was made from).
+    void refreshTags();
     void setAllTags(const QStringList &tags);
     void setImportMessage(const std::optional<QString> &message);
     void setPendingDeleteId(const std::optional<QString> &id);
@@ -157,7 +165,7 @@ private:
     static ExportOutcome writeExport(QString path, QString content);
 
     QPointer<BackendViewModel> m_backend;
-    RecordListModel<SongSummary> *m_songs;
+    RecordListModel<LibraryRow> *m_songs;
     LibraryFilter m_filter;
     std::optional<QString> m_selectedSongId;
     std::optional<Song> m_selectedSong;
@@ -166,6 +174,7 @@ private:
     quint64 m_searchGeneration = 0;
     int m_loads = 0;
     QStringList m_allTags;
+    QList<SongSummary> m_tagsSource;
     qsizetype m_lastCount = 0;
     std::optional<QString> m_importMessage;
     int m_imports = 0;
