@@ -1,13 +1,661 @@
 #include "LibraryView.h"
 
+#include "LibraryPlaceholder.h"
+#include "NewSongSheet.h"
+#include "SongDetailHost.h"
+#include "SongListRow.h"
+#include "TagColors.h"
+#include "TagFilterChip.h"
 #include "bridge/BackendViewModel.h"
-#include "shell/ScreenPlaceholder.h"
+#include "bridge/ContactResolver.h"
+#include "core/LibraryModel.h"
+#include "ui/Color.h"
+#include "ui/Icons.h"
+#include "ui/Labels.h"
+#include "ui/ProgressSpinner.h"
+#include "ui/SymbolView.h"
+
+#include <QAction>
+#include <QButtonGroup>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QMimeData>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
-LibraryView::LibraryView(BackendViewModel *backend, OpenSongWindow openSongWindow, QWidget *parent)
-    : QWidget(parent), m_backend(backend), m_openSongWindow(std::move(openSongWindow))
+namespace {
+
+const QColor starYellow(0xFF, 0xCC, 0x00);
+
+QFrame *divider(QWidget *parent)
+{
+    auto *line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    return line;
+}
+
+int symbolSize(TextStyle style)
+{
+    return QFontMetrics(TextStyles::font(style)).ascent();
+}
+
+struct Segment
+{
+    const char *value;
+    const char *text;
+    const char *symbol;
+};
+
+constexpr Segment segments[] = {
+    {"all", "All", nullptr},
+    {"conversation", nullptr, "bubble.left.and.bubble.right"},
+    {"article", nullptr, "antenna.radiowaves.left.and.right"},
+    {"manual", nullptr, "pencil"},
+};
+
+} // namespace
+
+LibraryView::LibraryView(BackendViewModel *backend, ContactResolver *contactResolver, OpenSongWindow openSongWindow,
+                         QWidget *parent, Seams seams)
+    : QWidget(parent),
+      m_backend(backend),
+      m_contactResolver(contactResolver),
+      m_openSongWindow(std::move(openSongWindow)),
+      m_seams(std::move(seams)),
+      m_model(new LibraryModel(backend, this))
 {
     setObjectName(u"LibraryView"_s);
-    ScreenPlaceholder::fill(this, u"Library"_s);
+    setWindowTitle(u"Library"_s);
+
+    auto *split = new QSplitter(Qt::Horizontal, this);
+    split->setObjectName(u"librarySplit"_s);
+    split->setChildrenCollapsible(false);
+
+    m_panel = new QWidget(split);
+    m_panel->setObjectName(u"songListPanel"_s);
+    m_panel->setMinimumWidth(250);
+    m_panel->setMaximumWidth(400);
+    m_panel->setAcceptDrops(true);
+    m_panel->installEventFilter(this);
+    auto *panel = new QVBoxLayout(m_panel);
+    panel->setContentsMargins(0, 0, 0, 0);
+    panel->setSpacing(0);
+    panel->addWidget(makeSearchRow());
+    panel->addWidget(makeFilterToolbar());
+
+    m_tagBar = new QScrollArea(m_panel);
+    m_tagBar->setObjectName(u"tagFilterBar"_s);
+    m_tagBar->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_tagBar->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_tagBar->setFrameShape(QFrame::NoFrame);
+    m_tagBar->setWidgetResizable(true);
+    m_tagBar->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    auto *tagRowWidget = new QWidget(m_tagBar);
+    tagRowWidget->setAutoFillBackground(true);
+    QPalette tint = tagRowWidget->palette();
+    const QColor window = tint.color(QPalette::Window);
+    const QColor wash = Color::withOpacity(TextStyles::foreground(TextForeground::Secondary, tint), 0.04);
+    tint.setColor(QPalette::Window,
+                  QColor::fromRgbF(window.redF() * (1 - wash.alphaF()) + wash.redF() * wash.alphaF(),
+                                   window.greenF() * (1 - wash.alphaF()) + wash.greenF() * wash.alphaF(),
+                                   window.blueF() * (1 - wash.alphaF()) + wash.blueF() * wash.alphaF()));
+    tagRowWidget->setPalette(tint);
+    m_tagRow = new QHBoxLayout(tagRowWidget);
+    m_tagRow->setContentsMargins(8, 4, 8, 4);
+    m_tagRow->setSpacing(6);
+    m_tagRow->addStretch(1);
+    m_tagBar->setWidget(tagRowWidget);
+    panel->addWidget(m_tagBar);
+
+    m_status = Labels::colored(QString(), TextStyle::Caption, Color::green(), m_panel);
+    m_status->setObjectName(u"importMessage"_s);
+    m_status->setContentsMargins(8, 2, 8, 2);
+    panel->addWidget(m_status);
+    panel->addWidget(divider(m_panel));
+    panel->addWidget(makeListContent(), 1);
+
+    split->addWidget(m_panel);
+    split->addWidget(makeDetailPanel());
+    split->setStretchFactor(0, 0);
+    split->setStretchFactor(1, 1);
+    split->setSizes({300, 700});
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(split);
+
+    connect(m_model, &LibraryModel::searchTextChanged, this, &LibraryView::refreshSearch);
+    connect(m_model, &LibraryModel::filterChanged, this, [this] {
+        refreshTagSelection();
+        refreshListContent();
+    });
+    connect(m_model, &LibraryModel::filteredSongsChanged, this, [this] {
+        refreshCount();
+        refreshListContent();
+    });
+    connect(m_model, &LibraryModel::isLoadingChanged, this, &LibraryView::refreshListContent);
+    connect(m_model, &LibraryModel::allTagsChanged, this, &LibraryView::rebuildTagBar);
+    connect(m_model, &LibraryModel::importMessageChanged, this, &LibraryView::refreshStatus);
+    connect(m_model, &LibraryModel::isImportingChanged, this,
+            [this] { m_addButton->setEnabled(!m_model->isImporting()); });
+    connect(m_model, &LibraryModel::selectedSongIdChanged, this, &LibraryView::syncSelection);
+    connect(m_model, &LibraryModel::selectedSongChanged, this, &LibraryView::refreshDetail);
+    if (backend)
+        connect(backend, &BackendViewModel::librarySongsChanged, this, &LibraryView::refreshListContent);
+    if (contactResolver)
+        connect(contactResolver, &ContactResolver::namesChanged, m_list->viewport(), qOverload<>(&QWidget::update));
+
+    rebuildTagBar();
+    refreshCount();
+    refreshSearch();
+    refreshStatus();
+    refreshListContent();
+    refreshDetail();
+}
+
+// --- building ------------------------------------------------------------------------------
+
+QWidget *LibraryView::makeSearchRow()
+{
+    auto *row = new QWidget(m_panel);
+    auto *line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 8, 0);
+    line->setSpacing(6);
+
+    auto *bar = new QWidget(row);
+    bar->setObjectName(u"searchBar"_s);
+    auto *barRow = new QHBoxLayout(bar);
+    barRow->setContentsMargins(8, 8, 8, 8);
+    barRow->setSpacing(6);
+    const QColor secondary = TextStyles::foreground(TextForeground::Secondary, palette());
+    barRow->addWidget(new SymbolView(u"magnifyingglass"_s, symbolSize(TextStyle::Body), secondary, bar));
+    m_search = new QLineEdit(bar);
+    m_search->setObjectName(u"searchField"_s);
+    m_search->setFrame(false);
+    m_search->setPlaceholderText(u"Search songs..."_s);
+    m_search->setAccessibleName(u"Search songs"_s);
+    m_search->setAccessibleDescription(u"Type to search your song library"_s);
+    barRow->addWidget(m_search, 1);
+    m_clearSearch = new QToolButton(bar);
+    m_clearSearch->setObjectName(u"clearSearch"_s);
+    m_clearSearch->setAutoRaise(true);
+    m_clearSearch->setIcon(Icons::icon(u"xmark.circle.fill"_s, secondary));
+    m_clearSearch->setAccessibleName(u"Clear search"_s);
+    m_clearSearch->setAccessibleDescription(u"Clear the search field and show all songs"_s);
+    m_clearSearch->setFocusPolicy(Qt::NoFocus);
+    barRow->addWidget(m_clearSearch);
+    line->addWidget(bar, 1);
+
+    m_addButton = new QToolButton(row);
+    m_addButton->setObjectName(u"addMenuButton"_s);
+    m_addButton->setAutoRaise(true);
+    m_addButton->setPopupMode(QToolButton::InstantPopup);
+    m_addButton->setStyleSheet(u"QToolButton::menu-indicator { image: none; width: 0px; }"_s);
+    const int plusSize = symbolSize(TextStyle::Body);
+    m_addButton->setIcon(Icons::icon(u"plus"_s, palette().color(QPalette::WindowText)));
+    m_addButton->setIconSize(QSize(plusSize, plusSize));
+    m_addButton->setFixedWidth(24);
+    m_addButton->setToolTip(u"Create or import songs"_s);
+    m_addButton->setAccessibleName(u"Add or import songs"_s);
+    m_addButton->setAccessibleDescription(u"Open menu to create a new song or import files"_s);
+    buildAddMenu();
+    m_addButton->setMenu(m_addMenu);
+    line->addWidget(m_addButton);
+
+    connect(m_search, &QLineEdit::textEdited, m_model, &LibraryModel::setSearchText);
+    connect(m_search, &QLineEdit::returnPressed, m_model, [this] {
+        m_model->setSearchText(m_search->text());
+        m_model->submitSearch();
+    });
+    connect(m_clearSearch, &QToolButton::clicked, m_model, &LibraryModel::clearSearch);
+    return row;
+}
+
+void LibraryView::buildAddMenu()
+{
+    m_addMenu = new QMenu(this);
+    m_addMenu->setObjectName(u"addMenu"_s);
+    m_addMenu->setToolTipsVisible(true);
+    const QColor ink = palette().color(QPalette::WindowText);
+    const auto item = [this, &ink](const QString &text, const QString &symbol, const QString &help,
+                                   void (LibraryView::*action)()) {
+        QAction *added = m_addMenu->addAction(Icons::icon(symbol, ink), text);
+        if (!help.isEmpty())
+            added->setToolTip(help);
+        connect(added, &QAction::triggered, this, action);
+    };
+    item(u"New Song"_s, u"pencil"_s, QString(), &LibraryView::showNewSongSheet);
+    m_addMenu->addSeparator();
+    item(u"Import File..."_s, u"doc.text"_s, QString(), &LibraryView::importTextFile);
+    item(u"Import Audio..."_s, u"waveform"_s, u"Analyze audio file to extract BPM, key, and chords"_s,
+         &LibraryView::importAudioFile);
+    m_addMenu->addSeparator();
+    item(u"Import Library..."_s, u"tray.and.arrow.down"_s, u"Import a previously exported song library (JSON)"_s,
+         &LibraryView::importLibraryFile);
+    m_addMenu->addSeparator();
+    item(u"Export All Songs..."_s, u"tray.and.arrow.up"_s, u"Export your entire song library as a single JSON file"_s,
+         &LibraryView::exportAllSongs);
+}
+
+QWidget *LibraryView::makeFilterToolbar()
+{
+    auto *bar = new QWidget(m_panel);
+    bar->setObjectName(u"filterToolbar"_s);
+    auto *row = new QHBoxLayout(bar);
+    row->setContentsMargins(8, 4, 8, 4);
+    m_count = Labels::make(QString(), TextStyle::Caption, TextForeground::Secondary, bar);
+    m_count->setObjectName(u"songCount"_s);
+    row->addWidget(m_count);
+    row->addStretch(1);
+
+    auto *picker = new QWidget(bar);
+    picker->setObjectName(u"contentTypePicker"_s);
+    picker->setFixedWidth(160);
+    picker->setToolTip(u"Filter by source type"_s);
+    picker->setAccessibleName(u"Source type filter"_s);
+    picker->setAccessibleDescription(u"Filter songs by their content source type"_s);
+    auto *segmentsRow = new QHBoxLayout(picker);
+    segmentsRow->setContentsMargins(0, 0, 0, 0);
+    segmentsRow->setSpacing(0);
+    m_contentTypes = new QButtonGroup(picker);
+    m_contentTypes->setExclusive(true);
+    const QColor ink = palette().color(QPalette::WindowText);
+    for (const Segment &segment : segments) {
+        auto *button = new QToolButton(picker);
+        const QString value = QString::fromLatin1(segment.value);
+        button->setObjectName(u"contentType-"_s + value);
+        button->setProperty("contentType", value);
+        button->setCheckable(true);
+        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        button->setToolTip(u"Filter by source type"_s);
+        if (segment.text) {
+            button->setText(QString::fromLatin1(segment.text));
+        } else {
+            button->setIcon(Icons::icon(QString::fromLatin1(segment.symbol), ink));
+        }
+        button->setChecked(value == m_model->contentTypeFilter());
+        m_contentTypes->addButton(button);
+        segmentsRow->addWidget(button);
+    }
+    connect(m_contentTypes, &QButtonGroup::buttonClicked, m_model, [this](QAbstractButton *button) {
+        m_model->setContentTypeFilter(button->property("contentType").toString());
+    });
+    row->addWidget(picker);
+
+    m_favoritesFirst = new QToolButton(bar);
+    m_favoritesFirst->setObjectName(u"favoritesFirst"_s);
+    m_favoritesFirst->setCheckable(true);
+    m_favoritesFirst->setAutoRaise(true);
+    m_favoritesFirst->setIcon(Icons::icon(u"star.fill"_s, starYellow));
+    m_favoritesFirst->setToolTip(u"Favorites first"_s);
+    m_favoritesFirst->setAccessibleName(u"Sort favorites first"_s);
+    m_favoritesFirst->setAccessibleDescription(u"Toggle to sort favorited songs to the top of the list"_s);
+    connect(m_favoritesFirst, &QToolButton::toggled, m_model, &LibraryModel::setSortFavoritesFirst);
+    row->addWidget(m_favoritesFirst);
+    return bar;
+}
+
+QWidget *LibraryView::makeListContent()
+{
+    m_listContent = new QStackedWidget(m_panel);
+    m_listContent->setObjectName(u"songListContent"_s);
+
+    m_loading = new QWidget(m_listContent);
+    m_loading->setObjectName(u"loadingView"_s);
+    auto *loading = new QVBoxLayout(m_loading);
+    loading->addStretch(1);
+    auto *spinner = new ProgressSpinner(ProgressSpinner::Size::regular, m_loading);
+    loading->addWidget(spinner, 0, Qt::AlignHCenter);
+    QLabel *loadingText = Labels::make(u"Loading songs..."_s, TextStyle::Body, TextForeground::Secondary, m_loading);
+    loadingText->setAlignment(Qt::AlignHCenter);
+    loading->addWidget(loadingText);
+    loading->addStretch(1);
+    m_listContent->addWidget(m_loading);
+
+    m_list = new QListView(m_listContent);
+    m_list->setObjectName(u"songList"_s);
+    m_list->setModel(m_model->songs());
+    m_row = new SongListRow(m_contactResolver, m_list);
+    m_row->setOnTagTap([model = QPointer<LibraryModel>(m_model)](const QString &tag) {
+        if (model)
+            model->toggleTag(tag);
+    });
+    m_list->setItemDelegate(m_row);
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_list->setMouseTracking(true);
+    m_list->installEventFilter(this);
+    m_listContent->addWidget(m_list);
+
+    connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, m_model, [this] {
+        // Rows leaving the list deselect themselves; only a chosen row changes the selection.
+        const QModelIndexList chosen = m_list->selectionModel()->selectedIndexes();
+        if (!chosen.isEmpty())
+            m_model->setSelectedSongId(m_model->songs()->keyAt(chosen.first().row()));
+    });
+    connect(m_list, &QListView::doubleClicked, this, [this](const QModelIndex &index) {
+        if (m_openSongWindow && index.isValid())
+            m_openSongWindow(m_model->songs()->keyAt(index.row()));
+    });
+    connect(m_list, &QListView::customContextMenuRequested, this, [this](const QPoint &position) {
+        const QModelIndex index = m_list->indexAt(position);
+        if (index.isValid())
+            rowMenu(m_model->songs()->keyAt(index.row()))->popup(m_list->viewport()->mapToGlobal(position));
+    });
+    connect(m_model->songs(), &QAbstractItemModel::modelReset, this, &LibraryView::syncSelection);
+    connect(m_model->songs(), &QAbstractItemModel::rowsInserted, this, &LibraryView::syncSelection);
+
+    m_empty = new LibraryPlaceholder({80, 0.3, u"music.note.list"_s, symbolSize(TextStyle::LargeTitle) * 3 / 2},
+                                     m_listContent);
+    m_empty->setObjectName(u"emptyListView"_s);
+    m_emptyHeadline = m_empty->addLine(TextStyle::Headline, Color::brandAccent());
+    m_emptyHeadline->setObjectName(u"emptyHeadline"_s);
+    m_emptyHint = m_empty->addLine(TextStyle::Callout, TextForeground::Tertiary);
+    m_emptyHint->setObjectName(u"emptyHint"_s);
+    m_listContent->addWidget(m_empty);
+    return m_listContent;
+}
+
+QWidget *LibraryView::makeDetailPanel()
+{
+    m_detailStack = new QStackedWidget(this);
+    m_detailStack->setObjectName(u"songDetailPanel"_s);
+    m_detailPlaceholder = new LibraryPlaceholder({100, 0.2, u"music.quarternote.3"_s, 40}, m_detailStack);
+    m_detailPlaceholder->setObjectName(u"detailPlaceholder"_s);
+    QLabel *choose = m_detailPlaceholder->addLine(TextStyle::Body, Color::brandSecondary());
+    choose->setObjectName(u"detailPlaceholderText"_s);
+    choose->setText(u"Select a song to view it"_s);
+    m_detailStack->addWidget(m_detailPlaceholder);
+    m_detail = new SongDetailHost(m_backend, m_detailStack);
+    connect(m_detail, &SongDetailHost::songUpdated, m_model, &LibraryModel::applyDetailSong);
+    m_detailStack->addWidget(m_detail);
+    return m_detailStack;
+}
+
+// --- refreshing ----------------------------------------------------------------------------
+
+void LibraryView::rebuildTagBar()
+{
+    qDeleteAll(m_chips);
+    m_chips.clear();
+    const QStringList &tags = m_model->allTags();
+    m_tagBar->setVisible(!tags.isEmpty());
+    if (tags.isEmpty())
+        return;
+    QWidget *row = m_tagBar->widget();
+    auto *all = new TagFilterChip(u"All"_s, QColor(), row);
+    connect(all, &TagFilterChip::clicked, m_model, [this] { m_model->setSelectedTag(std::nullopt); });
+    m_chips.append(all);
+    m_tagRow->insertWidget(m_tagRow->count() - 1, all);
+    for (const QString &tag : tags) {
+        auto *chip = new TagFilterChip(tag, TagColors::color(tag), row);
+        connect(chip, &TagFilterChip::clicked, m_model, [this, tag] { m_model->toggleTag(tag); });
+        m_chips.append(chip);
+        m_tagRow->insertWidget(m_tagRow->count() - 1, chip);
+    }
+    m_tagBar->setFixedHeight(row->sizeHint().height());
+    refreshTagSelection();
+}
+
+void LibraryView::refreshTagSelection()
+{
+    const std::optional<QString> &selected = m_model->selectedTag();
+    for (qsizetype i = 0; i < m_chips.size(); ++i)
+        m_chips[i]->setSelected(i == 0 ? !selected : selected == m_chips[i]->tag());
+    for (QAbstractButton *button : m_contentTypes->buttons()) {
+        if (button->property("contentType").toString() == m_model->contentTypeFilter())
+            button->setChecked(true);
+    }
+    {
+        const QSignalBlocker blocker(m_favoritesFirst);
+        m_favoritesFirst->setChecked(m_model->sortFavoritesFirst());
+    }
+    m_row->setSelectedTag(selected);
+    m_list->viewport()->update();
+}
+
+void LibraryView::refreshCount()
+{
+    m_count->setText(QString::number(m_model->filteredCount()) + u" songs"_s);
+}
+
+void LibraryView::refreshListContent()
+{
+    const bool noSongs = !m_backend || m_backend->librarySongs().isEmpty();
+    if (m_model->isLoading() && noSongs) {
+        m_listContent->setCurrentWidget(m_loading);
+    } else if (m_model->filteredCount() > 0) {
+        m_listContent->setCurrentWidget(m_list);
+    } else {
+        if (const std::optional<QString> &tag = m_model->selectedTag()) {
+            m_emptyHeadline->setText(u"No songs with tag \""_s + *tag + u"\""_s);
+            m_emptyHint->setText(u"Try a different filter"_s);
+        } else {
+            m_emptyHeadline->setText(u"No songs yet — create or import to get started"_s);
+            m_emptyHint->setText(u"Use + to create, import, or drag files here"_s);
+        }
+        m_listContent->setCurrentWidget(m_empty);
+    }
+}
+
+void LibraryView::refreshSearch()
+{
+    if (m_search->text() != m_model->searchText())
+        m_search->setText(m_model->searchText());
+    m_clearSearch->setVisible(!m_model->searchText().isEmpty());
+}
+
+void LibraryView::refreshStatus()
+{
+    const std::optional<QString> &message = m_model->importMessage();
+    m_status->setText(message.value_or(QString()));
+    m_status->setVisible(message.has_value());
+}
+
+void LibraryView::refreshDetail()
+{
+    if (const std::optional<Song> &song = m_model->selectedSong()) {
+        m_detail->setSong(*song);
+        m_detailStack->setCurrentWidget(m_detail);
+    } else {
+        m_detailStack->setCurrentWidget(m_detailPlaceholder);
+    }
+}
+
+void LibraryView::syncSelection()
+{
+    QItemSelectionModel *selection = m_list->selectionModel();
+    const std::optional<QString> &id = m_model->selectedSongId();
+    const QModelIndex row = id ? m_model->songs()->indexOf(*id) : QModelIndex();
+    if (row.isValid()) {
+        if (!selection->isSelected(row)) {
+            selection->select(row, QItemSelectionModel::ClearAndSelect);
+            selection->setCurrentIndex(row, QItemSelectionModel::NoUpdate);
+        }
+    } else if (!id && selection->hasSelection()) {
+        selection->clearSelection();
+    }
+}
+
+// --- actions -------------------------------------------------------------------------------
+
+QMenu *LibraryView::rowMenu(const QString &songId)
+{
+    auto *menu = new QMenu(this);
+    menu->setObjectName(u"rowMenu"_s);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    const SongSummary *song = m_model->findSong(songId);
+    const bool favorited = song && song->favorited;
+
+    QAction *open = menu->addAction(u"Open in Window"_s);
+    open->setObjectName(u"openInWindow"_s);
+    open->setData(u"Open in separate window"_s);
+    connect(open, &QAction::triggered, this, [this, songId] {
+        if (m_openSongWindow)
+            m_openSongWindow(songId);
+    });
+    menu->addSeparator();
+    QAction *favorite = menu->addAction(favorited ? u"Unfavorite"_s : u"Favorite"_s);
+    favorite->setObjectName(u"toggleFavorite"_s);
+    favorite->setData(favorited ? u"Remove from favorites"_s : u"Add to favorites"_s);
+    connect(favorite, &QAction::triggered, m_model, [this, songId] { m_model->toggleFavorite(songId); });
+    menu->addSeparator();
+    QAction *remove = menu->addAction(u"Delete"_s);
+    remove->setObjectName(u"deleteSong"_s);
+    remove->setData(u"Delete song"_s);
+    remove->setToolTip(u"Permanently delete this song from the library"_s);
+    connect(remove, &QAction::triggered, this, [this, songId] { confirmDelete(songId); });
+    return menu;
+}
+
+void LibraryView::confirmDelete(const QString &songId)
+{
+    m_model->requestDelete(songId);
+    MessageBoxes::Message message;
+    message.icon = MessageBoxes::Icon::Warning;
+    message.title = u"Delete this song?"_s;
+    message.text = u"This cannot be undone."_s;
+    message.buttons = {{u"Delete"_s, MessageBoxes::Role::Destructive}, {u"Cancel"_s, MessageBoxes::Role::Cancel}};
+    const QPointer<LibraryView> self(this);
+    const int answer = m_seams.messageBoxes().ask(this, message);
+    if (!self)
+        return;
+    if (answer == 0)
+        m_model->confirmDelete();
+    else
+        m_model->cancelDelete();
+}
+
+NewSongSheet *LibraryView::newSongSheet() const
+{
+    return m_sheet;
+}
+
+void LibraryView::showNewSongSheet()
+{
+    if (m_sheet) {
+        m_sheet->raise();
+        return;
+    }
+    const QPointer<LibraryModel> model(m_model);
+    auto *sheet = new NewSongSheet(
+        m_backend,
+        [model](const Song &song) {
+            if (model)
+                model->songCreated(song);
+        },
+        this);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->setWindowModality(Qt::WindowModal);
+    m_sheet = sheet;
+    sheet->open();
+}
+
+void LibraryView::importTextFile()
+{
+    const QString path =
+        m_seams.fileDialogs().openFile(this, QString(), u"Song files (*.txt *.md *.markdown *.json)"_s);
+    if (!path.isEmpty())
+        m_model->importFile(path);
+}
+
+void LibraryView::importAudioFile()
+{
+    const QString path = m_seams.fileDialogs().openFile(
+        this, QString(), u"Audio files (*.mp3 *.wav *.aiff *.aif *.aifc *.flac *.m4a)"_s);
+    if (!path.isEmpty())
+        m_model->importAudio(path);
+}
+
+void LibraryView::importLibraryFile()
+{
+    const QString path = m_seams.fileDialogs().openFile(this, QString(), u"JSON (*.json)"_s);
+    if (!path.isEmpty())
+        m_model->importLibrary(path);
+}
+
+void LibraryView::exportAllSongs()
+{
+    const QPointer<LibraryView> self(this);
+    m_model->exportAllSongs([self]() -> QString {
+        if (!self)
+            return QString();
+        return self->m_seams.fileDialogs().saveFile(self, QString(), u"lyrantis-library-export.json"_s,
+                                                    u"JSON (*.json)"_s);
+    });
+}
+
+// --- events --------------------------------------------------------------------------------
+
+void LibraryView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!event->spontaneous())
+        m_model->load();
+}
+
+bool LibraryView::handleKey(QKeyEvent *event)
+{
+    if (event->isAutoRepeat() || event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return false;
+    if (event->key() == Qt::Key_F && event->text() == u"f"_s) {
+        m_search->setFocus(Qt::ShortcutFocusReason);
+        return true;
+    }
+    if (event->key() == Qt::Key_Backspace)
+        return m_model->deletePressed();
+    if (event->key() == Qt::Key_Escape)
+        return m_model->escapePressed();
+    return false;
+}
+
+bool LibraryView::eventFilter(QObject *watched, QEvent *event)
+{
+    if ((watched == m_list || watched == m_panel) && event->type() == QEvent::KeyPress) {
+        if (handleKey(static_cast<QKeyEvent *>(event))) {
+            event->accept();
+            return true;
+        }
+        return false;
+    }
+    if (watched == m_panel) {
+        switch (event->type()) {
+        case QEvent::DragEnter:
+        case QEvent::DragMove: {
+            auto *drag = static_cast<QDropEvent *>(event);
+            if (drag->mimeData()->hasUrls()) {
+                drag->acceptProposedAction();
+                return true;
+            }
+            break;
+        }
+        case QEvent::Drop: {
+            auto *drop = static_cast<QDropEvent *>(event);
+            m_model->handleDrop(drop->mimeData()->urls());
+            drop->acceptProposedAction();
+            return true;
+        }
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }

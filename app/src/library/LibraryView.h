@@ -1,13 +1,35 @@
 #pragma once
 
+#include "ui/seams/Seams.h"
+
 #include <QPointer>
 #include <QWidget>
 #include <functional>
 
 class BackendViewModel;
+class ContactResolver;
+class LibraryModel;
+class LibraryPlaceholder;
+class NewSongSheet;
+class QButtonGroup;
+class QHBoxLayout;
+class QLabel;
+class QLineEdit;
+class QListView;
+class QMenu;
+class QScrollArea;
+class QStackedWidget;
+class QToolButton;
+class SongDetailHost;
+class SongListRow;
+class TagFilterChip;
 
-// The song library screen. Takes the backend and the action that opens a song in its own
-// window; it takes no payload.
+// The Library tab: the song list with its search, add menu, content-type filter,
+// favourites-first switch, tag bar and status line on the left, the selected song on the
+// right. Rows open a menu (open in a window, favourite, delete after confirmation); a
+// double-click opens the song in its own window; files dropped on the list are imported.
+// Keys on the list panel: "f" moves to the search field, Backspace deletes the selected
+// song, Escape clears the search.
 class LibraryView : public QWidget
 {
     Q_OBJECT
@@ -15,9 +37,78 @@ class LibraryView : public QWidget
 public:
     using OpenSongWindow = std::function<void(const QString &songId)>;
 
-    LibraryView(BackendViewModel *backend, OpenSongWindow openSongWindow, QWidget *parent = nullptr);
+    LibraryView(BackendViewModel *backend, ContactResolver *contactResolver, OpenSongWindow openSongWindow,
+                QWidget *parent = nullptr, Seams seams = Seams::current());
+
+    LibraryModel *model() const { return m_model; }
+    QListView *songList() const { return m_list; }
+    SongListRow *rowDelegate() const { return m_row; }
+    QWidget *listPanel() const { return m_panel; }
+    QMenu *addMenu() const { return m_addMenu; }
+    SongDetailHost *detailHost() const { return m_detail; }
+    QList<TagFilterChip *> tagChips() const { return m_chips; }
+
+    // The context menu of the row with this id (made on demand; deleted when closed).
+    QMenu *rowMenu(const QString &songId);
+    // The new-song sheet while it is open.
+    NewSongSheet *newSongSheet() const;
+
+    // The add menu's actions.
+    void showNewSongSheet();
+    void importTextFile();
+    void importAudioFile();
+    void importLibraryFile();
+    void exportAllSongs();
+    // Asks for confirmation, then deletes.
+    void confirmDelete(const QString &songId);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    QWidget *makeSearchRow();
+    QWidget *makeFilterToolbar();
+    QWidget *makeListContent();
+    QWidget *makeDetailPanel();
+    void buildAddMenu();
+    bool handleKey(QKeyEvent *event);
+    void rebuildTagBar();
+    void refreshTagSelection();
+    void refreshCount();
+    void refreshListContent();
+    void refreshSearch();
+    void refreshStatus();
+    void refreshDetail();
+    void syncSelection();
+
     QPointer<BackendViewModel> m_backend;
+    QPointer<ContactResolver> m_contactResolver;
     OpenSongWindow m_openSongWindow;
+    Seams m_seams;
+    LibraryModel *m_model;
+
+    QWidget *m_panel = nullptr;
+    QLineEdit *m_search = nullptr;
+    QToolButton *m_clearSearch = nullptr;
+    QToolButton *m_addButton = nullptr;
+    QMenu *m_addMenu = nullptr;
+    QLabel *m_count = nullptr;
+    QButtonGroup *m_contentTypes = nullptr;
+    QToolButton *m_favoritesFirst = nullptr;
+    QScrollArea *m_tagBar = nullptr;
+    QHBoxLayout *m_tagRow = nullptr;
+    QList<TagFilterChip *> m_chips;
+    QLabel *m_status = nullptr;
+    QStackedWidget *m_listContent = nullptr;
+    QWidget *m_loading = nullptr;
+    QListView *m_list = nullptr;
+    SongListRow *m_row = nullptr;
+    LibraryPlaceholder *m_empty = nullptr;
+    QLabel *m_emptyHeadline = nullptr;
+    QLabel *m_emptyHint = nullptr;
+    QStackedWidget *m_detailStack = nullptr;
+    LibraryPlaceholder *m_detailPlaceholder = nullptr;
+    SongDetailHost *m_detail = nullptr;
+    QPointer<NewSongSheet> m_sheet;
 };

@@ -40,7 +40,7 @@ QWidget *makeQueue(const Services &s)
 
 QWidget *makeLibrary(const Services &s)
 {
-    return new LibraryView(s.backend, s.openSongWindow);
+    return new LibraryView(s.backend, s.contactResolver, s.openSongWindow);
 }
 
 QWidget *makeMessages(const Services &s)

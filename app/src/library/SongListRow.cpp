@@ -1,0 +1,315 @@
+#include "SongListRow.h"
+
+#include "TagColors.h"
+#include "bridge/ContactResolver.h"
+#include "bridge/records/SongSummary.h"
+#include "core/LibraryModel.h"
+#include "ui/Color.h"
+#include "ui/Icons.h"
+#include "ui/TextStyles.h"
+#include "ui/core/RelativeDate.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QHelpEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QToolTip>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int insetX = 8; // the list's own inset around a row
+constexpr int insetY = 4;
+constexpr int padY = 2;
+constexpr int lineSpacing = 2;
+constexpr int columnSpacing = 8;
+constexpr int detailSpacing = 8;
+constexpr int chipSpacing = 4;
+constexpr int chipPadX = 5;
+constexpr int chipPadY = 1;
+
+const QColor starYellow(0xFF, 0xCC, 0x00);
+const QColor articleBlue(0x00, 0x7A, 0xFF);
+
+struct Fonts
+{
+    QFont body;
+    QFont caption;
+    QFont caption2;
+    QFont chip;
+    QFont more;
+    int bodyHeight = 0;
+    int captionHeight = 0;
+    int caption2Height = 0;
+    int chipHeight = 0;
+};
+
+// The fonts of a row for the view's font; the last one is kept (sizeHint runs for every row).
+const Fonts &fontsFor(const QFont &base)
+{
+    static QFont cachedBase;
+    static Fonts cached;
+    static bool ready = false;
+    if (!ready || !(base == cachedBase)) {
+        cachedBase = base;
+        cached.body = TextStyles::font(TextStyle::Body, base);
+        cached.caption = TextStyles::font(TextStyle::Caption, base);
+        cached.caption2 = TextStyles::font(TextStyle::Caption2, base);
+        cached.chip = base;
+        cached.chip.setPointSizeF(9);
+        cached.chip.setWeight(QFont::Medium);
+        cached.more = base;
+        cached.more.setPointSizeF(9);
+        cached.bodyHeight = QFontMetrics(cached.body).height();
+        cached.captionHeight = QFontMetrics(cached.caption).height();
+        cached.caption2Height = QFontMetrics(cached.caption2).height();
+        cached.chipHeight = QFontMetrics(cached.chip).height() + 2 * chipPadY;
+        ready = true;
+    }
+    return cached;
+}
+
+bool hasTags(const SongSummary &song)
+{
+    return song.tags && !song.tags->isEmpty();
+}
+
+QColor level(const QStyleOptionViewItem &option, TextForeground foreground)
+{
+    const bool selected = option.state.testFlag(QStyle::State_Selected);
+    QPalette palette = option.palette;
+    if (selected)
+        palette.setColor(QPalette::Active, QPalette::WindowText, palette.color(QPalette::HighlightedText));
+    return TextStyles::foreground(foreground, palette);
+}
+
+} // namespace
+
+struct SongListRow::Geometry
+{
+    QRect column;
+    int titleTop = 0;
+    int detailsTop = 0;
+    int tagsTop = 0;
+    QRect date;
+    QString dateText;
+    QList<std::pair<QRect, QString>> chips;
+    QRect more;
+    QString moreText;
+};
+
+SongListRow::SongListRow(ContactResolver *contactResolver, QObject *parent)
+    : QStyledItemDelegate(parent), m_contactResolver(contactResolver)
+{ }
+
+QString SongListRow::formatDate(const QString &createdAt)
+{
+    std::optional<QDateTime> moment = RelativeDate::parseUtc(createdAt);
+    if (!moment)
+        moment = RelativeDate::parseUtc(createdAt, RelativeDate::Fraction::allowed);
+    return moment ? RelativeDate::describe(*moment) : QString();
+}
+
+QStringList SongListRow::detailTexts(const SongSummary &song) const
+{
+    QStringList texts;
+    if (song.genre)
+        texts.append(*song.genre);
+    if (song.mood)
+        texts.append(*song.mood);
+    if (song.person)
+        texts.append(m_contactResolver ? m_contactResolver->resolve(*song.person) : *song.person);
+    if (song.sourceInfo && song.sourceInfo->sourceName)
+        texts.append(*song.sourceInfo->sourceName);
+    return texts;
+}
+
+SongListRow::Geometry SongListRow::geometry(const QStyleOptionViewItem &option, const SongSummary &song) const
+{
+    const Fonts &fonts = fontsFor(option.font);
+    Geometry g;
+    const QRect inner = option.rect.adjusted(insetX, insetY + padY, -insetX, -insetY - padY);
+    int right = inner.right();
+    if (song.createdAt) {
+        g.dateText = formatDate(*song.createdAt);
+        const int width = QFontMetrics(fonts.caption2).horizontalAdvance(g.dateText);
+        g.date = QRect(right - width + 1, inner.top(), width, inner.height());
+        right = g.date.left() - 1 - columnSpacing;
+    }
+    g.column = QRect(QPoint(inner.left(), inner.top()), QPoint(std::max(inner.left(), right), inner.bottom()));
+    g.titleTop = inner.top();
+    g.detailsTop = g.titleTop + fonts.bodyHeight + lineSpacing;
+    g.tagsTop = g.detailsTop + fonts.captionHeight + lineSpacing;
+    if (hasTags(song)) {
+        const QFontMetrics chipMetrics(fonts.chip);
+        int x = g.column.left();
+        const QStringList &tags = *song.tags;
+        for (qsizetype i = 0; i < std::min<qsizetype>(tags.size(), maxChips); ++i) {
+            const int width = chipMetrics.horizontalAdvance(tags[i]) + 2 * chipPadX;
+            g.chips.append({QRect(x, g.tagsTop, width, fonts.chipHeight), tags[i]});
+            x += width + chipSpacing;
+        }
+        if (tags.size() > maxChips) {
+            g.moreText = u"+"_s + QString::number(tags.size() - maxChips);
+            const int width = QFontMetrics(fonts.more).horizontalAdvance(g.moreText);
+            g.more = QRect(x, g.tagsTop, width, fonts.chipHeight);
+        }
+    }
+    return g;
+}
+
+QList<std::pair<QRect, QString>> SongListRow::chipRects(const QStyleOptionViewItem &option,
+                                                        const SongSummary &song) const
+{
+    return geometry(option, song).chips;
+}
+
+QSize SongListRow::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const Fonts &fonts = fontsFor(option.font);
+    int height = 2 * (insetY + padY) + fonts.bodyHeight + lineSpacing + fonts.captionHeight;
+    const SongSummary *song = LibraryModel::songOf(index);
+    if (song && hasTags(*song))
+        height += lineSpacing + fonts.chipHeight;
+    return QSize(option.rect.width() > 0 ? option.rect.width() : 200, height);
+}
+
+void SongListRow::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const SongSummary *song = LibraryModel::songOf(index);
+    if (!song)
+        return;
+    QStyleOptionViewItem base = option;
+    initStyleOption(&base, index);
+    base.text.clear();
+    const QWidget *widget = option.widget;
+    QStyle *style = widget ? widget->style() : QApplication::style();
+    style->drawPrimitive(QStyle::PE_PanelItemViewItem, &base, painter, widget);
+
+    const Fonts &fonts = fontsFor(option.font);
+    const Geometry g = geometry(option, *song);
+    const QColor primary = level(option, TextForeground::Primary);
+    const QColor secondary = level(option, TextForeground::Secondary);
+    const QColor tertiary = level(option, TextForeground::Tertiary);
+
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setClipRect(option.rect);
+
+    // Title line.
+    int x = g.column.left();
+    if (song->favorited) {
+        const int size = QFontMetrics(fonts.caption2).ascent();
+        const QRectF star(x, g.titleTop + (fonts.bodyHeight - size) / 2.0, size, size);
+        Icons::paint(painter, star, u"star.fill"_s, starYellow);
+        x += size + 4;
+    }
+    painter->setFont(fonts.body);
+    painter->setPen(primary);
+    const QRect titleRect(x, g.titleTop, std::max(0, g.column.right() - x + 1), fonts.bodyHeight);
+    painter->drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter,
+                      QFontMetrics(fonts.body).elidedText(song->title, Qt::ElideRight, titleRect.width()));
+
+    // Details line.
+    x = g.column.left();
+    const int detailsRight = g.column.right();
+    const int iconSize = QFontMetrics(fonts.caption2).ascent();
+    const auto icon = [&](const QString &symbol, const QColor &tint) {
+        if (x + iconSize > detailsRight)
+            return;
+        Icons::paint(painter, QRectF(x, g.detailsTop + (fonts.captionHeight - iconSize) / 2.0, iconSize, iconSize),
+                     symbol, tint);
+        x += iconSize + detailSpacing;
+    };
+    if (song->contentType == u"article"_s)
+        icon(u"antenna.radiowaves.left.and.right"_s, articleBlue);
+    if (song->contentType == u"manual"_s)
+        icon(u"pencil"_s, Color::green());
+    painter->setFont(fonts.caption);
+    painter->setPen(secondary);
+    const QFontMetrics captionMetrics(fonts.caption);
+    for (const QString &text : detailTexts(*song)) {
+        if (x > detailsRight)
+            break;
+        const int available = detailsRight - x + 1;
+        const QString shown = captionMetrics.elidedText(text, Qt::ElideRight, available);
+        painter->drawText(QRect(x, g.detailsTop, available, fonts.captionHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                          shown);
+        x += captionMetrics.horizontalAdvance(shown) + detailSpacing;
+    }
+
+    // Tag line.
+    for (const auto &[rect, tag] : g.chips) {
+        const QColor color = TagColors::color(tag);
+        const bool active = m_selectedTag == tag;
+        QPainterPath capsule;
+        capsule.addRoundedRect(QRectF(rect), rect.height() / 2.0, rect.height() / 2.0);
+        painter->fillPath(capsule, Color::withOpacity(color, active ? 0.3 : 0.12));
+        painter->setFont(fonts.chip);
+        painter->setPen(color);
+        painter->drawText(rect, Qt::AlignCenter, tag);
+    }
+    if (!g.moreText.isEmpty()) {
+        painter->setFont(fonts.more);
+        painter->setPen(tertiary);
+        painter->drawText(g.more, Qt::AlignLeft | Qt::AlignVCenter, g.moreText);
+    }
+
+    // Date.
+    if (!g.date.isNull()) {
+        painter->setFont(fonts.caption2);
+        painter->setPen(tertiary);
+        painter->drawText(g.date, Qt::AlignRight | Qt::AlignVCenter, g.dateText);
+    }
+    painter->restore();
+}
+
+std::optional<QString> SongListRow::chipAt(const QStyleOptionViewItem &option, const SongSummary &song,
+                                           const QPoint &position) const
+{
+    if (!hasTags(song))
+        return std::nullopt;
+    for (const auto &[rect, tag] : geometry(option, song).chips) {
+        if (rect.contains(position))
+            return tag;
+    }
+    return std::nullopt;
+}
+
+bool SongListRow::editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                              const QModelIndex &index)
+{
+    const bool press = event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick;
+    const bool release = event->type() == QEvent::MouseButtonRelease;
+    if (m_onTagTap && (press || release)) {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        const SongSummary *song = LibraryModel::songOf(index);
+        if (song && mouse->button() == Qt::LeftButton) {
+            if (const std::optional<QString> tag = chipAt(option, *song, mouse->position().toPoint())) {
+                if (release) {
+                    const TagTap tap = m_onTagTap; // the callback may change this delegate
+                    tap(*tag);
+                }
+                return true; // a chip takes the click; the row's selection stays
+            }
+        }
+    }
+    return QStyledItemDelegate::editorEvent(event, model, option, index);
+}
+
+bool SongListRow::helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                            const QModelIndex &index)
+{
+    if (event->type() == QEvent::ToolTip) {
+        if (const SongSummary *song = LibraryModel::songOf(index)) {
+            if (const std::optional<QString> tag = chipAt(option, *song, event->pos())) {
+                QToolTip::showText(event->globalPos(), u"Tag: "_s + *tag + u"\nTap to filter by this tag"_s, view);
+                return true;
+            }
+        }
+    }
+    return QStyledItemDelegate::helpEvent(event, view, option, index);
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QPointer>
+#include <QStyledItemDelegate>
+#include <functional>
+#include <optional>
+
+class ContactResolver;
+struct SongSummary;
+
+// Paints one library entry: the star of a favourite and the title; the details (source
+// icon, genre, mood, the person's name, the article source); up to four tag chips and "+n";
+// and, on the right, how long ago the song was made. A click on a chip calls the tag
+// callback (when set) instead of selecting the row.
+class SongListRow : public QStyledItemDelegate
+{
+    Q_OBJECT
+
+public:
+    using TagTap = std::function<void(const QString &tag)>;
+
+    static constexpr int maxChips = 4;
+
+    explicit SongListRow(ContactResolver *contactResolver, QObject *parent = nullptr);
+
+    // The library's active tag filter, whose chips are drawn stronger.
+    void setSelectedTag(const std::optional<QString> &tag) { m_selectedTag = tag; }
+    void setOnTagTap(TagTap onTagTap) { m_onTagTap = std::move(onTagTap); }
+
+    // The creation text as shown: relative to now ("2 days ago"), or empty when unreadable.
+    static QString formatDate(const QString &createdAt);
+    // The texts of the details line, in order (without the source icon).
+    QStringList detailTexts(const SongSummary &song) const;
+
+    // Where the chips of a row stand, with their tags (also for tests).
+    QList<std::pair<QRect, QString>> chipRects(const QStyleOptionViewItem &option, const SongSummary &song) const;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                   const QModelIndex &index) override;
+
+protected:
+    bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                     const QModelIndex &index) override;
+
+private:
+    struct Geometry;
+    Geometry geometry(const QStyleOptionViewItem &option, const SongSummary &song) const;
+    std::optional<QString> chipAt(const QStyleOptionViewItem &option, const SongSummary &song,
+                                  const QPoint &position) const;
+
+    QPointer<ContactResolver> m_contactResolver;
+    std::optional<QString> m_selectedTag;
+    TagTap m_onTagTap;
+};

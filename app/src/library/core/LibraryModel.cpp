@@ -1,0 +1,593 @@
+#include "LibraryModel.h"
+
+#include "bridge/BackendViewModel.h"
+#include "bridge/BackendViewModelResults.h"
+#include "bridge/RPCClientError.h"
+#include "ui/core/ErrorText.h"
+
+#include <QCoro/QCoroFuture>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+#include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QStringList audioExtensions{u"mp3"_s, u"wav"_s, u"aiff"_s, u"flac"_s, u"m4a"_s, u"aac"_s};
+const QStringList textExtensions{u"txt"_s, u"md"_s, u"json"_s};
+
+QString failureText()
+{
+    return ErrorText::describe(std::current_exception());
+}
+
+} // namespace
+
+LibraryModel::LibraryModel(BackendViewModel *backend, QObject *parent)
+    : QObject(parent),
+      m_backend(backend),
+      m_songs(new RecordListModel<LibraryRow>([](const LibraryRow &row) { return row.song().id; }, this))
+{
+    m_songs->setDisplayText([](const LibraryRow &row) -> QString { return row.song().title; });
+    if (backend) {
+        m_lastCount = backend->librarySongs().size();
+        connect(backend, &BackendViewModel::librarySongsChanged, this, &LibraryModel::librarySongsChanged);
+    }
+    refilter();
+}
+
+BackendViewModel *LibraryModel::backend() const
+{
+    return m_backend;
+}
+
+// --- state ---------------------------------------------------------------------------------
+
+void LibraryModel::setSelectedSongId(const std::optional<QString> &id)
+{
+    if (id == m_selectedSongId)
+        return;
+    m_selectedSongId = id;
+    const quint64 generation = ++m_songLoadGeneration; // an older load's answer is dropped
+    Q_EMIT selectedSongIdChanged();
+    if (!id) {
+        setSelectedSong(std::nullopt);
+        return;
+    }
+    loadSong(*id, generation);
+}
+
+void LibraryModel::setSelectedSong(const std::optional<Song> &song)
+{
+    if (song == m_selectedSong)
+        return;
+    m_selectedSong = song;
+    Q_EMIT selectedSongChanged();
+}
+
+void LibraryModel::setSearchText(const QString &text)
+{
+    if (text == m_searchText)
+        return;
+    m_searchText = text;
+    Q_EMIT searchTextChanged();
+}
+
+void LibraryModel::setContentTypeFilter(const QString &type)
+{
+    if (type == m_filter.contentType)
+        return;
+    m_filter.contentType = type;
+    Q_EMIT filterChanged();
+    refilter();
+}
+
+void LibraryModel::setSelectedTag(const std::optional<QString> &tag)
+{
+    if (tag == m_filter.tag)
+        return;
+    m_filter.tag = tag;
+    Q_EMIT filterChanged();
+    refilter();
+}
+
+void LibraryModel::toggleTag(const QString &tag)
+{
+    setSelectedTag(m_filter.tag == tag ? std::nullopt : std::optional<QString>(tag));
+}
+
+void LibraryModel::setSortFavoritesFirst(bool on)
+{
+    if (on == m_filter.favoritesFirst)
+        return;
+    m_filter.favoritesFirst = on;
+    Q_EMIT filterChanged();
+    refilter();
+}
+
+void LibraryModel::refreshTags()
+{
+    if (!m_backend)
+        return;
+    const QList<SongSummary> &songs = m_backend->librarySongs();
+    if (songs.isSharedWith(m_tagsSource) && !songs.isEmpty())
+        return; // worked out from this very list already
+    m_tagsSource = songs;
+    setAllTags(LibraryFilter::computeAllTags(songs));
+}
+
+void LibraryModel::setAllTags(const QStringList &tags)
+{
+    if (tags == m_allTags)
+        return;
+    m_allTags = tags;
+    Q_EMIT allTagsChanged();
+}
+
+void LibraryModel::setImportMessage(const std::optional<QString> &message)
+{
+    if (message == m_importMessage)
+        return;
+    m_importMessage = message;
+    Q_EMIT importMessageChanged();
+}
+
+void LibraryModel::setPendingDeleteId(const std::optional<QString> &id)
+{
+    if (id == m_pendingDeleteId)
+        return;
+    m_pendingDeleteId = id;
+    Q_EMIT pendingDeleteIdChanged();
+}
+
+void LibraryModel::refilter()
+{
+    const QList<SongSummary> all = m_backend ? m_backend->librarySongs() : QList<SongSummary>();
+    const QList<qsizetype> positions = m_filter.passing(all);
+    QList<LibraryRow> rows;
+    rows.reserve(positions.size());
+    for (const qsizetype i : positions)
+        rows.append(LibraryRow{all, i});
+    m_songs->setRecords(std::move(rows));
+    Q_EMIT filteredSongsChanged();
+}
+
+QList<SongSummary> LibraryModel::filteredSongs() const
+{
+    QList<SongSummary> songs;
+    songs.reserve(m_songs->rowCount());
+    for (const LibraryRow &row : m_songs->records())
+        songs.append(row.song());
+    return songs;
+}
+
+const SongSummary *LibraryModel::songOf(const QModelIndex &index)
+{
+    const LibraryRow *row = RecordListModel<LibraryRow>::recordOf(index);
+    return row ? &row->song() : nullptr;
+}
+
+const SongSummary *LibraryModel::findSong(const QString &id) const
+{
+    const LibraryRow *row = m_songs->find(id);
+    return row ? &row->song() : nullptr;
+}
+
+void LibraryModel::librarySongsChanged()
+{
+    refilter();
+    const qsizetype count = m_backend ? m_backend->librarySongs().size() : 0;
+    if (count != m_lastCount) {
+        m_lastCount = count;
+        refreshTags();
+    }
+}
+
+// --- list, search and keys -------------------------------------------------------------------
+
+void LibraryModel::load()
+{
+    loadNow();
+}
+
+QCoro::Task<> LibraryModel::loadNow()
+{
+    QPointer<LibraryModel> self(this);
+    QPointer<BackendViewModel> backend(m_backend);
+    if (!backend)
+        co_return;
+    ++m_searchGeneration; // a search still under way is older than this reload
+    if (++m_loads == 1)
+        Q_EMIT isLoadingChanged();
+    auto reload = backend->listSongs();
+    co_await reload;
+    if (!self)
+        co_return;
+    self->refreshTags();
+    if (--self->m_loads == 0)
+        Q_EMIT self->isLoadingChanged();
+}
+
+void LibraryModel::reloadList()
+{
+    ++m_searchGeneration;
+    if (m_backend)
+        m_backend->listSongs();
+}
+
+void LibraryModel::submitSearch()
+{
+    performSearch();
+}
+
+QCoro::Task<> LibraryModel::performSearch()
+{
+    QPointer<LibraryModel> self(this);
+    QPointer<BackendViewModel> backend(m_backend);
+    const quint64 generation = ++m_searchGeneration;
+    const QString query = m_searchText;
+    if (!backend)
+        co_return;
+    if (query.isEmpty()) {
+        auto reload = backend->listSongs();
+        co_await reload;
+        co_return;
+    }
+    try {
+        auto search = backend->searchSongs(query);
+        const QList<SongSummary> results = co_await search;
+        if (self && backend && generation == self->m_searchGeneration)
+            backend->setLibrarySongs(results);
+    } catch (...) {
+        // A failed search leaves the list as it was.
+    }
+}
+
+void LibraryModel::clearSearch()
+{
+    setSearchText(QString());
+    reloadList();
+}
+
+bool LibraryModel::escapePressed()
+{
+    if (m_searchText.isEmpty())
+        return false;
+    clearSearch();
+    return true;
+}
+
+bool LibraryModel::deletePressed()
+{
+    if (!m_selectedSongId)
+        return false;
+    deleteSelected(*m_selectedSongId);
+    return true;
+}
+
+QCoro::Task<> LibraryModel::deleteSelected(QString id)
+{
+    QPointer<LibraryModel> self(this);
+    QPointer<BackendViewModel> backend(m_backend);
+    try {
+        if (backend) {
+            auto removal = backend->deleteSong(id);
+            co_await removal;
+        }
+    } catch (...) {
+        // The selection is cleared all the same.
+    }
+    if (self) {
+        self->setSelectedSongId(std::nullopt);
+        self->setSelectedSong(std::nullopt);
+    }
+}
+
+QCoro::Task<> LibraryModel::loadSong(QString id, quint64 generation)
+{
+    QPointer<LibraryModel> self(this);
+    QPointer<BackendViewModel> backend(m_backend);
+    if (!backend)
+        co_return;
+    try {
+        auto fetch = backend->getSong(id);
+        const Song song = co_await fetch;
+        if (self && generation == self->m_songLoadGeneration)
+            self->setSelectedSong(song);
+    } catch (...) {
+        // The pane keeps what it showed.
+    }
+}
+
+// --- row actions -----------------------------------------------------------------------------
+
+void LibraryModel::toggleFavorite(const QString &id)
+{
+    toggleFavoriteOf(id);
+}
+
+QCoro::Task<> LibraryModel::toggleFavoriteOf(QString id)
+{
+    QPointer<BackendViewModel> backend(m_backend);
+    if (!backend)
+        co_return;
+    try {
+        auto toggle = backend->toggleFavorite(id);
+        co_await toggle;
+    } catch (...) {
+        // The row keeps its state.
+    }
+}
+
+void LibraryModel::requestDelete(const QString &id)
+{
+    setPendingDeleteId(id);
+}
+
+void LibraryModel::cancelDelete()
+{
+    setPendingDeleteId(std::nullopt);
+}
+
+void LibraryModel::confirmDelete()
+{
+    if (m_pendingDeleteId)
+        deleteConfirmed(*m_pendingDeleteId);
+}
+
+QCoro::Task<> LibraryModel::deleteConfirmed(QString id)
+{
+    QPointer<LibraryModel> self(this);
+    QPointer<BackendViewModel> backend(m_backend);
+    try {
+        if (backend) {
+            auto removal = backend->deleteSong(id);
+            co_await removal;
+        }
+    } catch (...) {
+        // Nothing is shown; the clean-up below runs all the same.
+    }
+    if (!self)
+        co_return;
+    if (self->m_selectedSongId == id) {
+        self->setSelectedSongId(std::nullopt);
+        self->setSelectedSong(std::nullopt);
+    }
+    if (self->m_pendingDeleteId == id)
+        self->setPendingDeleteId(std::nullopt);
+}
+
+void LibraryModel::applyDetailSong(const Song &song)
+{
+    setSelectedSong(song);
+    setSelectedSongId(song.id);
+}
+
+void LibraryModel::songCreated(const Song &song)
+{
+    setSelectedSongId(song.id);
+    setSelectedSong(song);
+}
+
+// --- imports, export and drops ---------------------------------------------------------------
+
+void LibraryModel::beginImport()
+{
+    if (++m_imports == 1)
+        Q_EMIT isImportingChanged();
+}
+
+void LibraryModel::endImport()
+{
+    if (m_imports > 0 && --m_imports == 0)
+        Q_EMIT isImportingChanged();
+}
+
+void LibraryModel::showImportMessage(const QString &text)
+{
+    setImportMessage(text);
+    // Each message has its own timer, which clears whatever message shows when it ends.
+    QTimer::singleShot(m_importMessageMs, this, [this] { setImportMessage(std::nullopt); });
+}
+
+void LibraryModel::importFile(const QString &path)
+{
+    beginImport();
+    doImportFile(path);
+}
+
+QCoro::Task<> LibraryModel::doImportFile(QString path)
+{
+    QPointer<LibraryModel> self(this);
+    QPointer<BackendViewModel> backend(m_backend);
+    std::optional<Song> song;
+    QString message;
+    try {
+        if (!backend)
+            throw RPCClientError::processNotRunning();
+        auto import = backend->importSongFile(path);
+        song = co_await import;
+        message = u"Imported!"_s;
+    } catch (...) {
+        message = u"Import failed: "_s + failureText();
+    }
+    if (!self)
+        co_return;
+    if (song) {
+        self->setSelectedSongId(song->id);
+        self->setSelectedSong(song);
+    }
+    self->showImportMessage(message);
+    self->endImport();
+}
+
+void LibraryModel::importAudio(const QString &path)
+{
+    beginImport();
+    doImportAudio(path);
+}
+
+QCoro::Task<> LibraryModel::doImportAudio(QString path)
+{
+    QPointer<LibraryModel> self(this);
+    QPointer<BackendViewModel> backend(m_backend);
+    std::optional<Song> song;
+    std::optional<QString> message;
+    try {
+        if (!backend)
+            throw RPCClientError::processNotRunning();
+        auto analysis = backend->analyzeAudio(path, true, false);
+        const BackendViewModel::AudioAnalysisResponse response = co_await analysis;
+        song = response.song;
+        if (song)
+            message = u"Audio imported!"_s;
+    } catch (...) {
+        message = u"Import failed: "_s + failureText();
+    }
+    if (!self)
+        co_return;
+    if (song) {
+        self->setSelectedSongId(song->id);
+        self->setSelectedSong(song);
+    }
+    if (message)
+        self->showImportMessage(*message);
+    self->endImport();
+}
+
+void LibraryModel::importLibrary(const QString &path)
+{
+    beginImport();
+    doImportLibrary(path);
+}
+
+QCoro::Task<> LibraryModel::doImportLibrary(QString path)
+{
+    QPointer<LibraryModel> self(this);
+    QPointer<BackendViewModel> backend(m_backend);
+    QString message;
+    try {
+        if (!backend)
+            throw RPCClientError::processNotRunning();
+        auto import = backend->importLibrary(path);
+        const BackendViewModel::LibraryImportCounts counts = co_await import;
+        message = u"Imported %1 songs (%2 skipped)"_s.arg(counts.imported).arg(counts.skipped);
+    } catch (...) {
+        message = u"Import failed: "_s + failureText();
+    }
+    if (!self)
+        co_return;
+    self->showImportMessage(message);
+    self->endImport();
+}
+
+void LibraryModel::exportAllSongs(std::function<QString()> chooseTarget)
+{
+    beginImport();
+    doExport(std::move(chooseTarget));
+}
+
+QCoro::Task<> LibraryModel::doExport(std::function<QString()> chooseTarget)
+{
+    QPointer<LibraryModel> self(this);
+    QPointer<BackendViewModel> backend(m_backend);
+    QString content;
+    try {
+        if (!backend)
+            throw RPCClientError::processNotRunning();
+        auto exported = backend->exportLibrary();
+        content = co_await exported;
+    } catch (...) {
+        const QString message = u"Export failed: "_s + failureText();
+        if (self) {
+            self->showImportMessage(message);
+            self->endImport();
+        }
+        co_return;
+    }
+    if (!self)
+        co_return;
+    const QString path = chooseTarget ? chooseTarget() : QString(); // shown once the backend answered
+    if (!self)
+        co_return;
+    if (path.isEmpty()) {
+        self->endImport();
+        co_return;
+    }
+    QFuture<ExportOutcome> writing = QtConcurrent::run(&LibraryModel::writeExport, path, content);
+    const ExportOutcome outcome = co_await writing;
+    if (!self)
+        co_return;
+    if (outcome.error) {
+        self->showImportMessage(u"Export failed: "_s + *outcome.error);
+    } else {
+        // The songs in the file written; the list on screen when the text cannot be counted.
+        const qsizetype count = outcome.count.value_or(self->filteredCount());
+        self->showImportMessage(u"Exported %1 songs!"_s.arg(count));
+    }
+    self->endImport();
+}
+
+LibraryModel::ExportOutcome LibraryModel::writeExport(QString path, QString content)
+{
+    ExportOutcome outcome;
+    const QByteArray bytes = content.toUtf8();
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        outcome.error = file.errorString();
+        return outcome;
+    }
+    if (file.write(bytes) != bytes.size() || !file.commit()) {
+        outcome.error = file.errorString();
+        file.cancelWriting();
+        return outcome;
+    }
+    outcome.count = exportEntryCount(bytes);
+    return outcome;
+}
+
+std::optional<qsizetype> LibraryModel::exportEntryCount(const QByteArray &content)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(content);
+    if (document.isArray())
+        return document.array().size();
+    if (document.isObject()) {
+        const QJsonValue songs = document.object().value(u"songs"_s);
+        if (songs.isArray())
+            return songs.toArray().size();
+    }
+    return std::nullopt;
+}
+
+LibraryModel::DropKind LibraryModel::dropKind(const QUrl &url)
+{
+    if (!url.isValid() || !url.isLocalFile())
+        return DropKind::ignored;
+    const QString extension = QFileInfo(url.toLocalFile()).suffix().toLower();
+    if (audioExtensions.contains(extension))
+        return DropKind::audio;
+    if (textExtensions.contains(extension))
+        return DropKind::text;
+    return DropKind::ignored;
+}
+
+void LibraryModel::handleDrop(const QList<QUrl> &urls)
+{
+    for (const QUrl &url : urls) {
+        switch (dropKind(url)) {
+        case DropKind::audio:
+            importAudio(url.toLocalFile());
+            break;
+        case DropKind::text:
+            importFile(url.toLocalFile());
+            break;
+        case DropKind::ignored:
+            break;
+        }
+    }
+}

@@ -1,0 +1,183 @@
+#pragma once
+
+#include "LibraryFilter.h"
+#include "LibraryRow.h"
+#include "bridge/models/RecordListModel.h"
+#include "bridge/records/Song.h"
+#include "bridge/records/SongSummary.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QUrl>
+#include <functional>
+#include <optional>
+
+class BackendViewModel;
+
+// The state and the work of the library screen: the shared song list narrowed by content
+// type and tag and ordered favourites first (songs()), the tag list, the search, the song
+// loaded for the selected row, deletion, favourites, imports, the export and file drops,
+// and the status message they leave. Widget-free; lives on the GUI thread.
+//
+// Of overlapping requests only the newest one's answer is used: a search answer is dropped
+// when a newer search or reload was started from here, and a song load when the selection
+// has changed since. isImporting() holds while any import or export runs.
+class LibraryModel : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchTextChanged)
+    Q_PROPERTY(QString contentTypeFilter READ contentTypeFilter WRITE setContentTypeFilter NOTIFY filterChanged)
+    Q_PROPERTY(bool sortFavoritesFirst READ sortFavoritesFirst WRITE setSortFavoritesFirst NOTIFY filterChanged)
+    Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
+    Q_PROPERTY(bool isImporting READ isImporting NOTIFY isImportingChanged)
+    Q_PROPERTY(QStringList allTags READ allTags NOTIFY allTagsChanged)
+
+public:
+    enum class DropKind { ignored, audio, text };
+
+    // How long a status message stays.
+    static constexpr int importMessageMs = 3000;
+
+    explicit LibraryModel(BackendViewModel *backend, QObject *parent = nullptr);
+
+    BackendViewModel *backend() const;
+
+    // The list as shown: the shared list through the filter, one row per song, keyed by id.
+    RecordListModel<LibraryRow> *songs() const { return m_songs; }
+    qsizetype filteredCount() const { return m_songs->rowCount(); }
+    // The songs of the rows (a copy).
+    QList<SongSummary> filteredSongs() const;
+    // The song of a row's index, or null.
+    static const SongSummary *songOf(const QModelIndex &index);
+    const SongSummary *findSong(const QString &id) const;
+
+    // --- state -------------------------------------------------------------------------
+    const std::optional<QString> &selectedSongId() const { return m_selectedSongId; }
+    // A change loads that song (the newest selection's answer wins); none clears the song.
+    void setSelectedSongId(const std::optional<QString> &id);
+    const std::optional<Song> &selectedSong() const { return m_selectedSong; }
+    void setSelectedSong(const std::optional<Song> &song);
+
+    const QString &searchText() const { return m_searchText; }
+    void setSearchText(const QString &text);
+
+    const LibraryFilter &filter() const { return m_filter; }
+    const QString &contentTypeFilter() const { return m_filter.contentType; }
+    void setContentTypeFilter(const QString &type);
+    const std::optional<QString> &selectedTag() const { return m_filter.tag; }
+    void setSelectedTag(const std::optional<QString> &tag);
+    // Clears the tag filter when it is this tag, else narrows to it.
+    void toggleTag(const QString &tag);
+    bool sortFavoritesFirst() const { return m_filter.favoritesFirst; }
+    void setSortFavoritesFirst(bool on);
+
+    bool isLoading() const { return m_loads > 0; }
+    const QStringList &allTags() const { return m_allTags; }
+    const std::optional<QString> &importMessage() const { return m_importMessage; }
+    bool isImporting() const { return m_imports > 0; }
+    const std::optional<QString> &pendingDeleteId() const { return m_pendingDeleteId; }
+
+    // --- list, search and keys ---------------------------------------------------------
+    // Reloads the list and then the tag list (each time the screen is shown).
+    void load();
+    QCoro::Task<> loadNow();
+    // Return in the search field: the search text's results replace the shared list; an
+    // empty text reloads it. Never throws.
+    void submitSearch();
+    QCoro::Task<> performSearch();
+    // The clear button: empties the search text and reloads.
+    void clearSearch();
+    // Escape: as clearSearch() while there is a search text; false (not handled) otherwise.
+    bool escapePressed();
+    // The Delete key: deletes the selected song without asking and clears the selection
+    // afterwards, whatever the outcome; false (not handled) without a selection.
+    bool deletePressed();
+
+    // --- row actions -------------------------------------------------------------------
+    void toggleFavorite(const QString &id);
+    // The confirmation of a deletion: asked for the id, then confirmed or cancelled.
+    void requestDelete(const QString &id);
+    void confirmDelete();
+    void cancelDelete();
+    // A song reported by the detail pane (edited, refined, saved as a version).
+    void applyDetailSong(const Song &song);
+    // A song made by the new-song sheet.
+    void songCreated(const Song &song);
+
+    // --- imports, export and drops -----------------------------------------------------
+    void importFile(const QString &path);
+    void importAudio(const QString &path);
+    void importLibrary(const QString &path);
+    // Asks the backend for the export, then `chooseTarget` for a path (empty: cancelled),
+    // then writes the text there atomically, off the GUI thread.
+    void exportAllSongs(std::function<QString()> chooseTarget);
+    // Local files only, sorted by their lower-cased extension.
+    static DropKind dropKind(const QUrl &url);
+    void handleDrop(const QList<QUrl> &urls);
+    void showImportMessage(const QString &text);
+
+    // The number of songs in an export text ("songs" of an object, or a top-level list).
+    static std::optional<qsizetype> exportEntryCount(const QByteArray &content);
+
+    // Tests shorten the status message's time.
+    void setImportMessageMs(int ms) { m_importMessageMs = ms; }
+
+Q_SIGNALS:
+    void selectedSongIdChanged();
+    void selectedSongChanged();
+    void searchTextChanged();
+    void filterChanged();
+    void filteredSongsChanged();
+    void isLoadingChanged();
+    void allTagsChanged();
+    void importMessageChanged();
+    void isImportingChanged();
+    void pendingDeleteIdChanged();
+
+private:
+    struct ExportOutcome
+    {
+        std::optional<qsizetype> count;
+        std::optional<QString> error;
+    };
+
+    void refilter();
+    void librarySongsChanged();
+    // The tag list of the shared list (not again for the list it was made from).
+    void refreshTags();
+    void setAllTags(const QStringList &tags);
+    void setImportMessage(const std::optional<QString> &message);
+    void setPendingDeleteId(const std::optional<QString> &id);
+    void beginImport();
+    void endImport();
+    void reloadList();
+
+    QCoro::Task<> loadSong(QString id, quint64 generation);
+    QCoro::Task<> deleteSelected(QString id);
+    QCoro::Task<> deleteConfirmed(QString id);
+    QCoro::Task<> toggleFavoriteOf(QString id);
+    QCoro::Task<> doImportFile(QString path);
+    QCoro::Task<> doImportAudio(QString path);
+    QCoro::Task<> doImportLibrary(QString path);
+    QCoro::Task<> doExport(std::function<QString()> chooseTarget);
+    static ExportOutcome writeExport(QString path, QString content);
+
+    QPointer<BackendViewModel> m_backend;
+    RecordListModel<LibraryRow> *m_songs;
+    LibraryFilter m_filter;
+    std::optional<QString> m_selectedSongId;
+    std::optional<Song> m_selectedSong;
+    quint64 m_songLoadGeneration = 0;
+    QString m_searchText;
+    quint64 m_searchGeneration = 0;
+    int m_loads = 0;
+    QStringList m_allTags;
+    QList<SongSummary> m_tagsSource;
+    qsizetype m_lastCount = 0;
+    std::optional<QString> m_importMessage;
+    int m_imports = 0;
+    int m_importMessageMs = importMessageMs;
+    std::optional<QString> m_pendingDeleteId;
+};

@@ -1,0 +1,525 @@
+// The Library screen through its widgets, against the scripted backend and the test seams.
+
+#include "LibraryTestSupport.h"
+
+#include "support/FakeContactStore.h"
+#include "support/TaskRunner.h"
+#include "support/TestEnvironment.h"
+#include "support/WidgetFinders.h"
+
+#include "bridge/ContactResolver.h"
+#include "library/LibraryView.h"
+#include "library/NewSongSheet.h"
+#include "library/SongDetailHost.h"
+#include "library/SongListRow.h"
+#include "library/TagFilterChip.h"
+#include "library/core/LibraryModel.h"
+#include "ui/testing/TestSeams.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QMimeData>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+using namespace Qt::StringLiterals;
+using LibraryTest::LibraryBackend;
+using LibraryTest::summary;
+
+class TestLibraryView : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TestSeams> m_seams;
+    std::unique_ptr<LibraryBackend> m_backend;
+    std::unique_ptr<ContactResolver> m_resolver;
+    std::unique_ptr<LibraryView> m_view;
+    QStringList m_opened;
+
+    QStringList sentMethods() const { return m_backend->methods(); }
+
+    template <typename T = QWidget>
+    T *named(const QString &objectName) const
+    {
+        return m_view->findChild<T *>(objectName);
+    }
+
+    QWidget *currentListPage() const { return named<QStackedWidget>(u"songListContent"_s)->currentWidget(); }
+
+    // Shows the screen over the given list (its load answers with it).
+    void showWith(const QList<QJsonObject> &songs)
+    {
+        m_backend->results.insert(u"list_songs"_s, LibraryTest::list(songs));
+        m_view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+        QTRY_VERIFY(!m_view->model()->isLoading());
+    }
+
+    void standardLibrary()
+    {
+        QJsonObject a = summary(u"a"_s, u"Alpha"_s, false, {u"rock"_s, u"pop"_s}, u"article"_s);
+        a.insert(u"person"_s, u"+15550001"_s);
+        a.insert(u"genre"_s, u"folk"_s);
+        showWith({a, summary(u"b"_s, u"Beta"_s, true, {u"pop"_s}), summary(u"c"_s, u"Gamma"_s)});
+    }
+
+    QModelIndex rowOf(const QString &id) const { return m_view->model()->songs()->indexOf(id); }
+
+    QMenu *menuFor(const QString &id) { return m_view->rowMenu(id); }
+
+    QAction *action(QMenu *menu, const QString &text) const
+    {
+        for (QAction *a : menu->actions()) {
+            if (a->text() == text)
+                return a;
+        }
+        return nullptr;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        TestKit::resetSettings();
+        AppSettings::instance()->setContactResolverCache({{u"+15550001"_s, u"Alice"_s}});
+        m_seams = std::make_unique<TestSeams>();
+        m_backend = std::make_unique<LibraryBackend>();
+        m_resolver = std::make_unique<ContactResolver>(
+            std::make_unique<TestKit::FakeContactStore>(ContactStore::Access::granted, QList<ContactRecord>()));
+        QVERIFY(TestKit::run(m_resolver->requestAccess()));
+        m_opened.clear();
+        m_view = std::make_unique<LibraryView>(
+            m_backend.get(), m_resolver.get(), [this](const QString &id) { m_opened.append(id); }, nullptr,
+            m_seams->seams());
+        m_view->resize(1000, 700);
+    }
+
+    void cleanup()
+    {
+        m_view.reset();
+        m_resolver.reset();
+        m_backend.reset();
+        m_seams.reset();
+    }
+
+    void controlsCarryTheirTexts()
+    {
+        struct Expect
+        {
+            QString label;
+            QString hint;
+            QString tooltip;
+        };
+        const QList<Expect> expected{
+            {u"Search songs"_s, u"Type to search your song library"_s, QString()},
+            {u"Add or import songs"_s, u"Open menu to create a new song or import files"_s,
+             u"Create or import songs"_s},
+            {u"Source type filter"_s, u"Filter songs by their content source type"_s, u"Filter by source type"_s},
+            {u"Sort favorites first"_s, u"Toggle to sort favorited songs to the top of the list"_s,
+             u"Favorites first"_s},
+            {u"Clear search"_s, u"Clear the search field and show all songs"_s, QString()},
+        };
+        for (const Expect &e : expected) {
+            QWidget *widget = TestKit::findByAccessibleName(m_view.get(), e.label);
+            QVERIFY2(widget, qPrintable(e.label));
+            QCOMPARE(widget->accessibleDescription(), e.hint);
+            QCOMPARE(widget->toolTip(), e.tooltip);
+        }
+        QCOMPARE(named<QLineEdit>(u"searchField"_s)->placeholderText(), u"Search songs..."_s);
+
+        QStringList items;
+        QStringList tips;
+        for (QAction *a : m_view->addMenu()->actions()) {
+            items.append(a->isSeparator() ? u"-"_s : a->text());
+            // An action without help of its own shows its text as the tooltip.
+            const bool ownHelp = !a->isSeparator() && a->toolTip() != QString(a->text()).remove(u"..."_s);
+            tips.append(ownHelp ? a->toolTip() : QString());
+        }
+        QCOMPARE(items,
+                 (QStringList{u"New Song"_s, u"-"_s, u"Import File..."_s, u"Import Audio..."_s, u"-"_s,
+                              u"Import Library..."_s, u"-"_s, u"Export All Songs..."_s}));
+        QCOMPARE(tips,
+                 (QStringList{QString(), QString(), QString(), u"Analyze audio file to extract BPM, key, and chords"_s,
+                              QString(), u"Import a previously exported song library (JSON)"_s, QString(),
+                              u"Export your entire song library as a single JSON file"_s}));
+    }
+
+    void countAndEmptyView_data()
+    {
+        QTest::addColumn<int>("songs");
+        QTest::addColumn<QString>("contentType");
+        QTest::addColumn<QString>("tag");
+        QTest::addColumn<QString>("count");
+        QTest::addColumn<QString>("headline"); // empty: the list shows
+        QTest::addColumn<QString>("hint");
+        const QString none = u"No songs yet — create or import to get started"_s;
+        const QString useAdd = u"Use + to create, import, or drag files here"_s;
+        QTest::newRow("one song") << 1 << u"all"_s << QString() << u"1 songs"_s << QString() << QString();
+        QTest::newRow("empty library") << 0 << u"all"_s << QString() << u"0 songs"_s << none << useAdd;
+        QTest::newRow("a filter that matches none") << 2 << u"manual"_s << QString() << u"0 songs"_s << none << useAdd;
+        QTest::newRow("a tag that matches none") << 2 << u"all"_s << u"ghost"_s << u"0 songs"_s
+                                                 << u"No songs with tag \"ghost\""_s << u"Try a different filter"_s;
+    }
+
+    void countAndEmptyView()
+    {
+        QFETCH(int, songs);
+        QFETCH(QString, contentType);
+        QFETCH(QString, tag);
+        QFETCH(QString, count);
+        QFETCH(QString, headline);
+        QFETCH(QString, hint);
+        QList<QJsonObject> list;
+        for (int i = 0; i < songs; ++i)
+            list.append(summary(QString::number(i), u"Song %1"_s.arg(i)));
+        showWith(list);
+        m_view->model()->setContentTypeFilter(contentType);
+        if (!tag.isEmpty())
+            m_view->model()->setSelectedTag(tag);
+        QCOMPARE(named<QLabel>(u"songCount"_s)->text(), count);
+        if (headline.isEmpty()) {
+            QCOMPARE(currentListPage(), m_view->songList());
+        } else {
+            QCOMPARE(currentListPage()->objectName(), u"emptyListView"_s);
+            QCOMPARE(named<QLabel>(u"emptyHeadline"_s)->text(), headline);
+            QCOMPARE(named<QLabel>(u"emptyHint"_s)->text(), hint);
+        }
+    }
+
+    // The loading view shows only while loading with an empty list.
+    void loadingView()
+    {
+        m_backend->results.insert(u"list_songs"_s, LibraryTest::list({summary(u"a"_s, u"Alpha"_s)}));
+        m_backend->held.insert(u"list_songs"_s);
+        m_view->show();
+        QTRY_VERIFY(m_view->model()->isLoading());
+        QCOMPARE(currentListPage()->objectName(), u"loadingView"_s);
+        m_backend->held.clear();
+        QTRY_COMPARE(currentListPage(), m_view->songList());
+
+        m_backend->held.insert(u"list_songs"_s);
+        m_view->hide();
+        m_view->show();
+        QTRY_VERIFY(m_view->model()->isLoading());
+        QCOMPARE(currentListPage(), m_view->songList());
+        m_backend->held.clear();
+        QTRY_VERIFY(!m_view->model()->isLoading());
+    }
+
+    void tagBar()
+    {
+        standardLibrary();
+        QList<TagFilterChip *> chips = m_view->tagChips();
+        QStringList tags;
+        for (TagFilterChip *chip : chips)
+            tags.append(chip->tag());
+        QCOMPARE(tags, (QStringList{u"All"_s, u"pop"_s, u"rock"_s}));
+        QCOMPARE(chips[1]->accessibleName(), u"Tag: pop"_s);
+        QVERIFY(chips[0]->isSelected());
+        QCOMPARE(chips[1]->accessibleDescription(), u"Tap to filter by this tag"_s);
+
+        QTest::mouseClick(chips[2], Qt::LeftButton);
+        QCOMPARE(m_view->model()->selectedTag(), u"rock"_s);
+        QVERIFY(chips[2]->isSelected());
+        QVERIFY(!chips[0]->isSelected());
+        QCOMPARE(chips[2]->accessibleDescription(), u"Currently selected. Tap to deselect"_s);
+        QCOMPARE(named<QLabel>(u"songCount"_s)->text(), u"1 songs"_s);
+        QTest::mouseClick(chips[2], Qt::LeftButton);
+        QCOMPARE(m_view->model()->selectedTag(), std::nullopt);
+        QTest::mouseClick(chips[1], Qt::LeftButton);
+        QTest::mouseClick(chips[0], Qt::LeftButton);
+        QCOMPARE(m_view->model()->selectedTag(), std::nullopt);
+    }
+
+    void noTagsNoTagBar()
+    {
+        showWith({summary(u"a"_s, u"Alpha"_s)});
+        QVERIFY(!named(u"tagFilterBar"_s)->isVisible());
+        QVERIFY(m_view->tagChips().isEmpty());
+    }
+
+    // A chip in a row toggles the tag filter and leaves the row selection alone.
+    void rowChipFiltersByTag()
+    {
+        standardLibrary();
+        QListView *list = m_view->songList();
+        QStyleOptionViewItem option;
+        option.initFrom(list->viewport());
+        option.font = list->font();
+        option.rect = list->visualRect(rowOf(u"a"_s));
+        const auto chips = m_view->rowDelegate()->chipRects(option, *m_view->model()->findSong(u"a"_s));
+        QCOMPARE(chips.size(), 2);
+        QCOMPARE(chips[1].second, u"pop"_s);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, chips[1].first.center());
+        QCOMPARE(m_view->model()->selectedTag(), u"pop"_s);
+        QCOMPARE(m_view->model()->selectedSongId(), std::nullopt);
+        // The same chip again clears the filter.
+        option.rect = list->visualRect(rowOf(u"a"_s));
+        const auto again = m_view->rowDelegate()->chipRects(option, *m_view->model()->findSong(u"a"_s));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, again[1].first.center());
+        QCOMPARE(m_view->model()->selectedTag(), std::nullopt);
+    }
+
+    void rowDetails()
+    {
+        standardLibrary();
+        // The person's cached contact name; a handle without one would show as stored.
+        QCOMPARE(m_view->rowDelegate()->detailTexts(*m_view->model()->findSong(u"a"_s)),
+                 (QStringList{u"folk"_s, u"Alice"_s}));
+        QCOMPARE(m_view->rowDelegate()->sizeHint(QStyleOptionViewItem(), rowOf(u"a"_s)).height()
+                     > m_view->rowDelegate()->sizeHint(QStyleOptionViewItem(), rowOf(u"c"_s)).height(),
+                 true);
+    }
+
+    void rowMenu_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("favoriteText");
+        QTest::addColumn<QString>("favoriteLabel");
+        QTest::newRow("not a favourite") << u"a"_s << u"Favorite"_s << u"Add to favorites"_s;
+        QTest::newRow("a favourite") << u"b"_s << u"Unfavorite"_s << u"Remove from favorites"_s;
+    }
+
+    void rowMenu()
+    {
+        QFETCH(QString, id);
+        QFETCH(QString, favoriteText);
+        QFETCH(QString, favoriteLabel);
+        standardLibrary();
+        QMenu *menu = menuFor(id);
+        QStringList items;
+        for (QAction *a : menu->actions())
+            items.append(a->isSeparator() ? u"-"_s : a->text());
+        QCOMPARE(items, (QStringList{u"Open in Window"_s, u"-"_s, favoriteText, u"-"_s, u"Delete"_s}));
+        QCOMPARE(action(menu, u"Open in Window"_s)->data().toString(), u"Open in separate window"_s);
+        QCOMPARE(action(menu, favoriteText)->data().toString(), favoriteLabel);
+        QCOMPARE(action(menu, u"Delete"_s)->data().toString(), u"Delete song"_s);
+        QCOMPARE(action(menu, u"Delete"_s)->toolTip(), u"Permanently delete this song from the library"_s);
+
+        action(menu, u"Open in Window"_s)->trigger();
+        QCOMPARE(m_opened, QStringList{id});
+        m_backend->results.insert(u"toggle_favorite"_s, TestKit::json(R"({"favorited":true})"));
+        action(menu, favoriteText)->trigger();
+        QTRY_COMPARE(sentMethods().count(u"toggle_favorite"_s), 1);
+        QCOMPARE(m_backend->calls[sentMethods().indexOf(u"toggle_favorite"_s)].params->toJson(),
+                 u"{\"id\":\"%1\"}"_s.arg(id).toUtf8());
+    }
+
+    void deleteAsksFirst_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("deleted");
+        QTest::newRow("Delete") << u"Delete"_s << true;
+        QTest::newRow("Cancel") << u"Cancel"_s << false;
+        QTest::newRow("dismissed") << QString() << false;
+    }
+
+    void deleteAsksFirst()
+    {
+        QFETCH(QString, answer);
+        QFETCH(bool, deleted);
+        standardLibrary();
+        m_backend->keyedResults.insert(u"get_song:c"_s, LibraryTest::song(u"c"_s, u"Gamma"_s));
+        m_view->songList()->setCurrentIndex(rowOf(u"c"_s));
+        QTRY_VERIFY(m_view->model()->selectedSong().has_value());
+        QCOMPARE(m_view->detailHost()->song()->title, u"Gamma"_s);
+        if (!answer.isEmpty())
+            m_seams->messageBoxes().nextAnswers = {answer};
+        menuFor(u"c"_s)->actions().last()->trigger();
+        QCOMPARE(m_seams->messageBoxes().shown.size(), 1);
+        const MessageBoxes::Message &asked = m_seams->messageBoxes().shown.first();
+        QCOMPARE(asked.title, u"Delete this song?"_s);
+        QCOMPARE(asked.text, u"This cannot be undone."_s);
+        QCOMPARE(asked.buttons.size(), 2);
+        QCOMPARE(asked.buttons[0].text, u"Delete"_s);
+        QCOMPARE(asked.buttons[0].role, MessageBoxes::Role::Destructive);
+        QCOMPARE(asked.buttons[1].text, u"Cancel"_s);
+        QCOMPARE(asked.buttons[1].role, MessageBoxes::Role::Cancel);
+        if (deleted) {
+            QTRY_COMPARE(m_view->model()->selectedSong(), std::nullopt);
+            QCOMPARE(sentMethods().count(u"delete_song"_s), 1);
+            QCOMPARE(named<QStackedWidget>(u"songDetailPanel"_s)->currentWidget()->objectName(),
+                     u"detailPlaceholder"_s);
+            QCOMPARE(named<QLabel>(u"detailPlaceholderText"_s)->text(), u"Select a song to view it"_s);
+        } else {
+            QTest::qWait(20);
+            QCOMPARE(sentMethods().count(u"delete_song"_s), 0);
+            QCOMPARE(m_view->model()->pendingDeleteId(), std::nullopt);
+            QCOMPARE(named<QStackedWidget>(u"songDetailPanel"_s)->currentWidget(), m_view->detailHost());
+        }
+    }
+
+    void doubleClickOpensTheSongWindow()
+    {
+        standardLibrary();
+        QListView *list = m_view->songList();
+        const QPoint centre = list->visualRect(rowOf(u"b"_s)).center() + QPoint(40, 0);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, centre);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, centre);
+        QCOMPARE(m_opened, QStringList{u"b"_s});
+    }
+
+    void keysOnTheListPanel()
+    {
+        standardLibrary();
+        QListView *list = m_view->songList();
+        QLineEdit *search = named<QLineEdit>(u"searchField"_s);
+        m_view->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_view.get()));
+        list->setFocus();
+        QTRY_VERIFY(list->hasFocus());
+
+        // Upper-case F does nothing; "f" moves to the search field.
+        QTest::keyClick(list, 'F', Qt::ShiftModifier);
+        QVERIFY(list->hasFocus());
+        QTest::keyClick(list, Qt::Key_F);
+        QTRY_VERIFY(search->hasFocus());
+
+        // Typing alone searches nothing; Escape clears the text and reloads.
+        QTest::keyClicks(search, u"fall"_s);
+        QCOMPARE(search->text(), u"fall"_s);
+        QCOMPARE(sentMethods().count(u"search_songs"_s), 0);
+        QVERIFY(named(u"clearSearch"_s)->isVisible());
+        const qsizetype reloads = sentMethods().count(u"list_songs"_s);
+        QTest::keyClick(search, Qt::Key_Escape);
+        QCOMPARE(search->text(), QString());
+        QCOMPARE(m_view->model()->searchText(), QString());
+        QTRY_COMPARE(sentMethods().count(u"list_songs"_s), reloads + 1);
+        QVERIFY(!named(u"clearSearch"_s)->isVisible());
+
+        // Backspace on the list deletes the selected song without asking.
+        m_backend->keyedResults.insert(u"get_song:a"_s, LibraryTest::song(u"a"_s, u"Alpha"_s));
+        list->setFocus();
+        list->setCurrentIndex(rowOf(u"a"_s));
+        QTRY_VERIFY(m_view->model()->selectedSong().has_value());
+        QTest::keyClick(list, Qt::Key_Backspace);
+        QTRY_COMPARE(m_view->model()->selectedSongId(), std::nullopt);
+        QCOMPARE(sentMethods().count(u"delete_song"_s), 1);
+        QVERIFY(m_seams->messageBoxes().shown.isEmpty());
+    }
+
+    void searchOnReturnAndClear()
+    {
+        standardLibrary();
+        m_backend->keyedResults.insert(u"search_songs:beta"_s, LibraryTest::list({summary(u"b"_s, u"Beta"_s)}));
+        QLineEdit *search = named<QLineEdit>(u"searchField"_s);
+        QTest::keyClicks(search, u"beta"_s);
+        QTest::keyClick(search, Qt::Key_Return);
+        QTRY_COMPARE(named<QLabel>(u"songCount"_s)->text(), u"1 songs"_s);
+        QTest::mouseClick(named<QToolButton>(u"clearSearch"_s), Qt::LeftButton);
+        QCOMPARE(search->text(), QString());
+        QTRY_COMPARE(named<QLabel>(u"songCount"_s)->text(), u"3 songs"_s);
+    }
+
+    void importsGoThroughTheFileDialogs_data()
+    {
+        QTest::addColumn<int>("item"); // index in the add menu
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("Import File...") << 2 << u"Song files (*.txt *.md *.markdown *.json)"_s << u"import_song_file"_s
+                                        << QByteArray(R"({"id":"n","title":"New"})") << u"Imported!"_s;
+        QTest::newRow("Import Audio...") << 3 << u"Audio files (*.mp3 *.wav *.aiff *.aif *.aifc *.flac *.m4a)"_s
+                                         << u"analyze_audio"_s << QByteArray(R"({"analysis":{},"song":{"id":"n"}})")
+                                         << u"Audio imported!"_s;
+        QTest::newRow("Import Library...")
+            << 5 << u"JSON (*.json)"_s << u"import_library"_s << QByteArray(R"({"imported":2,"skipped_duplicates":1})")
+            << u"Imported 2 songs (1 skipped)"_s;
+    }
+
+    void importsGoThroughTheFileDialogs()
+    {
+        QFETCH(int, item);
+        QFETCH(QString, filter);
+        QFETCH(QString, method);
+        QFETCH(QByteArray, answer);
+        QFETCH(QString, message);
+        showWith({});
+        QAction *menuItem = m_view->addMenu()->actions().at(item);
+
+        // Cancelled: nothing starts.
+        menuItem->trigger();
+        QCOMPARE(m_seams->fileDialogs().requests.size(), 1);
+        QCOMPARE(m_seams->fileDialogs().requests[0].filter, filter);
+        QCOMPARE(sentMethods().count(method), 0);
+
+        m_seams->fileDialogs().nextAnswers = {u"/home/me/in.file"_s};
+        m_backend->results.insert(method, TestKit::json(answer));
+        m_backend->held.insert(method);
+        menuItem->trigger();
+        QToolButton *add = named<QToolButton>(u"addMenuButton"_s);
+        QTRY_VERIFY(!add->isEnabled());
+        m_backend->held.clear();
+        QTRY_VERIFY(add->isEnabled());
+        QLabel *status = named<QLabel>(u"importMessage"_s);
+        QVERIFY(status->isVisible());
+        QCOMPARE(status->text(), message);
+    }
+
+    void exportGoesThroughTheSavePanel()
+    {
+        showWith({summary(u"a"_s, u"Alpha"_s, false, {u"x"_s}), summary(u"b"_s, u"Beta"_s)});
+        m_view->model()->setSelectedTag(u"x"_s);
+        m_backend->results.insert(u"export_library"_s, JSONValue::object({{u"content"_s, u"{\"songs\":[{},{}]}"_s}}));
+        QTemporaryDir dir;
+        const QString target = dir.filePath(u"out.json"_s);
+        m_seams->fileDialogs().nextAnswers = {target};
+        m_view->addMenu()->actions().last()->trigger();
+        QTRY_COMPARE(named<QLabel>(u"importMessage"_s)->text(), u"Exported 2 songs!"_s);
+        const TestFileDialogs::Request &asked = m_seams->fileDialogs().requests.first();
+        QCOMPARE(asked.kind, TestFileDialogs::Kind::SaveFile);
+        QCOMPARE(asked.suggestedName, u"lyrantis-library-export.json"_s);
+        QCOMPARE(asked.filter, u"JSON (*.json)"_s);
+        QVERIFY(QFile::exists(target));
+    }
+
+    void dropsImportLocalFilesOnly()
+    {
+        showWith({});
+        QWidget *panel = m_view->listPanel();
+        const auto drop = [panel](const QList<QUrl> &urls) {
+            QMimeData data;
+            data.setUrls(urls);
+            QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(panel, &enter);
+            QVERIFY(enter.isAccepted());
+            QDropEvent dropped(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(panel, &dropped);
+            QVERIFY(dropped.isAccepted());
+        };
+        drop({QUrl(u"https://example.com/song.txt"_s)});
+        QTest::qWait(20);
+        QCOMPARE(sentMethods().count(u"import_song_file"_s), 0);
+
+        m_backend->results.insert(u"import_song_file"_s, TestKit::json(R"({"id":"d","title":"Dropped"})"));
+        drop({QUrl::fromLocalFile(u"/home/me/song.TXT"_s)});
+        QTRY_COMPARE(sentMethods().count(u"import_song_file"_s), 1);
+        QTRY_COMPARE(named<QLabel>(u"importMessage"_s)->text(), u"Imported!"_s);
+        QCOMPARE(m_view->model()->selectedSongId(), u"d"_s);
+    }
+
+    void newSongSheetSelectsTheCreatedSong()
+    {
+        showWith({});
+        m_view->addMenu()->actions().first()->trigger();
+        NewSongSheet *sheet = m_view->newSongSheet();
+        QVERIFY(sheet);
+        QVERIFY(sheet->isVisible());
+        m_backend->results.insert(u"create_song"_s, LibraryTest::song(u"m"_s, u"By Hand"_s));
+        m_backend->keyedResults.insert(u"get_song:m"_s, LibraryTest::song(u"m"_s, u"By Hand"_s));
+        QTest::keyClicks(sheet->findChild<QLineEdit *>(u"titleField"_s), u"By Hand"_s);
+        QTest::mouseClick(sheet->createButton(), Qt::LeftButton);
+        QTRY_VERIFY(!m_view->newSongSheet());
+        QCOMPARE(m_view->model()->selectedSongId(), u"m"_s);
+        QCOMPARE(m_view->detailHost()->song()->title, u"By Hand"_s);
+    }
+};
+
+TESTKIT_GUI_MAIN(TestLibraryView)
+#include "tst_libraryview.moc"
