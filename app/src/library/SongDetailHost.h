@@ -6,12 +6,10 @@
 #include <QWidget>
 
 class BackendViewModel;
-class QLabel;
-class QPlainTextEdit;
+class SongView;
 
-// The place of the song screen in the library's detail pane. setSong() shows a song;
-// songUpdated() reports a song the screen changed. Until the song screen is wired in, it
-// shows the song's title and lyrics as plain text.
+// The song screen in the library's detail pane. setSong() shows a song; songUpdated()
+// reports a song the screen changed.
 class SongDetailHost : public QWidget
 {
     Q_OBJECT
@@ -21,6 +19,7 @@ public:
 
     void setSong(const Song &song);
     const std::optional<Song> &song() const { return m_song; }
+    SongView *songView() const { return m_view; }
 
 Q_SIGNALS:
     void songUpdated(const Song &song);
@@ -28,6 +27,5 @@ Q_SIGNALS:
 private:
     QPointer<BackendViewModel> m_backend;
     std::optional<Song> m_song;
-    QLabel *m_title;
-    QPlainTextEdit *m_lyrics;
+    SongView *m_view = nullptr;
 };
