@@ -316,25 +316,38 @@ void VCardReader::feed(QByteArrayView bytes)
 
 void VCardReader::feedUtf8(QByteArrayView bytes)
 {
-    for (const char c : bytes) {
-        if (c == '\n') {
-            m_lastWasCr = false;
-            physicalLine(m_carry);
-            m_carry.clear();
-            continue;
-        }
-        if (c == '\r') {
-            m_lastWasCr = true; // a line end, unless more CRs and an LF follow
-            continue;
-        }
+    const char *at = bytes.data();
+    const char *const end = at + bytes.size();
+    while (at < end) {
         if (m_lastWasCr) {
-            // A lone CR ended the line.
+            // A CR ends the line unless more CRs and an LF follow (CRLF, iOS's CR CR LF).
+            if (*at == '\r') {
+                ++at;
+                continue;
+            }
             m_lastWasCr = false;
             physicalLine(m_carry);
             m_carry.clear();
+            if (*at == '\n')
+                ++at;
+            continue;
         }
-        if (m_carry.size() <= maximumLineLength)
-            m_carry += c;
+        const char *stop = at;
+        while (stop < end && *stop != '\n' && *stop != '\r')
+            ++stop;
+        const qsizetype room = maximumLineLength + 1 - m_carry.size();
+        if (room > 0)
+            m_carry.append(at, std::min<qsizetype>(room, stop - at));
+        at = stop;
+        if (at == end)
+            break;
+        if (*at == '\n') {
+            physicalLine(m_carry);
+            m_carry.clear();
+        } else {
+            m_lastWasCr = true;
+        }
+        ++at;
     }
 }
 
