@@ -418,12 +418,18 @@ QCoro::Task<> LibraryModel::doImportFile(QString path)
     }
     if (!self)
         co_return;
+    self->finishImport(song, message);
+}
+
+void LibraryModel::finishImport(const std::optional<Song> &song, const std::optional<QString> &message)
+{
     if (song) {
-        self->setSelectedSongId(song->id);
-        self->setSelectedSong(song);
+        setSelectedSongId(song->id);
+        setSelectedSong(song);
     }
-    self->showImportMessage(message);
-    self->endImport();
+    if (message)
+        showImportMessage(*message);
+    endImport();
 }
 
 void LibraryModel::importAudio(const QString &path)
@@ -451,13 +457,7 @@ QCoro::Task<> LibraryModel::doImportAudio(QString path)
     }
     if (!self)
         co_return;
-    if (song) {
-        self->setSelectedSongId(song->id);
-        self->setSelectedSong(song);
-    }
-    if (message)
-        self->showImportMessage(*message);
-    self->endImport();
+    self->finishImport(song, message);
 }
 
 void LibraryModel::importLibrary(const QString &path)

@@ -152,6 +152,8 @@ private:
     void setPendingDeleteId(const std::optional<QString> &id);
     void beginImport();
     void endImport();
+    // Selects the imported song (if any), shows the message (if any) and ends the import.
+    void finishImport(const std::optional<Song> &song, const std::optional<QString> &message);
     void reloadList();
 
     QCoro::Task<> loadSong(QString id, quint64 generation);
