@@ -96,12 +96,19 @@ void ExploreModelTest::badgeStaysThreeSeconds()
     TestKit::FakeBackend backend;
     backend.results.insert(u"explore"_s, songResult(u"x"_s));
     ExploreModel model(&backend, nullptr);
+    // Timed from the change itself, not from when a poll notices it.
+    QElapsedTimer shown;
+    qint64 lasted = -1;
+    connect(&model, &ExploreModel::showSavedBadgeChanged, &model, [&] {
+        if (model.showSavedBadge())
+            shown.start();
+        else if (shown.isValid())
+            lasted = shown.elapsed();
+    });
     model.generate();
     QTRY_VERIFY(model.showSavedBadge());
-    QElapsedTimer shown;
-    shown.start();
     QTRY_VERIFY_WITH_TIMEOUT(!model.showSavedBadge(), 5000);
-    QVERIFY2(shown.elapsed() >= 2900, qPrintable(QString::number(shown.elapsed())));
+    QVERIFY2(lasted >= 2900, qPrintable(QString::number(lasted)));
     QVERIFY(!model.isGenerating());
 }
 
