@@ -4,6 +4,8 @@
 #include "bridge/BackendViewModel.h"
 #include "bridge/BackendViewModelResults.h"
 #include "bridge/RPCClientError.h"
+#include "shell/AppEvents.h"
+#include "shell/core/PrintAvailability.h"
 #include "song/core/SongExportText.h"
 #include "ui/Color.h"
 #include "ui/Icons.h"
@@ -11,6 +13,7 @@
 #include "ui/StatusLine.h"
 #include "ui/core/ErrorText.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QMenu>
@@ -147,7 +150,26 @@ SongActionsView::SongActionsView(const Song &song, BackendViewModel *backend, So
     layout->addWidget(m_errorLine);
     layout->addStretch(1);
 
+    connect(AppEvents::instance(), &AppEvents::printSong, this, &SongActionsView::printIfActive);
     rebuild();
+}
+
+void SongActionsView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    PrintAvailability::instance()->setSongShown(this, true);
+}
+
+void SongActionsView::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    PrintAvailability::instance()->setSongShown(this, false);
+}
+
+void SongActionsView::printIfActive()
+{
+    if (isVisible() && window() == QApplication::activeWindow())
+        printSong();
 }
 
 void SongActionsView::setSong(const Song &song)

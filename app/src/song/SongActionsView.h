@@ -9,6 +9,7 @@
 // onRefined receives the refined song after Refine and the new copy after Save as Version
 // (also when the bar has gone meanwhile); the bar keeps acting on the song it was built
 // with until setSong(). Dialogs, the clipboard and printing go through Seams::current().
+// While shown, the bar offers "Print Song…" and answers it when its window is the active one.
 
 #include "bridge/records/Song.h"
 #include "ui/seams/Seams.h"
@@ -63,7 +64,12 @@ public:
 Q_SIGNALS:
     void stateChanged();
 
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
 private:
+    void printIfActive();
     static QCoro::Task<> runExport(QPointer<SongActionsView> self, QPointer<BackendViewModel> backend, QString id,
                                    QString format, QString ext);
     static QCoro::Task<> runSaveAsVersion(QPointer<SongActionsView> self, QPointer<BackendViewModel> backend,

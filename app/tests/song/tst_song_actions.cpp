@@ -1,6 +1,8 @@
 #include "support/FakeBackend.h"
 #include "support/TestEnvironment.h"
 
+#include "shell/AppEvents.h"
+#include "shell/core/PrintAvailability.h"
 #include "song/SongActionsView.h"
 #include "song/SongPrintView.h"
 #include "song/core/SongExportText.h"
@@ -91,6 +93,7 @@ private Q_SLOTS:
     void printPaginatesLongSong();
     void shortSongIsOnePage();
     void pdfExport();
+    void printSongCommand();
 };
 
 void TestSongActions::lyricsText_data()
@@ -436,6 +439,32 @@ void TestSongActions::pdfExport()
     QVERIFY(!QFile::exists(path));
     QVERIFY(!view.exportMessage());
     QVERIFY(!view.refineError());
+}
+
+void TestSongActions::printSongCommand()
+{
+    TestSeams seams;
+    TestKit::FakeBackend backend;
+    QVERIFY(!PrintAvailability::instance()->songShown());
+    {
+        SongActionsView view(rainSong(), &backend);
+        view.show();
+        view.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+        QVERIFY(PrintAvailability::instance()->songShown());
+        AppEvents::postPrintSong();
+        QCOMPARE(seams.printService().jobs.size(), 1);
+        QCOMPARE(seams.printService().jobs[0].documentName, u"Rain"_s);
+
+        // A bar that is not shown does not answer.
+        view.hide();
+        QVERIFY(!PrintAvailability::instance()->songShown());
+        AppEvents::postPrintSong();
+        QCOMPARE(seams.printService().jobs.size(), 1);
+        view.show();
+        QVERIFY(PrintAvailability::instance()->songShown());
+    }
+    QVERIFY(!PrintAvailability::instance()->songShown());
 }
 
 TESTKIT_GUI_MAIN(TestSongActions)
