@@ -21,7 +21,16 @@ bool DesktopPrintService::print(QWidget *parent, const Job &job)
     const qreal scale = printer.resolution() / 72.0;
     painter.scale(scale, scale);
     const QRectF area = printer.pageLayout().paintRect(QPageLayout::Point);
-    if (job.paint)
-        job.paint(painter, QRectF(QPointF(), area.size()));
+    const QRectF page(QPointF(), area.size());
+    if (job.paintPage) {
+        const int pages = job.pageCount ? job.pageCount(page) : 1;
+        for (int index = 0; index < pages; ++index) {
+            if (index > 0 && !printer.newPage())
+                return false;
+            job.paintPage(painter, page, index);
+        }
+    } else if (job.paint) {
+        job.paint(painter, page);
+    }
     return painter.end();
 }

@@ -20,6 +20,10 @@ public:
         // Draws one page; the painter's unit is the point and page is the printable area
         // with its top-left corner at the origin.
         std::function<void(QPainter &painter, const QRectF &page)> paint;
+        // For a document of several pages: how many pages fit the printable area, and
+        // the drawing of each (used instead of paint when set).
+        std::function<int(const QRectF &page)> pageCount;
+        std::function<void(QPainter &painter, const QRectF &page, int index)> paintPage;
     };
 
     virtual ~PrintService() = default;

@@ -1,0 +1,471 @@
+#include "support/FakeBackend.h"
+#include "support/TestEnvironment.h"
+
+#include "shell/AppEvents.h"
+#include "shell/core/PrintAvailability.h"
+#include "song/SongActionsView.h"
+#include "song/SongPrintView.h"
+#include "song/core/SongExportText.h"
+#include "ui/StatusLine.h"
+#include "ui/testing/TestSeams.h"
+
+#include <QAction>
+#include <QFile>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(Song)
+
+namespace {
+
+Song rainSong()
+{
+    Song song;
+    song.id = u"s1"_s;
+    song.title = u"Rain"_s;
+    song.structure = QList<SongSection>{{u"verse_1"_s, u"a\\nb"_s}, {u"chorus"_s, u"c"_s}};
+    return song;
+}
+
+Song longSong(int sections)
+{
+    Song song;
+    song.id = u"long"_s;
+    song.title = u"Long Road"_s;
+    song.genre = u"folk"_s;
+    song.bpm = 96;
+    QList<SongSection> list;
+    for (int i = 1; i <= sections; ++i) {
+        QStringList lines;
+        for (int j = 1; j <= 6; ++j)
+            lines.append(u"line %1 of part %2 walking down the long road home"_s.arg(j).arg(i));
+        list.append({u"verse_%1"_s.arg(i), lines.join(u"\\n"_s)});
+    }
+    song.structure = list;
+    song.notes = u"Written on the way back."_s;
+    return song;
+}
+
+JSONValue songJson(const Song &song)
+{
+    return JSONValue::fromQt(song.toJson());
+}
+
+QAction *menuRow(SongActionsView &view, const QString &name)
+{
+    return view.findChild<QAction *>(name);
+}
+
+int pdfPages(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    const QString bytes = QString::fromLatin1(file.readAll());
+    return int(bytes.count(QRegularExpression(u"/Type\\s*/Page(?!s)"_s)));
+}
+
+} // namespace
+
+class TestSongActions : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void lyricsText_data();
+    void lyricsText();
+    void jsonText();
+    void fileNames_data();
+    void fileNames();
+    void copyThroughClipboard();
+    void controlsNeedAnId();
+    void exportFormats_data();
+    void exportFormats();
+    void exportCancelledAndFailed();
+    void exportWriteFailureKeepsFile();
+    void saveAsVersionAndRefine();
+    void sendToStudio();
+    void printPaginatesLongSong();
+    void shortSongIsOnePage();
+    void pdfExport();
+    void printSongCommand();
+};
+
+void TestSongActions::lyricsText_data()
+{
+    QTest::addColumn<Song>("song");
+    QTest::addColumn<QString>("expected"); // "<none>": nothing copied
+
+    QTest::newRow("sections") << rainSong() << u"Rain\n\n[VERSE_1]\na\nb\n\n[CHORUS]\nc\n\n"_s;
+    Song untitled;
+    untitled.structure = QList<SongSection>{{u"pre_chorus"_s, u"x"_s}};
+    QTest::newRow("untitled, underscores kept") << untitled << u"Untitled\n\n[PRE_CHORUS]\nx\n\n"_s;
+    Song empty;
+    empty.title = u"Rain"_s;
+    empty.structure = QList<SongSection>{};
+    QTest::newRow("empty section list") << empty << u"Rain\n\n"_s;
+    Song none;
+    none.title = u"Rain"_s;
+    QTest::newRow("no sections") << none << u"<none>"_s;
+}
+
+void TestSongActions::lyricsText()
+{
+    QFETCH(Song, song);
+    QFETCH(QString, expected);
+    const std::optional<QString> text = SongExportText::lyrics(song);
+    QCOMPARE(text.value_or(u"<none>"_s), expected);
+}
+
+void TestSongActions::jsonText()
+{
+    Song song;
+    song.id = u"s1"_s;
+    song.title = u"Rain"_s;
+    song.bpm = 120;
+    song.structure = QList<SongSection>{{u"verse"_s, u"a\\nb"_s}};
+    QCOMPARE(SongExportText::json(song),
+             uR"({"bpm":120,"id":"s1","structure":[{"lyrics":"a\\nb","section":"verse"}],"title":"Rain"})"_s);
+}
+
+void TestSongActions::fileNames_data()
+{
+    QTest::addColumn<QString>("title"); // "<none>": no title
+    QTest::addColumn<QString>("ext");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("plain") << u"Rain"_s << u"md"_s << u"Rain.md"_s;
+    QTest::newRow("none") << u"<none>"_s << u"md"_s << u"Untitled.md"_s;
+    QTest::newRow("studio untitled") << u"<none>"_s << u"json"_s << u"Untitled.json"_s;
+    QTest::newRow("empty") << u""_s << u"txt"_s << u"Untitled.txt"_s;
+    QTest::newRow("separators") << u"../a/b\\c:d"_s << u"txt"_s << u"abcd.txt"_s;
+    QTest::newRow("leading dots") << u"...hidden"_s << u"txt"_s << u"hidden.txt"_s;
+    QTest::newRow("control characters") << u"Rain\nDay\t\u0007"_s << u"pdf"_s << u"RainDay.pdf"_s;
+    QTest::newRow("only dots") << u".."_s << u"txt"_s << u"Untitled.txt"_s;
+    QTest::newRow("inner dots and unicode") << u"Café v1.2"_s << u"md"_s << u"Café v1.2.md"_s;
+}
+
+void TestSongActions::fileNames()
+{
+    QFETCH(QString, title);
+    QFETCH(QString, ext);
+    QFETCH(QString, expected);
+    const std::optional<QString> stored = title == u"<none>"_s ? std::nullopt : std::optional<QString>(title);
+    QCOMPARE(SongExportText::fileName(stored, ext), expected);
+}
+
+void TestSongActions::copyThroughClipboard()
+{
+    TestSeams seams;
+    TestKit::FakeBackend backend;
+    SongActionsView view(rainSong(), &backend);
+    view.findChild<QPushButton *>(u"copyLyricsButton"_s)->click();
+    view.findChild<QPushButton *>(u"copyJsonButton"_s)->click();
+    QCOMPARE(seams.clipboard().copies,
+             (QStringList{u"Rain\n\n[VERSE_1]\na\nb\n\n[CHORUS]\nc\n\n"_s, SongExportText::json(rainSong())}));
+
+    Song noSections;
+    noSections.title = u"Rain"_s;
+    SongActionsView bare(noSections, &backend);
+    bare.copyLyrics();
+    QCOMPARE(seams.clipboard().copies.size(), 2);
+    QVERIFY(backend.calls.isEmpty());
+}
+
+void TestSongActions::controlsNeedAnId()
+{
+    TestSeams seams;
+    TestKit::FakeBackend backend;
+    Song song = rainSong();
+    song.id.reset();
+    SongActionsView view(song, &backend);
+    view.show();
+    QVERIFY(view.findChild<QPushButton *>(u"copyLyricsButton"_s)->isVisible());
+    QVERIFY(!view.findChild<QToolButton *>(u"exportButton"_s)->isVisible());
+    QVERIFY(!view.findChild<QPushButton *>(u"refineButton"_s)->isVisible());
+    QVERIFY(!view.findChild<QPushButton *>(u"sendToStudioButton"_s)->isVisible());
+    view.setSong(rainSong());
+    QVERIFY(view.findChild<QToolButton *>(u"exportButton"_s)->isVisible());
+    QCOMPARE(view.findChild<QToolButton *>(u"exportButton"_s)->accessibleName(), u"Export song"_s);
+}
+
+void TestSongActions::exportFormats_data()
+{
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("fileName");
+
+    QTest::newRow("text") << u"exportPlainText"_s << u"text"_s << u"Rain.txt"_s;
+    QTest::newRow("markdown") << u"exportMarkdown"_s << u"markdown"_s << u"Rain.md"_s;
+    QTest::newRow("json") << u"exportJson"_s << u"json"_s << u"Rain.json"_s;
+    QTest::newRow("studio") << u"exportStudio"_s << u"rozididiz"_s << u"Rain.json"_s;
+}
+
+void TestSongActions::exportFormats()
+{
+    QFETCH(QString, row);
+    QFETCH(QString, format);
+    QFETCH(QString, fileName);
+
+    TestSeams seams;
+    TestKit::FakeBackend backend;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"out"_s);
+    const QString content = u"exported ünïcode %1\n"_s.arg(format);
+    backend.results[u"export_song"_s] = JSONValue::object({{u"content"_s, content}});
+    seams.fileDialogs().nextAnswers = {path};
+    SongActionsView view(rainSong(), &backend);
+    view.show();
+
+    menuRow(view, row)->trigger();
+    QVERIFY(view.isExporting());
+    QTRY_COMPARE(view.exportMessage().value_or(QString()), u"Exported!"_s);
+    QCOMPARE(backend.calls.size(), 1);
+    QCOMPARE(backend.calls[0].method, u"export_song"_s);
+    QCOMPARE(backend.calls[0].params->member(u"format"_s)->stringValue().value_or(QString()), format);
+    QCOMPARE(seams.fileDialogs().requests.size(), 1);
+    QCOMPARE(seams.fileDialogs().requests[0].suggestedName, fileName);
+
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(file.readAll()), content);
+
+    // The line and the disabled controls last the message's duration.
+    auto *line = view.findChild<StatusLine *>(u"exportMessageLine"_s);
+    QVERIFY(line->isVisible());
+    QVERIFY(!view.findChild<QToolButton *>(u"exportButton"_s)->isEnabled());
+    QVERIFY(!view.findChild<QPushButton *>(u"saveVersionButton"_s)->isEnabled());
+    QTest::qWait(SongActionsView::exportMessageMs / 2);
+    QVERIFY(view.isExporting());
+    QTRY_VERIFY_WITH_TIMEOUT(!view.isExporting(), SongActionsView::exportMessageMs);
+    QVERIFY(!view.exportMessage());
+    QVERIFY(!line->isVisible());
+    QVERIFY(view.findChild<QToolButton *>(u"exportButton"_s)->isEnabled());
+}
+
+void TestSongActions::exportCancelledAndFailed()
+{
+    TestSeams seams;
+    TestKit::FakeBackend backend;
+    backend.results[u"export_song"_s] = JSONValue::object({{u"content"_s, u"x"_s}});
+    SongActionsView view(rainSong(), &backend);
+
+    // No answer preset: the dialog is cancelled.
+    view.exportAs(u"markdown"_s, u"md"_s);
+    QTRY_VERIFY(!view.isExporting());
+    QCOMPARE(seams.fileDialogs().requests.size(), 1);
+    QVERIFY(!view.exportMessage());
+    QVERIFY(!view.refineError());
+
+    backend.failures[u"export_song"_s] = RPCClientError::Case::timeout;
+    view.exportAs(u"markdown"_s, u"md"_s);
+    QTRY_VERIFY(!view.isExporting());
+    QCOMPARE(view.refineError().value_or(QString()), RPCClientError::timeout().localizedDescription());
+    QCOMPARE(view.findChild<StatusLine *>(u"refineErrorLine"_s)->accessibleName(), u"Error: "_s + *view.refineError());
+    QCOMPARE(seams.fileDialogs().requests.size(), 1);
+}
+
+void TestSongActions::exportWriteFailureKeepsFile()
+{
+    TestSeams seams;
+    TestKit::FakeBackend backend;
+    QTemporaryDir dir;
+    backend.results[u"export_song"_s] = JSONValue::object({{u"content"_s, u"x"_s}});
+    seams.fileDialogs().nextAnswers = {dir.filePath(u"missing/folder/out.txt"_s)};
+    SongActionsView view(rainSong(), &backend);
+    view.exportAs(u"text"_s, u"txt"_s);
+    QTRY_VERIFY(!view.isExporting());
+    QVERIFY(view.refineError().has_value());
+    QVERIFY(!view.exportMessage());
+    QVERIFY(!QFile::exists(dir.filePath(u"missing/folder/out.txt"_s)));
+}
+
+void TestSongActions::saveAsVersionAndRefine()
+{
+    TestSeams seams;
+    TestKit::FakeBackend backend;
+    Song copy = rainSong();
+    copy.id = u"s2"_s;
+    copy.title = u"Rain (v2)"_s;
+    Song refined = rainSong();
+    refined.structure = QList<SongSection>{{u"verse"_s, u"better"_s}};
+    backend.results[u"duplicate_song"_s] = songJson(copy);
+    backend.results[u"refine_song"_s] = songJson(refined);
+    QList<Song> received;
+    SongActionsView view(rainSong(), &backend, [&received](const Song &song) { received.append(song); });
+
+    view.saveAsNewVersion();
+    QTRY_COMPARE(view.exportMessage().value_or(QString()), u"Version saved: Rain (v2)"_s);
+    QCOMPARE(received.size(), 1);
+    QCOMPARE(received[0].id, copy.id);
+    QCOMPARE(view.song().id, rainSong().id);
+    QVERIFY(view.isExporting());
+    QTRY_VERIFY_WITH_TIMEOUT(!view.isExporting(), SongActionsView::versionMessageMs + 1000);
+    QVERIFY(!view.exportMessage());
+
+    backend.held.insert(u"refine_song"_s);
+    view.refine();
+    QVERIFY(view.isRefining());
+    QCOMPARE(view.findChild<QWidget *>(u"refineSpinner"_s)->accessibleName(), u"Refining in progress"_s);
+    backend.held.clear();
+    QTRY_VERIFY(!view.isRefining());
+    QCOMPARE(received.size(), 2);
+    QCOMPARE(received[1].structure, refined.structure);
+    QVERIFY(!view.exportMessage());
+
+    // Failures reach the red line and never the callback; Refine clears an old error first.
+    backend.failures[u"refine_song"_s] = RPCClientError::Case::serverError;
+    view.refine();
+    QTRY_VERIFY(!view.isRefining());
+    QVERIFY(view.refineError().value_or(QString()).endsWith(u"Unknown provider"_s));
+    QCOMPARE(received.size(), 2);
+
+    // Without a callback the actions still run.
+    SongActionsView plain(rainSong(), &backend);
+    plain.saveAsNewVersion();
+    QTRY_VERIFY(plain.exportMessage().has_value());
+}
+
+void TestSongActions::sendToStudio()
+{
+    TestSeams seams;
+    TestKit::FakeBackend backend;
+    backend.results[u"send_to_studio"_s] =
+        JSONValue::object({{u"sent"_s, true}, {u"track_id"_s, u"t"_s}, {u"url"_s, u"u"_s}});
+    SongActionsView view(rainSong(), &backend);
+    backend.held.insert(u"send_to_studio"_s);
+    view.sendToStudio();
+    QVERIFY(view.isSendingToStudio());
+    backend.held.clear();
+    QTRY_COMPARE(view.exportMessage().value_or(QString()), u"Sent to Studio!"_s);
+    QVERIFY(!backend.calls[0].params->member(u"studio_url"_s).has_value());
+    QTRY_VERIFY_WITH_TIMEOUT(!view.isSendingToStudio(), SongActionsView::studioMessageMs + 1000);
+    QVERIFY(!view.exportMessage());
+
+    // An answer that does not confirm the send is a failure.
+    backend.results[u"send_to_studio"_s] = JSONValue::object({{u"sent"_s, false}});
+    view.sendToStudio();
+    QTRY_VERIFY(!view.isSendingToStudio());
+    QCOMPARE(view.refineError().value_or(QString()),
+             u"Studio: "_s + RPCClientError::invalidResponse().localizedDescription());
+    QVERIFY(!view.exportMessage());
+}
+
+void TestSongActions::printPaginatesLongSong()
+{
+    TestSeams seams;
+    TestKit::FakeBackend backend;
+    const Song song = longSong(12);
+    SongActionsView view(song, &backend);
+    view.printSong();
+    QCOMPARE(seams.printService().jobs.size(), 1);
+    const PrintService::Job &job = seams.printService().jobs[0];
+    QCOMPARE(job.documentName, u"Long Road"_s);
+    const int pages = TestPrintService::pageCount(job);
+    QVERIFY2(pages > 1, qPrintable(QString::number(pages)));
+
+    // Every section's label and every lyric line is on some page, in order, once.
+    const QList<QStringList> texts = SongPrintView(song).pageTexts(SongPrintView::letterArea());
+    QCOMPARE(texts.size(), pages);
+    QStringList all;
+    for (const QStringList &page : texts)
+        all += page;
+    qsizetype at = 0;
+    for (int i = 1; i <= 12; ++i) {
+        const qsizetype label = all.indexOf(u"[VERSE %1]"_s.arg(i), at);
+        QVERIFY2(label >= at, qPrintable(u"[VERSE %1]"_s.arg(i)));
+        QCOMPARE(all.count(u"[VERSE %1]"_s.arg(i)), 1);
+        for (int j = 1; j <= 6; ++j)
+            QVERIFY(all.join(u'\n').contains(u"line %1 of part %2 "_s.arg(j).arg(i)));
+        at = label + 1;
+    }
+    QCOMPARE(all.first(), u"Long Road"_s);
+    QCOMPARE(all.last(), u"Written on the way back."_s);
+    // A label never ends a page.
+    for (const QStringList &page : texts)
+        QVERIFY(!page.last().startsWith(u'['));
+
+    // Each page draws something and the last page differs from the first.
+    const QImage first = TestPrintService::render(job, 1.0, 0);
+    const QImage last = TestPrintService::render(job, 1.0, pages - 1);
+    QVERIFY(first != last);
+    QImage blank(first.size(), first.format());
+    blank.fill(Qt::white);
+    QVERIFY(last != blank);
+}
+
+void TestSongActions::shortSongIsOnePage()
+{
+    Song bare;
+    const QList<QStringList> texts = SongPrintView(bare).pageTexts(SongPrintView::letterArea());
+    QCOMPARE(texts.size(), 1);
+    QCOMPARE(texts[0], (QStringList{u"Untitled"_s, QString()}));
+
+    Song meta;
+    meta.title = u""_s;
+    meta.bpm = 120;
+    meta.key = u"C"_s;
+    meta.notes = u""_s;
+    meta.structure = QList<SongSection>{{u"pre_chorus_two"_s, u"a\\nb\nc"_s}};
+    QCOMPARE(SongPrintView(meta).pageTexts(SongPrintView::letterArea()),
+             (QList<QStringList>{{QString(), u"120 BPM Key: C"_s, u"[PRE CHORUS TWO]"_s, u"a"_s, u"b"_s, u"c"_s}}));
+}
+
+void TestSongActions::pdfExport()
+{
+    TestSeams seams;
+    TestKit::FakeBackend backend;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"song.pdf"_s);
+    seams.fileDialogs().nextAnswers = {path, QString()};
+    SongActionsView view(longSong(12), &backend);
+    menuRow(view, u"exportPdf"_s)->trigger();
+    QCOMPARE(seams.fileDialogs().requests[0].suggestedName, u"Long Road.pdf"_s);
+    QCOMPARE(view.exportMessage().value_or(QString()), u"Exported!"_s);
+    const int pages = pdfPages(path);
+    QCOMPARE(pages, SongPrintView(longSong(12)).pageCount(SongPrintView::letterArea()));
+    QVERIFY(pages > 1);
+    QVERIFY(backend.calls.isEmpty());
+
+    // Cancelled: no file, nothing shown.
+    QTRY_VERIFY_WITH_TIMEOUT(!view.isExporting(), SongActionsView::exportMessageMs + 1000);
+    QFile::remove(path);
+    view.exportPDF();
+    QVERIFY(!QFile::exists(path));
+    QVERIFY(!view.exportMessage());
+    QVERIFY(!view.refineError());
+}
+
+void TestSongActions::printSongCommand()
+{
+    TestSeams seams;
+    TestKit::FakeBackend backend;
+    QVERIFY(!PrintAvailability::instance()->songShown());
+    {
+        SongActionsView view(rainSong(), &backend);
+        view.show();
+        view.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+        QVERIFY(PrintAvailability::instance()->songShown());
+        AppEvents::postPrintSong();
+        QCOMPARE(seams.printService().jobs.size(), 1);
+        QCOMPARE(seams.printService().jobs[0].documentName, u"Rain"_s);
+
+        // A bar that is not shown does not answer.
+        view.hide();
+        QVERIFY(!PrintAvailability::instance()->songShown());
+        AppEvents::postPrintSong();
+        QCOMPARE(seams.printService().jobs.size(), 1);
+        view.show();
+        QVERIFY(PrintAvailability::instance()->songShown());
+    }
+    QVERIFY(!PrintAvailability::instance()->songShown());
+}
+
+TESTKIT_GUI_MAIN(TestSongActions)
+#include "tst_song_actions.moc"
