@@ -1,5 +1,6 @@
 #include "ExploreView.h"
 
+#include "song/SongActionsView.h"
 #include "song/SongView.h"
 
 #include "ExploreControls.h"
@@ -305,6 +306,8 @@ QWidget *ExploreView::buildResultPane()
 
     m_songView = new SongView(Song(), m_backend, [this](const Song &changed) { m_songView->setSong(changed); });
     layout->addWidget(m_songView, 1);
+    m_songActions = new SongActionsView(Song(), m_backend);
+    layout->addWidget(m_songActions);
 
     auto *divider = new QFrame;
     divider->setFrameShape(QFrame::HLine);
@@ -444,7 +447,9 @@ void ExploreView::refreshProgress()
 
 void ExploreView::showSong()
 {
-    if (const auto &song = m_model->song())
+    if (const auto &song = m_model->song()) {
         m_songView->setSong(*song);
+        m_songActions->setSong(*song);
+    }
     refresh();
 }

@@ -13,6 +13,7 @@
 class BackendViewModel;
 class ContactResolver;
 class ExploreControls;
+class SongActionsView;
 class SongView;
 class InfoBanner;
 class PayloadBinding;
@@ -95,6 +96,7 @@ private:
     QWidget *m_resultPane = nullptr;
     QWidget *m_badgeRow = nullptr;
     SongView *m_songView = nullptr;
+    SongActionsView *m_songActions = nullptr;
     QWidget *m_placeholder = nullptr;
     class SymbolView *m_placeholderSymbol = nullptr;
     QLabel *m_placeholderText = nullptr;

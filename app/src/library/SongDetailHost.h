@@ -6,6 +6,7 @@
 #include <QWidget>
 
 class BackendViewModel;
+class SongActionsView;
 class SongView;
 
 // The song screen in the library's detail pane. setSong() shows a song; songUpdated()
@@ -28,4 +29,5 @@ private:
     QPointer<BackendViewModel> m_backend;
     std::optional<Song> m_song;
     SongView *m_view = nullptr;
+    SongActionsView *m_actions = nullptr;
 };
