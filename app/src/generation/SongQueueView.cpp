@@ -1,14 +1,576 @@
 #include "SongQueueView.h"
 
+#include "SongFinishedRow.h"
+#include "SongPendingRow.h"
 #include "bridge/BackendViewModel.h"
+#include "bridge/records/BackendStatus.h"
+#include "bridge/records/StrategyInfo.h"
 #include "generation/core/SongGenerationQueue.h"
-#include "shell/ScreenPlaceholder.h"
+#include "generation/core/SongQueueRowsModel.h"
+#include "ui/Color.h"
+#include "ui/EmptyStateView.h"
+#include "ui/FlowLayout.h"
+#include "ui/Icons.h"
+#include "ui/InfoBanner.h"
+#include "ui/ProgressSpinner.h"
+#include "ui/SymbolView.h"
+#include "ui/TagChip.h"
+#include "ui/TextStyles.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListView>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QShowEvent>
+#include <QSlider>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QStandardItemModel>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+const QColor blue(0x00, 0x7A, 0xFF);
+constexpr int strategyNameRole = Qt::UserRole + 1;
+
+// Whole number of a value, 0 for one that is not finite.
+int wholePart(double value)
+{
+    if (!std::isfinite(value))
+        return 0;
+    return int(std::trunc(qBound(-1e9, value, 1e9)));
+}
+
+QPushButton *makeButton(const QString &text, const QString &name, const QString &hint, QWidget *parent)
+{
+    auto *button = new QPushButton(text, parent);
+    button->setAccessibleName(name);
+    button->setAccessibleDescription(hint);
+    return button;
+}
+
+QVBoxLayout *boxLayout(QGroupBox *box, int spacing)
+{
+    auto *layout = new QVBoxLayout(box);
+    layout->setSpacing(spacing);
+    return layout;
+}
+
+QLabel *styledLabel(const QString &text, TextStyle style, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    TextStyles::apply(label, style);
+    return label;
+}
+
+} // namespace
 
 SongQueueView::SongQueueView(BackendViewModel *backend, SongGenerationQueue *songQueue, QWidget *parent)
     : QWidget(parent), m_backend(backend), m_songQueue(songQueue)
 {
     setObjectName(u"SongQueueView"_s);
-    ScreenPlaceholder::fill(this, u"Queue"_s);
+    setWindowTitle(u"Song Queue"_s);
+    m_pendingRows = new SongQueueRowsModel(songQueue, SongQueueRowsModel::Kind::pending, this);
+    m_finishedRows = new SongQueueRowsModel(songQueue, SongQueueRowsModel::Kind::finished, this);
+
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *split = new QSplitter(Qt::Horizontal, this);
+    split->setChildrenCollapsible(false);
+    layout->addWidget(split);
+
+    auto *scroll = new QScrollArea(split);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    scroll->setMinimumWidth(320);
+    scroll->setMaximumWidth(500);
+    scroll->setWidget(buildLeftPane());
+    split->addWidget(scroll);
+    split->addWidget(buildDetailPane());
+    split->setStretchFactor(1, 1);
+    split->setSizes({380, 600});
+
+    if (m_backend) {
+        connect(m_backend, &BackendViewModel::availableStrategiesChanged, this, &SongQueueView::rebuildStrategies);
+        connect(m_backend, &BackendViewModel::isConnectedChanged, this, &SongQueueView::refresh);
+        connect(m_backend, &BackendViewModel::statusChanged, this, &SongQueueView::refresh);
+    }
+    if (m_songQueue) {
+        connect(m_songQueue, &SongGenerationQueue::jobsChanged, this, &SongQueueView::refresh);
+        connect(m_songQueue, &SongGenerationQueue::isProcessingChanged, this, &SongQueueView::refresh);
+        connect(m_songQueue, &SongGenerationQueue::continuousModeChanged, this, &SongQueueView::refresh);
+        connect(m_songQueue, &SongGenerationQueue::genreFilterChanged, this, &SongQueueView::refresh);
+        connect(m_songQueue, &SongGenerationQueue::delayBetweenSongsChanged, this, &SongQueueView::refreshDelay);
+    }
+    rebuildStrategies();
+    refreshDelay();
+    refresh();
+}
+
+QWidget *SongQueueView::buildLeftPane()
+{
+    auto *pane = new QWidget;
+    auto *column = new QVBoxLayout(pane);
+    column->setSpacing(16);
+
+    // Add Songs
+    auto *addBox = new QGroupBox(u"Add Songs"_s, pane);
+    auto *addLayout = boxLayout(addBox, 10);
+    auto *strategyRow = new QHBoxLayout;
+    auto *strategyLabel = new QLabel(u"Strategy"_s, addBox);
+    m_strategyPicker = new QComboBox(addBox);
+    m_strategyPicker->setAccessibleName(u"Generation strategy"_s);
+    m_strategyPicker->setAccessibleDescription(u"Choose a strategy for song generation"_s);
+    strategyLabel->setBuddy(m_strategyPicker);
+    strategyRow->addWidget(strategyLabel);
+    strategyRow->addWidget(m_strategyPicker, 1);
+    addLayout->addLayout(strategyRow);
+    connect(m_strategyPicker, &QComboBox::activated, this,
+            [this](int row) { setSelectedStrategy(m_strategyPicker->itemData(row, strategyNameRole).toString()); });
+    m_graphBanner = new InfoBanner(
+        u"brain"_s, u"This strategy requires the knowledge graph. Run 'Analyze & Build Graph' in Settings first."_s,
+        addBox);
+    addLayout->addWidget(m_graphBanner);
+    auto *addRow = new QHBoxLayout;
+    addRow->setSpacing(8);
+    auto *addOne = makeButton(u"Add 1"_s, u"Add 1 song"_s, u"Add one song to the generation queue"_s, addBox);
+    auto *addFive = makeButton(u"Add 5"_s, u"Add 5 songs"_s, u"Add five songs to the generation queue"_s, addBox);
+    auto *addMixed = makeButton(u"Add 10 Mixed"_s, u"Add 10 mixed songs"_s,
+                                u"Add ten songs with random strategies to the queue"_s, addBox);
+    connect(addOne, &QPushButton::clicked, this, [this] { addSongs(1); });
+    connect(addFive, &QPushButton::clicked, this, [this] { addSongs(5); });
+    connect(addMixed, &QPushButton::clicked, this, [this] {
+        if (m_songQueue && m_backend)
+            m_songQueue->enqueueRandomBatch(10, m_backend->availableStrategies());
+    });
+    addRow->addWidget(addOne);
+    addRow->addWidget(addFive);
+    addRow->addWidget(addMixed);
+    addRow->addStretch();
+    addLayout->addLayout(addRow);
+    column->addWidget(addBox);
+
+    // Controls
+    auto *controlsBox = new QGroupBox(u"Controls"_s, pane);
+    auto *controls = boxLayout(controlsBox, 10);
+    auto *buttonRow = new QHBoxLayout;
+    m_startButton =
+        makeButton(u"Start Queue"_s, u"Start Queue"_s, u"Begin processing songs in the queue"_s, controlsBox);
+    m_startButton->setIcon(Icons::icon(u"play.fill"_s));
+    m_startButton->setDefault(true);
+    m_stopButton =
+        makeButton(u"Stop Queue"_s, u"Stop Queue"_s, u"Stop processing the song generation queue"_s, controlsBox);
+    m_stopButton->setIcon(Icons::icon(u"stop.fill"_s, Qt::white));
+    m_stopButton->setStyleSheet(
+        u"QPushButton { background: %1; color: white; border-radius: 5px; padding: 4px 12px; }"_s.arg(
+            Color::red().name()));
+    connect(m_startButton, &QPushButton::clicked, this, [this] {
+        if (m_songQueue)
+            m_songQueue->startProcessing(m_backend);
+    });
+    connect(m_stopButton, &QPushButton::clicked, this, [this] {
+        if (m_songQueue)
+            m_songQueue->stopProcessing();
+    });
+    buttonRow->addWidget(m_startButton);
+    buttonRow->addWidget(m_stopButton);
+    buttonRow->addStretch();
+    controls->addLayout(buttonRow);
+    m_continuous = new QCheckBox(u"Continuous Mode"_s, controlsBox);
+    m_continuous->setIcon(Icons::icon(u"infinity"_s));
+    m_continuous->setToolTip(u"Keep generating songs until stopped"_s);
+    m_continuous->setAccessibleName(u"Continuous Mode"_s);
+    m_continuous->setAccessibleDescription(u"When enabled, keeps generating songs until manually stopped"_s);
+    connect(m_continuous, &QCheckBox::toggled, this, [this](bool on) {
+        if (m_songQueue)
+            m_songQueue->setContinuousMode(on);
+    });
+    controls->addWidget(m_continuous);
+    m_delayRow = new QWidget(controlsBox);
+    auto *delayLayout = new QHBoxLayout(m_delayRow);
+    delayLayout->setContentsMargins(0, 0, 0, 0);
+    auto *delayLabel = new QLabel(u"Delay"_s, m_delayRow);
+    m_delaySlider = new QSlider(Qt::Horizontal, m_delayRow);
+    m_delaySlider->setRange(1, 30);
+    m_delaySlider->setSingleStep(1);
+    m_delaySlider->setPageStep(1);
+    m_delaySlider->setAccessibleName(u"Delay between songs"_s);
+    m_delaySlider->setAccessibleDescription(u"Set the pause between generating songs"_s);
+    delayLabel->setBuddy(m_delaySlider);
+    m_delayText = new QLabel(m_delayRow);
+    QFont digits = TextStyles::font(TextStyle::Caption);
+    digits.setStyleHint(QFont::Monospace);
+    m_delayText->setFont(digits);
+    m_delayText->setFixedWidth(30);
+    m_delayText->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    delayLayout->addWidget(delayLabel);
+    delayLayout->addWidget(m_delaySlider, 1);
+    delayLayout->addWidget(m_delayText);
+    connect(m_delaySlider, &QSlider::valueChanged, this, [this](int value) {
+        m_delayText->setText(QString::number(value) + u"s"_s);
+        if (m_songQueue && m_songQueue->delayBetweenSongs() != value)
+            m_songQueue->setDelayBetweenSongs(value);
+    });
+    controls->addWidget(m_delayRow);
+    column->addWidget(controlsBox);
+
+    // Filter by Genre
+    m_genreBox = new QGroupBox(u"Filter by Genre"_s, pane);
+    m_genreFlow = new FlowLayout(m_genreBox, 6);
+    column->addWidget(m_genreBox);
+
+    // Generating
+    m_generatingBox = new QGroupBox(u"Generating"_s, pane);
+    auto *generating = boxLayout(m_generatingBox, 10);
+    auto *activeRow = new QHBoxLayout;
+    activeRow->addWidget(new SymbolView(u"music.note"_s, 16, blue, m_generatingBox));
+    auto *activeText = new QVBoxLayout;
+    activeText->setSpacing(2);
+    m_activeLabel = styledLabel(QString(), TextStyle::Subheadline, m_generatingBox);
+    QFont semibold = m_activeLabel->font();
+    semibold.setWeight(QFont::DemiBold);
+    m_activeLabel->setFont(semibold);
+    m_activeMessage = styledLabel(QString(), TextStyle::Caption, m_generatingBox);
+    TextStyles::apply(m_activeMessage, TextStyle::Caption, TextForeground::Secondary);
+    activeText->addWidget(m_activeLabel);
+    activeText->addWidget(m_activeMessage);
+    activeRow->addLayout(activeText, 1);
+    m_activePercent = styledLabel(QString(), TextStyle::Title3, m_generatingBox);
+    QFont percentFont = m_activePercent->font();
+    percentFont.setWeight(QFont::DemiBold);
+    m_activePercent->setFont(percentFont);
+    TextStyles::setTextColor(m_activePercent, blue);
+    activeRow->addWidget(m_activePercent);
+    auto *cancel = new QToolButton(m_generatingBox);
+    cancel->setObjectName(u"cancelActiveJob"_s);
+    cancel->setAutoRaise(true);
+    cancel->setIcon(Icons::icon(u"xmark.circle.fill"_s, Color::withOpacity(Color::red(), 0.7)));
+    connect(cancel, &QToolButton::clicked, this, [this] {
+        if (m_songQueue)
+            m_songQueue->stopProcessing();
+    });
+    activeRow->addWidget(cancel);
+    generating->addLayout(activeRow);
+    m_activeProgress = new QProgressBar(m_generatingBox);
+    m_activeProgress->setRange(0, 1000);
+    m_activeProgress->setTextVisible(false);
+    generating->addWidget(m_activeProgress);
+    column->addWidget(m_generatingBox);
+
+    // Pending
+    m_pendingBox = new QGroupBox(pane);
+    auto *pending = boxLayout(m_pendingBox, 4);
+    m_pendingList = new QListView(m_pendingBox);
+    m_pendingList->setObjectName(u"pendingJobs"_s);
+    m_pendingList->setAccessibleName(u"Pending"_s);
+    m_pendingList->setModel(m_pendingRows);
+    m_pendingList->setUniformItemSizes(true);
+    auto *pendingRow = new SongPendingRow(m_pendingList);
+    m_pendingList->setItemDelegate(pendingRow);
+    m_pendingList->setMouseTracking(true);
+    m_pendingList->viewport()->setAttribute(Qt::WA_Hover);
+    connect(pendingRow, &SongPendingRow::removeRequested, this, [this](const QUuid &id) {
+        if (m_songQueue)
+            m_songQueue->removeJob(id);
+    });
+    pending->addWidget(m_pendingList);
+    column->addWidget(m_pendingBox);
+
+    // Completed
+    m_finishedBox = new QGroupBox(pane);
+    auto *finished = boxLayout(m_finishedBox, 4);
+    auto *finishedHeader = new QHBoxLayout;
+    m_finishedTitle = new QLabel(m_finishedBox);
+    auto *clear = makeButton(u"Clear"_s, u"Clear completed"_s, u"Remove all completed songs from the queue list"_s,
+                             m_finishedBox);
+    clear->setToolTip(u"Remove completed items from list — songs are already saved to Library"_s);
+    clear->setFont(TextStyles::font(TextStyle::Caption));
+    connect(clear, &QPushButton::clicked, this, [this] {
+        if (m_songQueue)
+            m_songQueue->clearFinished();
+    });
+    finishedHeader->addWidget(m_finishedTitle);
+    finishedHeader->addStretch();
+    finishedHeader->addWidget(clear);
+    finished->addLayout(finishedHeader);
+    m_finishedList = new QListView(m_finishedBox);
+    m_finishedList->setObjectName(u"finishedJobs"_s);
+    m_finishedList->setAccessibleName(u"Completed"_s);
+    m_finishedList->setModel(m_finishedRows);
+    m_finishedList->setItemDelegate(new SongFinishedRow(m_finishedList));
+    finished->addWidget(m_finishedList);
+    column->addWidget(m_finishedBox);
+
+    for (QListView *list : {m_pendingList, m_finishedList}) {
+        list->setFrameShape(QFrame::NoFrame);
+        list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        list->setSelectionMode(QAbstractItemView::NoSelection);
+        list->setFocusPolicy(Qt::NoFocus);
+        list->viewport()->setAutoFillBackground(false);
+        list->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+            connect(list->model(), signal, this, [this, list] { fitList(list); });
+        connect(list->model(), &QAbstractItemModel::modelReset, this, [this, list] { fitList(list); });
+        connect(list->model(), &QAbstractItemModel::dataChanged, this, [this, list] { fitList(list); });
+        fitList(list);
+    }
+
+    m_emptyState = new EmptyStateView(u"music.note.list"_s, u"No songs in queue"_s,
+                                      u"Add songs above to start batch generation"_s, pane);
+    column->addWidget(m_emptyState);
+    column->addStretch();
+    return pane;
+}
+
+QWidget *SongQueueView::buildDetailPane()
+{
+    m_detail = new QStackedWidget;
+    auto *idle = new QWidget(m_detail);
+    idle->setObjectName(u"idleDetail"_s);
+    auto *idleLayout = new QVBoxLayout(idle);
+    idleLayout->addStretch();
+    const QColor tertiary = TextStyles::foreground(TextForeground::Tertiary, palette());
+    idleLayout->addWidget(new SymbolView(u"music.quarternote.3"_s, 40, tertiary, idle), 0, Qt::AlignHCenter);
+    auto *idleText = new QLabel(u"Queue songs and hit Start"_s, idle);
+    TextStyles::setTextColor(idleText, tertiary);
+    idleLayout->addWidget(idleText, 0, Qt::AlignHCenter);
+    idleLayout->addStretch();
+    m_detail->addWidget(idle);
+
+    auto *active = new QWidget(m_detail);
+    active->setObjectName(u"activeDetail"_s);
+    auto *activeLayout = new QVBoxLayout(active);
+    activeLayout->setSpacing(16);
+    activeLayout->addStretch();
+    activeLayout->addWidget(new ProgressSpinner(ProgressSpinner::Size::large, active), 0, Qt::AlignHCenter);
+    m_detailLabel = styledLabel(QString(), TextStyle::Title2, active);
+    activeLayout->addWidget(m_detailLabel, 0, Qt::AlignHCenter);
+    m_detailMessage = styledLabel(QString(), TextStyle::Callout, active);
+    TextStyles::apply(m_detailMessage, TextStyle::Callout, TextForeground::Secondary);
+    activeLayout->addWidget(m_detailMessage, 0, Qt::AlignHCenter);
+    m_detailProgress = new QProgressBar(active);
+    m_detailProgress->setRange(0, 1000);
+    m_detailProgress->setTextVisible(false);
+    m_detailProgress->setFixedWidth(200);
+    activeLayout->addWidget(m_detailProgress, 0, Qt::AlignHCenter);
+    m_detailContinuous = styledLabel(u"Continuous mode active"_s, TextStyle::Caption, active);
+    TextStyles::setTextColor(m_detailContinuous, blue);
+    activeLayout->addWidget(m_detailContinuous, 0, Qt::AlignHCenter);
+    activeLayout->addStretch();
+    m_detail->addWidget(active);
+    return m_detail;
+}
+
+QString SongQueueView::selectedStrategy() const
+{
+    return m_selectedStrategy;
+}
+
+void SongQueueView::setSelectedStrategy(const QString &name)
+{
+    m_selectedStrategy = name;
+    refreshSelection();
+}
+
+void SongQueueView::addSongs(int count)
+{
+    if (!m_songQueue || !m_backend)
+        return;
+    const QList<StrategyInfo> &strategies = m_backend->availableStrategies();
+    if (m_selectedStrategy.isEmpty()) {
+        m_songQueue->enqueueRandomBatch(count, strategies);
+        return;
+    }
+    const auto found = std::find_if(strategies.cbegin(), strategies.cend(),
+                                    [this](const StrategyInfo &s) { return s.name == m_selectedStrategy; });
+    if (found == strategies.cend())
+        return;
+    QMap<QString, QString> parameters;
+    if (found->contentType == u"article"_s)
+        parameters.insert(u"content_type"_s, u"article"_s);
+    for (int i = 0; i < count; ++i)
+        m_songQueue->enqueue(found->name, found->label, parameters);
+}
+
+void SongQueueView::rebuildStrategies()
+{
+    const QList<StrategyInfo> strategies = m_backend ? m_backend->availableStrategies() : QList<StrategyInfo>();
+    auto *items = new QStandardItemModel(m_strategyPicker);
+    auto addItem = [items](const QString &text, const QString &name) {
+        auto *item = new QStandardItem(text);
+        item->setData(name, strategyNameRole);
+        items->appendRow(item);
+    };
+    auto addHeader = [items](const QString &text) {
+        auto *item = new QStandardItem(text);
+        QFont font = item->font();
+        font.setBold(true);
+        item->setFont(font);
+        item->setFlags(Qt::NoItemFlags);
+        items->appendRow(item);
+    };
+    addItem(u"Random"_s, QString());
+    QList<StrategyInfo> conversations;
+    QList<StrategyInfo> articles;
+    for (const StrategyInfo &strategy : strategies)
+        (strategy.contentType == u"article"_s ? articles : conversations).append(strategy);
+    if (!conversations.isEmpty()) {
+        addHeader(u"Conversations"_s);
+        for (const StrategyInfo &strategy : std::as_const(conversations))
+            addItem(strategy.available ? strategy.label : strategy.label + u" (needs graph)"_s, strategy.name);
+    }
+    if (!articles.isEmpty()) {
+        addHeader(u"Articles"_s);
+        for (const StrategyInfo &strategy : std::as_const(articles))
+            addItem(strategy.label, strategy.name);
+    }
+    m_strategyPicker->setModel(items); // deletes the previous list (its child)
+    refreshSelection();
+}
+
+void SongQueueView::refreshSelection()
+{
+    const QList<StrategyInfo> strategies = m_backend ? m_backend->availableStrategies() : QList<StrategyInfo>();
+    const auto *items = m_strategyPicker->model();
+    int current = 0;
+    for (int row = 0; row < items->rowCount(); ++row) {
+        const QModelIndex index = items->index(row, 0);
+        if (index.flags().testFlag(Qt::ItemIsSelectable)
+            && index.data(strategyNameRole).toString() == m_selectedStrategy)
+            current = row;
+    }
+    m_strategyPicker->setCurrentIndex(current);
+
+    const auto selected = std::find_if(strategies.cbegin(), strategies.cend(),
+                                       [this](const StrategyInfo &s) { return s.name == m_selectedStrategy; });
+    m_graphBanner->setVisible(!m_selectedStrategy.isEmpty() && selected != strategies.cend() && !selected->available);
+}
+
+void SongQueueView::rebuildGenres()
+{
+    const QStringList genres = m_songQueue ? m_songQueue->availableGenres() : QStringList();
+    if (genres != m_genres || m_genreChips.isEmpty()) {
+        m_genres = genres;
+        qDeleteAll(m_genreChips);
+        m_genreChips.clear();
+        auto addChip = [this](const QString &text, const std::optional<QString> &genre) {
+            auto *chip = new TagChip(text, m_genreBox);
+            chip->setFont(TextStyles::font(TextStyle::Caption));
+            chip->setTint(Color::platformAccent(palette()));
+            connect(chip, &TagChip::clicked, this, [this, genre] {
+                if (m_songQueue)
+                    m_songQueue->setGenreFilter(genre);
+            });
+            m_genreFlow->addWidget(chip);
+            chip->show();
+            m_genreChips.append(chip);
+        };
+        addChip(u"All"_s, std::nullopt);
+        for (const QString &genre : std::as_const(m_genres))
+            addChip(SongQueueRowsModel::titleCased(genre), genre);
+    }
+    const std::optional<QString> filter = m_songQueue ? m_songQueue->genreFilter() : std::nullopt;
+    for (int i = 0; i < m_genreChips.size(); ++i)
+        m_genreChips[i]->setSelected(i == 0 ? !filter.has_value() : filter == m_genres.value(i - 1));
+    m_genreBox->setVisible(!m_genres.isEmpty());
+}
+
+void SongQueueView::refreshDelay()
+{
+    if (!m_songQueue)
+        return;
+    const QSignalBlocker block(m_delaySlider);
+    const int seconds = qBound(1, wholePart(m_songQueue->delayBetweenSongs()), 30);
+    m_delaySlider->setValue(seconds);
+    m_delayText->setText(QString::number(seconds) + u"s"_s);
+}
+
+void SongQueueView::fitList(QListView *list)
+{
+    // The rows of one list take their full height; the pane scrolls.
+    int height = 0;
+    const int rows = list->model()->rowCount();
+    if (list->uniformItemSizes())
+        height = rows > 0 ? rows * list->sizeHintForRow(0) : 0;
+    else
+        for (int row = 0; row < rows; ++row)
+            height += list->sizeHintForRow(row);
+    list->setFixedHeight(height);
+}
+
+void SongQueueView::refresh()
+{
+    SongGenerationQueue *queue = m_songQueue;
+    const bool processing = queue && queue->isProcessing();
+    const bool continuous = queue && queue->continuousMode();
+    const bool connected = m_backend && m_backend->isConnected();
+    const bool hasData = m_backend && m_backend->status() && m_backend->status()->hasData;
+    const bool startAllowed = queue && !queue->pendingJobs().isEmpty() && connected && hasData;
+
+    m_startButton->setVisible(!processing);
+    m_startButton->setEnabled(startAllowed);
+    m_stopButton->setVisible(processing);
+    {
+        const QSignalBlocker block(m_continuous);
+        m_continuous->setChecked(continuous);
+    }
+    m_delayRow->setVisible(continuous);
+
+    rebuildGenres();
+
+    const std::optional<SongGenerationJob> active = queue ? queue->activeJob() : std::nullopt;
+    m_generatingBox->setVisible(active.has_value());
+    m_detail->setCurrentIndex(active ? 1 : 0);
+    if (active) {
+        const double progress = active->status.progress();
+        const int permille = std::isfinite(progress) ? int(qBound(0.0, progress, 1.0) * 1000) : 0;
+        m_activeLabel->setText(active->strategyLabel);
+        m_activeMessage->setText(active->progressMessage);
+        m_activeMessage->setVisible(!active->progressMessage.isEmpty());
+        m_activePercent->setText(QString::number(wholePart(progress * 100)) + u"%"_s);
+        m_activeProgress->setValue(permille);
+        m_detailLabel->setText(active->strategyLabel);
+        m_detailMessage->setText(active->progressMessage);
+        m_detailMessage->setVisible(!active->progressMessage.isEmpty());
+        m_detailProgress->setValue(permille);
+    }
+    m_detailContinuous->setVisible(continuous);
+
+    const int pendingCount = m_pendingRows->rowCount();
+    m_pendingBox->setTitle(u"Pending ("_s + QString::number(pendingCount) + u")"_s);
+    m_pendingBox->setVisible(pendingCount > 0);
+    const int finishedCount = m_finishedRows->rowCount();
+    m_finishedTitle->setText(u"Completed ("_s + QString::number(finishedCount) + u")"_s);
+    m_finishedBox->setVisible(finishedCount > 0);
+    m_emptyState->setVisible(!queue || queue->jobs().isEmpty());
+}
+
+void SongQueueView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!event->spontaneous() && m_backend && m_backend->availableStrategies().isEmpty())
+        loadStrategies();
+}
+
+QCoro::Task<> SongQueueView::loadStrategies()
+{
+    QPointer<BackendViewModel> backend = m_backend;
+    try {
+        auto request = backend->listStrategies();
+        co_await request;
+    } catch (...) {
+        // listStrategies logs its own failures
+    }
 }

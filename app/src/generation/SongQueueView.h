@@ -1,13 +1,31 @@
 #pragma once
 
+#include <QCoro/QCoroTask>
+
 #include <QPointer>
 #include <QWidget>
 
 class BackendViewModel;
+class EmptyStateView;
+class FlowLayout;
+class InfoBanner;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QListView;
+class QProgressBar;
+class QPushButton;
+class QSlider;
+class QStackedWidget;
+class QToolButton;
 class SongGenerationQueue;
+class SongQueueRowsModel;
+class TagChip;
 
-// The batch song-generation queue screen. Takes the backend and the song queue; it takes
-// no payload.
+// The batch song-generation queue screen: strategy picker and Add buttons, Start/Stop,
+// continuous mode and its delay, the genre chips, the running job, and the pending and
+// finished jobs as painted lists. Every action is a call on the queue.
 class SongQueueView : public QWidget
 {
     Q_OBJECT
@@ -15,7 +33,64 @@ class SongQueueView : public QWidget
 public:
     SongQueueView(BackendViewModel *backend, SongGenerationQueue *songQueue, QWidget *parent = nullptr);
 
+    // Name of the chosen strategy; empty for Random.
+    QString selectedStrategy() const;
+    void setSelectedStrategy(const QString &name);
+    // Adds `count` jobs of the chosen strategy (random ones for Random).
+    void addSongs(int count);
+
+    QListView *pendingList() const { return m_pendingList; }
+    QListView *finishedList() const { return m_finishedList; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
+    QWidget *buildLeftPane();
+    QWidget *buildDetailPane();
+    void rebuildStrategies();
+    // The picker's current row and the graph banner for the chosen name.
+    void refreshSelection();
+    void rebuildGenres();
+    void refresh();
+    void refreshDelay();
+    void fitList(QListView *list);
+    QCoro::Task<> loadStrategies();
+
     QPointer<BackendViewModel> m_backend;
     QPointer<SongGenerationQueue> m_songQueue;
+    QString m_selectedStrategy;
+
+    SongQueueRowsModel *m_pendingRows = nullptr;
+    SongQueueRowsModel *m_finishedRows = nullptr;
+
+    QComboBox *m_strategyPicker = nullptr;
+    InfoBanner *m_graphBanner = nullptr;
+    QPushButton *m_startButton = nullptr;
+    QPushButton *m_stopButton = nullptr;
+    QCheckBox *m_continuous = nullptr;
+    QWidget *m_delayRow = nullptr;
+    QSlider *m_delaySlider = nullptr;
+    QLabel *m_delayText = nullptr;
+    QGroupBox *m_genreBox = nullptr;
+    FlowLayout *m_genreFlow = nullptr;
+    QStringList m_genres;
+    QList<TagChip *> m_genreChips;
+    QGroupBox *m_generatingBox = nullptr;
+    QLabel *m_activeLabel = nullptr;
+    QLabel *m_activeMessage = nullptr;
+    QLabel *m_activePercent = nullptr;
+    QProgressBar *m_activeProgress = nullptr;
+    QGroupBox *m_pendingBox = nullptr;
+    QListView *m_pendingList = nullptr;
+    QGroupBox *m_finishedBox = nullptr;
+    QLabel *m_finishedTitle = nullptr;
+    QListView *m_finishedList = nullptr;
+    EmptyStateView *m_emptyState = nullptr;
+
+    QStackedWidget *m_detail = nullptr;
+    QLabel *m_detailLabel = nullptr;
+    QLabel *m_detailMessage = nullptr;
+    QProgressBar *m_detailProgress = nullptr;
+    QLabel *m_detailContinuous = nullptr;
 };

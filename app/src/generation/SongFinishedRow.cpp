@@ -1,0 +1,121 @@
+#include "SongFinishedRow.h"
+
+#include "generation/core/SongQueueRowsModel.h"
+#include "ui/Color.h"
+#include "ui/Icons.h"
+#include "ui/TextStyles.h"
+
+#include <QPainter>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const SongGenerationJob *jobOf(const QModelIndex &index)
+{
+    const auto *rows = qobject_cast<const SongQueueRowsModel *>(index.model());
+    return rows ? rows->jobAt(index.row()) : nullptr;
+}
+
+bool showsTitle(const SongGenerationJob &job)
+{
+    return job.status.statusCase() == SongJobStatus::Case::completed && job.songTitle.has_value();
+}
+
+QFont titleFont()
+{
+    QFont font = TextStyles::font(TextStyle::Caption);
+    font.setWeight(QFont::Medium);
+    return font;
+}
+
+} // namespace
+
+QSize SongFinishedRow::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const SongGenerationJob *job = jobOf(index);
+    int height = QFontMetrics(TextStyles::font(TextStyle::Caption2)).height();
+    if (job && showsTitle(*job))
+        height += 1 + QFontMetrics(titleFont()).height();
+    height = qMax(height, QFontMetrics(TextStyles::font(TextStyle::Caption)).height());
+    return QSize(option.rect.width() > 0 ? option.rect.width() : 200, height + 4);
+}
+
+void SongFinishedRow::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const SongGenerationJob *job = jobOf(index);
+    if (!job)
+        return;
+    const QPalette &palette = option.palette;
+    const QColor secondary = TextStyles::foreground(TextForeground::Secondary, palette);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    const QRect rect = option.rect.adjusted(6, 2, -6, -2);
+    int x = rect.left();
+
+    QString symbol;
+    QColor tint;
+    switch (job->status.statusCase()) {
+    case SongJobStatus::Case::failed:
+        symbol = u"exclamationmark.triangle.fill"_s;
+        tint = Color::red();
+        break;
+    case SongJobStatus::Case::completed:
+        symbol = u"checkmark.circle.fill"_s;
+        tint = Color::green();
+        break;
+    case SongJobStatus::Case::cancelled:
+        symbol = u"slash.circle"_s;
+        tint = Color::orange();
+        break;
+    default:
+        break;
+    }
+    if (!symbol.isEmpty()) {
+        const int side = QFontMetrics(TextStyles::font(TextStyle::Caption)).height();
+        Icons::paint(painter, QRectF(x, rect.center().y() - side / 2.0, side, side), symbol, tint);
+        x += side + 8;
+    }
+
+    const QFont caption2 = TextStyles::font(TextStyle::Caption2);
+    const QFontMetrics caption2Metrics(caption2);
+    QString trailing;
+    QColor trailingColor;
+    if (job->status.statusCase() == SongJobStatus::Case::failed) {
+        trailing = job->status.message().simplified();
+        trailingColor = Color::red();
+    } else if (job->status.statusCase() == SongJobStatus::Case::cancelled) {
+        trailing = u"Cancelled"_s;
+        trailingColor = Color::orange();
+    }
+    const int room = rect.right() - x;
+    int trailingWidth = 0;
+    if (!trailing.isEmpty()) {
+        trailingWidth = qMin(caption2Metrics.horizontalAdvance(trailing), room / 2);
+        painter->setFont(caption2);
+        painter->setPen(trailingColor);
+        painter->drawText(QRect(rect.right() - trailingWidth, rect.top(), trailingWidth, rect.height()),
+                          Qt::AlignVCenter | Qt::AlignRight,
+                          caption2Metrics.elidedText(trailing, Qt::ElideRight, trailingWidth));
+    }
+
+    const int textWidth = qMax(0, room - (trailingWidth > 0 ? trailingWidth + 8 : 0));
+    int height = caption2Metrics.height();
+    const QFont title = titleFont();
+    const QFontMetrics titleMetrics(title);
+    if (showsTitle(*job))
+        height += 1 + titleMetrics.height();
+    int y = rect.center().y() - height / 2;
+    if (showsTitle(*job)) {
+        painter->setFont(title);
+        painter->setPen(palette.color(QPalette::Text));
+        painter->drawText(QRect(x, y, textWidth, titleMetrics.height()), Qt::AlignVCenter | Qt::AlignLeft,
+                          titleMetrics.elidedText(u"\""_s + *job->songTitle + u"\""_s, Qt::ElideRight, textWidth));
+        y += titleMetrics.height() + 1;
+    }
+    painter->setFont(caption2);
+    painter->setPen(secondary);
+    painter->drawText(QRect(x, y, textWidth, caption2Metrics.height()), Qt::AlignVCenter | Qt::AlignLeft,
+                      caption2Metrics.elidedText(job->strategyLabel, Qt::ElideRight, textWidth));
+    painter->restore();
+}

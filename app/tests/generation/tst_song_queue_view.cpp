@@ -1,0 +1,495 @@
+// The Queue screen against a scripted backend: adding batches from the picker, the Start rule,
+// start and stop, continuous mode with its delay, cancel, remove, clear and the genre chips.
+
+#include "bridge/records/BackendStatus.h"
+#include "bridge/records/StrategyInfo.h"
+#include "generation/SongPendingRow.h"
+#include "generation/SongQueueView.h"
+#include "generation/core/SongGenerationQueue.h"
+#include "generation/core/SongQueueRowsModel.h"
+#include "support/FakeBackend.h"
+#include "support/TaskRunner.h"
+#include "support/WidgetFinders.h"
+#include "ui/InfoBanner.h"
+#include "ui/TagChip.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QListView>
+#include <QPushButton>
+#include <QSlider>
+#include <QStackedWidget>
+#include <QTest>
+#include <QToolButton>
+
+using namespace Qt::StringLiterals;
+using TestKit::findShownByAccessibleName;
+
+namespace {
+
+void connectWith(TestKit::FakeBackend &backend, bool hasData)
+{
+    backend.results.insert(u"status"_s,
+                           JSONValue::object({{u"chunk_count"_s, 1},
+                                              {u"graph_node_count"_s, 0},
+                                              {u"graph_edge_count"_s, 0},
+                                              {u"has_data"_s, hasData},
+                                              {u"has_graph"_s, false},
+                                              {u"provider"_s, u"local"_s}}));
+    QVERIFY(TestKit::run(backend.fetchStatus()));
+}
+
+JSONValue strategy(const QString &name, const QString &label, bool available, const QString &contentType = {})
+{
+    JSONValue entry = JSONValue::object({{u"name"_s, name},
+                                         {u"label"_s, label},
+                                         {u"description"_s, u""_s},
+                                         {u"available"_s, available},
+                                         {u"requires_graph"_s, !available}});
+    if (!contentType.isEmpty())
+        entry = JSONValue::object({{u"name"_s, name},
+                                   {u"label"_s, label},
+                                   {u"description"_s, u""_s},
+                                   {u"available"_s, available},
+                                   {u"requires_graph"_s, false},
+                                   {u"content_type"_s, contentType}});
+    return entry;
+}
+
+void publishStrategies(TestKit::FakeBackend &backend, const QList<JSONValue> &entries)
+{
+    JSONValue list = JSONValue::array();
+    for (const JSONValue &entry : entries)
+        list.append(entry);
+    backend.results.insert(u"list_strategies"_s, list);
+    QVERIFY(TestKit::run(backend.listStrategies()));
+}
+
+void publishThree(TestKit::FakeBackend &backend)
+{
+    publishStrategies(backend,
+                      {strategy(u"story"_s, u"Story"_s, true), strategy(u"graph"_s, u"Graph Walk"_s, false),
+                       strategy(u"news"_s, u"Headlines"_s, false, u"article"_s)});
+}
+
+QStringList pickerTexts(const SongQueueView &view)
+{
+    auto *picker = view.findChild<QComboBox *>();
+    QStringList texts;
+    for (int i = 0; i < picker->count(); ++i)
+        texts.append(picker->itemText(i));
+    return texts;
+}
+
+void choose(SongQueueView &view, const QString &text)
+{
+    auto *picker = view.findChild<QComboBox *>();
+    const int row = picker->findText(text);
+    QVERIFY2(row >= 0, qPrintable(text));
+    picker->setCurrentIndex(row);
+    Q_EMIT picker->activated(row);
+}
+
+void click(const QWidget *root, const QString &accessibleName)
+{
+    auto *button = findShownByAccessibleName<QAbstractButton>(root, accessibleName);
+    QVERIFY2(button, qPrintable(accessibleName));
+    QVERIFY2(button->isEnabled(), qPrintable(accessibleName));
+    button->click();
+}
+
+bool boxShown(const SongQueueView &view, const QString &titleStart)
+{
+    for (QGroupBox *box : view.findChildren<QGroupBox *>())
+        if (box->isVisibleTo(&view) && box->title().startsWith(titleStart))
+            return true;
+    return false;
+}
+
+QString pendingTitle(const SongQueueView &view)
+{
+    for (QGroupBox *box : view.findChildren<QGroupBox *>())
+        if (box->title().startsWith(u"Pending"_s))
+            return box->isVisibleTo(&view) ? box->title() : QString();
+    return {};
+}
+
+QStringList rowTexts(QListView *list, int role = Qt::AccessibleTextRole)
+{
+    QStringList texts;
+    for (int row = 0; row < list->model()->rowCount(); ++row)
+        texts.append(list->model()->index(row, 0).data(role).toString());
+    return texts;
+}
+
+bool labelShown(const QWidget *root, const QString &text)
+{
+    for (QLabel *label : root->findChildren<QLabel *>())
+        if (label->text() == text && label->isVisibleTo(root))
+            return true;
+    return false;
+}
+
+SongGenerationJob finishedJob(const QString &label, SongJobStatus status, std::optional<QString> title = {})
+{
+    SongGenerationJob job;
+    job.strategy = label.toLower();
+    job.strategyLabel = label;
+    job.status = std::move(status);
+    job.songTitle = std::move(title);
+    return job;
+}
+
+} // namespace
+
+class SongQueueViewTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void startRule_data();
+    void startRule();
+    void pickerAndAddButtons();
+    void strategiesRequestedOnShowWhileEmpty();
+    void startStopAndCancel();
+    void continuousModePicksANewJob();
+    void removeAndClear();
+    void genreChips();
+};
+
+void SongQueueViewTest::startRule_data()
+{
+    QTest::addColumn<bool>("connected");
+    QTest::addColumn<bool>("hasData");
+    QTest::addColumn<int>("queued");
+    QTest::addColumn<QString>("filter"); // a genre filter; empty for none
+    QTest::addColumn<bool>("start");
+
+    QTest::newRow("disconnected") << false << false << 2 << QString() << false;
+    QTest::newRow("connected, no data") << true << false << 2 << QString() << false;
+    QTest::newRow("nothing queued") << true << true << 0 << QString() << false;
+    QTest::newRow("ready") << true << true << 1 << QString() << true;
+    QTest::newRow("filter hides every queued job") << true << true << 2 << u"jazz"_s << true;
+}
+
+void SongQueueViewTest::startRule()
+{
+    QFETCH(bool, connected);
+    QFETCH(bool, hasData);
+    QFETCH(int, queued);
+    QFETCH(QString, filter);
+    QFETCH(bool, start);
+
+    TestKit::FakeBackend backend;
+    SongGenerationQueue queue;
+    SongQueueView view(&backend, &queue);
+    view.resize(1000, 700);
+    view.show();
+    if (connected)
+        connectWith(backend, hasData);
+    for (int i = 0; i < queued; ++i)
+        queue.enqueue(u"s"_s, u"S"_s, {{u"genre"_s, u"rock"_s}});
+    if (!filter.isEmpty())
+        queue.setGenreFilter(filter);
+
+    auto *startButton = findShownByAccessibleName<QPushButton>(&view, u"Start Queue"_s);
+    QVERIFY(startButton);
+    QCOMPARE(startButton->isEnabled(), start);
+    QCOMPARE(startButton->accessibleDescription(), u"Begin processing songs in the queue"_s);
+    QVERIFY(!findShownByAccessibleName(&view, u"Stop Queue"_s));
+    for (const QString &add : {u"Add 1 song"_s, u"Add 5 songs"_s, u"Add 10 mixed songs"_s})
+        QVERIFY(findShownByAccessibleName(&view, add)->isEnabled());
+    QCOMPARE(boxShown(view, u"Pending"_s), queued > 0 && filter.isEmpty());
+    QCOMPARE(labelShown(&view, u"No songs in queue"_s), queued == 0);
+}
+
+void SongQueueViewTest::pickerAndAddButtons()
+{
+    TestKit::FakeBackend backend;
+    SongGenerationQueue queue;
+    SongQueueView view(&backend, &queue);
+    view.show();
+    QCOMPARE(pickerTexts(view), QStringList{u"Random"_s});
+    click(&view, u"Add 1 song"_s); // Random with no strategies adds nothing
+    QVERIFY(queue.jobs().isEmpty());
+
+    publishStrategies(backend,
+                      {strategy(u"story"_s, u"Story"_s, true), strategy(u"graph"_s, u"Graph Walk"_s, false),
+                       strategy(u"news"_s, u"Headlines"_s, false, u"article"_s),
+                       strategy(u"odd"_s, u"Odd Kind"_s, true, u"poems"_s)});
+    QCOMPARE(pickerTexts(view),
+             (QStringList{u"Random"_s, u"Conversations"_s, u"Story"_s, u"Graph Walk (needs graph)"_s, u"Odd Kind"_s,
+                          u"Articles"_s, u"Headlines"_s}));
+    auto *banner = view.findChild<InfoBanner *>();
+    QVERIFY(!banner->isVisibleTo(&view));
+
+    // An unavailable article strategy: the banner, and five jobs with the article parameter.
+    choose(view, u"Headlines"_s);
+    QCOMPARE(view.selectedStrategy(), u"news"_s);
+    QVERIFY(banner->isVisibleTo(&view));
+    QCOMPARE(banner->message(),
+             u"This strategy requires the knowledge graph. Run 'Analyze & Build Graph' in Settings first."_s);
+    click(&view, u"Add 5 songs"_s);
+    QCOMPARE(queue.jobs().size(), 5);
+    for (const SongGenerationJob &job : queue.jobs()) {
+        QCOMPARE(job.strategy, u"news"_s);
+        QCOMPARE(job.strategyLabel, u"Headlines"_s);
+        QCOMPARE(job.parameters, (QMap<QString, QString>{{u"content_type"_s, u"article"_s}}));
+    }
+    QCOMPARE(pendingTitle(view), u"Pending (5)"_s);
+
+    // Mixed ignores the choice: random available strategies without parameters.
+    click(&view, u"Add 10 mixed songs"_s);
+    QCOMPARE(queue.jobs().size(), 15);
+    for (qsizetype i = 5; i < 15; ++i) {
+        QVERIFY(queue.jobs().at(i).parameters.isEmpty());
+        QVERIFY(QStringList({u"story"_s, u"odd"_s}).contains(queue.jobs().at(i).strategy));
+    }
+
+    // An unavailable conversation strategy is still queued.
+    choose(view, u"Graph Walk (needs graph)"_s);
+    QVERIFY(banner->isVisibleTo(&view));
+    click(&view, u"Add 1 song"_s);
+    QCOMPARE(queue.jobs().size(), 16);
+    QCOMPARE(queue.jobs().last().strategy, u"graph"_s);
+    QVERIFY(queue.jobs().last().parameters.isEmpty());
+
+    // The chosen name leaves the list: it stays chosen, the banner goes, Add adds nothing.
+    publishStrategies(backend, {strategy(u"story"_s, u"Story"_s, true)});
+    QCOMPARE(view.selectedStrategy(), u"graph"_s);
+    QVERIFY(!banner->isVisibleTo(&view));
+    click(&view, u"Add 5 songs"_s);
+    QCOMPARE(queue.jobs().size(), 16);
+}
+
+void SongQueueViewTest::strategiesRequestedOnShowWhileEmpty()
+{
+    TestKit::FakeBackend backend;
+    backend.results.insert(u"list_strategies"_s, JSONValue::array());
+    SongGenerationQueue queue;
+    SongQueueView view(&backend, &queue);
+    view.show();
+    QTRY_COMPARE(backend.methods(), QStringList{u"list_strategies"_s});
+    view.hide();
+    view.show(); // still empty: asked again
+    QTRY_COMPARE(backend.methods().size(), 2);
+
+    publishThree(backend);
+    view.hide();
+    view.show();
+    QTest::qWait(20);
+    QCOMPARE(backend.methods().size(), 3); // only the list published above
+}
+
+void SongQueueViewTest::startStopAndCancel()
+{
+    TestKit::FakeBackend backend;
+    connectWith(backend, true);
+    publishThree(backend);
+    SongGenerationQueue queue;
+    SongQueueView view(&backend, &queue);
+    view.resize(1000, 700);
+    view.show();
+    auto *detail = view.findChild<QStackedWidget *>();
+    QCOMPARE(detail->currentWidget()->objectName(), u"idleDetail"_s);
+
+    choose(view, u"Story"_s);
+    click(&view, u"Add 5 songs"_s);
+    backend.results.insert(u"explore"_s, JSONValue::object({{u"id"_s, u"song-1"_s}, {u"title"_s, u"Blue"_s}}));
+    backend.held.insert(u"explore"_s);
+    click(&view, u"Start Queue"_s);
+    QVERIFY(queue.isProcessing());
+    QTRY_VERIFY(queue.activeJob().has_value());
+    QVERIFY(findShownByAccessibleName(&view, u"Stop Queue"_s));
+    QVERIFY(!findShownByAccessibleName(&view, u"Start Queue"_s));
+    QVERIFY(boxShown(view, u"Generating"_s));
+    QCOMPARE(pendingTitle(view), u"Pending (4)"_s);
+    QCOMPARE(detail->currentWidget()->objectName(), u"activeDetail"_s);
+
+    queue.updateActiveJobProgress(0.456, QString(), u"Writing <b>verse</b>"_s);
+    QVERIFY(labelShown(&view, u"45%"_s));
+    QVERIFY(labelShown(&view, u"Writing <b>verse</b>"_s));
+    for (QLabel *label : view.findChildren<QLabel *>())
+        if (label->text() == u"Writing <b>verse</b>"_s)
+            QCOMPARE(label->textFormat(), Qt::PlainText);
+    queue.updateActiveJobProgress(1, QString(), QString());
+    QVERIFY(labelShown(&view, u"100%"_s));
+
+    // Stop: the running job is cancelled, Start comes back.
+    click(&view, u"Stop Queue"_s);
+    QVERIFY(!queue.isProcessing());
+    QVERIFY(findShownByAccessibleName(&view, u"Start Queue"_s));
+    QVERIFY(!boxShown(view, u"Generating"_s));
+    QCOMPARE(detail->currentWidget()->objectName(), u"idleDetail"_s);
+    QCOMPARE(rowTexts(view.finishedList()), QStringList{u"Cancelled: Story"_s});
+
+    // The Generating box's cancel stops processing too, and ends continuous mode.
+    queue.setContinuousMode(true);
+    click(&view, u"Start Queue"_s);
+    QTRY_VERIFY(queue.activeJob().has_value());
+    QCOMPARE(pendingTitle(view), u"Pending (3)"_s);
+    auto *cancel = view.findChild<QToolButton *>(u"cancelActiveJob"_s);
+    QVERIFY(cancel && cancel->isVisibleTo(&view));
+    cancel->click();
+    QVERIFY(!queue.isProcessing());
+    QVERIFY(!queue.continuousMode());
+    QVERIFY(!cancel->isVisibleTo(&view));
+    QCOMPARE(rowTexts(view.finishedList()), (QStringList{u"Cancelled: Story"_s, u"Cancelled: Story"_s}));
+
+    // Released, the rest runs to the end.
+    backend.held.clear();
+    click(&view, u"Start Queue"_s);
+    QTRY_VERIFY(!queue.isProcessing());
+    QCOMPARE(rowTexts(view.finishedList()),
+             (QStringList{u"Cancelled: Story"_s, u"Cancelled: Story"_s, u"Completed: Blue"_s, u"Completed: Blue"_s,
+                          u"Completed: Blue"_s}));
+    QVERIFY(labelShown(&view, u"Completed (5)"_s));
+    QVERIFY(pendingTitle(view).isEmpty());
+    QVERIFY(!findShownByAccessibleName<QPushButton>(&view, u"Start Queue"_s)->isEnabled());
+}
+
+void SongQueueViewTest::continuousModePicksANewJob()
+{
+    TestKit::FakeBackend backend;
+    connectWith(backend, true);
+    publishThree(backend);
+    SongGenerationQueue queue;
+    queue.setDelayBetweenSongs(12);
+    SongQueueView view(&backend, &queue);
+    view.resize(1000, 700);
+    view.show();
+
+    auto *toggle = findShownByAccessibleName<QCheckBox>(&view, u"Continuous Mode"_s);
+    QVERIFY(toggle);
+    QCOMPARE(toggle->toolTip(), u"Keep generating songs until stopped"_s);
+    QVERIFY(!findShownByAccessibleName(&view, u"Delay between songs"_s));
+    toggle->click();
+    QVERIFY(queue.continuousMode());
+    QVERIFY(!queue.isProcessing()); // switching on starts nothing
+    auto *slider = findShownByAccessibleName<QSlider>(&view, u"Delay between songs"_s);
+    QVERIFY(slider);
+    QCOMPARE(slider->value(), 12); // the queue's own delay
+    QVERIFY(labelShown(&view, u"12s"_s));
+    slider->setValue(3);
+    QCOMPARE(queue.delayBetweenSongs(), 3.0);
+    QVERIFY(labelShown(&view, u"3s"_s));
+
+    // With a short delay the queue refills itself once the last job is done.
+    queue.setDelayBetweenSongs(0.05);
+    QCOMPARE(slider->value(), 1);
+    backend.results.insert(u"explore"_s, JSONValue::object({{u"id"_s, u"song-1"_s}, {u"title"_s, u"Blue"_s}}));
+    choose(view, u"Story"_s);
+    click(&view, u"Add 1 song"_s);
+    click(&view, u"Start Queue"_s);
+    QTRY_VERIFY(queue.jobs().size() >= 3);
+    QVERIFY(view.finishedList()->model()->rowCount() >= 2);
+    QVERIFY(queue.isProcessing());
+    click(&view, u"Stop Queue"_s);
+    QVERIFY(!queue.continuousMode());
+    QVERIFY(!toggle->isChecked());
+    QVERIFY(!findShownByAccessibleName(&view, u"Delay between songs"_s));
+}
+
+void SongQueueViewTest::removeAndClear()
+{
+    TestKit::FakeBackend backend;
+    SongGenerationQueue queue;
+    SongQueueView view(&backend, &queue);
+    view.resize(1000, 700);
+    view.show();
+    const QUuid first = queue.enqueue(u"a"_s, u"Alpha"_s, {}).id;
+    const QUuid second = queue.enqueue(u"b"_s, u"Beta"_s, {{u"genre"_s, u"hip hop"_s}}).id;
+    queue.enqueue(u"c"_s, u"Gamma"_s, {});
+    QVERIFY(queue.enqueue(QList<SongGenerationJob>{
+        finishedJob(u"Done"_s, SongJobStatus::completed(), u"Blue Night"_s),
+        finishedJob(u"Untitled"_s, SongJobStatus::completed()),
+        finishedJob(u"Broken"_s, SongJobStatus::failed(u"Model <b>crashed</b>\nsecond line"_s)),
+        finishedJob(u"Stopped"_s, SongJobStatus::cancelled())}));
+
+    QListView *pending = view.pendingList();
+    QCOMPARE(rowTexts(pending),
+             (QStringList{u"Pending: Alpha"_s, u"Pending: Beta, genre: hip hop"_s, u"Pending: Gamma"_s}));
+    QCOMPARE(rowTexts(view.finishedList()),
+             (QStringList{u"Completed: Blue Night"_s, u"Completed: Untitled"_s,
+                          u"Failed: Broken, Model <b>crashed</b>\nsecond line"_s, u"Cancelled: Stopped"_s}));
+    const QString tip = view.finishedList()->model()->index(2, 0).data(Qt::ToolTipRole).toString();
+    QVERIFY(tip.contains(u"Model &lt;b&gt;crashed&lt;/b&gt;"_s));
+    QVERIFY(!tip.contains(u"<b>"_s));
+    QVERIFY(view.finishedList()->model()->index(0, 0).data(Qt::ToolTipRole).toString().isEmpty());
+    QVERIFY(labelShown(&view, u"Completed (4)"_s));
+
+    // The remove button of the second row.
+    const QRect row = pending->visualRect(pending->model()->index(1, 0));
+    QVERIFY(row.height() > 0);
+    const QPoint button = SongPendingRow::removeButtonRect(row).center();
+    QTest::mouseMove(pending->viewport(), button);
+    QTest::mouseClick(pending->viewport(), Qt::LeftButton, {}, button);
+    QCOMPARE(queue.jobs().size(), 6);
+    for (const SongGenerationJob &job : queue.jobs())
+        QVERIFY(job.id != second);
+    QCOMPARE(pendingTitle(view), u"Pending (2)"_s);
+    // A click elsewhere on a row removes nothing.
+    const QRect firstRow = pending->visualRect(pending->model()->index(0, 0));
+    QTest::mouseClick(pending->viewport(), Qt::LeftButton, {}, firstRow.topLeft() + QPoint(10, 3));
+    QCOMPARE(pendingTitle(view), u"Pending (2)"_s);
+    QCOMPARE(queue.jobs().first().id, first);
+
+    auto *clear = findShownByAccessibleName<QPushButton>(&view, u"Clear completed"_s);
+    QVERIFY(clear);
+    QCOMPARE(clear->toolTip(), u"Remove completed items from list — songs are already saved to Library"_s);
+    clear->click();
+    QCOMPARE(view.finishedList()->model()->rowCount(), 0);
+    QCOMPARE(queue.jobs().size(), 2);
+    QCOMPARE(pendingTitle(view), u"Pending (2)"_s);
+
+    queue.removeJob(first);
+    queue.removeJob(queue.jobs().first().id);
+    QVERIFY(labelShown(&view, u"No songs in queue"_s));
+    QVERIFY(pendingTitle(view).isEmpty());
+}
+
+void SongQueueViewTest::genreChips()
+{
+    TestKit::FakeBackend backend;
+    SongGenerationQueue queue;
+    SongQueueView view(&backend, &queue);
+    view.resize(1000, 700);
+    view.show();
+    QVERIFY(!boxShown(view, u"Filter by Genre"_s));
+    queue.enqueue(u"a"_s, u"Alpha"_s, {{u"genre"_s, u"rock"_s}});
+    queue.enqueue(u"b"_s, u"Beta"_s, {{u"genre"_s, u"Hip HOP"_s}});
+    queue.enqueue(u"c"_s, u"Gamma"_s, {});
+    QVERIFY(queue.enqueue(finishedJob(u"Done"_s, SongJobStatus::completed(), u"Blue"_s)));
+    QVERIFY(boxShown(view, u"Filter by Genre"_s));
+
+    QStringList chips;
+    QList<TagChip *> found;
+    for (TagChip *chip : view.findChildren<TagChip *>())
+        if (chip->isVisibleTo(&view))
+            found.append(chip);
+    for (TagChip *chip : std::as_const(found))
+        chips.append(chip->text());
+    QCOMPARE(chips, (QStringList{u"All"_s, u"Hip Hop"_s, u"Rock"_s}));
+    QVERIFY(found.at(0)->isSelected());
+
+    QMetaObject::invokeMethod(found.at(2), "clicked");
+    QCOMPARE(queue.genreFilter(), std::optional<QString>(u"rock"_s));
+    QVERIFY(!found.at(0)->isSelected());
+    QVERIFY(found.at(2)->isSelected());
+    QCOMPARE(rowTexts(view.pendingList()), QStringList{u"Pending: Alpha, genre: rock"_s});
+    QCOMPARE(pendingTitle(view), u"Pending (1)"_s);
+    QCOMPARE(view.finishedList()->model()->rowCount(), 1); // not narrowed
+
+    QMetaObject::invokeMethod(found.at(1), "clicked");
+    QCOMPARE(queue.genreFilter(), std::optional<QString>(u"hip hop"_s));
+    QCOMPARE(rowTexts(view.pendingList()), QStringList{u"Pending: Beta, genre: Hip HOP"_s});
+
+    QMetaObject::invokeMethod(found.at(0), "clicked");
+    QCOMPARE(queue.genreFilter(), std::nullopt);
+    QCOMPARE(pendingTitle(view), u"Pending (3)"_s);
+}
+
+QTEST_MAIN(SongQueueViewTest)
+#include "tst_song_queue_view.moc"
