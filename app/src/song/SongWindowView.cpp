@@ -1,5 +1,6 @@
 #include "SongWindowView.h"
 
+#include "SongActionsView.h"
 #include "SongLabels.h"
 #include "SongView.h"
 #include "bridge/BackendViewModel.h"
@@ -115,13 +116,17 @@ void SongWindowView::refresh()
     if (m_song) {
         if (m_songView) {
             m_songView->setSong(*m_song);
+            m_songActions->setSong(*m_song);
         } else {
             QPointer<SongWindowView> self(this);
-            m_songView = new SongView(*m_song, m_backend, [self](const Song &song) {
+            auto replace = [self](const Song &song) {
                 if (self)
                     self->showSong(song);
-            });
+            };
+            m_songView = new SongView(*m_song, m_backend, replace);
             m_songPage->layout()->addWidget(m_songView);
+            m_songActions = new SongActionsView(*m_song, m_backend, replace);
+            m_songPage->layout()->addWidget(m_songActions);
         }
         m_stack->setCurrentWidget(m_songPage);
     } else {

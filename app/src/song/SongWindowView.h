@@ -9,6 +9,7 @@
 #include <optional>
 
 class BackendViewModel;
+class SongActionsView;
 class QStackedLayout;
 
 // The content of a song window: loads the song with one get_song when it first comes on
@@ -52,5 +53,6 @@ private:
     QWidget *m_notFoundPage;
     QWidget *m_songPage;
     QPointer<SongView> m_songView;
+    QPointer<SongActionsView> m_songActions;
     QString m_title;
 };
