@@ -4,6 +4,7 @@
 #include "SymbolView.h"
 #include "TextStyles.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -30,7 +31,13 @@ EmptyStateView::EmptyStateView(const QString &symbol, const QString &title, cons
     m_message->setAlignment(Qt::AlignCenter);
     m_message->setWordWrap(true);
     m_message->setMaximumWidth(420);
-    stack->addWidget(m_message, 0, Qt::AlignHCenter);
+    // Centred by stretches, not by an alignment flag: an aligned item is sized by its plain
+    // size hint, which cuts a wrapped message short.
+    auto *centred = new QHBoxLayout;
+    centred->addStretch(1);
+    centred->addWidget(m_message, 4);
+    centred->addStretch(1);
+    stack->addLayout(centred);
     m_action->setObjectName(u"emptyStateAction"_s);
     m_action->setVisible(false);
     stack->addWidget(m_action, 0, Qt::AlignHCenter);
