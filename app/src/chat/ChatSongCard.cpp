@@ -1,5 +1,6 @@
 #include "ChatSongCard.h"
 
+#include "song/SongActionsView.h"
 #include "ui/Color.h"
 #include "ui/SymbolView.h"
 #include "ui/TextStyles.h"
@@ -11,7 +12,7 @@
 
 using namespace Qt::StringLiterals;
 
-ChatSongCard::ChatSongCard(QWidget *parent) : QFrame(parent)
+ChatSongCard::ChatSongCard(BackendViewModel *backend, QWidget *parent) : QFrame(parent), m_backend(backend)
 {
     setObjectName(u"chatSongCard"_s);
     auto *outer = new QVBoxLayout(this);
@@ -87,6 +88,12 @@ void ChatSongCard::setSong(const Song &song)
     m_lyrics->setText(lines.mid(0, 3).join(u'\n') + (lines.size() > 3 ? u"…"_s : QString()));
     m_lyrics->setVisible(song.structure && !song.structure->isEmpty());
     setAccessibleName(accessibleText(song));
+    if (m_actions) {
+        m_actions->setSong(song);
+    } else {
+        m_actions = new SongActionsView(song, m_backend, {}, m_actionsSlot);
+        m_actionsSlot->layout()->addWidget(m_actions);
+    }
 }
 
 void ChatSongCard::paintEvent(QPaintEvent *event)

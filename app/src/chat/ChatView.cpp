@@ -100,7 +100,7 @@ ChatView::ChatView(BackendViewModel *backend, ChatConversationStore *store, Payl
     auto *cardLayout = new QVBoxLayout(m_songCardBox);
     cardLayout->setContentsMargins(0, 0, 0, 0);
     cardLayout->setSpacing(0);
-    m_songCard = new ChatSongCard(m_songCardBox);
+    m_songCard = new ChatSongCard(backend, m_songCardBox);
     cardLayout->addWidget(m_songCard);
     cardLayout->addWidget(divider(m_songCardBox));
     columnLayout->addWidget(m_songCardBox);

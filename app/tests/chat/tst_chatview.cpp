@@ -20,6 +20,7 @@
 #include "chat/core/ChatSessionListModel.h"
 #include "shell/PayloadBinding.h"
 #include "shell/PendingPayloadSlot.h"
+#include "song/SongActionsView.h"
 #include "ui/InfoBanner.h"
 #include "ui/testing/TestSeams.h"
 
@@ -296,6 +297,15 @@ private Q_SLOTS:
         QCOMPARE(card->findChild<QLabel *>(u"songCardGenre"_s)->text(), u"folk"_s);
         QCOMPARE(card->findChild<QLabel *>(u"songCardSaved"_s)->text(), u"Saved to library"_s);
         QVERIFY(card->findChild<QLabel *>(u"songCardLyrics"_s)->text().startsWith(u"one\ntwo\nthree"_s));
+        // The card carries the song's action bar, following the newest song.
+        QVERIFY(card->actions());
+        QVERIFY(card->actions()->isVisibleTo(m_view));
+        QCOMPARE(card->actions()->song().id, std::optional(u"s1"_s));
+        Song next = song;
+        next.id = u"s2"_s;
+        m_backend->setLastChatSong(next);
+        QCOMPARE(card->findChildren<SongActionsView *>().size(), 1);
+        QCOMPARE(card->actions()->song().id, std::optional(u"s2"_s));
 
         // The new-session button removes it and keeps the composer's text.
         QTest::keyClicks(input(), u"draft"_s);
