@@ -143,7 +143,7 @@ QWidget *ExploreView::buildLeftPane()
 {
     auto *scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setMinimumWidth(280);
     scroll->setMaximumWidth(450);

@@ -92,7 +92,7 @@ SongQueueView::SongQueueView(BackendViewModel *backend, SongGenerationQueue *son
     auto *scroll = new QScrollArea(split);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll->setMinimumWidth(320);
     scroll->setMaximumWidth(500);
     scroll->setWidget(buildLeftPane());

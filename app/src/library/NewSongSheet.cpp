@@ -84,7 +84,7 @@ NewSongSheet::NewSongSheet(BackendViewModel *backend, OnCreated onCreated, QWidg
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     auto *form = new QWidget(scroll);
     auto *fields = new QVBoxLayout(form);
     fields->setContentsMargins(16, 16, 16, 16);

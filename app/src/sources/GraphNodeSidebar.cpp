@@ -99,7 +99,7 @@ GraphNodeSidebar::GraphNodeSidebar(QWidget *parent)
     scroll->setObjectName(u"graphNodeScroll"_s);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     detailsLayout->addWidget(scroll);
 
