@@ -3,11 +3,15 @@
 
 #include <QApplication>
 
+using namespace Qt::StringLiterals;
+
 int main(int argc, char *argv[])
 {
     // The knowledge graph's web view shares the application's GL contexts.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
+    // The installed desktop entry is lyrantis.desktop: the windows' Wayland app id names it.
+    QGuiApplication::setDesktopFileName(u"lyrantis"_s);
     QuitSignals quitSignals;
     quitSignals.install();
     LyrantisApp app;
