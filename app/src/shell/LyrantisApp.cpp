@@ -46,7 +46,9 @@ LyrantisApp::~LyrantisApp()
 
 void LyrantisApp::start()
 {
-    QGuiApplication::setWindowIcon(Icons::icon(u"music.note.list"_s, Color::brandAccent()));
+    // The installed application icon; the symbol when running from the build tree.
+    QGuiApplication::setWindowIcon(
+        QIcon::fromTheme(u"lyrantis"_s, Icons::icon(u"music.note.list"_s, Color::brandAccent())));
     if (!m_tray) {
         m_tray = new TrayMenu(this);
         m_tray->install();
