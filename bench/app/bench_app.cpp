@@ -3,15 +3,17 @@
 // Start: the application (lyrantis) and an empty Qt Widgets main window (bench_app_empty) are
 // started alternately as new processes with the same profile and environment, each until its
 // first window is exposed and painted (both report it through LYRANTIS_REPORT_SHOWN). The
-// medians are compared; target: application / empty <= 1.1.
+// medians are compared; target: application / empty <= 1.1. The empty window linked with the
+// application's libraries is started too, to show what the loading of libraries costs.
 //
 // Memory and tab switches: the application is built in this process as its main() builds it
 // (LyrantisApp) against the stand-in backend, with the sample messages imported and analysed.
 // Resident memory of this process and of its child processes with the backend idle, and
 // after the Graph tab has been opened once (the web engine's processes included); targets:
-// the application <= 150 MB, the growth with the web engine's processes <= 250 MB. Then every
-// ordered pair of the nine tabs is switched, timed from the selection until the new screen
-// has painted; target: every switch under 100 ms.
+// the application <= 150 MB, the growth with the web engine's processes <= 250 MB (as sums of
+// RSS and of PSS). Then every ordered pair of the nine tabs is switched three times, timed
+// from the selection until the new screen has painted; target: under 100 ms (the slowest
+// pair's median, and every single switch).
 //
 // Run: QT_QPA_PLATFORM=offscreen QTWEBENGINE_DISABLE_SANDBOX=1 bench_app [start runs, default 10]
 
@@ -39,6 +41,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <algorithm>
 #include <chrono>
@@ -119,39 +122,39 @@ double startToShown(const QString &program)
 
 bool measureStart(int runs)
 {
-    const QString app = QString::fromUtf8(LYRANTIS_APP_BINARY);
-    const QString empty = QString::fromUtf8(LYRANTIS_EMPTY_BINARY);
+    // The application, the empty window, and the empty window with the application's libraries.
+    const QStringList programs{QString::fromUtf8(LYRANTIS_APP_BINARY), QString::fromUtf8(LYRANTIS_EMPTY_BINARY),
+                               QString::fromUtf8(LYRANTIS_EMPTY_LINKED_BINARY)};
     // One unmeasured start of each: the first import of the sample messages, the page cache.
-    if (startToShown(app) < 0 || startToShown(empty) < 0) {
-        std::fprintf(stderr, "a program never reported its window shown\n");
-        return false;
+    for (const QString &program : programs) {
+        if (startToShown(program) < 0) {
+            std::fprintf(stderr, "%s never reported its window shown\n", qPrintable(program));
+            return false;
+        }
     }
-    QList<double> appTimes, emptyTimes;
+    QList<QList<double>> times(programs.size());
     for (int run = 0; run < runs; ++run) {
-        // Alternated, and each order half of the time.
-        const bool appFirst = run % 2 == 0;
-        for (int k = 0; k < 2; ++k) {
-            const bool isApp = (k == 0) == appFirst;
-            const double ms = startToShown(isApp ? app : empty);
+        // Alternated, each program first in turn.
+        for (qsizetype k = 0; k < programs.size(); ++k) {
+            const qsizetype which = (run + k) % programs.size();
+            const double ms = startToShown(programs.at(which));
             if (ms < 0) {
-                std::fprintf(stderr, "a program never reported its window shown\n");
+                std::fprintf(stderr, "%s never reported its window shown\n", qPrintable(programs.at(which)));
                 return false;
             }
-            (isApp ? appTimes : emptyTimes).append(ms);
+            times[which].append(ms);
             QTest::qWait(300); // the backend of the last start ends
         }
     }
-    const double appMedian = median(appTimes);
-    const double emptyMedian = median(emptyTimes);
-    const double ratio = appMedian / emptyMedian;
-    std::printf("start to first window shown, median of %d: application %.1f ms (min %.1f, max %.1f), "
-                "empty main window %.1f ms (min %.1f, max %.1f)\n",
-                runs, appMedian, *std::min_element(appTimes.cbegin(), appTimes.cend()),
-                *std::max_element(appTimes.cbegin(), appTimes.cend()), emptyMedian,
-                *std::min_element(emptyTimes.cbegin(), emptyTimes.cend()),
-                *std::max_element(emptyTimes.cbegin(), emptyTimes.cend()));
-    std::printf("  start ratio application/empty %.2f; target <= %.1f -> %s\n", ratio, startRatioTarget,
-                verdict(ratio <= startRatioTarget));
+    static const char *const names[] = {"application", "empty main window", "empty window, application's libraries"};
+    std::printf("start to first window shown, median of %d:\n", runs);
+    for (qsizetype k = 0; k < programs.size(); ++k)
+        std::printf("    %-38s %7.1f ms (min %.1f, max %.1f)\n", names[k], median(times.at(k)),
+                    *std::min_element(times.at(k).cbegin(), times.at(k).cend()),
+                    *std::max_element(times.at(k).cbegin(), times.at(k).cend()));
+    const double ratio = median(times.at(0)) / median(times.at(1));
+    std::printf("  start ratio application/empty %.2f (with the libraries alone %.2f); target <= %.1f -> %s\n", ratio,
+                median(times.at(2)) / median(times.at(1)), startRatioTarget, verdict(ratio <= startRatioTarget));
     std::fflush(stdout);
     return true;
 }
@@ -355,8 +358,12 @@ bool measureInProcess()
         mb(afterGraph.app.pssKb + afterGraph.childrenPssKb()) - mb(idle.app.pssKb + idle.childrenPssKb());
     std::printf("  application %.1f MB; target <= %.0f MB -> %s\n", mb(afterGraph.app.rssKb), appMemoryTargetMb,
                 verdict(mb(afterGraph.app.rssKb) <= appMemoryTargetMb));
-    std::printf("  growth with the web engine's processes %+.1f MB RSS (%+.1f MB PSS); target <= +%.0f MB -> %s\n",
-                growth, growthPss, graphGrowthTargetMb, verdict(growth <= graphGrowthTargetMb));
+    // A sum of resident sizes counts the pages the web engine's processes share once per
+    // process; the proportional sizes count them once in all.
+    std::printf("  growth with the web engine's processes: %+.1f MB as a sum of RSS -> %s; %+.1f MB as a sum of PSS "
+                "-> %s; target <= +%.0f MB\n",
+                growth, verdict(growth <= graphGrowthTargetMb), growthPss, verdict(growthPss <= graphGrowthTargetMb),
+                graphGrowthTargetMb);
 
     // The first opening of every other tab, then every ordered pair three times.
     QList<AppTab> tabs;
@@ -413,7 +420,24 @@ bool measureInProcess()
         }
         std::printf("    into %-17s median %6.1f ms  max %6.1f ms\n", qPrintable(titleOf(to)), median(into), worst);
     }
-    std::printf("  max switch %.1f ms; target < %.0f ms -> %s\n", slowest->ms, switchTargetMs,
+    // Each pair's median over the rounds: a pause of the machine in one round is not the pair's.
+    double worstPair = 0;
+    const Switch *worst = nullptr;
+    for (const Switch &s : std::as_const(switches)) {
+        QList<double> rounds;
+        for (const Switch &other : std::as_const(switches)) {
+            if (other.from == s.from && other.to == s.to)
+                rounds.append(other.ms);
+        }
+        if (!worst || median(rounds) > worstPair) {
+            worstPair = median(rounds);
+            worst = &s;
+        }
+    }
+    std::printf("  slowest pair (median of its rounds) %.1f ms (%s -> %s); target < %.0f ms -> %s\n", worstPair,
+                qPrintable(titleOf(worst->from)), qPrintable(titleOf(worst->to)), switchTargetMs,
+                verdict(worstPair < switchTargetMs));
+    std::printf("  max single switch %.1f ms; target < %.0f ms -> %s\n", slowest->ms, switchTargetMs,
                 verdict(slowest->ms < switchTargetMs));
     std::fflush(stdout);
 
@@ -454,7 +478,10 @@ int main(int argc, char *argv[])
     settings->setUpdateAutoCheckOnStartup(false);
     settings->sync();
 
-    std::printf("platform %s\n", qPrintable(QGuiApplication::platformName()));
+    QFile load(u"/proc/loadavg"_s);
+    const QByteArray loadAverage = load.open(QIODevice::ReadOnly) ? load.readAll().trimmed() : QByteArray("?");
+    std::printf("platform %s, load average %s, %d processors\n", qPrintable(QGuiApplication::platformName()),
+                loadAverage.constData(), QThread::idealThreadCount());
     if (!measureStart(runs))
         return 1;
     return measureInProcess() ? 0 : 1;

@@ -74,10 +74,24 @@ private:
     static void handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
     {
         LogWatch &watch = instance();
-        if (type != QtDebugMsg && type != QtInfoMsg)
+        const bool platformOnly = isPlatformNotice(message);
+        if (type != QtDebugMsg && type != QtInfoMsg && !platformOnly)
             watch.m_problems.append(u"%1: %2"_s.arg(QString::fromUtf8(context.category), message));
         if (watch.m_previous)
             watch.m_previous(type, context, message);
+    }
+
+    // What the offscreen platform cannot do, said of every window shown (raise(),
+    // propagateSizeHints() ...), and the web engine's notice that it draws without OpenGL,
+    // which the offscreen platform lacks: not faults of a screen.
+    static bool isPlatformNotice(const QString &message)
+    {
+        if (message.startsWith(u"This plugin does not support "_s))
+            return true;
+        static const QStringList withoutOpenGl{
+            u"WebEngineContext used before QtWebEngineCore::initialize() or OpenGL context creation failed."_s,
+            u"No suitable graphics backend found"_s};
+        return QGuiApplication::platformName() == u"offscreen"_s && withoutOpenGl.contains(message.trimmed());
     }
 
     void appLog(const QByteArray &bytes)
@@ -324,6 +338,7 @@ int main(int argc, char *argv[])
     qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
+    LyrantisApp::configureApplication();
     TestSmoke test;
     return QTest::qExec(&test, argc, argv);
 }
