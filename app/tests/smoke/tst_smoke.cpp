@@ -293,6 +293,8 @@ private Q_SLOTS:
 
         QImage picture = m_window->grab().toImage();
         if (appTab == AppTab::graph) {
+            // Saved now too, in case the page's checks fail.
+            picture.save(m_screens + u"/graph.png"_s);
             // The page has loaded and drawn the stand-in's graph: labels went onto its canvas.
             auto *graph = screen->findChild<ForceGraphWebView *>();
             QVERIFY(graph);
