@@ -1,5 +1,6 @@
 #include "LyrantisApp.h"
 #include "QuitSignals.h"
+#include "ShownReporter.h"
 
 #include <QApplication>
 
@@ -12,6 +13,7 @@ int main(int argc, char *argv[])
     QApplication application(argc, argv);
     // The installed desktop entry is lyrantis.desktop: the windows' Wayland app id names it.
     QGuiApplication::setDesktopFileName(u"lyrantis"_s);
+    ShownReporter::installIfAsked();
     QuitSignals quitSignals;
     quitSignals.install();
     LyrantisApp app;

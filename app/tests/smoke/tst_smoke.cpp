@@ -1,0 +1,348 @@
+// Every screen of the application once, against the stand-in backend: the application starts
+// (onboarding done) through LyrantisApp as main() starts it, the stand-in imports and
+// analyses its sample messages and writes a song, then every tab is opened and the song's
+// window. A screen fails when anything is logged as a warning or an error while it shows (Qt's
+// messages, the graph page's script console and the application's own log), when it has no
+// visible widget, or when it paints a single colour. One screenshot per screen is written to
+// <build folder>/smoke-screens/<screen>.png.
+
+#include "support/FakeBackend.h"
+#include "support/StandIn.h"
+#include "support/TaskRunner.h"
+#include "support/TestEnvironment.h"
+#include "support/WidgetFinders.h"
+
+#include "bridge/AppLog.h"
+#include "bridge/records/AnalyzeResult.h"
+#include "bridge/records/Song.h"
+#include "shell/AppContext.h"
+#include "shell/ContentView.h"
+#include "shell/LyrantisApp.h"
+#include "shell/MainWindow.h"
+#include "shell/ScreenRegistry.h"
+#include "shell/SongWindow.h"
+#include "song/SongWindowView.h"
+#include "sources/ForceGraphWebView.h"
+
+#include <QDir>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QPainter>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+#include <cstdio>
+#include <memory>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// What was logged since the last take(): Qt's warnings and worse, and the application's log
+// lines that report an error. Everything is passed on to standard error as well.
+class LogWatch
+{
+public:
+    static LogWatch &instance()
+    {
+        static LogWatch watch;
+        return watch;
+    }
+
+    void install()
+    {
+        m_previous = qInstallMessageHandler(&LogWatch::handle);
+        AppLog::setSink([](const QByteArray &bytes) {
+            std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
+            instance().appLog(bytes);
+        });
+    }
+
+    void uninstall()
+    {
+        AppLog::setSink({});
+        qInstallMessageHandler(m_previous);
+    }
+
+    QStringList take() { return std::exchange(m_problems, {}); }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
+    {
+        LogWatch &watch = instance();
+        const bool platformOnly = isPlatformNotice(message);
+        if (type != QtDebugMsg && type != QtInfoMsg && !platformOnly)
+            watch.m_problems.append(u"%1: %2"_s.arg(QString::fromUtf8(context.category), message));
+        if (watch.m_previous)
+            watch.m_previous(type, context, message);
+    }
+
+    // What the offscreen platform cannot do, said of every window shown (raise(),
+    // propagateSizeHints() ...), and the web engine's notice that it draws without OpenGL,
+    // which the offscreen platform lacks: not faults of a screen.
+    static bool isPlatformNotice(const QString &message)
+    {
+        if (message.startsWith(u"This plugin does not support "_s))
+            return true;
+        static const QStringList withoutOpenGl{
+            u"WebEngineContext used before QtWebEngineCore::initialize() or OpenGL context creation failed."_s,
+            u"No suitable graphics backend found"_s};
+        return QGuiApplication::platformName() == u"offscreen"_s && withoutOpenGl.contains(message.trimmed());
+    }
+
+    void appLog(const QByteArray &bytes)
+    {
+        m_tail += bytes;
+        const qsizetype end = m_tail.lastIndexOf('\n');
+        if (end < 0)
+            return;
+        for (const QByteArray &line : m_tail.left(end).split('\n')) {
+            // The application's errors, and a failure inside the stand-in (relayed standard error).
+            if (line.startsWith("[ERROR]") || line.contains("Traceback"))
+                m_problems.append(QString::fromUtf8(line));
+        }
+        m_tail.remove(0, end + 1);
+    }
+
+    QtMessageHandler m_previous = nullptr;
+    QStringList m_problems;
+    QByteArray m_tail;
+};
+
+// The build folder (the nearest folder above the test program holding CMakeCache.txt).
+QString buildFolder()
+{
+    QDir dir(QCoreApplication::applicationDirPath());
+    do {
+        if (dir.exists(u"CMakeCache.txt"_s))
+            return dir.path();
+    } while (dir.cdUp());
+    return QCoreApplication::applicationDirPath();
+}
+
+QString fileNameOf(const QString &title)
+{
+    QString name;
+    for (const QChar c : title.toLower())
+        name += c.isLetterOrNumber() ? c : u'-';
+    while (name.contains(u"--"_s))
+        name.replace(u"--"_s, u"-"_s);
+    return name;
+}
+
+int visibleChildren(const QWidget *root)
+{
+    int count = 0;
+    for (const QWidget *child : root->findChildren<QWidget *>()) {
+        if (child->isVisibleTo(root) && !child->size().isEmpty())
+            ++count;
+    }
+    return count;
+}
+
+bool isOneColour(const QImage &image)
+{
+    const QImage plain = image.convertToFormat(QImage::Format_RGB32);
+    const QRgb first = plain.pixel(0, 0);
+    for (int y = 0; y < plain.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(plain.constScanLine(y));
+        for (int x = 0; x < plain.width(); ++x) {
+            if (line[x] != first)
+                return false;
+        }
+    }
+    return true;
+}
+
+QVariant evaluate(QWebEnginePage *page, const QString &script)
+{
+    auto out = std::make_shared<std::optional<QVariant>>();
+    page->runJavaScript(script, [out](const QVariant &value) { *out = value; });
+    (void)QTest::qWaitFor([out] { return out->has_value(); }, 10000);
+    return out->value_or(QVariant());
+}
+
+} // namespace
+
+class TestSmoke : public QObject
+{
+    Q_OBJECT
+
+private:
+    QString m_screens;
+    TestKit::FakeBackend *m_backend = nullptr;
+    AppContext *m_context = nullptr;
+    std::unique_ptr<LyrantisApp> m_app;
+    MainWindow *m_window = nullptr;
+    QString m_songId;
+
+    // Lets the screen's first requests come back: done when no request was sent for a while.
+    void settle()
+    {
+        qsizetype seen = -1;
+        QElapsedTimer quiet;
+        QElapsedTimer total;
+        total.start();
+        while (total.elapsed() < 5000) {
+            if (m_backend->calls.size() != seen) {
+                seen = m_backend->calls.size();
+                quiet.start();
+            } else if (quiet.elapsed() > 400) {
+                break;
+            }
+            QTest::qWait(50);
+        }
+    }
+
+    // Saves the picture and checks that the screen shows something and logged nothing.
+    void checkScreen(const QString &name, QWidget *screen, const QImage &picture)
+    {
+        const QString path = m_screens + u"/"_s + fileNameOf(name) + u".png"_s;
+        QVERIFY2(picture.save(path), qPrintable(path));
+        const QStringList problems = LogWatch::instance().take();
+        QVERIFY2(problems.isEmpty(), qPrintable(name + u" logged:\n"_s + problems.join(u'\n')));
+        QVERIFY2(visibleChildren(screen) > 0, qPrintable(name + u" shows no widget"_s));
+        QVERIFY2(!isOneColour(screen->grab().toImage()), qPrintable(name + u" paints a single colour"_s));
+    }
+
+    // The graph page's canvas (the web engine draws offscreen; a widget grab does not show it).
+    static QImage graphCanvas(QWebEnginePage *page)
+    {
+        const QString url = evaluate(page,
+                                     u"(function () { var c = document.querySelector('canvas');"
+                                     " return c ? c.toDataURL('image/png') : ''; })()"_s)
+                                .toString();
+        const QString prefix = u"data:image/png;base64,"_s;
+        if (!url.startsWith(prefix))
+            return {};
+        return QImage::fromData(QByteArray::fromBase64(url.mid(prefix.size()).toLatin1()), "PNG");
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        TESTKIT_REQUIRE_STAND_IN();
+        m_screens = buildFolder() + u"/smoke-screens"_s;
+        QDir(m_screens).removeRecursively();
+        QVERIFY(QDir().mkpath(m_screens));
+
+        qputenv("LYRANTIS_AGENT_ROOT", QFile::encodeName(TestKit::standInRoot()));
+        qputenv("LYRANTIS_TEST_FAST", "1");
+        for (const char *hook : {"LYRANTIS_TEST_DELAY", "LYRANTIS_TEST_ERROR", "LYRANTIS_TEST_CRASH",
+                                 "LYRANTIS_TEST_MALFORMED", "LYRANTIS_TEST_BAD_STDERR"})
+            qunsetenv(hook);
+        TestKit::resetSettings();
+        AppSettings::instance()->setOnboardingComplete(true);
+        QApplication::setQuitOnLastWindowClosed(false);
+        LogWatch::instance().install();
+
+        m_backend = new TestKit::FakeBackend(TestKit::FakeBackend::Mode::passThrough);
+        m_context = new AppContext(m_backend, nullptr, nullptr, nullptr);
+        m_app = std::make_unique<LyrantisApp>(m_context);
+        m_app->start();
+        QCOMPARE(m_app->mainWindows().size(), 1);
+        m_window = m_app->mainWindows().first();
+        QVERIFY(m_window->contentView());
+        QTRY_VERIFY_WITH_TIMEOUT(m_backend->isConnected(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_backend->isAutoIngesting(), 20000);
+
+        // A knowledge graph and a song, as after a first session.
+        const auto analysed = TestKit::finish(m_backend->analyze(false, std::nullopt), 20000);
+        QVERIFY2(analysed.value, qPrintable(analysed.error + u' ' + analysed.errorText));
+        const auto song = TestKit::finish(m_backend->explore(JSONValue::object()), 20000);
+        QVERIFY2(song.value && song.value->id, qPrintable(song.error + u' ' + song.errorText));
+        m_songId = *song.value->id;
+        settle();
+        const QStringList problems = LogWatch::instance().take();
+        QVERIFY2(problems.isEmpty(), qPrintable(u"the start logged:\n"_s + problems.join(u'\n')));
+    }
+
+    void cleanupTestCase()
+    {
+        if (m_context)
+            SongWindow::closeAll(m_context);
+        if (m_window)
+            m_window->close();
+        m_app.reset();
+        delete m_context;
+        m_context = nullptr;
+        LogWatch::instance().uninstall();
+    }
+
+    void tab_data()
+    {
+        QTest::addColumn<int>("tab");
+        for (const ScreenRegistry::Entry &entry : ScreenRegistry::entries())
+            QTest::newRow(qPrintable(entry.title)) << AppTabs::rawValue(entry.tab);
+    }
+    void tab()
+    {
+        QFETCH(int, tab);
+        const AppTab appTab = *AppTabs::fromRawValue(tab);
+        ContentView *content = m_window->contentView();
+        LogWatch::instance().take();
+        content->setSelectedTab(tab);
+        QWidget *screen = content->screen(appTab);
+        QCOMPARE(content->tabWidget()->currentWidget(), screen);
+        QTRY_VERIFY(screen->isVisible());
+        settle();
+
+        QImage picture = m_window->grab().toImage();
+        if (appTab == AppTab::graph) {
+            // Saved now too, in case the page's checks fail.
+            picture.save(m_screens + u"/graph.png"_s);
+            // The page has loaded and drawn the stand-in's graph: labels went onto its canvas.
+            auto *graph = screen->findChild<ForceGraphWebView *>();
+            QVERIFY(graph);
+            QTRY_VERIFY_WITH_TIMEOUT(graph->webView() && graph->bridge()->hasInjected(), 20000);
+            QWebEnginePage *page = graph->webView()->page();
+            evaluate(page, u"window._graphTestHook = {}; 1"_s);
+            auto *reload = TestKit::findShownByAccessibleName<QPushButton>(screen, u"Reload"_s);
+            QVERIFY(reload);
+            QTRY_VERIFY(reload->isEnabled());
+            reload->click();
+            const QString labels = u"(window._graphTestHook.labels || []).length"_s;
+            QTRY_VERIFY_WITH_TIMEOUT(evaluate(page, labels).toInt() > 0, 15000);
+            QTest::qWait(1000);
+            // The canvas painted where the web view sits in the window's picture.
+            const QImage canvas = graphCanvas(page);
+            QVERIFY2(!canvas.isNull() && !isOneColour(canvas), "the graph page's canvas is empty");
+            QPainter painter(&picture);
+            const QRect place(graph->webView()->mapTo(m_window, QPoint()), graph->webView()->size());
+            painter.fillRect(place, Qt::white);
+            painter.drawImage(place, canvas);
+        }
+        checkScreen(ScreenRegistry::entry(appTab).title, screen, picture);
+    }
+
+    void songWindow()
+    {
+        LogWatch::instance().take();
+        SongWindow *window = SongWindow::open(m_context, m_songId);
+        QVERIFY(window);
+        auto *view = window->findChild<SongWindowView *>();
+        QVERIFY(view);
+        QTRY_VERIFY_WITH_TIMEOUT(!view->isLoading(), 10000);
+        QVERIFY2(view->songView(), "the song window shows no song");
+        settle();
+        checkScreen(u"Song window"_s, window, window->grab().toImage());
+        window->close();
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    TestKit::isolateEnvironment();
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    LyrantisApp::configureApplication();
+    TestSmoke test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_smoke.moc"
