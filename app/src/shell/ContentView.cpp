@@ -11,6 +11,7 @@
 #include "generation/core/SongGenerationQueue.h"
 #include "ui/Color.h"
 #include "ui/Icons.h"
+#include "ui/OverlayClearance.h"
 #include "ui/TextStyles.h"
 #include "ui/ToastBanner.h"
 #include "ui/ToastModifier.h"
@@ -92,6 +93,7 @@ ContentView::ContentView(AppContext *context, int selectedTab, QWidget *parent)
     if (const std::optional<AppTab> tab = AppTabs::fromRawValue(m_selectedTab))
         m_tabs->setCurrentIndex(ScreenRegistry::indexOf(*tab));
     connect(m_tabs, &QTabWidget::currentChanged, this, [this](int index) {
+        placeOverlays();
         if (index >= 0 && index < ScreenRegistry::entries().size())
             setSelectedTab(AppTabs::rawValue(ScreenRegistry::entries().at(index).tab));
     });
@@ -155,14 +157,30 @@ void ContentView::placeOverlays()
 {
     m_overlay->setGeometry(rect());
     m_badge->adjustSize();
-    const QSize size = m_badge->sizeHint().expandedTo(m_badge->minimumSizeHint());
-    m_badge->setGeometry(width() - badgePadding - size.width(), height() - badgePadding - size.height(), size.width(),
-                         size.height());
+    const QRect badge = badgeGeometry();
+    if (m_badge->geometry() != badge)
+        m_badge->setGeometry(badge);
     // Back to front: the tabs, the first-import overlay, the badge, the toast.
     m_overlay->raise();
     m_badge->raise();
     if (QWidget *banner = m_toast->banner())
         banner->raise();
+}
+
+QRect ContentView::badgeGeometry()
+{
+    const QSize size = m_badge->sizeHint().expandedTo(m_badge->minimumSizeHint());
+    const int left = width() - badgePadding - size.width();
+    int bottom = height() - badgePadding;
+    // Lift the badge above a control of the shown screen that it would cover.
+    for (QWidget *widget : OverlayClearance::markedWidgets(m_tabs->currentWidget())) {
+        // Installing again keeps one filter.
+        widget->installEventFilter(this);
+        const QRect area(widget->mapTo(this, QPoint(0, 0)), widget->size());
+        if (area.right() >= left && area.bottom() >= bottom - size.height())
+            bottom = std::min(bottom, area.top() - badgePadding);
+    }
+    return QRect(left, bottom - size.height(), size.width(), size.height());
 }
 
 void ContentView::resizeEvent(QResizeEvent *event)
@@ -174,10 +192,19 @@ void ContentView::resizeEvent(QResizeEvent *event)
 bool ContentView::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_badge && (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Resize)) {
-        const QSize size = m_badge->sizeHint();
-        if (m_badge->size() != size
-            || m_badge->pos() != QPoint(width() - badgePadding - size.width(), height() - badgePadding - size.height()))
+        if (m_badge->geometry() != badgeGeometry())
             placeOverlays();
+    } else if (watched->isWidgetType() && OverlayClearance::isMarked(static_cast<QWidget *>(watched))) {
+        switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Show:
+        case QEvent::Hide:
+            QMetaObject::invokeMethod(this, &ContentView::placeOverlays, Qt::QueuedConnection);
+            break;
+        default:
+            break;
+        }
     }
     return QWidget::eventFilter(watched, event);
 }

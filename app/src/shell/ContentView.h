@@ -62,6 +62,7 @@ protected:
 private:
     void refreshQueueBadge();
     void placeOverlays();
+    QRect badgeGeometry();
 
     QPointer<AppContext> m_context;
     int m_selectedTab = 0;

@@ -172,9 +172,18 @@ private Q_SLOTS:
         QCOMPARE(badge->statusLabel()->text(), u"Backend Disconnected"_s);
         QVERIFY(!badge->providerLabel()->isVisible());
         QVERIFY(!badge->errorLabel()->isVisible());
-        // In the bottom-right corner, 8 pixels in.
+        // On the Chat tab it sits above the composer, which it would otherwise cover.
+        auto *composer = view.findChild<QWidget *>(u"chatComposer"_s);
+        QVERIFY(composer && composer->isVisible());
+        const QRect composerArea(composer->mapTo(&view, QPoint(0, 0)), composer->size());
         QCOMPARE(badge->geometry().right(), view.width() - 1 - 8);
-        QCOMPARE(badge->geometry().bottom(), view.height() - 1 - 8);
+        QCOMPARE(badge->geometry().bottom(), composerArea.top() - 1 - 8);
+        // Elsewhere in the bottom-right corner, 8 pixels in.
+        view.setSelectedTab(int(AppTab::explore));
+        QTRY_COMPARE(badge->geometry().bottom(), view.height() - 1 - 8);
+        QCOMPARE(badge->geometry().right(), view.width() - 1 - 8);
+        view.setSelectedTab(int(AppTab::chat));
+        QTRY_COMPARE(badge->geometry().bottom(), composerArea.top() - 1 - 8);
 
         // A failed status call: the reason shows in one line under it.
         m_backend->failures.insert(u"status"_s, RPCClientError::Case::timeout);
