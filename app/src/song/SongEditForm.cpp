@@ -18,6 +18,8 @@
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -54,6 +56,27 @@ QFrame *divider(QWidget *parent)
 bool isUndoKey(const QKeyEvent *key)
 {
     return key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Redo);
+}
+
+// The Undo and Redo entries of an editable field's standard menu: named so by newer Qt
+// versions, else its first two entries, followed by a separator.
+std::pair<QAction *, QAction *> undoActions(const QMenu *menu)
+{
+    const QList<QAction *> actions = menu->actions();
+    QAction *undo = nullptr;
+    QAction *redo = nullptr;
+    for (QAction *action : actions) {
+        if (action->objectName() == u"edit-undo"_s)
+            undo = action;
+        else if (action->objectName() == u"edit-redo"_s)
+            redo = action;
+    }
+    if (undo || redo)
+        return {undo, redo};
+    if (actions.size() > 2 && !actions.at(0)->isSeparator() && !actions.at(1)->isSeparator()
+        && actions.at(2)->isSeparator())
+        return {actions.at(0), actions.at(1)};
+    return {nullptr, nullptr};
 }
 
 } // namespace
@@ -325,14 +348,14 @@ bool SongEditForm::eventFilter(QObject *watched, QEvent *event)
         if (!menu)
             break;
         // Undo and Redo of the menu act on the form's history.
-        for (QAction *action : menu->actions()) {
-            const bool undo = action->objectName() == u"edit-undo"_s;
-            if (!undo && action->objectName() != u"edit-redo"_s)
+        const auto [undo, redo] = undoActions(menu);
+        for (QAction *action : {undo, redo}) {
+            if (!action)
                 continue;
             disconnect(action, &QAction::triggered, nullptr, nullptr);
-            action->setEnabled(undo ? canUndo() : canRedo());
+            action->setEnabled(action == undo ? canUndo() : canRedo());
             connect(action, &QAction::triggered, this,
-                    undo ? &SongEditForm::undoKeyPressed : &SongEditForm::redoKeyPressed);
+                    action == undo ? &SongEditForm::undoKeyPressed : &SongEditForm::redoKeyPressed);
         }
         menu->exec(static_cast<QContextMenuEvent *>(event)->globalPos());
         delete menu;

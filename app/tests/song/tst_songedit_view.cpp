@@ -16,13 +16,16 @@
 #include "ui/TagChip.h"
 #include "ui/TagRow.h"
 
+#include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <memory>
@@ -137,6 +140,7 @@ private Q_SLOTS:
     void undoRedoAcrossFields();
     void undoBoundAndRedoCleared();
     void editorsOwnUndoIsOff();
+    void contextMenusUseTheFormsHistory();
     void shortcutsOfHiddenAndSecondScreens();
     void escapeAndDisabledShortcuts();
     void tagsAreAddedAndRemoved();
@@ -533,6 +537,42 @@ void SongEditViewTest::editorsOwnUndoIsOff()
     QCOMPARE(title->text(), u"Rain!"_s);
     QCOMPARE(notes->toPlainText(), typedNotes);
     QVERIFY(!notes->isUndoRedoEnabled());
+}
+
+void SongEditViewTest::contextMenusUseTheFormsHistory()
+{
+    Shown shown(songA());
+    QVERIFY(shown.ready());
+    SongView &view = *shown.view;
+    view.enterEditMode();
+    QLineEdit *title = field<QLineEdit>(view, u"Song title"_s);
+    QPlainTextEdit *lyrics = field<QPlainTextEdit>(view, u"Lyrics editor"_s);
+    type(lyrics, u"x"_s);
+
+    // Opens the editor's menu and reads (then triggers) its Undo and Redo.
+    const auto openMenu = [](QWidget *target, bool triggerUndo) {
+        QList<bool> enabled;
+        QTimer::singleShot(0, [&enabled, triggerUndo] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            // An editable field's menu starts with Undo and Redo.
+            QAction *undo = menu->actions().value(0);
+            QAction *redo = menu->actions().value(1);
+            enabled = {undo && undo->isEnabled(), redo && redo->isEnabled()};
+            if (triggerUndo && undo)
+                undo->trigger();
+            menu->close();
+        });
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(4, 4), target->mapToGlobal(QPoint(4, 4)));
+        QApplication::sendEvent(target, &event);
+        return enabled;
+    };
+
+    // The title's own history is empty, but the form's Undo takes back the lyrics typing.
+    QCOMPARE(openMenu(title, true), (QList<bool>{true, false}));
+    QCOMPARE(lyrics->toPlainText(), EditSnapshot::fromSong(songA()).lyrics);
+    QCOMPARE(openMenu(lyrics->viewport(), false), (QList<bool>{false, true}));
 }
 
 void SongEditViewTest::shortcutsOfHiddenAndSecondScreens()
