@@ -6,28 +6,42 @@
 #include "CapsuleLabel.h"
 #include "EcosystemPanel.h"
 #include "LabeledValueRow.h"
+#include "SongEditForm.h"
 #include "SongLabels.h"
 #include "SongPalette.h"
+#include "bridge/AppSettings.h"
+#include "bridge/BackendViewModel.h"
+#include "bridge/RPCClientError.h"
 #include "shell/AppEvents.h"
 #include "song/core/LyricsFormat.h"
+#include "song/core/SongEditDraft.h"
+#include "song/core/SongUpdateFields.h"
 #include "song/core/SongViewTexts.h"
 #include "song/core/TagRules.h"
 #include "ui/CollapsibleSection.h"
 #include "ui/Color.h"
 #include "ui/FlowLayout.h"
+#include "ui/Icons.h"
 #include "ui/InfoBanner.h"
+#include "ui/ProgressSpinner.h"
 #include "ui/SymbolView.h"
 #include "ui/TagChip.h"
 #include "ui/TagRow.h"
+#include "ui/core/ErrorText.h"
 #include "ui/seams/Seams.h"
 
+#include <QApplication>
 #include <QFontInfo>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShortcut>
+#include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -35,6 +49,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int screenPadding = 16;
+constexpr std::chrono::milliseconds draftInterval{30000};
 
 int symbolSize(TextStyle style)
 {
@@ -94,25 +109,50 @@ SongView::SongView(const Song &song, BackendViewModel *backend, SongCallback onS
       m_song(song),
       m_backend(backend),
       m_onSongUpdated(std::move(onSongUpdated)),
-      m_scroll(new QScrollArea(this))
+      m_settings(AppSettings::instance()),
+      m_toolbar(new QWidget(this)),
+      m_toolbarLayout(new QHBoxLayout(m_toolbar)),
+      m_scroll(new QScrollArea(this)),
+      m_autoSaveTimer(new QTimer(this))
 {
     setObjectName(u"songView"_s);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_toolbar->setObjectName(u"songToolbar"_s);
+    m_toolbarLayout->setContentsMargins(8, 4, 8, 4);
+    m_toolbarLayout->setSpacing(4);
+    m_toolbarLayout->addStretch(1);
+    layout->addWidget(m_toolbar);
     m_scroll->setObjectName(u"songScroll"_s);
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     layout->addWidget(m_scroll);
+    m_autoSaveTimer->setInterval(draftInterval);
+    connect(m_autoSaveTimer, &QTimer::timeout, this, &SongView::writeDraft);
     rebuild();
+    buildToolbar();
+}
+
+SongView::~SongView()
+{
+    // The draft timer goes with the screen; an edit still open is kept as the draft.
+    m_autoSaveTimer->stop();
+    if (m_isEditing)
+        writeDraft();
 }
 
 void SongView::setSong(const Song &song)
 {
     if (song == m_song)
         return;
+    const bool sameSong = song.id && song.id == m_song.id && !song.error;
+    if (m_isEditing && !sameSong)
+        leaveEditKeepingDraft();
     m_song = song;
     rebuild();
+    buildToolbar();
 }
 
 void SongView::setTheoryError(const std::optional<QString> &error)
@@ -126,14 +166,29 @@ void SongView::setTheoryError(const std::optional<QString> &error)
     }
 }
 
+void SongView::setGeneratingTheory(bool generating)
+{
+    if (generating == m_isGeneratingTheory)
+        return;
+    m_isGeneratingTheory = generating;
+    updateCommands();
+}
+
 void SongView::rebuild()
 {
-    const int scrolled = m_scroll->verticalScrollBar()->value();
+    const bool shown = m_scroll->widget() && m_scroll->widget() == m_content;
+    if (shown)
+        m_viewScroll = m_scroll->verticalScrollBar()->value();
     // The old presentation may be running the slot that asked for this.
-    if (QWidget *old = m_scroll->takeWidget())
+    if (QWidget *old = m_content) {
+        if (shown)
+            m_scroll->takeWidget();
+        old->hide();
         old->deleteLater();
+    }
     m_theoryErrorLabel = nullptr;
-    m_content = new QWidget;
+    m_content = new QWidget(this);
+    m_content->hide();
     m_content->setObjectName(u"songContent"_s);
     auto *layout = new QVBoxLayout(m_content);
     layout->setContentsMargins(screenPadding, screenPadding, screenPadding, screenPadding);
@@ -143,8 +198,388 @@ void SongView::rebuild()
     else
         buildViewMode(layout);
     layout->addStretch(1);
-    m_scroll->setWidget(m_content);
-    m_scroll->verticalScrollBar()->setValue(scrolled);
+    showMode();
+}
+
+void SongView::showMode()
+{
+    QWidget *wanted = m_isEditing ? static_cast<QWidget *>(m_form) : m_content;
+    QWidget *current = m_scroll->widget();
+    if (current == wanted)
+        return;
+    if (current) {
+        if (current == m_content)
+            m_viewScroll = m_scroll->verticalScrollBar()->value();
+        m_scroll->takeWidget();
+        current->setParent(this);
+        current->hide();
+    }
+    m_scroll->setWidget(wanted);
+    wanted->show();
+    m_scroll->verticalScrollBar()->setValue(m_isEditing ? 0 : m_viewScroll);
+}
+
+// ---- Edit mode ------------------------------------------------------------------------
+
+std::optional<EditSnapshot> SongView::loadDraft(const QString &songId)
+{
+    return SongEditDraft::load(*AppSettings::instance(), songId);
+}
+
+void SongView::saveDraft(const QString &songId, const EditSnapshot &snapshot)
+{
+    SongEditDraft::save(*AppSettings::instance(), songId, snapshot);
+}
+
+void SongView::ensureForm()
+{
+    if (m_form)
+        return;
+    m_form = new SongEditForm(this);
+    m_form->hide();
+    connect(m_form, &SongEditForm::historyChanged, this, &SongView::updateCommands);
+    connect(m_form, &SongEditForm::undoKeyPressed, this, [this] { trigger(Command::undo); });
+    connect(m_form, &SongEditForm::redoKeyPressed, this, [this] { trigger(Command::redo); });
+}
+
+void SongView::enterEditMode()
+{
+    if (m_song.error)
+        return;
+    std::optional<EditSnapshot> draft;
+    if (m_song.id && m_settings)
+        draft = SongEditDraft::load(*m_settings, *m_song.id);
+    ensureForm();
+    m_saveError.reset();
+    m_form->start(draft.value_or(EditSnapshot::fromSong(m_song)));
+    setEditing(true);
+    startAutoSave();
+}
+
+void SongView::setEditing(bool editing)
+{
+    const bool focusInside = !QApplication::focusWidget() || isAncestorOf(QApplication::focusWidget());
+    m_isEditing = editing;
+    showMode();
+    showCommands();
+    if (!focusInside || !isVisible())
+        return;
+    if (editing)
+        m_form->titleField()->setFocus(Qt::OtherFocusReason);
+    else if (QToolButton *edit = button(Command::edit))
+        edit->setFocus(Qt::OtherFocusReason);
+}
+
+void SongView::leaveEditKeepingDraft()
+{
+    stopAutoSave();
+    writeDraft();
+    m_form->clearHistory();
+    setEditing(false);
+}
+
+void SongView::cancelEditing()
+{
+    if (!m_isEditing)
+        return;
+    m_saveError.reset();
+    m_form->setSaveError(std::nullopt);
+    m_form->clearHistory();
+    setEditing(false);
+    stopAutoSave();
+    if (m_song.id && m_settings)
+        SongEditDraft::removeFor(*m_settings, *m_song.id);
+}
+
+void SongView::startAutoSave()
+{
+    m_autoSaveTimer->stop();
+    m_autoSaveTimer->start();
+}
+
+void SongView::stopAutoSave()
+{
+    m_autoSaveTimer->stop();
+}
+
+void SongView::setDraftInterval(std::chrono::milliseconds interval)
+{
+    m_autoSaveTimer->setInterval(interval);
+}
+
+bool SongView::isDraftTimerActive() const
+{
+    return m_autoSaveTimer->isActive();
+}
+
+void SongView::writeDraft()
+{
+    if (m_isEditing && m_song.id && m_settings)
+        SongEditDraft::save(*m_settings, *m_song.id, currentSnapshot());
+}
+
+EditSnapshot SongView::currentSnapshot() const
+{
+    return m_form ? m_form->snapshot() : EditSnapshot();
+}
+
+void SongView::applySnapshot(const EditSnapshot &snapshot)
+{
+    ensureForm();
+    m_form->applySnapshot(snapshot);
+}
+
+void SongView::commitNewTag()
+{
+    if (m_form)
+        m_form->commitNewTag();
+}
+
+void SongView::performUndo()
+{
+    if (m_isEditing)
+        m_form->undo();
+}
+
+void SongView::performRedo()
+{
+    if (m_isEditing)
+        m_form->redo();
+}
+
+void SongView::saveEdits()
+{
+    if (!m_isEditing || !m_song.id || m_isSaving)
+        return;
+    m_saveError.reset();
+    m_form->setSaveError(std::nullopt);
+    setSaving(true);
+    runSave(QPointer<SongView>(this), m_backend, m_settings, *m_song.id, SongUpdateFields::build(currentSnapshot()));
+}
+
+QCoro::Task<> SongView::runSave(QPointer<SongView> self, QPointer<BackendViewModel> backend,
+                                QPointer<AppSettings> settings, QString id, QMap<QString, JSONValue> fields)
+{
+    std::optional<Song> saved;
+    QString failure;
+    try {
+        if (!backend)
+            throw RPCClientError::processNotRunning();
+        auto updating = backend->updateSong(id, fields);
+        saved = co_await updating;
+    } catch (...) {
+        failure = ErrorText::describe(std::current_exception());
+    }
+    if (!saved) {
+        if (self)
+            self->saveFailed(failure);
+        co_return;
+    }
+    if (self) {
+        self->saveSucceeded(id, *saved);
+    } else if (settings) {
+        // The edit is saved: its draft has served.
+        SongEditDraft::removeFor(*settings, id);
+    }
+}
+
+void SongView::saveSucceeded(const QString &id, const Song &saved)
+{
+    QPointer<SongView> self(this);
+    if (m_isEditing)
+        setEditing(false);
+    stopAutoSave();
+    if (m_settings)
+        SongEditDraft::removeFor(*m_settings, id);
+    if (m_onSongUpdated) {
+        const SongCallback report = m_onSongUpdated;
+        report(saved);
+    }
+    if (self)
+        setSaving(false);
+}
+
+void SongView::saveFailed(const QString &error)
+{
+    m_saveError = error;
+    if (m_form)
+        m_form->setSaveError(error);
+    setSaving(false);
+}
+
+void SongView::setSaving(bool saving)
+{
+    m_isSaving = saving;
+    updateCommands();
+}
+
+// ---- The command row ------------------------------------------------------------------
+
+QWidget *SongView::theoryMenuItem()
+{
+    // The Theory menu goes here; it is disabled while m_isGeneratingTheory.
+    return nullptr;
+}
+
+void SongView::buildToolbar()
+{
+    const std::pair<bool, std::optional<QString>> shape{m_song.error.has_value(), m_song.id};
+    if (m_toolbarShape == shape) {
+        showCommands();
+        return;
+    }
+    m_toolbarShape = shape;
+    for (QWidget *group : {m_viewCommands, m_editCommands}) {
+        if (group) {
+            // A command of the group may be running the slot that asked for this.
+            group->hide();
+            group->deleteLater();
+        }
+    }
+    m_viewCommands = nullptr;
+    m_editCommands = nullptr;
+    m_theoryItem = nullptr;
+    m_saveSpinner = nullptr;
+    m_buttons.clear();
+
+    // A song with an error offers no command.
+    if (!m_song.error) {
+        const auto group = [this] {
+            auto *widget = new QWidget(m_toolbar);
+            auto *row = new QHBoxLayout(widget);
+            row->setContentsMargins(0, 0, 0, 0);
+            row->setSpacing(4);
+            m_toolbarLayout->addWidget(widget);
+            return widget;
+        };
+
+        m_viewCommands = group();
+        m_viewCommands->setObjectName(u"viewCommands"_s);
+        if (m_song.id) {
+            if (QWidget *theory = theoryMenuItem()) {
+                m_theoryItem = theory;
+                theory->setParent(m_viewCommands);
+                m_viewCommands->layout()->addWidget(theory);
+            }
+        }
+        commandButton(m_viewCommands, Command::edit, u"Edit"_s, u"pencil"_s, QKeySequence(Qt::CTRL | Qt::Key_E),
+                      u"Edit song"_s, u"Enter edit mode to modify lyrics, title, and metadata"_s);
+
+        m_editCommands = group();
+        m_editCommands->setObjectName(u"editCommands"_s);
+        commandButton(m_editCommands, Command::undo, u"Undo"_s, u"arrow.uturn.backward"_s,
+                      QKeySequence(Qt::CTRL | Qt::Key_Z), u"Undo"_s, QString());
+        commandButton(m_editCommands, Command::redo, u"Redo"_s, u"arrow.uturn.forward"_s,
+                      QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), u"Redo"_s, QString());
+        commandButton(m_editCommands, Command::cancel, u"Cancel"_s, QString(), QKeySequence(Qt::Key_Escape),
+                      u"Cancel editing"_s, u"Discard changes and return to view mode"_s);
+        QToolButton *save =
+            commandButton(m_editCommands, Command::save, u"Save"_s, u"checkmark"_s, QKeySequence(Qt::CTRL | Qt::Key_S),
+                          u"Save changes"_s, u"Save your edits to this song"_s);
+        // While a save runs a small spinner takes the place of the label.
+        auto *spinnerLayout = new QHBoxLayout(save);
+        spinnerLayout->setContentsMargins(0, 0, 0, 0);
+        m_saveSpinner = new ProgressSpinner(ProgressSpinner::Size::small, save);
+        m_saveSpinner->setObjectName(u"saveSpinner"_s);
+        m_saveSpinner->hide();
+        spinnerLayout->addWidget(m_saveSpinner, 0, Qt::AlignCenter);
+        save->setMinimumSize(save->sizeHint());
+    }
+    showCommands();
+}
+
+void SongView::showCommands()
+{
+    m_toolbar->setVisible(m_viewCommands != nullptr);
+    if (m_viewCommands)
+        m_viewCommands->setVisible(!m_isEditing);
+    if (m_editCommands)
+        m_editCommands->setVisible(m_isEditing);
+    updateCommands();
+}
+
+QToolButton *SongView::commandButton(QWidget *group, Command command, const QString &text, const QString &symbol,
+                                     const QKeySequence &shortcut, const QString &name, const QString &hint)
+{
+    auto *button = new QToolButton(group);
+    button->setText(text);
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::TabFocus);
+    if (symbol.isEmpty()) {
+        button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    } else {
+        button->setIcon(Icons::icon(symbol));
+        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    }
+    button->setAccessibleName(name);
+    button->setAccessibleDescription(hint);
+    group->layout()->addWidget(button);
+    m_buttons.insert(command, button);
+    connect(button, &QToolButton::clicked, this, [this, command] { run(command); });
+
+    // Owned by the button: it answers only while the button is visible and enabled.
+    auto *keys = new QShortcut(shortcut, button);
+    keys->setContext(Qt::WindowShortcut);
+    connect(keys, &QShortcut::activated, this, [this, command] { trigger(command); });
+    connect(keys, &QShortcut::activatedAmbiguously, this, [this, command] { triggerAmbiguous(command); });
+    return button;
+}
+
+void SongView::updateCommands()
+{
+    if (m_theoryItem)
+        m_theoryItem->setEnabled(!m_isGeneratingTheory);
+    if (QToolButton *undo = button(Command::undo))
+        undo->setEnabled(m_form && m_form->canUndo());
+    if (QToolButton *redo = button(Command::redo))
+        redo->setEnabled(m_form && m_form->canRedo());
+    if (QToolButton *save = button(Command::save)) {
+        save->setEnabled(!m_isSaving);
+        save->setText(m_isSaving ? QString() : u"Save"_s);
+        save->setIcon(m_isSaving ? QIcon() : Icons::icon(u"checkmark"_s));
+        m_saveSpinner->setVisible(m_isSaving);
+    }
+}
+
+void SongView::run(Command command)
+{
+    switch (command) {
+    case Command::edit:
+        enterEditMode();
+        break;
+    case Command::undo:
+        performUndo();
+        break;
+    case Command::redo:
+        performRedo();
+        break;
+    case Command::cancel:
+        cancelEditing();
+        break;
+    case Command::save:
+        saveEdits();
+        break;
+    }
+}
+
+void SongView::trigger(Command command)
+{
+    QToolButton *target = button(command);
+    if (target && target->isVisible() && target->isEnabled())
+        target->click();
+}
+
+void SongView::triggerAmbiguous(Command command)
+{
+    QWidget *focus = QApplication::focusWidget();
+    if (!focus)
+        return;
+    for (SongView *view : window()->findChildren<SongView *>()) {
+        if (view->isVisible() && view->isAncestorOf(focus)) {
+            view->trigger(command);
+            return;
+        }
+    }
 }
 
 void SongView::buildError(QVBoxLayout *layout)

@@ -1,6 +1,6 @@
 #pragma once
 
-// The song screen: one Song, read in view mode.
+// The song screen: one Song, read in view mode or changed in edit mode.
 //
 //     SongView(const Song &song, BackendViewModel *backend,
 //              SongView::SongCallback onSongUpdated = {}, QWidget *parent = nullptr);
@@ -13,17 +13,43 @@
 // replaces its song on its own: a host that has a new song calls setSong(), which builds
 // the presentation again (groups the user opened stay open). Showing the screen starts no
 // work and loads nothing.
+//
+// A row of commands sits above the scroll area: in view mode the Theory menu (when the song
+// has an id) and Edit (Ctrl+E); in edit mode Undo (Ctrl+Z), Redo (Ctrl+Shift+Z), Cancel
+// (Escape) and Save (Ctrl+S). A song with an error has no commands. A shortcut answers only
+// while its command is shown and enabled in a visible screen; when two visible screens of a
+// window offer it, the one holding the focus answers.
+//
+// Edit mode fills the form from the stored draft of this song, or from the song. Every 30 s
+// the form is stored as the draft (one for the whole application); Save sends update_song and,
+// when it succeeds, leaves edit mode, drops this song's draft and hands the returned song to
+// the callback. Cancel leaves edit mode and drops this song's draft. Another song given while
+// editing, or the screen going away, ends the edit with the form kept as the draft.
 
+#include "bridge/JSONValue.h"
 #include "bridge/records/Song.h"
+#include "song/core/EditSnapshot.h"
 
+#include <QCoro/QCoroTask>
+#include <QMap>
+#include <QPointer>
 #include <QSet>
 #include <QWidget>
+#include <chrono>
 #include <functional>
 #include <optional>
+#include <utility>
 
+class AppSettings;
 class BackendViewModel;
+class ProgressSpinner;
+class QHBoxLayout;
+class QKeySequence;
 class QScrollArea;
+class QTimer;
+class QToolButton;
 class QVBoxLayout;
+class SongEditForm;
 
 class SongView : public QWidget
 {
@@ -33,6 +59,7 @@ public:
     using SongCallback = std::function<void(const Song &)>;
 
     SongView(const Song &song, BackendViewModel *backend, SongCallback onSongUpdated = {}, QWidget *parent = nullptr);
+    ~SongView() override;
 
     const Song &song() const { return m_song; }
     // Shows another song (nothing happens when it equals the shown one).
@@ -45,12 +72,77 @@ public:
     const std::optional<QString> &theoryError() const { return m_theoryError; }
     void setTheoryError(const std::optional<QString> &error);
 
+    // A Theory-menu operation is running: the Theory menu is disabled meanwhile (Edit is not).
+    bool isGeneratingTheory() const { return m_isGeneratingTheory; }
+    void setGeneratingTheory(bool generating);
+
+    // ---- Edit mode ---------------------------------------------------------------------
+
+    bool isEditing() const { return m_isEditing; }
+    bool isSaving() const { return m_isSaving; }
+    // The description of the last failed save; shown under the form.
+    const std::optional<QString> &saveError() const { return m_saveError; }
+
+    void enterEditMode();
+    // Sends the form; nothing happens for a song without id or while a save runs.
+    void saveEdits();
+    void cancelEditing();
+    void performUndo();
+    void performRedo();
+    EditSnapshot currentSnapshot() const;
+    // Writes the snapshot into the form without recording an undo step.
+    void applySnapshot(const EditSnapshot &snapshot);
+    void commitNewTag();
+
+    // The stored draft when it belongs to the song; storing one replaces any other.
+    static std::optional<EditSnapshot> loadDraft(const QString &songId);
+    static void saveDraft(const QString &songId, const EditSnapshot &snapshot);
+
+    // How often the form is stored as the draft while editing (30 s; tests shorten it).
+    void setDraftInterval(std::chrono::milliseconds interval);
+    bool isDraftTimerActive() const;
+
     QScrollArea *scrollArea() const { return m_scroll; }
-    // The presentation inside the scroll area, rebuilt for every song.
+    // The view-mode presentation, rebuilt for every song (not shown while editing).
     QWidget *content() const { return m_content; }
+    // The edit form; none before edit mode is first entered.
+    SongEditForm *editForm() const { return m_form; }
+    // The row of commands above the scroll area.
+    QWidget *toolbar() const { return m_toolbar; }
 
 private:
+    enum class Command { edit, undo, redo, cancel, save };
+
     void rebuild();
+    void showMode();
+    void ensureForm();
+    void setEditing(bool editing);
+    void leaveEditKeepingDraft();
+    void startAutoSave();
+    void stopAutoSave();
+    void writeDraft();
+    void setSaving(bool saving);
+    void saveSucceeded(const QString &id, const Song &saved);
+    void saveFailed(const QString &error);
+    static QCoro::Task<> runSave(QPointer<SongView> self, QPointer<BackendViewModel> backend,
+                                 QPointer<AppSettings> settings, QString id, QMap<QString, JSONValue> fields);
+
+    // The command row: its two groups are built again when the song's id or error changes,
+    // and shown by mode.
+    void buildToolbar();
+    void showCommands();
+    // The Theory menu of view mode; none until it is built.
+    QWidget *theoryMenuItem();
+    QToolButton *commandButton(QWidget *group, Command command, const QString &text, const QString &symbol,
+                               const QKeySequence &shortcut, const QString &name, const QString &hint);
+    void updateCommands();
+    void run(Command command);
+    // A command's shortcut: only a shown and enabled command answers.
+    void trigger(Command command);
+    // The same shortcut offered by several visible screens of the window: the one holding the focus answers.
+    void triggerAmbiguous(Command command);
+    QToolButton *button(Command command) const { return m_buttons.value(command); }
+
     void buildError(QVBoxLayout *layout);
     void buildViewMode(QVBoxLayout *layout);
     QWidget *headerBlock();
@@ -70,7 +162,26 @@ private:
     SongCallback m_onSongUpdated;
     std::optional<QString> m_theoryError;
     QSet<QString> m_expandedGroups;
+    QPointer<AppSettings> m_settings;
+    QWidget *m_toolbar;
+    QHBoxLayout *m_toolbarLayout;
+    QWidget *m_viewCommands = nullptr;
+    QWidget *m_editCommands = nullptr;
+    // The song id and error state the command groups were built for.
+    std::optional<std::pair<bool, std::optional<QString>>> m_toolbarShape;
     QScrollArea *m_scroll;
     QWidget *m_content = nullptr;
     class QLabel *m_theoryErrorLabel = nullptr;
+
+    bool m_isGeneratingTheory = false;
+    QWidget *m_theoryItem = nullptr;
+
+    bool m_isEditing = false;
+    bool m_isSaving = false;
+    std::optional<QString> m_saveError;
+    int m_viewScroll = 0;
+    SongEditForm *m_form = nullptr;
+    QTimer *m_autoSaveTimer;
+    QMap<Command, QToolButton *> m_buttons;
+    ProgressSpinner *m_saveSpinner = nullptr;
 };

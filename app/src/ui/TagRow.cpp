@@ -40,6 +40,10 @@ void TagRow::setTags(const QStringList &tags)
         m_chips.append(chip);
         m_flow->addWidget(chip);
     }
+    if (m_trailing) {
+        m_flow->removeWidget(m_trailing);
+        m_flow->addWidget(m_trailing);
+    }
     if (selectedTags() != selected)
         Q_EMIT selectionChanged(selectedTags());
     updateGeometry();
@@ -54,6 +58,23 @@ TagChip *TagRow::makeChip(const QString &tag)
     connect(chip, &TagChip::clicked, this, [this, tag] { Q_EMIT tagClicked(tag); });
     connect(chip, &TagChip::selectedChanged, this, [this] { Q_EMIT selectionChanged(selectedTags()); });
     return chip;
+}
+
+void TagRow::setTrailingWidget(QWidget *widget)
+{
+    if (widget == m_trailing)
+        return;
+    if (m_trailing) {
+        m_flow->removeWidget(m_trailing);
+        m_trailing->deleteLater();
+    }
+    m_trailing = widget;
+    if (widget) {
+        widget->setParent(this);
+        m_flow->addWidget(widget);
+        widget->show();
+    }
+    updateGeometry();
 }
 
 void TagRow::setRemovable(bool removable)

@@ -28,6 +28,10 @@ public:
     QStringList selectedTags() const;
     void setSelectedTags(const QStringList &tags);
 
+    // A widget that stays after the last chip (the row takes it over); none removes it.
+    void setTrailingWidget(QWidget *widget);
+    QWidget *trailingWidget() const { return m_trailing; }
+
     QList<TagChip *> chips() const { return m_chips; }
     TagChip *chip(const QString &tag) const;
 
@@ -41,6 +45,7 @@ private:
 
     FlowLayout *m_flow;
     QList<TagChip *> m_chips;
+    QWidget *m_trailing = nullptr;
     bool m_removable = false;
     bool m_selectable = false;
 };

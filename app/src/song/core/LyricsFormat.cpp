@@ -1,5 +1,9 @@
 #include "LyricsFormat.h"
 
+#include "bridge/records/Song.h"
+
+#include <QStringList>
+
 using namespace Qt::StringLiterals;
 
 QString LyricsFormat::withLineBreaks(const QString &stored)
@@ -19,4 +23,13 @@ QString LyricsFormat::sectionHeader(const QString &section)
 QString LyricsFormat::sectionLabel(const QString &section)
 {
     return u"["_s + section.toUpper() + u"]"_s;
+}
+
+QString LyricsFormat::flattened(const QList<SongSection> &sections)
+{
+    QStringList blocks;
+    blocks.reserve(sections.size());
+    for (const SongSection &section : sections)
+        blocks.append(sectionLabel(section.section) + u"\n"_s + withLineBreaks(section.lyrics));
+    return blocks.join(u"\n\n"_s);
 }
