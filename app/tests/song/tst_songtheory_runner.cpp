@@ -288,10 +288,9 @@ private Q_SLOTS:
         QVERIFY(!rig.item(u"theoryReAnalyzeAudio"_s));
 
         rig.show(withAudio(song(), QString()));
-        QCOMPARE(menuRows(*rig.menu),
-                 common
-                     + QStringList{u"Align Lyrics to Audio|on"_s, u"-"_s, u"Re-Analyze Audio|on"_s,
-                                   u"Post-Production Ecosystem|on"_s});
+        const QStringList audioTail{u"Align Lyrics to Audio|on"_s, u"-"_s, u"Re-Analyze Audio|on"_s,
+                                    u"Post-Production Ecosystem|on"_s};
+        QCOMPARE(menuRows(*rig.menu), common + audioTail);
         QVERIFY(!rig.item(u"theoryGenerateChords"_s)->icon().isNull());
 
         Song noId = song();
