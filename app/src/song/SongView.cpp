@@ -9,6 +9,8 @@
 #include "SongEditForm.h"
 #include "SongLabels.h"
 #include "SongPalette.h"
+#include "SongTheoryMenu.h"
+#include "SongTheoryRunner.h"
 #include "bridge/AppSettings.h"
 #include "bridge/BackendViewModel.h"
 #include "bridge/RPCClientError.h"
@@ -129,6 +131,10 @@ SongView::SongView(const Song &song, BackendViewModel *backend, SongCallback onS
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     layout->addWidget(m_scroll);
+    m_theoryRunner = new SongTheoryRunner(m_backend, this, m_onSongUpdated, this);
+    m_theoryRunner->setSong(m_song);
+    connect(m_theoryRunner, &SongTheoryRunner::theoryErrorChanged, this, &SongView::setTheoryError);
+    connect(m_theoryRunner, &SongTheoryRunner::isGeneratingTheoryChanged, this, &SongView::setGeneratingTheory);
     m_autoSaveTimer->setInterval(draftInterval);
     connect(m_autoSaveTimer, &QTimer::timeout, this, &SongView::writeDraft);
     rebuild();
@@ -151,8 +157,11 @@ void SongView::setSong(const Song &song)
     if (m_isEditing && !sameSong)
         leaveEditKeepingDraft();
     m_song = song;
+    m_theoryRunner->setSong(m_song);
     rebuild();
     buildToolbar();
+    if (m_theoryMenu)
+        m_theoryMenu->setSong(m_song);
 }
 
 void SongView::setTheoryError(const std::optional<QString> &error)
@@ -417,8 +426,9 @@ void SongView::setSaving(bool saving)
 
 QWidget *SongView::theoryMenuItem()
 {
-    // The Theory menu goes here; it is disabled while m_isGeneratingTheory.
-    return nullptr;
+    m_theoryMenu = new SongTheoryMenu(m_theoryRunner);
+    m_theoryMenu->setSong(m_song);
+    return m_theoryMenu;
 }
 
 void SongView::buildToolbar()

@@ -46,6 +46,8 @@ class ProgressSpinner;
 class QHBoxLayout;
 class QKeySequence;
 class QScrollArea;
+class SongTheoryMenu;
+class SongTheoryRunner;
 class QTimer;
 class QToolButton;
 class QVBoxLayout;
@@ -131,7 +133,7 @@ private:
     // and shown by mode.
     void buildToolbar();
     void showCommands();
-    // The Theory menu of view mode; none until it is built.
+    // The Theory menu of view mode, over the screen's runner.
     QWidget *theoryMenuItem();
     QToolButton *commandButton(QWidget *group, Command command, const QString &text, const QString &symbol,
                                const QKeySequence &shortcut, const QString &name, const QString &hint);
@@ -175,6 +177,8 @@ private:
 
     bool m_isGeneratingTheory = false;
     QWidget *m_theoryItem = nullptr;
+    SongTheoryRunner *m_theoryRunner = nullptr;
+    QPointer<SongTheoryMenu> m_theoryMenu;
 
     bool m_isEditing = false;
     bool m_isSaving = false;

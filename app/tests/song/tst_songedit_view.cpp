@@ -146,12 +146,13 @@ private Q_SLOTS:
     void tagsAreAddedAndRemoved();
     void tagControlTexts();
     void theoryFlagLeavesEditEnabled();
+    void theoryOperationsReachTheScreen();
 };
 
 void SongEditViewTest::commandsFollowTheMode()
 {
     SongView view(songA(), nullptr);
-    QCOMPARE(shownCommands(view), QStringList{u"Edit song"_s});
+    QCOMPARE(shownCommands(view), (QStringList{u"Theory"_s, u"Edit song"_s}));
     QToolButton *edit = command(view, u"Edit song"_s);
     QCOMPARE(edit->text(), u"Edit"_s);
     QCOMPARE(edit->accessibleDescription(), u"Enter edit mode to modify lyrics, title, and metadata"_s);
@@ -176,6 +177,12 @@ void SongEditViewTest::commandsFollowTheMode()
     command(view, u"Cancel editing"_s)->click();
     QVERIFY(!view.isEditing());
     QCOMPARE(view.scrollArea()->widget(), view.content());
+    QCOMPARE(shownCommands(view), (QStringList{u"Theory"_s, u"Edit song"_s}));
+
+    // Without an id there is no Theory menu.
+    Song unsaved = songA();
+    unsaved.id.reset();
+    view.setSong(unsaved);
     QCOMPARE(shownCommands(view), QStringList{u"Edit song"_s});
 }
 
@@ -728,9 +735,35 @@ void SongEditViewTest::theoryFlagLeavesEditEnabled()
 {
     SongView view(songA(), nullptr);
     QVERIFY(!view.isGeneratingTheory());
+    QVERIFY(command(view, u"Theory"_s)->isEnabled());
     view.setGeneratingTheory(true);
     QVERIFY(view.isGeneratingTheory());
+    QVERIFY(!command(view, u"Theory"_s)->isEnabled());
     QVERIFY(command(view, u"Edit song"_s)->isEnabled());
+}
+
+void SongEditViewTest::theoryOperationsReachTheScreen()
+{
+    // A failing operation of the menu shows its error in the screen's red line and
+    // disables the menu only while it runs; a returned song goes to the host's callback.
+    TestKit::FakeBackend backend;
+    backend.failures.insert(u"generate_tabs"_s, RPCClientError::Case::timeout);
+    QList<Song> reported;
+    SongView view(songA(), &backend, [&reported](const Song &song) { reported.append(song); });
+    auto *theory = command(view, u"Theory"_s);
+    QVERIFY(theory->menu());
+    QAction *tabs = nullptr;
+    for (QAction *action : theory->menu()->actions()) {
+        if (action->text() == u"Generate Guitar Tabs"_s)
+            tabs = action;
+    }
+    QVERIFY(tabs);
+    tabs->trigger();
+    QTRY_VERIFY(!view.isGeneratingTheory());
+    QVERIFY(theory->isEnabled());
+    QVERIFY(view.theoryError());
+    QCOMPARE(*view.theoryError(), RPCClientError::timeout().localizedDescription());
+    QVERIFY(reported.isEmpty());
 }
 
 TESTKIT_GUI_MAIN(SongEditViewTest)
