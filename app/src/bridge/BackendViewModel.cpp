@@ -34,6 +34,7 @@
 #include <QPromise>
 #include <QThread>
 #include <QThreadPool>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <atomic>
@@ -278,8 +279,16 @@ QCoro::Task<DecodedList<R>> decodeListConcurrently(JSONValue value, QList<R> bef
         bool same = false;
         std::exception_ptr error;
     };
-    const QJsonArray array = value.qt().toArray();
-    const qsizetype count = array.size();
+    // The elements: nodes of the response's document, or the values of a Qt array.
+    std::shared_ptr<QVarLengthArray<JSONNode, 16>> nodes;
+    QJsonArray array;
+    if (const JSONNode *node = value.node()) {
+        nodes = std::make_shared<QVarLengthArray<JSONNode, 16>>();
+        node->elements(*nodes);
+    } else {
+        array = value.qt().toArray();
+    }
+    const qsizetype count = nodes ? nodes->size() : array.size();
     const int slices = qBound(1, QThread::idealThreadCount(), 16);
     auto results = std::make_shared<std::vector<Slice>>(size_t(slices));
     auto remaining = std::make_shared<std::atomic<int>>(slices);
@@ -289,28 +298,31 @@ QCoro::Task<DecodedList<R>> decodeListConcurrently(JSONValue value, QList<R> bef
     for (int slice = 0; slice < slices; ++slice) {
         const qsizetype begin = count * slice / slices;
         const qsizetype end = count * (slice + 1) / slices;
-        // Each worker holds its own copies (shared data, atomically counted) and only reads them.
-        QThreadPool::globalInstance()->start([array, before, begin, end, slice, results, remaining, promise] {
-            // Built locally and stored once: the slots of neighbouring slices share cache lines.
-            Slice out;
-            try {
-                out.records.reserve(end - begin);
-                for (qsizetype i = begin; i < end; ++i) {
-                    try {
-                        out.records.append(RecordCoding::decode<R>(array.at(i)));
-                    } catch (const RecordReadError &error) {
-                        throw error.inElement(i);
+        // Each worker holds its own copies (shared data, atomically counted) and only reads them;
+        // `value` keeps the nodes' document alive.
+        QThreadPool::globalInstance()->start(
+            [value, nodes, array, before, count, begin, end, slice, results, remaining, promise] {
+                // Built locally and stored once: the slots of neighbouring slices share cache lines.
+                Slice out;
+                try {
+                    out.records.reserve(end - begin);
+                    for (qsizetype i = begin; i < end; ++i) {
+                        try {
+                            out.records.append(nodes ? RecordCoding::decode<R>((*nodes)[i])
+                                                     : RecordCoding::decode<R>(array.at(i)));
+                        } catch (const RecordReadError &error) {
+                            throw error.inElement(i);
+                        }
                     }
+                    out.same = before.size() == count
+                        && std::equal(out.records.cbegin(), out.records.cend(), before.cbegin() + begin);
+                } catch (...) {
+                    out.error = std::current_exception();
                 }
-                out.same = before.size() == array.size()
-                    && std::equal(out.records.cbegin(), out.records.cend(), before.cbegin() + begin);
-            } catch (...) {
-                out.error = std::current_exception();
-            }
-            (*results)[size_t(slice)] = std::move(out);
-            if (remaining->fetch_sub(1) == 1)
-                promise->finish();
-        });
+                (*results)[size_t(slice)] = std::move(out);
+                if (remaining->fetch_sub(1) == 1)
+                    promise->finish();
+            });
     }
     co_await finished;
 

@@ -2,6 +2,7 @@
 
 #include "AppLog.h"
 #include "JSONCodingError.h"
+#include "JSONDocument.h"
 #include "ProcessLaunchError.h"
 
 #include <QCoreApplication>
@@ -509,6 +510,25 @@ void JSONRPCClient::handleLine(QByteArrayView line)
     if (line.isEmpty())
         return;
 
+    // A response is read in place with simdjson; notifications and anything the fast reader
+    // declines are read with Qt's reader below.
+    if (m_reader == ResponseReader::Simdjson) {
+        if (const std::shared_ptr<const JSONDocument> parsed = JSONDocument::parse(line)) {
+            const JSONNode root = parsed->root();
+            if (root.isObject() && !(root.member("jsonrpc"_L1).isString() && root.member("method"_L1).isString())) {
+                RPCResponse response;
+                try {
+                    response = RPCResponse::fromJson(root);
+                } catch (const JSONCodingError &error) {
+                    logDecodeFailure(error);
+                    return;
+                }
+                handleResponse(std::move(response));
+                return;
+            }
+        }
+    }
+
     QJsonValue document;
     try {
         document = JSONText::parse(line);
@@ -549,6 +569,11 @@ void JSONRPCClient::handleLine(QByteArrayView line)
         logDecodeFailure(error);
         return;
     }
+    handleResponse(std::move(response));
+}
+
+void JSONRPCClient::handleResponse(RPCResponse response)
+{
     if (!response.id)
         return;
     std::optional<Pending> call = takePending(*response.id);

@@ -59,6 +59,11 @@ public:
     // Longest line accepted from the child; a longer one is dropped and logged. Default 256 MiB.
     void setMaximumLineLength(qsizetype bytes) { m_maximumLineLength = bytes; }
 
+    // How response lines are read: simdjson (the default; lines it declines, and notifications,
+    // are read by Qt's reader), or Qt's reader alone. Both give the same results and errors.
+    enum class ResponseReader { Simdjson, Qt };
+    void setResponseReader(ResponseReader reader) { m_reader = reader; }
+
 Q_SIGNALS:
     // The child's standard output ended (it exited, crashed or closed it): the client is no
     // longer running and every waiting call has failed with processNotRunning. Emitted once,
@@ -85,6 +90,7 @@ private:
     bool readOutput();
     void drainBuffer();
     void handleLine(QByteArrayView line);
+    void handleResponse(RPCResponse response);
     void handleProcessGone();
     void handleEndOfOutput();
     void handleProcessError(QProcess::ProcessError error);
@@ -108,6 +114,7 @@ private:
     qsizetype m_scanned = 0; // bytes of m_buffer already searched for a line feed
     bool m_skippingLongLine = false;
     qsizetype m_maximumLineLength = qsizetype(256) << 20;
+    ResponseReader m_reader = ResponseReader::Simdjson;
     QHash<QString, Pending> m_pending;
     QHash<int, QString> m_timers; // timer id -> call id
     std::deque<std::pair<QString, qint64>> m_unwritten; // call id, bytes not yet taken by the pipe
