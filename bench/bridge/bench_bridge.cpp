@@ -1,10 +1,12 @@
 // Measures the JSON-RPC client against plain baselines measured in the same run:
 //  (a) round trips per second of small calls, against a raw QProcess write/read echo of the
 //      same request line with the same child, event-driven the same way;
-//  (b) the time to receive and parse one response of 10,000 song summaries (about 5 MB),
-//      against QJsonDocument::fromJson of the same bytes.
+//  (b) the time to receive one response of 10,000 song summaries (about 5 MB) and read them
+//      as records, against QJsonDocument::fromJson of the same bytes.
 
 #include "bridge/JSONRPCClient.h"
+#include "bridge/records/RecordCoding.h"
+#include "bridge/records/SongSummary.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>
@@ -132,9 +134,12 @@ QCoro::Task<double> clientBigResponse(JSONRPCClient *client)
         clock.start();
         auto call = client->send(u"songs"_s, std::nullopt, 60);
         const RPCResponse response = co_await call;
-        const double seconds = double(clock.nsecsElapsed()) / 1e9;
         const std::optional<JSONValue> songs = response.result ? response.result->member(u"songs"_s) : std::nullopt;
-        if (!songs || songs->size() != 10000)
+        if (!songs)
+            co_return -1.0;
+        const QList<SongSummary> records = RecordCoding::decodeList<SongSummary>(*songs);
+        const double seconds = double(clock.nsecsElapsed()) / 1e9;
+        if (records.size() != 10000)
             co_return -1.0;
         co_return seconds;
     } catch (const std::exception &error) {
@@ -197,10 +202,10 @@ int main(int argc, char *argv[])
         << " MB response, median\n";
     out << "(a) round trips/s: JSONRPCClient " << QString::number(clientRate, 'f', 0) << ", raw QProcess echo "
         << QString::number(rawRate, 'f', 0) << ", ratio " << QString::number(rawRate / clientRate, 'f', 2)
-        << " (target <= 1.5)\n";
-    out << "(b) 10,000 song summaries: JSONRPCClient receive+parse " << QString::number(clientMs, 'f', 1)
+        << " (target <= 1.2)\n";
+    out << "(b) 10,000 song summaries: JSONRPCClient receive+decode " << QString::number(clientMs, 'f', 1)
         << " ms, QJsonDocument::fromJson " << QString::number(parseMs, 'f', 1) << " ms, ratio "
-        << QString::number(clientMs / parseMs, 'f', 2) << " (target <= 1.5)\n";
+        << QString::number(clientMs / parseMs, 'f', 2) << " (target <= 0.5)\n";
     out.flush();
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "JSONNode.h"
 
+#include <QHashFunctions>
 #include <QJsonArray>
 #include <QJsonObject>
 
@@ -12,6 +13,39 @@ namespace dom = simdjson::dom;
 static_assert(sizeof(dom::element) <= 16 && alignof(dom::element) <= 8 && std::is_trivially_copyable_v<dom::element>);
 
 namespace {
+
+// Short texts recur across the records of a list (genres, moods, tags, providers): a small
+// table per thread hands out one shared QString for each rather than a new one every time.
+class TextCache
+{
+public:
+    QString text(QByteArrayView bytes)
+    {
+        if (bytes.size() > longest)
+            return QString::fromUtf8(bytes.data(), bytes.size());
+        Slot &slot = m_slots[qHash(bytes) % slotCount];
+        if (slot.filled && slot.size == bytes.size()
+            && std::memcmp(slot.bytes, bytes.data(), size_t(bytes.size())) == 0)
+            return slot.text;
+        slot.text = QString::fromUtf8(bytes.data(), bytes.size());
+        slot.size = bytes.size();
+        std::memcpy(slot.bytes, bytes.data(), size_t(bytes.size()));
+        slot.filled = true;
+        return slot.text;
+    }
+
+private:
+    static constexpr qsizetype longest = 30;
+    static constexpr size_t slotCount = 512;
+    struct Slot
+    {
+        bool filled = false;
+        qsizetype size = 0;
+        char bytes[longest];
+        QString text;
+    };
+    Slot m_slots[slotCount];
+};
 
 dom::element elementOf(const unsigned char *storage)
 {
@@ -73,8 +107,8 @@ JSONNode::Type JSONNode::type() const
 
 QString JSONNode::toString() const
 {
-    const QByteArrayView bytes = utf8();
-    return QString::fromUtf8(bytes.data(), bytes.size());
+    thread_local TextCache cache;
+    return cache.text(utf8());
 }
 
 QByteArrayView JSONNode::utf8() const

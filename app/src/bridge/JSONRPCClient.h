@@ -95,6 +95,9 @@ private:
     void handleEndOfOutput();
     void handleProcessError(QProcess::ProcessError error);
     void handleBytesWritten(qint64 bytes);
+    // Writes a request line, or queues what the pipe does not take at once; the write error.
+    std::optional<QString> writeRequest(const QString &id, const QByteArray &line);
+    void handleInputWritable();
     std::optional<Pending> takePending(const QString &id);
     void failWrite(const QString &writeError);
 
@@ -109,6 +112,9 @@ private:
     QProcess *m_process = nullptr;
     int m_outputFd = -1; // read end of the child's standard output, closed with its notifier
     QSocketNotifier *m_outputNotifier = nullptr; // a child of m_process
+    int m_inputFd = -1; // write end of the child's standard input, closed with its notifier
+    QSocketNotifier *m_inputNotifier = nullptr; // a child of m_process; enabled while bytes wait
+    QByteArray m_pendingInput; // request bytes the pipe has not taken yet
     std::shared_ptr<Deliveries> m_deliveries;
     QByteArray m_buffer; // bytes of the line being received
     qsizetype m_scanned = 0; // bytes of m_buffer already searched for a line feed
