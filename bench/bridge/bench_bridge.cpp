@@ -2,10 +2,11 @@
 //  (a) round trips per second of small calls, against a raw QProcess write/read echo of the
 //      same request line with the same child, event-driven the same way;
 //  (b) the time to receive one response of 10,000 song summaries (about 5 MB) and read them
-//      as records, against QJsonDocument::fromJson of the same bytes.
+//      as records the way the view model reads a list (in slices on worker threads), against
+//      QJsonDocument::fromJson of the same bytes.
 
 #include "bridge/JSONRPCClient.h"
-#include "bridge/records/RecordCoding.h"
+#include "bridge/records/ConcurrentListReader.h"
 #include "bridge/records/SongSummary.h"
 
 #include <QCoreApplication>
@@ -137,9 +138,10 @@ QCoro::Task<double> clientBigResponse(JSONRPCClient *client)
         const std::optional<JSONValue> songs = response.result ? response.result->member(u"songs"_s) : std::nullopt;
         if (!songs)
             co_return -1.0;
-        const QList<SongSummary> records = RecordCoding::decodeList<SongSummary>(*songs);
+        auto read = ConcurrentListReader<SongSummary>::read(*songs, {});
+        const ConcurrentListReader<SongSummary>::Result records = co_await read;
         const double seconds = double(clock.nsecsElapsed()) / 1e9;
-        if (records.size() != 10000)
+        if (records.records.size() != 10000)
             co_return -1.0;
         co_return seconds;
     } catch (const std::exception &error) {

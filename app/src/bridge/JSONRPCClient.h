@@ -21,7 +21,9 @@ class QSocketNotifier;
 // Everything runs on the GUI thread: the child's output is read as it arrives, whole lines
 // are parsed, responses complete their waiting calls and notifications go to the handlers.
 // The client reads the child's standard output from a pipe of its own, so the end of that
-// output is seen even while the child lives on.
+// output is seen even while the child lives on, and writes request lines straight into the
+// child's standard input, a pipe of its own too (what the pipe does not take at once waits
+// for it to become writable, in order).
 // Handler calls and completions go through one queue, in the order of the lines; the queue
 // runs once a read is fully split (never in the middle of it), or from the event loop for
 // completions that do not come from the child's output (time-outs, stop(), deletion).
