@@ -128,6 +128,9 @@ QCoro::Task<double> clientRoundTrips(JSONRPCClient *client, int count)
     }
 }
 
+// Seconds to the response of the last big call, its records not yet read.
+double lastReceiveSeconds = 0;
+
 QCoro::Task<double> clientBigResponse(JSONRPCClient *client)
 {
     try {
@@ -135,6 +138,7 @@ QCoro::Task<double> clientBigResponse(JSONRPCClient *client)
         clock.start();
         auto call = client->send(u"songs"_s, std::nullopt, 60);
         const RPCResponse response = co_await call;
+        lastReceiveSeconds = double(clock.nsecsElapsed()) / 1e9;
         const std::optional<JSONValue> songs = response.result ? response.result->member(u"songs"_s) : std::nullopt;
         if (!songs)
             co_return -1.0;
@@ -181,12 +185,13 @@ int main(int argc, char *argv[])
     // (b) One response of 10,000 song summaries.
     QByteArray songsLine;
     raw.exchange(requestLine(u"songs"_s), 1, &songsLine);
-    std::vector<double> clientTimes, parseTimes;
+    std::vector<double> clientTimes, receiveTimes, parseTimes;
     for (int run = 0; run < bigResponseRuns; ++run) {
         const double seconds = QCoro::waitFor(clientBigResponse(&client));
         if (seconds < 0)
             return 1;
         clientTimes.push_back(seconds);
+        receiveTimes.push_back(lastReceiveSeconds);
         QElapsedTimer clock;
         clock.start();
         const QJsonDocument document = QJsonDocument::fromJson(songsLine);
@@ -207,7 +212,8 @@ int main(int argc, char *argv[])
         << " (target <= 1.2)\n";
     out << "(b) 10,000 song summaries: JSONRPCClient receive+decode " << QString::number(clientMs, 'f', 1)
         << " ms, QJsonDocument::fromJson " << QString::number(parseMs, 'f', 1) << " ms, ratio "
-        << QString::number(clientMs / parseMs, 'f', 2) << " (target <= 0.5)\n";
+        << QString::number(clientMs / parseMs, 'f', 2) << " (target <= 0.5); of which receiving and parsing "
+        << QString::number(median(receiveTimes) * 1000, 'f', 1) << " ms\n";
     out.flush();
     return 0;
 }

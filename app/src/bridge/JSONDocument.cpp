@@ -4,7 +4,9 @@
 
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <simdjson.h>
+#include <vector>
 
 namespace {
 
@@ -31,18 +33,57 @@ struct Scratch
     }
 };
 
+// Parsed documents are kept for the next lines: a document's buffers are several times the size
+// of its text, and fresh ones cost a page fault for every page the parser writes.
+class DocumentPool
+{
+public:
+    std::unique_ptr<simdjson::dom::document> take()
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_free.empty())
+            return std::make_unique<simdjson::dom::document>();
+        std::unique_ptr<simdjson::dom::document> document = std::move(m_free.back());
+        m_free.pop_back();
+        return document;
+    }
+
+    void give(std::unique_ptr<simdjson::dom::document> document)
+    {
+        if (!document || document->capacity() > size_t(reusedBufferLimit))
+            return;
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_free.size() < kept)
+            m_free.push_back(std::move(document));
+    }
+
+private:
+    static constexpr size_t kept = 2;
+    std::mutex m_mutex;
+    std::vector<std::unique_ptr<simdjson::dom::document>> m_free;
+};
+
+DocumentPool &documentPool()
+{
+    static DocumentPool pool;
+    return pool;
+}
+
 } // namespace
 
 struct JSONDocument::Data
 {
-    simdjson::dom::document document;
+    std::unique_ptr<simdjson::dom::document> document = documentPool().take();
     simdjson::dom::element root;
 };
 
 JSONDocument::JSONDocument() : d(std::make_unique<Data>())
 { }
 
-JSONDocument::~JSONDocument() = default;
+JSONDocument::~JSONDocument()
+{
+    documentPool().give(std::move(d->document));
+}
 
 std::shared_ptr<const JSONDocument> JSONDocument::parse(QByteArrayView text)
 {
@@ -57,7 +98,7 @@ std::shared_ptr<const JSONDocument> JSONDocument::parse(QByteArrayView text)
 
     std::shared_ptr<JSONDocument> document(new JSONDocument);
     simdjson::dom::element root;
-    if (scratch.parser.parse_into_document(document->d->document, bytes, size_t(input.size()), false).get(root)
+    if (scratch.parser.parse_into_document(*document->d->document, bytes, size_t(input.size()), false).get(root)
         != simdjson::SUCCESS)
         return nullptr;
     document->d->root = root;
