@@ -1,10 +1,13 @@
 // Measures the JSON-RPC client against plain baselines measured in the same run:
 //  (a) round trips per second of small calls, against a raw QProcess write/read echo of the
 //      same request line with the same child, event-driven the same way;
-//  (b) the time to receive and parse one response of 10,000 song summaries (about 5 MB),
-//      against QJsonDocument::fromJson of the same bytes.
+//  (b) the time to receive one response of 10,000 song summaries (about 5 MB) and read them
+//      as records the way the view model reads a list (in slices on worker threads), against
+//      QJsonDocument::fromJson of the same bytes.
 
 #include "bridge/JSONRPCClient.h"
+#include "bridge/records/ConcurrentListReader.h"
+#include "bridge/records/SongSummary.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>
@@ -125,6 +128,9 @@ QCoro::Task<double> clientRoundTrips(JSONRPCClient *client, int count)
     }
 }
 
+// Seconds to the response of the last big call, its records not yet read.
+double lastReceiveSeconds = 0;
+
 QCoro::Task<double> clientBigResponse(JSONRPCClient *client)
 {
     try {
@@ -132,9 +138,14 @@ QCoro::Task<double> clientBigResponse(JSONRPCClient *client)
         clock.start();
         auto call = client->send(u"songs"_s, std::nullopt, 60);
         const RPCResponse response = co_await call;
-        const double seconds = double(clock.nsecsElapsed()) / 1e9;
+        lastReceiveSeconds = double(clock.nsecsElapsed()) / 1e9;
         const std::optional<JSONValue> songs = response.result ? response.result->member(u"songs"_s) : std::nullopt;
-        if (!songs || songs->size() != 10000)
+        if (!songs)
+            co_return -1.0;
+        auto read = ConcurrentListReader<SongSummary>::read(*songs, {});
+        const ConcurrentListReader<SongSummary>::Result records = co_await read;
+        const double seconds = double(clock.nsecsElapsed()) / 1e9;
+        if (records.records.size() != 10000)
             co_return -1.0;
         co_return seconds;
     } catch (const std::exception &error) {
@@ -174,12 +185,13 @@ int main(int argc, char *argv[])
     // (b) One response of 10,000 song summaries.
     QByteArray songsLine;
     raw.exchange(requestLine(u"songs"_s), 1, &songsLine);
-    std::vector<double> clientTimes, parseTimes;
+    std::vector<double> clientTimes, receiveTimes, parseTimes;
     for (int run = 0; run < bigResponseRuns; ++run) {
         const double seconds = QCoro::waitFor(clientBigResponse(&client));
         if (seconds < 0)
             return 1;
         clientTimes.push_back(seconds);
+        receiveTimes.push_back(lastReceiveSeconds);
         QElapsedTimer clock;
         clock.start();
         const QJsonDocument document = QJsonDocument::fromJson(songsLine);
@@ -197,10 +209,11 @@ int main(int argc, char *argv[])
         << " MB response, median\n";
     out << "(a) round trips/s: JSONRPCClient " << QString::number(clientRate, 'f', 0) << ", raw QProcess echo "
         << QString::number(rawRate, 'f', 0) << ", ratio " << QString::number(rawRate / clientRate, 'f', 2)
-        << " (target <= 1.5)\n";
-    out << "(b) 10,000 song summaries: JSONRPCClient receive+parse " << QString::number(clientMs, 'f', 1)
+        << " (target <= 1.2)\n";
+    out << "(b) 10,000 song summaries: JSONRPCClient receive+decode " << QString::number(clientMs, 'f', 1)
         << " ms, QJsonDocument::fromJson " << QString::number(parseMs, 'f', 1) << " ms, ratio "
-        << QString::number(clientMs / parseMs, 'f', 2) << " (target <= 1.5)\n";
+        << QString::number(clientMs / parseMs, 'f', 2) << " (target <= 0.5); of which receiving and parsing "
+        << QString::number(median(receiveTimes) * 1000, 'f', 1) << " ms\n";
     out.flush();
     return 0;
 }

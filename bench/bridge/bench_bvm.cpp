@@ -8,6 +8,7 @@
 // of a real refresh of a large library.
 
 #include "bridge/BackendViewModel.h"
+#include "bridge/JSONDocument.h"
 #include "bridge/records/RecordCoding.h"
 #include "bridge/records/SongSummary.h"
 
@@ -161,8 +162,9 @@ int main(int argc, char *argv[])
     }
     model.shutdown();
 
-    // Where the time goes, step by step, in this process.
+    // Where the time goes, step by step, in this process, with either reader.
     QList<double> parseSteps, responseSteps, recordSteps, publishSteps;
+    QList<double> fastParseSteps, fastResponseSteps, fastRecordSteps;
     QList<SongSummary> previous = RecordCoding::decodeList<SongSummary>(JSONText::parse(summaries(u"Other"_s)));
     for (int i = 0; i < rounds; ++i) {
         QElapsedTimer clock;
@@ -180,6 +182,18 @@ int main(int argc, char *argv[])
             std::swap(previous, songs);
         publishSteps.append(double(clock.nsecsElapsed()) / 1e6);
         previous = RecordCoding::decodeList<SongSummary>(JSONText::parse(summaries(u"Other"_s)));
+
+        clock.restart();
+        const std::shared_ptr<const JSONDocument> parsed = JSONDocument::parse(line);
+        fastParseSteps.append(double(clock.nsecsElapsed()) / 1e6);
+        clock.restart();
+        const RPCResponse fastResponse = RPCResponse::fromJson(parsed->root());
+        fastResponseSteps.append(double(clock.nsecsElapsed()) / 1e6);
+        clock.restart();
+        const QList<SongSummary> fastSongs = RecordCoding::decodeList<SongSummary>(*fastResponse.result);
+        fastRecordSteps.append(double(clock.nsecsElapsed()) / 1e6);
+        if (fastSongs.size() != songCount)
+            return 1;
     }
 
     const double roundTrip = median(big);
@@ -191,9 +205,12 @@ int main(int argc, char *argv[])
     std::printf("line arriving to librarySongs published: %.2f ms\n", viewModel);
     std::printf("QJsonDocument::fromJson of the same bytes: %.2f ms\n", parse);
     std::printf("of which the client's round trip (read, split, parse): %.2f ms\n", median(client) - latency);
-    std::printf("in process: JSONText::parse %.2f ms, RPCResponse::fromJson %.2f ms, records %.2f ms, "
+    std::printf("in process, Qt's reader: JSONText::parse %.2f ms, RPCResponse::fromJson %.2f ms, records %.2f ms, "
                 "comparing with the previous list %.2f ms\n",
                 median(parseSteps), median(responseSteps), median(recordSteps), median(publishSteps));
-    std::printf("ratio: %.2f (target <= 2.00)\n", viewModel / parse);
+    std::printf("in process, simdjson: JSONDocument::parse %.2f ms, RPCResponse::fromJson %.2f ms, records %.2f ms "
+                "(one thread)\n",
+                median(fastParseSteps), median(fastResponseSteps), median(fastRecordSteps));
+    std::printf("ratio: %.2f (target <= 0.50)\n", viewModel / parse);
     return 0;
 }

@@ -26,7 +26,10 @@ def main():
         if request["method"] == "list_songs":
             result = SMALL if count < SMALL_REPLIES else results[(count - SMALL_REPLIES) % 2]
             count += 1
-            out.write(b"".join((head, b'"result":', result, b"}\n")))
+            # Written in parts: joining them first would copy the whole result on every call.
+            out.write(head + b'"result":')
+            out.write(result)
+            out.write(b"}\n")
         else:
             out.write(head + b'"error":{"code":-32601,"message":"not here"}}\n')
         out.flush()

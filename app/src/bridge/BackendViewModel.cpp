@@ -9,6 +9,7 @@
 #include "records/ArticleInfo.h"
 #include "records/AudioAnalysisResult.h"
 #include "records/BackendStatus.h"
+#include "records/ConcurrentListReader.h"
 #include "records/ConfigResponse.h"
 #include "records/ContentSourceInfo.h"
 #include "records/ConversationPreview.h"
@@ -34,6 +35,7 @@
 #include <QPromise>
 #include <QThread>
 #include <QThreadPool>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <atomic>
@@ -246,84 +248,6 @@ JSONValue objectOf(const QMap<QString, JSONValue> &members)
 JSONValue idParams(const QString &key, const QString &id)
 {
     return JSONValue::object({{key, id}});
-}
-
-// ---- reading large lists ---------------------------------------------------------------------
-
-constexpr qsizetype concurrentListSize = 2000;
-
-template <typename R>
-struct DecodedList
-{
-    QList<R> records;
-    bool sameAsBefore = false; // equal to the list passed in as `before`
-};
-
-// Reads a JSON array of records and compares it with `before`. A large one (a library of
-// thousands of songs) is read and compared in slices on worker threads, so the GUI thread
-// neither blocks on it nor waits for one core; the outcome is the same as reading it in one
-// go, including the error of the first bad element.
-template <typename R>
-QCoro::Task<DecodedList<R>> decodeListConcurrently(JSONValue value, QList<R> before)
-{
-    if (!value.isArray() || value.size() < concurrentListSize) {
-        DecodedList<R> decoded{RecordCoding::decodeList<R>(value), false};
-        decoded.sameAsBefore = decoded.records == before;
-        co_return decoded;
-    }
-
-    struct Slice
-    {
-        QList<R> records;
-        bool same = false;
-        std::exception_ptr error;
-    };
-    const QJsonArray array = value.qt().toArray();
-    const qsizetype count = array.size();
-    const int slices = qBound(1, QThread::idealThreadCount(), 16);
-    auto results = std::make_shared<std::vector<Slice>>(size_t(slices));
-    auto remaining = std::make_shared<std::atomic<int>>(slices);
-    auto promise = std::make_shared<QPromise<void>>();
-    QFuture<void> finished = promise->future();
-    promise->start();
-    for (int slice = 0; slice < slices; ++slice) {
-        const qsizetype begin = count * slice / slices;
-        const qsizetype end = count * (slice + 1) / slices;
-        // Each worker holds its own copies (shared data, atomically counted) and only reads them.
-        QThreadPool::globalInstance()->start([array, before, begin, end, slice, results, remaining, promise] {
-            // Built locally and stored once: the slots of neighbouring slices share cache lines.
-            Slice out;
-            try {
-                out.records.reserve(end - begin);
-                for (qsizetype i = begin; i < end; ++i) {
-                    try {
-                        out.records.append(RecordCoding::decode<R>(array.at(i)));
-                    } catch (const RecordReadError &error) {
-                        throw error.inElement(i);
-                    }
-                }
-                out.same = before.size() == array.size()
-                    && std::equal(out.records.cbegin(), out.records.cend(), before.cbegin() + begin);
-            } catch (...) {
-                out.error = std::current_exception();
-            }
-            (*results)[size_t(slice)] = std::move(out);
-            if (remaining->fetch_sub(1) == 1)
-                promise->finish();
-        });
-    }
-    co_await finished;
-
-    DecodedList<R> decoded;
-    decoded.records.reserve(count);
-    decoded.sameAsBefore = true;
-    for (Slice &slice : *results) {
-        if (slice.error)
-            std::rethrow_exception(slice.error);
-        decoded.records.append(std::move(slice.records));
-        decoded.sameAsBefore = decoded.sameAsBefore && slice.same;
-    }
-    co_return decoded;
 }
 
 } // namespace
@@ -634,9 +558,12 @@ QCoro::Task<> BackendViewModel::refreshList(QString name, QString method, double
             co_return;
         if (!self)
             co_return;
-        const QList<R> before = self->d.get()->*member;
-        auto read = decodeListConcurrently<R>(*response.result, before);
-        DecodedList<R> decoded = co_await read;
+        QList<R> before = self->d.get()->*member;
+        typename ConcurrentListReader<R>::Result decoded;
+        {
+            auto read = ConcurrentListReader<R>::read(*response.result, before);
+            decoded = co_await read;
+        } // the reader (holding `before`) is gone
         if (!self)
             co_return;
         QList<R> &current = self->d.get()->*member;
@@ -645,6 +572,12 @@ QCoro::Task<> BackendViewModel::refreshList(QString name, QString method, double
         } else if (!decoded.sameAsBefore) {
             std::swap(current, decoded.records);
             Q_EMIT(self.data()->*changed)();
+            // The replaced list (thousands of records, each a dozen allocations) is freed on a
+            // worker thread once the listeners have let go of it.
+            before = QList<R>();
+            if (decoded.records.size() >= ConcurrentListReader<R>::concurrentSize)
+                QThreadPool::globalInstance()->start(
+                    [replaced = std::move(decoded.records)]() mutable { replaced = QList<R>(); });
         }
     } catch (const AppError &error) {
         AppLog::error(name + u" failed: "_s + error.description());
@@ -884,8 +817,8 @@ QCoro::Task<QList<SongSummary>> BackendViewModel::searchSongs(QString query)
     const RPCResponse response = co_await call;
     if (!response.result)
         co_return QList<SongSummary>();
-    auto read = decodeListConcurrently<SongSummary>(*response.result, {});
-    DecodedList<SongSummary> decoded = co_await read;
+    auto read = ConcurrentListReader<SongSummary>::read(*response.result, {});
+    ConcurrentListReader<SongSummary>::Result decoded = co_await read;
     co_return std::move(decoded.records);
 }
 

@@ -2,6 +2,7 @@
 
 #include "AppLog.h"
 #include "JSONCodingError.h"
+#include "JSONDocument.h"
 #include "ProcessLaunchError.h"
 
 #include <QCoreApplication>
@@ -16,10 +17,11 @@
 #include <cmath>
 #include <coroutine>
 #include <cstring>
+#include <mutex>
 
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -168,8 +170,11 @@ QByteArray requestLine(const QString &id, const QString &method, const std::opti
 // arrives later as errorOccurred(FailedToStart).
 constexpr int launchWaitMilliseconds = 5;
 
-// Bytes read when the pipe reports nothing available: either the end or a spurious wake-up.
-constexpr qsizetype probeSize = 4096;
+// Capacity asked for the child's output pipe (the default unprivileged limit).
+constexpr int outputPipeSize = 1 << 20;
+
+// Smallest read from the output pipe.
+constexpr qsizetype minimumReadSize = 65536;
 
 ssize_t readRetrying(int fd, char *data, qsizetype size)
 {
@@ -209,7 +214,51 @@ bool makeOutputPipe(int fds[2])
         errno = savedErrno;
         return false;
     }
+    // A large response crosses a roomier pipe in fewer turns between the child and us; where the
+    // system refuses, the pipe keeps its default size.
+    ::fcntl(fds[0], F_SETPIPE_SZ, outputPipeSize);
     return true;
+}
+
+// A pipe for the child's standard input: both ends close-on-exec, only the write end (ours)
+// non-blocking.
+bool makeInputPipe(int fds[2])
+{
+    if (::pipe2(fds, O_CLOEXEC) != 0)
+        return false;
+    fds[0] = aboveStandardDescriptors(fds[0]);
+    fds[1] = aboveStandardDescriptors(fds[1]);
+    if (fds[0] < 0 || fds[1] < 0 || ::fcntl(fds[1], F_SETFL, ::fcntl(fds[1], F_GETFL) | O_NONBLOCK) != 0) {
+        const int savedErrno = errno;
+        for (int i = 0; i < 2; ++i)
+            if (fds[i] >= 0)
+                ::close(fds[i]);
+        errno = savedErrno;
+        return false;
+    }
+    return true;
+}
+
+// Writing to a pipe whose reader has gone must fail with EPIPE rather than end the program:
+// SIGPIPE is ignored from the first launch on, as Qt's own process pipes arrange.
+void ignoreBrokenPipeSignal()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        struct sigaction ignore = {};
+        ignore.sa_handler = SIG_IGN;
+        ::sigemptyset(&ignore.sa_mask);
+        ::sigaction(SIGPIPE, &ignore, nullptr);
+    });
+}
+
+ssize_t writeRetrying(int fd, const char *data, qsizetype size)
+{
+    ssize_t written;
+    do {
+        written = ::write(fd, data, size_t(size));
+    } while (written < 0 && errno == EINTR);
+    return written;
 }
 
 // Reads and drops one chunk of what the pipe holds. False once the output has ended.
@@ -242,8 +291,10 @@ JSONRPCClient::JSONRPCClient(QString pythonPath, QString moduleName, QHash<QStri
     m_process->setProgram(pythonPath);
     m_process->setArguments({u"-m"_s, moduleName});
     m_process->setProcessEnvironment(childEnvironment);
-    // Standard output goes to the client's own pipe (start()); QProcess keeps standard error.
+    // Standard input and output go to the client's own pipes (start()); QProcess keeps standard
+    // error.
     m_process->setProcessChannelMode(QProcess::ForwardedOutputChannel);
+    m_process->setStandardInputFile(QProcess::nullDevice());
 
     // The relay belongs to the process, not to the client: it goes on as long as the child runs.
     QProcess *process = m_process;
@@ -251,7 +302,6 @@ JSONRPCClient::JSONRPCClient(QString pythonPath, QString moduleName, QHash<QStri
 
     connect(process, &QProcess::finished, this, &JSONRPCClient::handleProcessGone);
     connect(process, &QProcess::errorOccurred, this, &JSONRPCClient::handleProcessError);
-    connect(process, &QProcess::bytesWritten, this, &JSONRPCClient::handleBytesWritten);
 }
 
 JSONRPCClient::~JSONRPCClient()
@@ -263,6 +313,10 @@ JSONRPCClient::~JSONRPCClient()
     disconnect(process, nullptr, this, nullptr);
     if (notifier)
         disconnect(notifier, nullptr, this, nullptr);
+    if (QSocketNotifier *input = std::exchange(m_inputNotifier, nullptr)) {
+        disconnect(input, nullptr, this, nullptr);
+        input->setEnabled(false);
+    }
     if (process->state() == QProcess::NotRunning) {
         process->deleteLater(); // this may run inside one of its signals; closes the pipe too
         return;
@@ -289,20 +343,31 @@ void JSONRPCClient::start()
     int fds[2];
     if (!makeOutputPipe(fds))
         throw ProcessLaunchError(u"Cannot create the output pipe: "_s + qt_error_string(errno));
+    int input[2];
+    if (!makeInputPipe(input)) {
+        const QString error = qt_error_string(errno);
+        ::close(fds[0]);
+        ::close(fds[1]);
+        throw ProcessLaunchError(u"Cannot create the input pipe: "_s + error);
+    }
+    ignoreBrokenPipeSignal();
     const int writeEnd = fds[1];
+    const int inputReadEnd = input[0];
     // Runs in the child after QProcess's own redirections, right before exec.
-    m_process->setChildProcessModifier([writeEnd] {
-        if (::dup2(writeEnd, STDOUT_FILENO) < 0)
+    m_process->setChildProcessModifier([writeEnd, inputReadEnd] {
+        if (::dup2(writeEnd, STDOUT_FILENO) < 0 || ::dup2(inputReadEnd, STDIN_FILENO) < 0)
             ::_exit(127);
     });
     m_process->start();
     m_process->setChildProcessModifier({});
     ::close(writeEnd); // the child holds the only write end: its closing is our end of output
+    ::close(inputReadEnd); // and the only read end of its input
 
     if (m_process->state() == QProcess::Starting)
         m_process->waitForStarted(launchWaitMilliseconds);
     if (m_process->state() == QProcess::NotRunning) {
         ::close(fds[0]);
+        ::close(input[1]);
         throw ProcessLaunchError(m_process->errorString());
     }
 
@@ -311,6 +376,14 @@ void JSONRPCClient::start()
     m_outputNotifier = new QSocketNotifier(readEnd, QSocketNotifier::Read, m_process);
     connect(m_outputNotifier, &QObject::destroyed, [readEnd] { ::close(readEnd); });
     connect(m_outputNotifier, &QSocketNotifier::activated, this, &JSONRPCClient::handleOutputReadable);
+    // Request lines are written straight to the child's input; only what the pipe does not take
+    // at once waits for it to become writable. The pipe lives as long as the process object.
+    const int inputWriteEnd = input[1];
+    m_inputFd = inputWriteEnd;
+    m_inputNotifier = new QSocketNotifier(inputWriteEnd, QSocketNotifier::Write, m_process);
+    m_inputNotifier->setEnabled(false);
+    connect(m_inputNotifier, &QObject::destroyed, [inputWriteEnd] { ::close(inputWriteEnd); });
+    connect(m_inputNotifier, &QSocketNotifier::activated, this, &JSONRPCClient::handleInputWritable);
     m_launched = true;
     m_running = true;
 }
@@ -328,14 +401,12 @@ QCoro::Task<RPCResponse> JSONRPCClient::send(QString method, std::optional<JSONV
     m_pending.insert(id, Pending{waiter, timerId});
     m_timers.insert(timerId, id);
 
-    if (m_process->write(line) != line.size()) {
-        const QString writeError = m_process->errorString();
+    if (const std::optional<QString> writeError = writeRequest(id, line)) {
         takePending(id);
         m_running = false;
         failAllPendingRequests(RPCClientError::processNotRunning());
-        throw RPCClientError::pipeWriteFailure(writeError);
+        throw RPCClientError::pipeWriteFailure(*writeError);
     }
-    m_unwritten.emplace_back(id, line.size());
 
     // From here on `this` may be gone: the call completes through the waiter alone.
     Waiter::Awaiter awaiter{waiter};
@@ -363,6 +434,9 @@ void JSONRPCClient::failAllPendingRequests(RPCClientError error)
         killTimer(it.key());
     m_timers.clear();
     m_unwritten.clear();
+    m_pendingInput.clear();
+    if (m_inputNotifier)
+        m_inputNotifier->setEnabled(false);
     for (const Pending &call : pending)
         complete(call.waiter, error);
     scheduleDeliveries();
@@ -444,22 +518,29 @@ bool JSONRPCClient::readOutput()
 {
     if (m_outputFd < 0)
         return false;
-    int available = 0;
-    if (::ioctl(m_outputFd, FIONREAD, &available) != 0)
-        available = 0;
-    const qsizetype chunk = available > 0 ? qsizetype(available) : probeSize;
-    // Read straight behind the bytes already kept: one copy, and only new bytes are searched.
-    const qsizetype kept = m_buffer.size();
-    m_buffer.resize(kept + chunk);
-    const ssize_t read = readRetrying(m_outputFd, m_buffer.data() + kept, chunk);
-    m_buffer.resize(kept + qMax<qsizetype>(read, 0));
-    if (read > 0) {
-        drainBuffer();
-        return false;
+    // Reads until the pipe has nothing more (a read that fills less than it asked for), in
+    // chunks that grow with the line being received; at most about a pipe's worth per call.
+    qsizetype total = 0;
+    for (;;) {
+        const qsizetype kept = m_buffer.size();
+        const qsizetype chunk = qBound(minimumReadSize, kept, qsizetype(outputPipeSize));
+        // Read straight behind the bytes already kept: one copy, and only new bytes are searched.
+        m_buffer.resize(kept + chunk);
+        const ssize_t read = readRetrying(m_outputFd, m_buffer.data() + kept, chunk);
+        m_buffer.resize(kept + qMax<qsizetype>(read, 0));
+        if (read == 0 || (read < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) {
+            if (total > 0)
+                drainBuffer();
+            return true; // the end, or a pipe that can no longer be read
+        }
+        if (read > 0)
+            total += read;
+        if (read < chunk || total >= outputPipeSize)
+            break;
     }
-    if (read < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
-        return false;
-    return true; // the end, or a pipe that can no longer be read
+    if (total > 0)
+        drainBuffer();
+    return false;
 }
 
 void JSONRPCClient::drainBuffer()
@@ -509,6 +590,25 @@ void JSONRPCClient::handleLine(QByteArrayView line)
     if (line.isEmpty())
         return;
 
+    // A response is read in place with simdjson; notifications and anything the fast reader
+    // declines are read with Qt's reader below.
+    if (m_reader == ResponseReader::Simdjson) {
+        if (const std::shared_ptr<const JSONDocument> parsed = JSONDocument::parse(line)) {
+            const JSONNode root = parsed->root();
+            if (root.isObject() && !(root.member("jsonrpc"_L1).isString() && root.member("method"_L1).isString())) {
+                RPCResponse response;
+                try {
+                    response = RPCResponse::fromJson(root);
+                } catch (const JSONCodingError &error) {
+                    logDecodeFailure(error);
+                    return;
+                }
+                handleResponse(std::move(response));
+                return;
+            }
+        }
+    }
+
     QJsonValue document;
     try {
         document = JSONText::parse(line);
@@ -549,6 +649,11 @@ void JSONRPCClient::handleLine(QByteArrayView line)
         logDecodeFailure(error);
         return;
     }
+    handleResponse(std::move(response));
+}
+
+void JSONRPCClient::handleResponse(RPCResponse response)
+{
     if (!response.id)
         return;
     std::optional<Pending> call = takePending(*response.id);
@@ -604,6 +709,41 @@ void JSONRPCClient::handleProcessError(QProcess::ProcessError error)
     }
 }
 
+std::optional<QString> JSONRPCClient::writeRequest(const QString &id, const QByteArray &line)
+{
+    qsizetype written = 0;
+    if (m_pendingInput.isEmpty()) {
+        const ssize_t result = writeRetrying(m_inputFd, line.constData(), line.size());
+        if (result < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
+            return qt_error_string(errno);
+        written = qMax<qsizetype>(result, 0);
+        if (written == line.size())
+            return std::nullopt;
+    }
+    // The rest waits for the pipe: the call's line counts as unwritten until it is all taken.
+    m_pendingInput.append(QByteArrayView(line).sliced(written));
+    m_unwritten.emplace_back(id, line.size() - written);
+    m_inputNotifier->setEnabled(true);
+    return std::nullopt;
+}
+
+void JSONRPCClient::handleInputWritable()
+{
+    while (!m_pendingInput.isEmpty()) {
+        const ssize_t written = writeRetrying(m_inputFd, m_pendingInput.constData(), m_pendingInput.size());
+        if (written < 0) {
+            if (errno == EAGAIN || errno == EWOULDBLOCK)
+                return;
+            failWrite(qt_error_string(errno));
+            runDeliveriesNow();
+            return;
+        }
+        m_pendingInput.remove(0, written);
+        handleBytesWritten(written);
+    }
+    m_inputNotifier->setEnabled(false);
+}
+
 void JSONRPCClient::handleBytesWritten(qint64 bytes)
 {
     while (bytes > 0 && !m_unwritten.empty()) {
@@ -620,6 +760,8 @@ void JSONRPCClient::failWrite(const QString &writeError)
 {
     // The pipe refused the lines still in the write buffer; calls already written wait no more.
     m_running = false;
+    m_pendingInput.clear();
+    m_inputNotifier->setEnabled(false);
     const std::deque<std::pair<QString, qint64>> unwritten = std::exchange(m_unwritten, {});
     for (const auto &[id, bytes] : unwritten)
         if (std::optional<Pending> call = takePending(id))

@@ -21,7 +21,9 @@ class QSocketNotifier;
 // Everything runs on the GUI thread: the child's output is read as it arrives, whole lines
 // are parsed, responses complete their waiting calls and notifications go to the handlers.
 // The client reads the child's standard output from a pipe of its own, so the end of that
-// output is seen even while the child lives on.
+// output is seen even while the child lives on, and writes request lines straight into the
+// child's standard input, a pipe of its own too (what the pipe does not take at once waits
+// for it to become writable, in order).
 // Handler calls and completions go through one queue, in the order of the lines; the queue
 // runs once a read is fully split (never in the middle of it), or from the event loop for
 // completions that do not come from the child's output (time-outs, stop(), deletion).
@@ -59,6 +61,11 @@ public:
     // Longest line accepted from the child; a longer one is dropped and logged. Default 256 MiB.
     void setMaximumLineLength(qsizetype bytes) { m_maximumLineLength = bytes; }
 
+    // How response lines are read: simdjson (the default; lines it declines, and notifications,
+    // are read by Qt's reader), or Qt's reader alone. Both give the same results and errors.
+    enum class ResponseReader { Simdjson, Qt };
+    void setResponseReader(ResponseReader reader) { m_reader = reader; }
+
 Q_SIGNALS:
     // The child's standard output ended (it exited, crashed or closed it): the client is no
     // longer running and every waiting call has failed with processNotRunning. Emitted once,
@@ -85,10 +92,14 @@ private:
     bool readOutput();
     void drainBuffer();
     void handleLine(QByteArrayView line);
+    void handleResponse(RPCResponse response);
     void handleProcessGone();
     void handleEndOfOutput();
     void handleProcessError(QProcess::ProcessError error);
     void handleBytesWritten(qint64 bytes);
+    // Writes a request line, or queues what the pipe does not take at once; the write error.
+    std::optional<QString> writeRequest(const QString &id, const QByteArray &line);
+    void handleInputWritable();
     std::optional<Pending> takePending(const QString &id);
     void failWrite(const QString &writeError);
 
@@ -103,11 +114,15 @@ private:
     QProcess *m_process = nullptr;
     int m_outputFd = -1; // read end of the child's standard output, closed with its notifier
     QSocketNotifier *m_outputNotifier = nullptr; // a child of m_process
+    int m_inputFd = -1; // write end of the child's standard input, closed with its notifier
+    QSocketNotifier *m_inputNotifier = nullptr; // a child of m_process; enabled while bytes wait
+    QByteArray m_pendingInput; // request bytes the pipe has not taken yet
     std::shared_ptr<Deliveries> m_deliveries;
     QByteArray m_buffer; // bytes of the line being received
     qsizetype m_scanned = 0; // bytes of m_buffer already searched for a line feed
     bool m_skippingLongLine = false;
     qsizetype m_maximumLineLength = qsizetype(256) << 20;
+    ResponseReader m_reader = ResponseReader::Simdjson;
     QHash<QString, Pending> m_pending;
     QHash<int, QString> m_timers; // timer id -> call id
     std::deque<std::pair<QString, qint64>> m_unwritten; // call id, bytes not yet taken by the pipe

@@ -1,14 +1,57 @@
 #include "JSONValue.h"
 
 #include "JSONCodingError.h"
+#include "JSONDocument.h"
 
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <cmath>
 #include <cstdlib>
 #include <locale.h>
+#include <mutex>
 
 using namespace Qt::StringLiterals;
+
+struct JSONValue::InDocument
+{
+    std::shared_ptr<const JSONDocument> document;
+    JSONNode node;
+    std::once_flag converted;
+    QJsonValue value;
+};
+
+JSONValue JSONValue::fromNode(const JSONNode &node)
+{
+    JSONValue value;
+    if (node.isAbsent())
+        return value;
+    value.m_document = std::make_shared<InDocument>();
+    value.m_document->document = node.document()->shared_from_this();
+    value.m_document->node = node;
+    return value;
+}
+
+const QJsonValue &JSONValue::qt() const
+{
+    if (!m_document)
+        return m_value;
+    InDocument &in = *m_document;
+    std::call_once(in.converted, [&in] { in.value = in.node.toQt(); });
+    return in.value;
+}
+
+const JSONNode *JSONValue::node() const
+{
+    return m_document ? &m_document->node : nullptr;
+}
+
+void JSONValue::detachFromDocument()
+{
+    if (m_document) {
+        m_value = qt();
+        m_document.reset();
+    }
+}
 
 JSONValue JSONValue::fromQt(const QJsonValue &value)
 {
@@ -19,7 +62,7 @@ JSONValue JSONValue::object(std::initializer_list<Member> members)
 {
     QJsonObject object;
     for (const auto &[key, value] : members)
-        object.insert(key, value.m_value);
+        object.insert(key, value.qt());
     return JSONValue(QJsonValue(object));
 }
 
@@ -27,12 +70,30 @@ JSONValue JSONValue::array(std::initializer_list<JSONValue> elements)
 {
     QJsonArray array;
     for (const auto &element : elements)
-        array.append(element.m_value);
+        array.append(element.qt());
     return JSONValue(QJsonValue(array));
 }
 
 JSONValue::Kind JSONValue::kind() const
 {
+    if (m_document) {
+        switch (m_document->node.type()) {
+        case JSONNode::Type::String:
+            return Kind::String;
+        case JSONNode::Type::Number:
+            return Kind::Number;
+        case JSONNode::Type::Bool:
+            return Kind::Bool;
+        case JSONNode::Type::Object:
+            return Kind::Object;
+        case JSONNode::Type::Array:
+            return Kind::Array;
+        case JSONNode::Type::Null:
+        case JSONNode::Type::Absent:
+            break;
+        }
+        return Kind::Null;
+    }
     switch (m_value.type()) {
     case QJsonValue::String:
         return Kind::String;
@@ -51,6 +112,8 @@ JSONValue::Kind JSONValue::kind() const
 
 std::optional<QString> JSONValue::stringValue() const
 {
+    if (m_document)
+        return m_document->node.isString() ? std::optional(m_document->node.toString()) : std::nullopt;
     if (!m_value.isString())
         return std::nullopt;
     return m_value.toString();
@@ -58,6 +121,8 @@ std::optional<QString> JSONValue::stringValue() const
 
 std::optional<double> JSONValue::numberValue() const
 {
+    if (m_document)
+        return m_document->node.isNumber() ? std::optional(m_document->node.toDouble()) : std::nullopt;
     if (!m_value.isDouble())
         return std::nullopt;
     return m_value.toDouble();
@@ -65,6 +130,8 @@ std::optional<double> JSONValue::numberValue() const
 
 std::optional<qint64> JSONValue::integerValue() const
 {
+    if (m_document)
+        return m_document->node.toInteger();
     if (!m_value.isDouble())
         return std::nullopt;
     // toInteger() answers its default for a fraction or a value out of range: ask twice to
@@ -77,6 +144,8 @@ std::optional<qint64> JSONValue::integerValue() const
 
 std::optional<bool> JSONValue::boolValue() const
 {
+    if (m_document)
+        return m_document->node.isBool() ? std::optional(m_document->node.toBool()) : std::nullopt;
     if (!m_value.isBool())
         return std::nullopt;
     return m_value.toBool();
@@ -84,6 +153,10 @@ std::optional<bool> JSONValue::boolValue() const
 
 std::optional<JSONValue> JSONValue::member(const QString &key) const
 {
+    if (m_document) {
+        const JSONNode found = m_document->node.member(QStringView(key));
+        return found.isAbsent() ? std::nullopt : std::optional(fromNode(found));
+    }
     if (!m_value.isObject())
         return std::nullopt;
     const QJsonObject object = m_value.toObject();
@@ -95,40 +168,45 @@ std::optional<JSONValue> JSONValue::member(const QString &key) const
 
 qsizetype JSONValue::size() const
 {
-    if (m_value.isArray())
-        return m_value.toArray().size();
-    if (m_value.isObject())
-        return m_value.toObject().size();
+    if (m_document && m_document->node.isArray())
+        return m_document->node.size();
+    const QJsonValue &value = qt();
+    if (value.isArray())
+        return value.toArray().size();
+    if (value.isObject())
+        return value.toObject().size(); // repeated keys count once
     return 0;
 }
 
 JSONValue JSONValue::at(qsizetype index) const
 {
-    return fromQt(m_value.toArray().at(index));
+    return fromQt(qt().toArray().at(index));
 }
 
 void JSONValue::insert(const QString &key, const JSONValue &value)
 {
+    detachFromDocument();
     QJsonObject object = m_value.toObject();
-    object.insert(key, value.m_value);
+    object.insert(key, value.qt());
     m_value = object;
 }
 
 void JSONValue::append(const JSONValue &value)
 {
+    detachFromDocument();
     QJsonArray array = m_value.toArray();
-    array.append(value.m_value);
+    array.append(value.qt());
     m_value = array;
 }
 
 bool JSONValue::isWritable() const
 {
-    return JSONText::isWritable(m_value);
+    return JSONText::isWritable(qt());
 }
 
 QByteArray JSONValue::toJson() const
 {
-    return JSONText::write(m_value);
+    return JSONText::write(qt());
 }
 
 JSONValue JSONValue::fromJson(QByteArrayView text)
@@ -138,10 +216,10 @@ JSONValue JSONValue::fromJson(QByteArrayView text)
 
 bool operator==(const JSONValue &a, const JSONValue &b)
 {
-    const QJsonValue &x = a.m_value;
-    const QJsonValue &y = b.m_value;
     if (a.kind() != b.kind())
         return false;
+    const QJsonValue &x = a.qt();
+    const QJsonValue &y = b.qt();
     switch (a.kind()) {
     case JSONValue::Kind::Number:
         return x.toDouble() == y.toDouble(); // NaN != NaN
@@ -402,7 +480,7 @@ ExactInteger exactInteger(QByteArrayView token)
 // 64-bit integer becomes that integer. Rewrites such tokens: a whole number that fits is
 // written plainly (exact; a real reads the same double), and one that does not fit but would
 // become the smallest integer is moved to the next double below, which no integer accepts.
-std::optional<QByteArray> withExactLongIntegers(QByteArrayView text)
+std::optional<QByteArray> rewriteLongIntegers(QByteArrayView text)
 {
     return rewriteNumbers(text, [](QByteArrayView token) -> std::optional<QByteArray> {
         qsizetype significant = 0;
@@ -455,15 +533,20 @@ QJsonValue parseOnce(QByteArrayView text, bool retryNumbers)
 
 } // namespace
 
+std::optional<QByteArray> withExactLongIntegers(QByteArrayView text)
+{
+    if (!hasLongNumberRun(text))
+        return std::nullopt;
+    return rewriteLongIntegers(text);
+}
+
 QJsonValue parse(QByteArrayView text)
 {
-    if (hasLongNumberRun(text)) {
-        if (const std::optional<QByteArray> exact = withExactLongIntegers(text)) {
-            try {
-                return parseOnce(*exact, true);
-            } catch (const JSONCodingError &) {
-                // Report the error of the text as it came.
-            }
+    if (const std::optional<QByteArray> exact = withExactLongIntegers(text)) {
+        try {
+            return parseOnce(*exact, true);
+        } catch (const JSONCodingError &) {
+            // Report the error of the text as it came.
         }
     }
     return parseOnce(text, true);

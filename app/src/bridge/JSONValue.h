@@ -1,17 +1,25 @@
 #pragma once
 
+#include "JSONNode.h"
+
 #include <QByteArray>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <utility>
+
+class JSONDocument;
 
 // One JSON value: string, number (64-bit float), bool, object, array or null.
 // A thin, implicitly shared wrapper over QJsonValue with the wire format's strict rules:
 // no separate integer case, NaN never equal, non-finite numbers cannot be written.
+// A value read from a response line may instead be a node of its parsed document (see
+// JSONDocument): records are read from the node directly, and the Qt value is made from it
+// once, when first asked for; both read the same.
 class JSONValue
 {
 public:
@@ -33,14 +41,16 @@ public:
     static JSONValue fromQt(const QJsonValue &value);
     static JSONValue object(std::initializer_list<Member> members = {});
     static JSONValue array(std::initializer_list<JSONValue> elements = {});
+    // A value of a parsed document; the value keeps the document alive. An absent node is null.
+    static JSONValue fromNode(const JSONNode &node);
 
     Kind kind() const;
-    bool isString() const { return m_value.isString(); }
-    bool isNumber() const { return m_value.isDouble(); }
-    bool isBool() const { return m_value.isBool(); }
-    bool isObject() const { return m_value.isObject(); }
-    bool isArray() const { return m_value.isArray(); }
-    bool isNull() const { return m_value.isNull() || m_value.isUndefined(); }
+    bool isString() const { return kind() == Kind::String; }
+    bool isNumber() const { return kind() == Kind::Number; }
+    bool isBool() const { return kind() == Kind::Bool; }
+    bool isObject() const { return kind() == Kind::Object; }
+    bool isArray() const { return kind() == Kind::Array; }
+    bool isNull() const { return kind() == Kind::Null; }
 
     // Payload of the matching case; std::nullopt for any other case.
     std::optional<QString> stringValue() const;
@@ -60,7 +70,10 @@ public:
     // Appends an element; a value that is not an array becomes an empty array first.
     void append(const JSONValue &value);
 
-    const QJsonValue &qt() const { return m_value; }
+    // The Qt value (made from the document node on first use).
+    const QJsonValue &qt() const;
+    // The node when the value lies in a parsed document, else nullptr.
+    const JSONNode *node() const;
 
     // True when every number inside is finite, so the value can be written.
     bool isWritable() const;
@@ -77,8 +90,13 @@ public:
     friend bool operator!=(const JSONValue &a, const JSONValue &b) { return !(a == b); }
 
 private:
+    struct InDocument;
     explicit JSONValue(QJsonValue value) : m_value(std::move(value)) { }
+    // Makes the value a plain Qt value before a change.
+    void detachFromDocument();
+
     QJsonValue m_value{QJsonValue::Null};
+    std::shared_ptr<InDocument> m_document; // set for a value read in place
 };
 
 // Parses a whole document to a Qt value, mapping Qt's errors onto the reader's errors.
@@ -90,4 +108,7 @@ QJsonValue parse(QByteArrayView text);
 // Compact text of a Qt value; throws JSONCodingError for a non-finite number.
 QByteArray write(const QJsonValue &value);
 bool isWritable(const QJsonValue &value);
+// The text with its long whole numbers written plainly, as parse() reads them; std::nullopt
+// when it holds none to rewrite.
+std::optional<QByteArray> withExactLongIntegers(QByteArrayView text);
 } // namespace JSONText

@@ -51,12 +51,20 @@ RPCErrorPayload RPCErrorPayload::fromJson(const QJsonValue &json)
 {
     return errorPayloadSchema.read(json);
 }
+RPCErrorPayload RPCErrorPayload::fromJson(const JSONNode &json)
+{
+    return errorPayloadSchema.read(json);
+}
 QJsonValue RPCErrorPayload::toJson() const
 {
     return errorPayloadSchema.write(*this);
 }
 
 RPCRequest RPCRequest::fromJson(const QJsonValue &json)
+{
+    return requestSchema.read(json);
+}
+RPCRequest RPCRequest::fromJson(const JSONNode &json)
 {
     return requestSchema.read(json);
 }
@@ -69,6 +77,10 @@ RPCResponse RPCResponse::fromJson(const QJsonValue &json)
 {
     return responseSchema.read(json);
 }
+RPCResponse RPCResponse::fromJson(const JSONNode &json)
+{
+    return responseSchema.read(json);
+}
 QJsonValue RPCResponse::toJson() const
 {
     return responseSchema.write(*this);
@@ -78,12 +90,20 @@ LyrantisProgress LyrantisProgress::fromJson(const QJsonValue &json)
 {
     return progressSchema.read(json);
 }
+LyrantisProgress LyrantisProgress::fromJson(const JSONNode &json)
+{
+    return progressSchema.read(json);
+}
 QJsonValue LyrantisProgress::toJson() const
 {
     return progressSchema.write(*this);
 }
 
 ProgressNotification ProgressNotification::fromJson(const QJsonValue &json)
+{
+    return notificationSchema.read(json);
+}
+ProgressNotification ProgressNotification::fromJson(const JSONNode &json)
 {
     return notificationSchema.read(json);
 }

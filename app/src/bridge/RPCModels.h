@@ -1,5 +1,6 @@
 #pragma once
 
+#include "JSONNode.h"
 #include "JSONValue.h"
 
 #include <QJsonValue>
@@ -18,6 +19,7 @@ struct RPCErrorPayload
     std::optional<JSONValue> data;
 
     static RPCErrorPayload fromJson(const QJsonValue &json);
+    static RPCErrorPayload fromJson(const JSONNode &json);
     QJsonValue toJson() const;
     bool operator==(const RPCErrorPayload &) const = default;
 };
@@ -31,6 +33,7 @@ struct RPCRequest
     std::optional<JSONValue> params; // a present null is written as null
 
     static RPCRequest fromJson(const QJsonValue &json);
+    static RPCRequest fromJson(const JSONNode &json);
     QJsonValue toJson() const;
     bool operator==(const RPCRequest &) const = default;
 };
@@ -44,6 +47,7 @@ struct RPCResponse
     std::optional<RPCErrorPayload> error;
 
     static RPCResponse fromJson(const QJsonValue &json);
+    static RPCResponse fromJson(const JSONNode &json);
     QJsonValue toJson() const;
     bool operator==(const RPCResponse &) const = default;
 };
@@ -57,6 +61,7 @@ struct LyrantisProgress
     QString message;
 
     static LyrantisProgress fromJson(const QJsonValue &json);
+    static LyrantisProgress fromJson(const JSONNode &json);
     QJsonValue toJson() const;
     bool operator==(const LyrantisProgress &) const = default;
 };
@@ -69,6 +74,7 @@ struct ProgressNotification
     std::optional<LyrantisProgress> params;
 
     static ProgressNotification fromJson(const QJsonValue &json);
+    static ProgressNotification fromJson(const JSONNode &json);
     QJsonValue toJson() const;
     bool operator==(const ProgressNotification &) const = default;
 };

@@ -120,6 +120,9 @@ private:
     {
         environment.insert(u"PYTHONPATH"_s, fixtures);
         m_client = std::make_unique<JSONRPCClient>(program, u"scripted_child"_s, environment);
+        QFETCH_GLOBAL(bool, simdjson);
+        m_client->setResponseReader(simdjson ? JSONRPCClient::ResponseReader::Simdjson
+                                             : JSONRPCClient::ResponseReader::Qt);
         m_client->progressHandler = [events = m_events](LyrantisProgress progress) {
             events->append(u"progress:"_s + progress.stage + u':' + QString::number(progress.percent));
         };
@@ -158,6 +161,14 @@ private:
     }
 
 private Q_SLOTS:
+    // Every test runs with both response readers.
+    void initTestCase_data()
+    {
+        QTest::addColumn<bool>("simdjson");
+        QTest::newRow("simdjson") << true;
+        QTest::newRow("qt") << false;
+    }
+
     void init()
     {
         m_log.clear();

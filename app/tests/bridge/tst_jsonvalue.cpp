@@ -1,7 +1,9 @@
 // JSONValue: reading order and limits, equality, compact writing.
 
 #include "bridge/JSONCodingError.h"
+#include "bridge/JSONDocument.h"
 #include "bridge/JSONValue.h"
+#include "bridge/records/RecordCoding.h"
 
 #include <QTest>
 #include <cmath>
@@ -225,6 +227,113 @@ private Q_SLOTS:
         QFETCH(JSONValue, value);
         QFETCH(std::optional<qint64>, expected);
         QCOMPARE(value.integerValue(), expected);
+    }
+
+    // simdjson's document reads every text it takes exactly as Qt's reader does (values,
+    // written text, numbers, error texts of the record readers), and declines what only one
+    // of the two readers accepts.
+    void documentReadsAsQtReads_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("taken");
+        const auto row = [](const char *name, QByteArray text, bool taken) { QTest::newRow(name) << text << taken; };
+        row("integer", "1", true);
+        row("fraction", "-0.25", true);
+        row("exponent", "1E+2", true);
+        row("largest double", "1.7976931348623157e308", true);
+        row("subnormal", "[1.5e-320]", true);
+        row("too small to tell from zero", "1e-400", true);
+        row("negative, too small to tell from zero", "[-1e-400, -2e-999]", true);
+        row("negative zeros", "[-0.0, -0, 0.0, -0e5]", true);
+        row("whole reals", "[120.0, 1e18, -1e19, 1e19, 1e300]", true);
+        row("long whole numbers", R"j({"s":"9007199254740993.0","n":9007199254740993.0,"e":9.007199254740993E+15})j",
+            true);
+        row("int64 limits", "[9223372036854775807, -9223372036854775808, 9223372036854775807.0]", true);
+        row("unsigned 64-bit", "[18446744073709551615, 9223372036854775808]", true);
+        row("beyond 64 bits", "[123456789012345678901234567890]", false);
+        row("just below int64 min", R"j({"n":-9223372036854775809})j", false);
+        row("beyond double range", "[1e400]", false);
+        row("repeated key keeps the last", R"j({"a":1,"b":[],"a":{"c":2},"b":null})j", true);
+        row("escapes and a surrogate pair", "[\"a\\nb\\t\\\"\\\\\\/\\u00e9\\ud83d\\ude00\\u0000\", \"\\u0041\"]", true);
+        row("non-ASCII keys", "{\"\xc3\xa9\":1,\"\\u00e9x\":2}", true);
+        row("whitespace around", " \t{\"a\" : [ 1 , 2 ] }\r\n", true);
+        row("nested 1024 deep", QByteArray(1024, '[') + QByteArray(1024, ']'), true);
+        row("objects nested 1024 deep", QByteArray("{\"a\":").repeated(1024) + "1" + QByteArray(1024, '}'), false);
+        row("nested 1025 deep", QByteArray(1025, '[') + QByteArray(1025, ']'), false);
+        row("byte-order mark", "\xef\xbb\xbf{\"a\":1}", false);
+        row("raw tab in a string", "[\"a\tb\"]", false);
+        row("lone surrogate", R"j(["\ud800"])j", false);
+        row("invalid UTF-8", "[\"\xed\xa0\x80\"]", false);
+        row("garbage after", "{} x", false);
+        row("not JSON", "this is not json", false);
+        row("empty", "", false);
+    }
+
+    void documentReadsAsQtReads()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, taken);
+        const std::shared_ptr<const JSONDocument> document = JSONDocument::parse(text);
+        QCOMPARE(bool(document), taken);
+        if (!document)
+            return;
+        const JSONValue qt = JSONValue::fromJson(text);
+        const JSONValue fast = JSONValue::fromNode(document->root());
+        QVERIFY(fast.node());
+        QCOMPARE(fast.kind(), qt.kind());
+        QCOMPARE(fast.toJson(), qt.toJson());
+        QVERIFY(fast == qt);
+        QCOMPARE(fast.size(), qt.size());
+        // Every element or member, through the node and through the record readers' texts.
+        QList<std::pair<JSONValue, JSONValue>> pairs{{fast, qt}};
+        if (qt.isArray()) {
+            QVarLengthArray<JSONNode, 16> nodes;
+            document->root().elements(nodes);
+            QCOMPARE(nodes.size(), qt.size());
+            for (qsizetype i = 0; i < nodes.size(); ++i)
+                pairs.append({JSONValue::fromNode(nodes[i]), qt.at(i)});
+        } else if (qt.isObject()) {
+            const QStringList keys = qt.qt().toObject().keys();
+            for (const QString &key : keys)
+                pairs.append({fast.member(key).value(), qt.member(key).value()});
+        }
+        const auto failure = [](auto read) {
+            try {
+                read();
+            } catch (const JSONCodingError &error) {
+                return error.message();
+            }
+            return QString();
+        };
+        for (const auto &[a, b] : pairs) {
+            QCOMPARE(a.kind(), b.kind());
+            QCOMPARE(a.toJson(), b.toJson());
+            QCOMPARE(a.numberValue(), b.numberValue());
+            QCOMPARE(a.integerValue(), b.integerValue());
+            QCOMPARE(a.stringValue(), b.stringValue());
+            QCOMPARE(a.boolValue(), b.boolValue());
+            QCOMPARE(failure([&] { (void)RecordCoding::decode<QString>(a); }),
+                     failure([&] { (void)RecordCoding::decode<QString>(b); }));
+            QCOMPARE(failure([&] { (void)RecordCoding::decode<qint64>(a); }),
+                     failure([&] { (void)RecordCoding::decode<qint64>(b); }));
+            QCOMPARE(failure([&] { (void)RecordCoding::decode<bool>(a); }),
+                     failure([&] { (void)RecordCoding::decode<bool>(b); }));
+        }
+    }
+
+    void documentValueConvertsOnChange()
+    {
+        const std::shared_ptr<const JSONDocument> document = JSONDocument::parse(R"j({"a":[1,2],"b":"x"})j");
+        JSONValue value = JSONValue::fromNode(document->root());
+        const JSONValue copy = value;
+        value.insert(u"c"_s, JSONValue(true));
+        QVERIFY(!value.node());
+        QCOMPARE(value.toJson(), QByteArray(R"j({"a":[1,2],"b":"x","c":true})j"));
+        QCOMPARE(copy.toJson(), QByteArray(R"j({"a":[1,2],"b":"x"})j"));
+        JSONValue list = copy.member(u"a"_s).value();
+        list.append(JSONValue(3));
+        QCOMPARE(list.toJson(), QByteArray("[1,2,3]"));
+        QCOMPARE(copy.member(u"a"_s)->size(), 2);
     }
 
     void readsInPlaceWithoutCopy()

@@ -1,6 +1,7 @@
 // The wire documents: reading by their rules, writing, and the error texts screens show.
 
 #include "bridge/JSONCodingError.h"
+#include "bridge/JSONDocument.h"
 #include "bridge/RPCClientError.h"
 #include "bridge/RPCModels.h"
 
@@ -36,6 +37,24 @@ JSONValue data(const QByteArray &text)
     return JSONValue::fromJson(text);
 }
 
+// Every table runs on both readers: Qt's, and simdjson's document read in place.
+bool simdjsonSource()
+{
+    QFETCH_GLOBAL(bool, simdjson);
+    return simdjson;
+}
+
+template <typename T>
+T readAs(const QByteArray &text)
+{
+    if (!simdjsonSource())
+        return T::fromJson(document(text));
+    const std::shared_ptr<const JSONDocument> parsed = JSONDocument::parse(text);
+    if (!parsed)
+        throw std::runtime_error("simdjson declined the text");
+    return T::fromJson(parsed->root());
+}
+
 } // namespace
 
 class TestRPCModels : public QObject
@@ -43,6 +62,13 @@ class TestRPCModels : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase_data()
+    {
+        QTest::addColumn<bool>("simdjson");
+        QTest::newRow("qt") << false;
+        QTest::newRow("simdjson") << true;
+    }
+
     void readsResponses_data()
     {
         QTest::addColumn<QByteArray>("text");
@@ -83,7 +109,7 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, text);
         QFETCH(RPCResponse, expected);
-        const RPCResponse response = RPCResponse::fromJson(document(text));
+        const RPCResponse response = readAs<RPCResponse>(text);
         QVERIFY(response == expected);
         // Writing and reading again gives the same record.
         QVERIFY(RPCResponse::fromJson(response.toJson()) == expected);
@@ -115,12 +141,19 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, text);
         QFETCH(JSONCodingError::Kind, kind);
+        QString qtMessage;
         try {
             RPCResponse::fromJson(document(text));
+        } catch (const JSONCodingError &error) {
+            qtMessage = error.message();
+        }
+        try {
+            readAs<RPCResponse>(text);
             QFAIL("read should have failed");
         } catch (const JSONCodingError &error) {
             QCOMPARE(error.kind(), kind);
             QVERIFY(!error.description().isEmpty());
+            QCOMPARE(error.message(), qtMessage); // the same text from either reader
         }
     }
 
@@ -203,7 +236,7 @@ private Q_SLOTS:
         QFETCH(bool, readable);
         QFETCH(std::optional<LyrantisProgress>, params);
         try {
-            const ProgressNotification notification = ProgressNotification::fromJson(document(text));
+            const ProgressNotification notification = readAs<ProgressNotification>(text);
             QVERIFY(readable);
             QCOMPARE(notification.method, u"progress"_s);
             QVERIFY(notification.params == params);

@@ -1,9 +1,11 @@
 #pragma once
 
-// Shared pieces of the record tests: fixtures, editing a value at a path, and the
-// data-driven member table that removes or replaces one member at a time.
+// Shared pieces of the record tests: fixtures, editing a value at a path, the data-driven
+// member table that removes or replaces one member at a time, and the two sources every
+// test reads from (Qt's reader and simdjson's, chosen by the global data row).
 
 #include "bridge/JSONCodingError.h"
+#include "bridge/JSONDocument.h"
 #include "bridge/JSONValue.h"
 #include "bridge/records/RecordCoding.h"
 
@@ -25,6 +27,49 @@ constexpr int Reads = -1;
 inline QJsonValue json(QByteArrayView text)
 {
     return JSONText::parse(text);
+}
+
+// The global data of every record test: each test runs once per source.
+inline void addSourceRows()
+{
+    QTest::addColumn<bool>("simdjson");
+    QTest::newRow("qt") << false;
+    QTest::newRow("simdjson") << true;
+}
+
+inline bool simdjsonSource()
+{
+    QFETCH_GLOBAL(bool, simdjson);
+    return simdjson;
+}
+
+// The text as the current source reads it: a Qt value, or a node of a document parsed by
+// simdjson (text that simdjson declines is read by Qt's reader, as the client does).
+inline JSONValue value(QByteArrayView text)
+{
+    if (simdjsonSource()) {
+        if (const std::shared_ptr<const JSONDocument> document = JSONDocument::parse(text))
+            return JSONValue::fromNode(document->root());
+    }
+    return JSONValue::fromQt(JSONText::parse(text));
+}
+
+// A Qt value as the current source reads it (for simdjson, written out and parsed again).
+inline JSONValue valueOf(const QJsonValue &qt)
+{
+    return simdjsonSource() ? value(JSONText::write(qt)) : JSONValue::fromQt(qt);
+}
+
+template <typename T>
+T read(const QJsonValue &qt)
+{
+    return RecordCoding::decode<T>(valueOf(qt));
+}
+
+template <typename T>
+T readText(QByteArrayView text)
+{
+    return RecordCoding::decode<T>(value(text));
 }
 
 inline QByteArray fixtureText(const QString &name)
@@ -164,8 +209,8 @@ struct RecordSpec
     QString record;
     QString fixture;
     QStringList path; // where the record's object lies in the fixture
-    std::function<void(const QJsonValue &)> read;
-    std::function<bool(const QJsonValue &, const QJsonValue &)> same;
+    std::function<void(const JSONValue &)> read;
+    std::function<bool(const JSONValue &, const JSONValue &)> same;
     QList<Member> members;
 };
 
@@ -177,8 +222,8 @@ RecordSpec spec(const char *record, const char *fixtureName, QStringList path, Q
         QLatin1String(record),
         QLatin1String(fixtureName),
         std::move(path),
-        [](const QJsonValue &value) { (void)RecordCoding::decode<Outer>(value); },
-        [](const QJsonValue &a, const QJsonValue &b) {
+        [](const JSONValue &value) { (void)RecordCoding::decode<Outer>(value); },
+        [](const JSONValue &a, const JSONValue &b) {
             return RecordCoding::decode<Outer>(a) == RecordCoding::decode<Outer>(b);
         },
         std::move(members),
@@ -201,6 +246,20 @@ inline void addMemberRows(const QList<RecordSpec> &specs)
     }
 }
 
+// `root` with the value at `path` replaced by the JSON text `replacement` (removed when empty),
+// as the current source reads it. The replacement reaches simdjson as written.
+inline JSONValue editedValue(const QJsonValue &root, const QStringList &path, const QByteArray &replacement)
+{
+    if (replacement.isEmpty())
+        return valueOf(edited(root, path, std::nullopt));
+    if (!simdjsonSource())
+        return JSONValue::fromQt(edited(root, path, json(replacement)));
+    const QString marker = u"@@replacement@@"_s;
+    QByteArray text = JSONText::write(edited(root, path, QJsonValue(marker)));
+    text.replace(QByteArray('"' + marker.toUtf8() + '"'), replacement);
+    return value(text);
+}
+
 // One row: the fixture with one member removed or replaced reads (null equal to absent), or
 // fails whole with the expected kind and a message naming the member, its record and path.
 inline void checkMemberRow(const QList<RecordSpec> &specs)
@@ -214,15 +273,13 @@ inline void checkMemberRow(const QList<RecordSpec> &specs)
     const QJsonValue original = fixture(s.fixture);
     QVERIFY2(at(original, s.path).toObject().contains(key), "the fixture must hold the member");
     try {
-        s.read(original);
+        s.read(value(fixtureText(s.fixture)));
     } catch (const JSONCodingError &error) {
         QFAIL(qPrintable(u"the fixture must read: "_s + error.description()));
     }
 
     const QStringList path = s.path + QStringList{key};
-    const std::optional<QJsonValue> value =
-        replacement.isEmpty() ? std::nullopt : std::optional<QJsonValue>(json(replacement));
-    const QJsonValue changed = edited(original, path, value);
+    const JSONValue changed = editedValue(original, path, replacement);
 
     if (expected == Reads) {
         try {
@@ -231,7 +288,7 @@ inline void checkMemberRow(const QList<RecordSpec> &specs)
             QFAIL(qPrintable(u"should read, failed: "_s + error.description()));
         }
         if (replacement == "null")
-            QVERIFY2(s.same(changed, edited(original, path, std::nullopt)), "null must read as absent");
+            QVERIFY2(s.same(changed, editedValue(original, path, QByteArray())), "null must read as absent");
         return;
     }
     try {

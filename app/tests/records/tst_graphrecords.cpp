@@ -94,7 +94,7 @@ template <typename T>
 bool reads(const QByteArray &text)
 {
     try {
-        (void)RecordCoding::decode<T>(json(text));
+        (void)readText<T>(text);
         return true;
     } catch (const JSONCodingError &) {
         return false;
@@ -108,25 +108,27 @@ class GraphRecordsTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase_data() { addSourceRows(); }
+
     void members_data() { addMemberRows(graphSpecs()); }
     void members() { checkMemberRow(graphSpecs()); }
 
     void statusIgnoresExtraMembers()
     {
-        const BackendStatus status = BackendStatus::fromJson(fixture(u"status.json"_s));
+        const BackendStatus status = readText<BackendStatus>(fixtureText(u"status.json"_s));
         QCOMPARE(status, (BackendStatus{4821, 312, 1047, true, true, u"ollama"_s}));
     }
 
     void archiveListsKeepOrderAndAbsentDates()
     {
-        const auto contacts = RecordCoding::decodeList<VectorContact>(fixture(u"contacts.json"_s));
+        const auto contacts = readText<QList<VectorContact>>(fixtureText(u"contacts.json"_s));
         QCOMPARE(contacts.size(), 3);
         QCOMPARE(contacts[1].name, u"sam@example.org"_s);
         QCOMPARE(contacts[1].firstDate, std::nullopt);
         QCOMPARE(contacts[1].lastDate, std::nullopt);
         QCOMPARE(contacts[2].name, u"Mum"_s);
 
-        const auto previews = RecordCoding::decodeList<ConversationPreview>(fixture(u"previews.json"_s));
+        const auto previews = readText<QList<ConversationPreview>>(fixtureText(u"previews.json"_s));
         QCOMPARE(previews[0].participants, (QStringList{u"+15555550123"_s, u"me"_s}));
         QCOMPARE(previews[0].messageCount, 23);
         QCOMPARE(previews[1].participants, QStringList());
@@ -135,30 +137,30 @@ private Q_SLOTS:
 
     void graphSummariesRead()
     {
-        const auto emotions = RecordCoding::decodeList<EmotionSummary>(fixture(u"emotions.json"_s));
+        const auto emotions = readText<QList<EmotionSummary>>(fixtureText(u"emotions.json"_s));
         QCOMPARE(emotions[0], (EmotionSummary{u"longing"_s, 58, 0.72}));
         QCOMPARE(emotions[1].avgIntensity, 0.5);
-        const auto people = RecordCoding::decodeList<PersonSummary>(fixture(u"people.json"_s));
+        const auto people = readText<QList<PersonSummary>>(fixtureText(u"people.json"_s));
         QCOMPARE(people[1], (PersonSummary{u"Mum"_s, u"family"_s, 1290}));
-        const auto themes = RecordCoding::decodeList<ThemeSummary>(fixture(u"themes.json"_s));
+        const auto themes = readText<QList<ThemeSummary>>(fixtureText(u"themes.json"_s));
         QCOMPARE(themes[1], (ThemeSummary{u"moving away"_s, 12}));
-        QCOMPARE(IngestResult::fromJson(fixture(u"ingest.json"_s)), (IngestResult{15204, 318, 4821}));
-        QCOMPARE(AnalyzeResult::fromJson(fixture(u"analyze.json"_s)), (AnalyzeResult{318, 312, 1047}));
+        QCOMPARE(readText<IngestResult>(fixtureText(u"ingest.json"_s)), (IngestResult{15204, 318, 4821}));
+        QCOMPARE(readText<AnalyzeResult>(fixtureText(u"analyze.json"_s)), (AnalyzeResult{318, 312, 1047}));
     }
 
     void graphStatsMaps()
     {
-        const GraphStats stats = GraphStats::fromJson(fixture(u"graph_stats.json"_s));
+        const GraphStats stats = readText<GraphStats>(fixtureText(u"graph_stats.json"_s));
         QCOMPARE(stats.nodeTypes.value(u"Theme"_s), 201);
         QCOMPARE(stats.edgeTypes.size(), 2);
         const GraphStats empty =
-            GraphStats::fromJson(json(R"({"total_nodes": 0, "total_edges": 0.0, "node_types": {}, "edge_types": {}})"));
+            readText<GraphStats>(R"({"total_nodes": 0, "total_edges": 0.0, "node_types": {}, "edge_types": {}})");
         QCOMPARE(empty, GraphStats());
     }
 
     void wholeRealReadsAsInteger()
     {
-        QCOMPARE(PersonSummary::fromJson(json(R"({"name": "A", "role": "r", "chunk_count": 12.0})")).chunkCount, 12);
+        QCOMPARE(readText<PersonSummary>(R"({"name": "A", "role": "r", "chunk_count": 12.0})").chunkCount, 12);
         QVERIFY(!reads<PersonSummary>(R"({"name": "A", "role": "r", "chunk_count": 12.5})"));
     }
 
@@ -183,20 +185,20 @@ private Q_SLOTS:
 
     void emptyGraphReads()
     {
-        QCOMPARE(ForceGraphData::fromJson(json(R"({"nodes": [], "links": []})")), ForceGraphData());
+        QCOMPARE(readText<ForceGraphData>(R"({"nodes": [], "links": []})"), ForceGraphData());
         QCOMPARE(text(ForceGraphData().toJson()), QByteArray(R"({"links":[],"nodes":[]})"));
     }
 
     void graphWritesBackAsReceived()
     {
         const QJsonValue original = fixture(u"graph_visualization.json"_s);
-        const ForceGraphData graph = ForceGraphData::fromJson(original);
+        const ForceGraphData graph = read<ForceGraphData>(original);
         QCOMPARE(graph.nodes.size(), 3);
         QCOMPARE(graph.nodes[2].avgIntensity, 0.72);
         QCOMPARE(graph.links[1].weight, std::nullopt);
         const QByteArray written = text(graph.toJson());
         QCOMPARE(written, text(original));
-        QCOMPARE(ForceGraphData::fromJson(json(written)), graph);
+        QCOMPARE(readText<ForceGraphData>(written), graph);
     }
 
     void nodeWritesOnlyFiguresItHas_data()
@@ -218,8 +220,8 @@ private Q_SLOTS:
         QFETCH(QByteArray, input);
         QFETCH(QByteArray, written);
         const QJsonObject object = json(input).toObject();
-        const QJsonValue out = object.contains(u"source"_s) ? ForceGraphLink::fromJson(object).toJson()
-                                                            : ForceGraphNode::fromJson(object).toJson();
+        const QJsonValue out = object.contains(u"source"_s) ? read<ForceGraphLink>(object).toJson()
+                                                            : read<ForceGraphNode>(object).toJson();
         QCOMPARE(text(out), written);
     }
 
@@ -232,7 +234,7 @@ private Q_SLOTS:
                                   .val = 12,
                                   .role = u"friend"_s,
                                   .chunkCount = 37};
-        const ForceGraphData graph = ForceGraphData::fromJson(fixture(u"graph_visualization.json"_s));
+        const ForceGraphData graph = readText<ForceGraphData>(fixtureText(u"graph_visualization.json"_s));
         QCOMPARE(node, graph.nodes[0]);
     }
 };

@@ -22,6 +22,7 @@ struct Child
     QString name{};
 
     static Child fromJson(const QJsonValue &value);
+    static Child fromJson(const JSONNode &value);
     QJsonValue toJson() const;
     bool operator==(const Child &) const = default;
 };
@@ -38,6 +39,7 @@ struct Probe
     std::optional<JSONValue> extra{};
 
     static Probe fromJson(const QJsonValue &value);
+    static Probe fromJson(const JSONNode &value);
     QJsonValue toJson() const;
     bool operator==(const Probe &) const = default;
 };
@@ -62,11 +64,19 @@ Child Child::fromJson(const QJsonValue &value)
 {
     return childSchema.read(value);
 }
+Child Child::fromJson(const JSONNode &value)
+{
+    return childSchema.read(value);
+}
 QJsonValue Child::toJson() const
 {
     return childSchema.write(*this);
 }
 Probe Probe::fromJson(const QJsonValue &value)
+{
+    return probeSchema.read(value);
+}
+Probe Probe::fromJson(const JSONNode &value)
 {
     return probeSchema.read(value);
 }
@@ -101,6 +111,8 @@ class RecordCodingTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase_data() { addSourceRows(); }
+
     void integer_data()
     {
         QTest::addColumn<QByteArray>("input");
@@ -142,18 +154,16 @@ private Q_SLOTS:
         QFETCH(QByteArray, input);
         QFETCH(qint64, value);
         QFETCH(int, failure);
-        const QJsonValue parsed = json(input);
         try {
-            const qint64 number = RecordCoding::decode<qint64>(parsed);
+            const qint64 number = readText<qint64>(input);
             QCOMPARE(failure, Reads);
             QCOMPARE(number, value);
         } catch (const JSONCodingError &error) {
             QCOMPARE(int(error.kind()), failure);
         }
         // The same inside a record, as a required and as an optional member.
-        QJsonObject object{{u"count"_s, parsed}, {u"limit"_s, parsed}};
         try {
-            const Probe probe = Probe::fromJson(object);
+            const Probe probe = readText<Probe>(QByteArray(R"({"count":)" + input + R"(,"limit":)" + input + '}'));
             QCOMPARE(failure, Reads);
             QCOMPARE(probe.count, value);
             QCOMPARE(probe.limit, value);
@@ -189,24 +199,24 @@ private Q_SLOTS:
         QFETCH(bool, text);
         QFETCH(bool, real);
         QFETCH(bool, flag);
-        const QJsonValue value = json(input);
+        const JSONValue parsed = value(input);
         const auto reads = [&](auto read) {
             try {
-                read(value);
+                read(parsed);
                 return true;
             } catch (const JSONCodingError &) {
                 return false;
             }
         };
-        QCOMPARE(reads([](const QJsonValue &v) { (void)RecordCoding::decode<QString>(v); }), text);
-        QCOMPARE(reads([](const QJsonValue &v) { (void)RecordCoding::decode<double>(v); }), real);
-        QCOMPARE(reads([](const QJsonValue &v) { (void)RecordCoding::decode<bool>(v); }), flag);
+        QCOMPARE(reads([](const JSONValue &v) { (void)RecordCoding::decode<QString>(v); }), text);
+        QCOMPARE(reads([](const JSONValue &v) { (void)RecordCoding::decode<double>(v); }), real);
+        QCOMPARE(reads([](const JSONValue &v) { (void)RecordCoding::decode<bool>(v); }), flag);
     }
 
     void valuesReadExactly()
     {
-        const Probe probe = Probe::fromJson(json(R"({"count": 3, "ratio": 1, "flag": false, "words": ["a", ""],
-            "counts": {"b": 2, "a": 1.0}, "children": [{"name": "x"}], "extra": {"k": [1, "v", null]}})"));
+        const Probe probe = readText<Probe>(R"({"count": 3, "ratio": 1, "flag": false, "words": ["a", ""],
+            "counts": {"b": 2, "a": 1.0}, "children": [{"name": "x"}], "extra": {"k": [1, "v", null]}})");
         QCOMPARE(probe.count, 3);
         QCOMPARE(probe.ratio, 1.0);
         QCOMPARE(probe.flag, false);
@@ -218,9 +228,9 @@ private Q_SLOTS:
 
     void nullAndUnknownMembers()
     {
-        const Probe probe = Probe::fromJson(json(
+        const Probe probe = readText<Probe>(
             R"({"count": 1, "limit": null, "ratio": null, "flag": null, "words": null, "counts": null,
-                "children": null, "extra": null, "Count": "x", "unknown": {"deep": [null]}})"));
+                "children": null, "extra": null, "Count": "x", "unknown": {"deep": [null]}})");
         QCOMPARE(probe, Probe{.count = 1});
         QCOMPARE(text(probe.toJson()), QByteArray(R"({"count":1})"));
     }
@@ -269,7 +279,7 @@ private Q_SLOTS:
         QFETCH(int, kind);
         QFETCH(QString, message);
         try {
-            (void)Probe::fromJson(json(input));
+            (void)readText<Probe>(input);
             QFAIL("should fail to read");
         } catch (const JSONCodingError &error) {
             QCOMPARE(error.message(), message);
@@ -281,13 +291,13 @@ private Q_SLOTS:
     void topLevelListNamesTheElement()
     {
         try {
-            (void)RecordCoding::decodeList<Child>(JSONValue::fromJson(R"([{"name": "a"}, {"name": 2}])"));
+            (void)RecordCoding::decodeList<Child>(value(R"([{"name": "a"}, {"name": 2}])"));
             QFAIL("should fail to read");
         } catch (const JSONCodingError &error) {
             QCOMPARE(error.message(), u"[1].name: expected text, found the number 2 (member \"name\" of Child)"_s);
         }
-        QVERIFY_THROWS_EXCEPTION(JSONCodingError, RecordCoding::decodeList<Child>(json(R"({"name": "a"})")));
-        QCOMPARE(RecordCoding::decodeList<Child>(json("[]")), QList<Child>());
+        QVERIFY_THROWS_EXCEPTION(JSONCodingError, RecordCoding::decodeList<Child>(value(R"({"name": "a"})")));
+        QCOMPARE(RecordCoding::decodeList<Child>(value("[]")), QList<Child>());
     }
 
     void writing()
@@ -298,7 +308,7 @@ private Q_SLOTS:
         QCOMPARE(written,
                  QByteArray(R"({"count":9223372036854775807,"extra":{"a":null},"limit":-9223372036854775808,)"
                             R"("ratio":50,"words":[]})"));
-        QCOMPARE(Probe::fromJson(json(written)), probe);
+        QCOMPARE(readText<Probe>(written), probe);
     }
 
     void nonFiniteRealsAreNotWritten_data()
@@ -320,8 +330,9 @@ private Q_SLOTS:
         }
     }
 
-    // Reading a large library list costs about what parsing its text costs, not a multiple
-    // of it (a loose bound: this only catches an accidental extra pass or copy per element).
+    // Reading a large library list costs about what Qt's parse of its text costs, not a
+    // multiple of it (a loose bound: this only catches an accidental extra pass or copy per
+    // element). With simdjson the parse is counted in the reading.
     void largeListReadsQuickly()
     {
         const QByteArray text = summaryListText(10000);
@@ -334,7 +345,8 @@ private Q_SLOTS:
             const QJsonValue parsed = JSONText::parse(text);
             parseNs = qMin(parseNs, timer.nsecsElapsed());
             timer.start();
-            QList<SongSummary> decoded = RecordCoding::decodeList<SongSummary>(parsed);
+            const JSONValue source = simdjsonSource() ? value(text) : JSONValue::fromQt(parsed);
+            QList<SongSummary> decoded = RecordCoding::decodeList<SongSummary>(source);
             readNs = qMin(readNs, timer.nsecsElapsed());
             songs.swap(decoded); // the previous round's list is freed outside the timing
         }

@@ -127,10 +127,10 @@ const QList<RecordSpec> &songSpecs()
     return specs;
 }
 
-bool reads(const QJsonValue &value, const std::function<void(const QJsonValue &)> &read)
+bool reads(const std::function<void()> &read)
 {
     try {
-        read(value);
+        read();
         return true;
     } catch (const JSONCodingError &) {
         return false;
@@ -144,12 +144,14 @@ class SongRecordsTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase_data() { addSourceRows(); }
+
     void members_data() { addMemberRows(songSpecs()); }
     void members() { checkMemberRow(songSpecs()); }
 
     void fullSongReadsEveryMember()
     {
-        const Song song = Song::fromJson(fixture(u"song_full.json"_s));
+        const Song song = readText<Song>(fixtureText(u"song_full.json"_s));
         QCOMPARE(song.id, u"song-2024-06-14-0007"_s);
         QCOMPARE(song.bpm, 96);
         QCOMPARE(song.favorited, true);
@@ -178,7 +180,7 @@ private Q_SLOTS:
 
     void libraryListReadsInOrder()
     {
-        const auto list = RecordCoding::decodeList<SongSummary>(fixture(u"song_list.json"_s));
+        const auto list = readText<QList<SongSummary>>(fixtureText(u"song_list.json"_s));
         QCOMPARE(list.size(), 3);
         QCOMPARE(list[0].id, u"song-2024-06-14-0007"_s);
         QVERIFY(list[0].favorited);
@@ -193,11 +195,11 @@ private Q_SLOTS:
     void writeThenReadGivesEqualSong()
     {
         const QJsonValue original = fixture(u"song_full.json"_s);
-        const Song song = Song::fromJson(original);
+        const Song song = read<Song>(original);
         const QByteArray written = text(song.toJson());
         QCOMPARE(written, text(original));
         QVERIFY(!written.contains('\n'));
-        QCOMPARE(Song::fromJson(json(written)), song);
+        QCOMPARE(readText<Song>(written), song);
     }
 
     void writtenSongLeavesOutAbsentMembers_data()
@@ -227,7 +229,7 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, input);
         QFETCH(QByteArray, written);
-        const QByteArray actual = text(Song::fromJson(json(input)).toJson());
+        const QByteArray actual = text(readText<Song>(input).toJson());
         QCOMPARE(actual, text(json(written)));
         QVERIFY(!actual.contains("null"));
     }
@@ -260,26 +262,26 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, input);
         QFETCH(bool, readsAsSong);
-        QCOMPARE(reads(json(input), [](const QJsonValue &v) { (void)Song::fromJson(v); }), readsAsSong);
+        QCOMPARE(reads([&] { (void)readText<Song>(input); }), readsAsSong);
     }
 
     void bpmReadsAsInteger()
     {
-        QCOMPARE(Song::fromJson(json(R"({"bpm": 96.0})")).bpm, 96);
-        QCOMPARE(AudioAnalysisResult::fromJson(json(R"({"bpm": 96.5})")).bpm, 96.5);
+        QCOMPARE(readText<Song>(R"({"bpm": 96.0})").bpm, 96);
+        QCOMPARE(readText<AudioAnalysisResult>(R"({"bpm": 96.5})").bpm, 96.5);
     }
 
     void emptyObjectIsASongButNoSummary()
     {
-        QCOMPARE(Song::fromJson(json("{}")), Song());
-        QVERIFY(!reads(json("{}"), [](const QJsonValue &v) { (void)SongSummary::fromJson(v); }));
+        QCOMPARE(readText<Song>("{}"), Song());
+        QVERIFY(!reads([] { (void)readText<SongSummary>("{}"); }));
     }
 
     void metaComesFromUnderscoreMember()
     {
-        const Song song = Song::fromJson(json(R"({"meta": {"model": "a"}, "_meta": {"model": "b"}})"));
+        const Song song = readText<Song>(R"({"meta": {"model": "a"}, "_meta": {"model": "b"}})");
         QCOMPARE(song.meta->model, u"b"_s);
-        QVERIFY(!Song::fromJson(json(R"({"meta": {"model": "a"}})")).meta);
+        QVERIFY(!readText<Song>(R"({"meta": {"model": "a"}})").meta);
     }
 
     // "source_info" is a SongSourceInfo in a song and a SourceAttribution in a library entry.
@@ -292,21 +294,21 @@ private Q_SLOTS:
 
         QJsonObject summary{
             {u"id"_s, u"s"_s}, {u"title"_s, u"t"_s}, {u"favorited"_s, false}, {u"source_info"_s, songInfo}};
-        QCOMPARE(SongSummary::fromJson(summary).sourceInfo, SourceAttribution());
+        QCOMPARE(read<SongSummary>(summary).sourceInfo, SourceAttribution());
         summary[u"source_info"_s] = attribution;
-        QCOMPARE(SongSummary::fromJson(summary).sourceInfo->sourceName, u"Evening Review"_s);
+        QCOMPARE(read<SongSummary>(summary).sourceInfo->sourceName, u"Evening Review"_s);
 
         const QJsonObject song{{u"source_info"_s, attribution}};
-        QCOMPARE(Song::fromJson(song).songSourceInfo, SongSourceInfo());
+        QCOMPARE(read<Song>(song).songSourceInfo, SongSourceInfo());
         const QJsonObject song2{{u"source_info"_s, songInfo}};
-        QCOMPARE(Song::fromJson(song2).songSourceInfo->chunksExplored, 3);
+        QCOMPARE(read<Song>(song2).songSourceInfo->chunksExplored, 3);
     }
 
     void oneBadEntryFailsTheWholeLibrary()
     {
         const QJsonValue list = edited(fixture(u"song_list.json"_s), {u"2"_s, u"favorited"_s}, json("1"));
         try {
-            (void)RecordCoding::decodeList<SongSummary>(list);
+            (void)read<QList<SongSummary>>(list);
             QFAIL("the list must not read");
         } catch (const JSONCodingError &error) {
             QCOMPARE(error.kind(), JSONCodingError::Kind::TypeMismatch);
@@ -321,7 +323,7 @@ private Q_SLOTS:
         const QJsonValue song =
             edited(fixture(u"song_full.json"_s), {u"structure"_s, u"2"_s, u"lyrics"_s}, std::nullopt);
         try {
-            (void)Song::fromJson(song);
+            (void)read<Song>(song);
             QFAIL("the song must not read");
         } catch (const JSONCodingError &error) {
             QCOMPARE(error.kind(), JSONCodingError::Kind::KeyNotFound);

@@ -113,26 +113,28 @@ class SourceRecordsTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase_data() { addSourceRows(); }
+
     void members_data() { addMemberRows(sourceSpecs()); }
     void members() { checkMemberRow(sourceSpecs()); }
 
     void strategiesKeepContentType()
     {
-        const auto list = RecordCoding::decodeList<StrategyInfo>(fixture(u"strategies.json"_s));
+        const auto list = readText<QList<StrategyInfo>>(fixtureText(u"strategies.json"_s));
         QCOMPARE(list.size(), 3);
         QCOMPARE(list[0].contentType, u"conversation"_s);
         QCOMPARE(list[1].contentType, std::nullopt);
         QVERIFY(list[1].requiresGraph);
         QVERIFY(!list[1].available);
         QCOMPARE(list[2].contentType, u"article"_s);
-        const StrategyInfo capital = StrategyInfo::fromJson(json(
-            R"({"name": "n", "label": "l", "description": "", "requires_graph": false, "available": true, "content_type": "Article"})"));
+        const StrategyInfo capital = readText<StrategyInfo>(
+            R"({"name": "n", "label": "l", "description": "", "requires_graph": false, "available": true, "content_type": "Article"})");
         QCOMPARE(capital.contentType, u"Article"_s);
     }
 
     void sourcesReadWithAbsentMembers()
     {
-        const auto list = RecordCoding::decodeList<ContentSourceInfo>(fixture(u"sources.json"_s));
+        const auto list = readText<QList<ContentSourceInfo>>(fixtureText(u"sources.json"_s));
         QCOMPARE(list[0].refreshInterval, 60);
         QCOMPARE(list[0].url, u"https://review.example.com/feed.xml"_s);
         QCOMPARE(list[1].url, std::nullopt);
@@ -140,23 +142,23 @@ private Q_SLOTS:
         QVERIFY(!list[1].enabled);
 
         const QJsonValue wholeReal = edited(fixture(u"sources.json"_s), {u"0"_s, u"refresh_interval"_s}, json("60.0"));
-        QCOMPARE(RecordCoding::decodeList<ContentSourceInfo>(wholeReal)[0].refreshInterval, 60);
+        QCOMPARE(read<QList<ContentSourceInfo>>(wholeReal)[0].refreshInterval, 60);
     }
 
     void statusArticleAndFeed()
     {
-        const SourceStatusInfo status = SourceStatusInfo::fromJson(fixture(u"source_status.json"_s));
+        const SourceStatusInfo status = readText<SourceStatusInfo>(fixtureText(u"source_status.json"_s));
         QCOMPARE(status, (SourceStatusInfo{2, 43, 180, {u"culture"_s, u"custom"_s}}));
-        const ArticleInfo article = ArticleInfo::fromJson(fixture(u"article.json"_s));
+        const ArticleInfo article = readText<ArticleInfo>(fixtureText(u"article.json"_s));
         QCOMPARE(article.wordCount, 1840);
         QCOMPARE(article.sourceName, u"Evening Review"_s);
-        QCOMPARE(FeedInfo::fromJson(fixture(u"feed.json"_s)),
+        QCOMPARE(readText<FeedInfo>(fixtureText(u"feed.json"_s)),
                  (FeedInfo{u"Science Daily"_s, u"https://science.example.com/rss"_s}));
     }
 
     void configWithRequiredMembersOnly()
     {
-        const ConfigResponse config = ConfigResponse::fromJson(requiredConfigOnly());
+        const ConfigResponse config = read<ConfigResponse>(requiredConfigOnly());
         QCOMPARE(config.provider, u"openrouter"_s);
         QCOMPARE(config.maxTokens, 4096);
         QCOMPARE(config.temperature, 0.8);
@@ -168,18 +170,18 @@ private Q_SLOTS:
 
     void configFullRead()
     {
-        const ConfigResponse config = ConfigResponse::fromJson(fixture(u"config.json"_s));
+        const ConfigResponse config = readText<ConfigResponse>(fixtureText(u"config.json"_s));
         QCOMPARE(config.openrouterApiKey, u"sk-or-v1-4f3c9e2a7b1d"_s);
         QCOMPARE(config.gpuArtworkAuth, u"Bearer artwork-token-77"_s);
         QCOMPARE(config.defaultLoraScale, 0.6);
         QJsonObject whole = fixture(u"config.json"_s).toObject();
         whole[u"default_lora_scale"_s] = 1;
-        QCOMPARE(ConfigResponse::fromJson(whole).defaultLoraScale, 1.0);
+        QCOMPARE(read<ConfigResponse>(whole).defaultLoraScale, 1.0);
     }
 
     void configDebugTextHidesSecrets()
     {
-        const ConfigResponse config = ConfigResponse::fromJson(fixture(u"config.json"_s));
+        const ConfigResponse config = readText<ConfigResponse>(fixtureText(u"config.json"_s));
         const QString description = config.debugDescription();
         QString streamed;
         QDebug(&streamed) << config;
@@ -193,7 +195,7 @@ private Q_SLOTS:
         }
         QVERIFY(description.contains(u"openrouterApiKey: ••••"_s));
 
-        ConfigResponse bare = ConfigResponse::fromJson(requiredConfigOnly());
+        ConfigResponse bare = read<ConfigResponse>(requiredConfigOnly());
         bare.customApiKey.clear();
         const QString bareText = bare.debugDescription();
         QVERIFY(bareText.contains(u"customApiKey: \"\""_s));

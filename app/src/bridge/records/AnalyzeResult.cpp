@@ -19,3 +19,7 @@ AnalyzeResult AnalyzeResult::fromJson(const QJsonValue &value)
 {
     return analyzeResultSchema.read(value);
 }
+AnalyzeResult AnalyzeResult::fromJson(const JSONNode &value)
+{
+    return analyzeResultSchema.read(value);
+}

@@ -2,6 +2,8 @@
 
 #include <QJsonValue>
 
+class JSONNode;
+
 // The counts of one knowledge-graph analysis ("analyze").
 struct AnalyzeResult
 {
@@ -10,5 +12,6 @@ struct AnalyzeResult
     qint64 graphEdges = 0;
 
     static AnalyzeResult fromJson(const QJsonValue &value);
+    static AnalyzeResult fromJson(const JSONNode &value);
     bool operator==(const AnalyzeResult &) const = default;
 };

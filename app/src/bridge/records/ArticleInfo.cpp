@@ -27,3 +27,7 @@ ArticleInfo ArticleInfo::fromJson(const QJsonValue &value)
 {
     return articleInfoSchema.read(value);
 }
+ArticleInfo ArticleInfo::fromJson(const JSONNode &value)
+{
+    return articleInfoSchema.read(value);
+}

@@ -4,6 +4,8 @@
 #include <QString>
 #include <optional>
 
+class JSONNode;
+
 // One article the backend has just stored ("add_url_article", "add_text_article"). Identity: id.
 struct ArticleInfo
 {
@@ -20,5 +22,6 @@ struct ArticleInfo
     qint64 wordCount = 0;
 
     static ArticleInfo fromJson(const QJsonValue &value);
+    static ArticleInfo fromJson(const JSONNode &value);
     bool operator==(const ArticleInfo &) const = default;
 };

@@ -33,12 +33,20 @@ EnergyPoint EnergyPoint::fromJson(const QJsonValue &value)
 {
     return energyPointSchema.read(value);
 }
+EnergyPoint EnergyPoint::fromJson(const JSONNode &value)
+{
+    return energyPointSchema.read(value);
+}
 QJsonValue EnergyPoint::toJson() const
 {
     return energyPointSchema.write(*this);
 }
 
 AudioAnalysisResult AudioAnalysisResult::fromJson(const QJsonValue &value)
+{
+    return audioAnalysisSchema.read(value);
+}
+AudioAnalysisResult AudioAnalysisResult::fromJson(const JSONNode &value)
 {
     return audioAnalysisSchema.read(value);
 }

@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <optional>
 
+class JSONNode;
+
 // One point of an energy curve.
 struct EnergyPoint
 {
@@ -13,6 +15,7 @@ struct EnergyPoint
     double energy = 0;
 
     static EnergyPoint fromJson(const QJsonValue &value);
+    static EnergyPoint fromJson(const JSONNode &value);
     QJsonValue toJson() const;
     bool operator==(const EnergyPoint &) const = default;
 };
@@ -34,6 +37,7 @@ struct AudioAnalysisResult
     std::optional<QStringList> backendsUsed{};
 
     static AudioAnalysisResult fromJson(const QJsonValue &value);
+    static AudioAnalysisResult fromJson(const JSONNode &value);
     QJsonValue toJson() const;
     bool operator==(const AudioAnalysisResult &) const = default;
 };

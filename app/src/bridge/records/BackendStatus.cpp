@@ -22,3 +22,7 @@ BackendStatus BackendStatus::fromJson(const QJsonValue &value)
 {
     return backendStatusSchema.read(value);
 }
+BackendStatus BackendStatus::fromJson(const JSONNode &value)
+{
+    return backendStatusSchema.read(value);
+}

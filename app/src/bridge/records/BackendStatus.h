@@ -3,6 +3,8 @@
 #include <QJsonValue>
 #include <QString>
 
+class JSONNode;
+
 // The backend's state ("status").
 struct BackendStatus
 {
@@ -14,5 +16,6 @@ struct BackendStatus
     QString provider{};
 
     static BackendStatus fromJson(const QJsonValue &value);
+    static BackendStatus fromJson(const JSONNode &value);
     bool operator==(const BackendStatus &) const = default;
 };

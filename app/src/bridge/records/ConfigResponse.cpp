@@ -87,6 +87,10 @@ ConfigResponse ConfigResponse::fromJson(const QJsonValue &value)
 {
     return configResponseSchema.read(value);
 }
+ConfigResponse ConfigResponse::fromJson(const JSONNode &value)
+{
+    return configResponseSchema.read(value);
+}
 
 QString ConfigResponse::debugDescription() const
 {

@@ -4,6 +4,8 @@
 #include <QString>
 #include <optional>
 
+class JSONNode;
+
 class QDebug;
 
 // The backend's configuration ("get_config", "set_config"). Holds credentials: never log it;
@@ -36,6 +38,7 @@ struct ConfigResponse
     std::optional<QString> gpuArtworkAuth{}; // secret
 
     static ConfigResponse fromJson(const QJsonValue &value);
+    static ConfigResponse fromJson(const JSONNode &value);
     bool operator==(const ConfigResponse &) const = default;
 
     // Every field, with the keys and authorisation values masked.

@@ -26,3 +26,7 @@ ContentSourceInfo ContentSourceInfo::fromJson(const QJsonValue &value)
 {
     return contentSourceInfoSchema.read(value);
 }
+ContentSourceInfo ContentSourceInfo::fromJson(const JSONNode &value)
+{
+    return contentSourceInfoSchema.read(value);
+}

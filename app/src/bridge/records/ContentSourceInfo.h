@@ -4,6 +4,8 @@
 #include <QString>
 #include <optional>
 
+class JSONNode;
+
 // One article source ("list_sources", "add_source", "update_source"). Identity: id.
 struct ContentSourceInfo
 {
@@ -19,5 +21,6 @@ struct ContentSourceInfo
     QString createdAt{};
 
     static ContentSourceInfo fromJson(const QJsonValue &value);
+    static ContentSourceInfo fromJson(const JSONNode &value);
     bool operator==(const ContentSourceInfo &) const = default;
 };

@@ -22,3 +22,7 @@ ConversationPreview ConversationPreview::fromJson(const QJsonValue &value)
 {
     return conversationPreviewSchema.read(value);
 }
+ConversationPreview ConversationPreview::fromJson(const JSONNode &value)
+{
+    return conversationPreviewSchema.read(value);
+}

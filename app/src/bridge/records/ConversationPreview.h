@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <optional>
 
+class JSONNode;
+
 // One conversation chunk as a preview ("preview_conversations"). Identity: id.
 struct ConversationPreview
 {
@@ -16,5 +18,6 @@ struct ConversationPreview
     qint64 messageCount = 0;
 
     static ConversationPreview fromJson(const QJsonValue &value);
+    static ConversationPreview fromJson(const JSONNode &value);
     bool operator==(const ConversationPreview &) const = default;
 };

@@ -46,12 +46,20 @@ LightingCue LightingCue::fromJson(const QJsonValue &value)
 {
     return lightingCueSchema.read(value);
 }
+LightingCue LightingCue::fromJson(const JSONNode &value)
+{
+    return lightingCueSchema.read(value);
+}
 QJsonValue LightingCue::toJson() const
 {
     return lightingCueSchema.write(*this);
 }
 
 EnergyMapEntry EnergyMapEntry::fromJson(const QJsonValue &value)
+{
+    return energyMapEntrySchema.read(value);
+}
+EnergyMapEntry EnergyMapEntry::fromJson(const JSONNode &value)
 {
     return energyMapEntrySchema.read(value);
 }
@@ -64,12 +72,20 @@ DSPSuggestions DSPSuggestions::fromJson(const QJsonValue &value)
 {
     return dspSuggestionsSchema.read(value);
 }
+DSPSuggestions DSPSuggestions::fromJson(const JSONNode &value)
+{
+    return dspSuggestionsSchema.read(value);
+}
 QJsonValue DSPSuggestions::toJson() const
 {
     return dspSuggestionsSchema.write(*this);
 }
 
 EcosystemMetadata EcosystemMetadata::fromJson(const QJsonValue &value)
+{
+    return ecosystemSchema.read(value);
+}
+EcosystemMetadata EcosystemMetadata::fromJson(const JSONNode &value)
 {
     return ecosystemSchema.read(value);
 }

@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <optional>
 
+class JSONNode;
+
 // The lighting cue of one section. Identity: section.
 struct LightingCue
 {
@@ -15,6 +17,7 @@ struct LightingCue
     std::optional<double> intensity{};
 
     static LightingCue fromJson(const QJsonValue &value);
+    static LightingCue fromJson(const JSONNode &value);
     QJsonValue toJson() const;
     bool operator==(const LightingCue &) const = default;
 };
@@ -27,6 +30,7 @@ struct EnergyMapEntry
     std::optional<QString> dynamics{};
 
     static EnergyMapEntry fromJson(const QJsonValue &value);
+    static EnergyMapEntry fromJson(const JSONNode &value);
     QJsonValue toJson() const;
     bool operator==(const EnergyMapEntry &) const = default;
 };
@@ -40,6 +44,7 @@ struct DSPSuggestions
     std::optional<QStringList> effects{};
 
     static DSPSuggestions fromJson(const QJsonValue &value);
+    static DSPSuggestions fromJson(const JSONNode &value);
     QJsonValue toJson() const;
     bool operator==(const DSPSuggestions &) const = default;
 };
@@ -57,6 +62,7 @@ struct EcosystemMetadata
     std::optional<QString> source{};
 
     static EcosystemMetadata fromJson(const QJsonValue &value);
+    static EcosystemMetadata fromJson(const JSONNode &value);
     QJsonValue toJson() const;
     bool operator==(const EcosystemMetadata &) const = default;
 };

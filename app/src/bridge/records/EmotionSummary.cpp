@@ -19,3 +19,7 @@ EmotionSummary EmotionSummary::fromJson(const QJsonValue &value)
 {
     return emotionSummarySchema.read(value);
 }
+EmotionSummary EmotionSummary::fromJson(const JSONNode &value)
+{
+    return emotionSummarySchema.read(value);
+}

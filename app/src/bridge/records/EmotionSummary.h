@@ -3,6 +3,8 @@
 #include <QJsonValue>
 #include <QString>
 
+class JSONNode;
+
 // An emotion of the knowledge graph ("list_emotions"). Identity: name.
 struct EmotionSummary
 {
@@ -11,5 +13,6 @@ struct EmotionSummary
     double avgIntensity = 0;
 
     static EmotionSummary fromJson(const QJsonValue &value);
+    static EmotionSummary fromJson(const JSONNode &value);
     bool operator==(const EmotionSummary &) const = default;
 };

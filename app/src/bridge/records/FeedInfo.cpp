@@ -18,3 +18,7 @@ FeedInfo FeedInfo::fromJson(const QJsonValue &value)
 {
     return feedInfoSchema.read(value);
 }
+FeedInfo FeedInfo::fromJson(const JSONNode &value)
+{
+    return feedInfoSchema.read(value);
+}

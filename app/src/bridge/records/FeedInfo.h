@@ -3,6 +3,8 @@
 #include <QJsonValue>
 #include <QString>
 
+class JSONNode;
+
 // One suggested default feed. Identity: url (two feeds with one address are one feed).
 struct FeedInfo
 {
@@ -10,5 +12,6 @@ struct FeedInfo
     QString url{};
 
     static FeedInfo fromJson(const QJsonValue &value);
+    static FeedInfo fromJson(const JSONNode &value);
     bool operator==(const FeedInfo &) const = default;
 };

@@ -39,6 +39,10 @@ ForceGraphNode ForceGraphNode::fromJson(const QJsonValue &value)
 {
     return forceGraphNodeSchema.read(value);
 }
+ForceGraphNode ForceGraphNode::fromJson(const JSONNode &value)
+{
+    return forceGraphNodeSchema.read(value);
+}
 QJsonValue ForceGraphNode::toJson() const
 {
     return forceGraphNodeSchema.write(*this);
@@ -48,12 +52,20 @@ ForceGraphLink ForceGraphLink::fromJson(const QJsonValue &value)
 {
     return forceGraphLinkSchema.read(value);
 }
+ForceGraphLink ForceGraphLink::fromJson(const JSONNode &value)
+{
+    return forceGraphLinkSchema.read(value);
+}
 QJsonValue ForceGraphLink::toJson() const
 {
     return forceGraphLinkSchema.write(*this);
 }
 
 ForceGraphData ForceGraphData::fromJson(const QJsonValue &value)
+{
+    return forceGraphDataSchema.read(value);
+}
+ForceGraphData ForceGraphData::fromJson(const JSONNode &value)
 {
     return forceGraphDataSchema.read(value);
 }

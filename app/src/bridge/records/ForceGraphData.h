@@ -5,6 +5,8 @@
 #include <QString>
 #include <optional>
 
+class JSONNode;
+
 // One node of the drawn graph. Identity: id. Built field by field from the graph page's
 // click messages as well as read from the backend.
 struct ForceGraphNode
@@ -20,6 +22,7 @@ struct ForceGraphNode
     std::optional<double> avgIntensity{};
 
     static ForceGraphNode fromJson(const QJsonValue &value);
+    static ForceGraphNode fromJson(const JSONNode &value);
     QJsonValue toJson() const;
     bool operator==(const ForceGraphNode &) const = default;
 };
@@ -33,6 +36,7 @@ struct ForceGraphLink
     std::optional<double> weight{};
 
     static ForceGraphLink fromJson(const QJsonValue &value);
+    static ForceGraphLink fromJson(const JSONNode &value);
     QJsonValue toJson() const;
     bool operator==(const ForceGraphLink &) const = default;
 };
@@ -44,6 +48,7 @@ struct ForceGraphData
     QList<ForceGraphLink> links{};
 
     static ForceGraphData fromJson(const QJsonValue &value);
+    static ForceGraphData fromJson(const JSONNode &value);
     QJsonValue toJson() const;
     bool operator==(const ForceGraphData &) const = default;
 };

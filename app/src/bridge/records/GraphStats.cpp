@@ -20,3 +20,7 @@ GraphStats GraphStats::fromJson(const QJsonValue &value)
 {
     return graphStatsSchema.read(value);
 }
+GraphStats GraphStats::fromJson(const JSONNode &value)
+{
+    return graphStatsSchema.read(value);
+}

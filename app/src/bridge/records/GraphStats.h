@@ -4,6 +4,8 @@
 #include <QMap>
 #include <QString>
 
+class JSONNode;
+
 // Totals of the knowledge graph ("graph_stats"). The maps keep no meaningful order.
 struct GraphStats
 {
@@ -13,5 +15,6 @@ struct GraphStats
     QMap<QString, qint64> edgeTypes{}; // edge kind → count
 
     static GraphStats fromJson(const QJsonValue &value);
+    static GraphStats fromJson(const JSONNode &value);
     bool operator==(const GraphStats &) const = default;
 };

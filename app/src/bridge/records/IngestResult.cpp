@@ -19,3 +19,7 @@ IngestResult IngestResult::fromJson(const QJsonValue &value)
 {
     return ingestResultSchema.read(value);
 }
+IngestResult IngestResult::fromJson(const JSONNode &value)
+{
+    return ingestResultSchema.read(value);
+}

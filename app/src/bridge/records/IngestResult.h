@@ -2,6 +2,8 @@
 
 #include <QJsonValue>
 
+class JSONNode;
+
 // The counts of one message import ("ingest", "auto_ingest").
 struct IngestResult
 {
@@ -10,5 +12,6 @@ struct IngestResult
     qint64 totalChunks = 0;
 
     static IngestResult fromJson(const QJsonValue &value);
+    static IngestResult fromJson(const JSONNode &value);
     bool operator==(const IngestResult &) const = default;
 };

@@ -19,3 +19,7 @@ PersonSummary PersonSummary::fromJson(const QJsonValue &value)
 {
     return personSummarySchema.read(value);
 }
+PersonSummary PersonSummary::fromJson(const JSONNode &value)
+{
+    return personSummarySchema.read(value);
+}

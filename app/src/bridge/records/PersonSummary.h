@@ -3,6 +3,8 @@
 #include <QJsonValue>
 #include <QString>
 
+class JSONNode;
+
 // A person of the knowledge graph ("list_people"). Identity: name.
 struct PersonSummary
 {
@@ -11,5 +13,6 @@ struct PersonSummary
     qint64 chunkCount = 0;
 
     static PersonSummary fromJson(const QJsonValue &value);
+    static PersonSummary fromJson(const JSONNode &value);
     bool operator==(const PersonSummary &) const = default;
 };

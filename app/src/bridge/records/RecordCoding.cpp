@@ -10,6 +10,56 @@ namespace RecordCoding::detail {
 
 using Kind = JSONCodingError::Kind;
 
+namespace {
+
+QString describeNumber(double number)
+{
+    return u"the number "_s + QString::number(number, 'g', QLocale::FloatingPointShortest);
+}
+
+[[noreturn]] void failType(bool isNull, const QString &found, const char *expected)
+{
+    throw RecordReadError(isNull ? Kind::ValueNotFound : Kind::TypeMismatch,
+                          u"expected "_s + QLatin1String(expected) + u", found "_s + found);
+}
+
+[[noreturn]] void failObject(bool isNull, const QString &found, const char *record)
+{
+    throw RecordReadError(isNull ? Kind::ValueNotFound : Kind::TypeMismatch,
+                          u"expected a "_s + QLatin1String(record) + u" object, found "_s + found);
+}
+
+[[noreturn]] void failInteger(double number)
+{
+    if (std::isfinite(number) && std::trunc(number) == number)
+        throw RecordReadError(Kind::DataCorrupted,
+                              u"expected an integer within the signed 64-bit range, found "_s + describeNumber(number));
+    throw RecordReadError(Kind::DataCorrupted, u"expected a whole number, found "_s + describeNumber(number));
+}
+
+} // namespace
+
+QString describe(const JSONNode &value)
+{
+    switch (value.type()) {
+    case JSONNode::Type::Null:
+        return u"null"_s;
+    case JSONNode::Type::Bool:
+        return value.toBool() ? u"true"_s : u"false"_s;
+    case JSONNode::Type::Number:
+        return describeNumber(value.toDouble());
+    case JSONNode::Type::String:
+        return u"text"_s;
+    case JSONNode::Type::Array:
+        return u"a list"_s;
+    case JSONNode::Type::Object:
+        return u"an object"_s;
+    case JSONNode::Type::Absent:
+        break;
+    }
+    return u"nothing"_s;
+}
+
 QString describe(const QJsonValue &value)
 {
     switch (value.type()) {
@@ -18,7 +68,7 @@ QString describe(const QJsonValue &value)
     case QJsonValue::Bool:
         return value.toBool() ? u"true"_s : u"false"_s;
     case QJsonValue::Double:
-        return u"the number "_s + QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
+        return describeNumber(value.toDouble());
     case QJsonValue::String:
         return u"text"_s;
     case QJsonValue::Array:
@@ -33,23 +83,32 @@ QString describe(const QJsonValue &value)
 
 void failType(const QJsonValue &value, const char *expected)
 {
-    throw RecordReadError(value.isNull() ? Kind::ValueNotFound : Kind::TypeMismatch,
-                          u"expected "_s + QLatin1String(expected) + u", found "_s + describe(value));
+    failType(value.isNull(), describe(value), expected);
+}
+
+void failType(const JSONNode &value, const char *expected)
+{
+    failType(value.isNull(), describe(value), expected);
 }
 
 void failObject(const QJsonValue &value, const char *record)
 {
-    throw RecordReadError(value.isNull() ? Kind::ValueNotFound : Kind::TypeMismatch,
-                          u"expected a "_s + QLatin1String(record) + u" object, found "_s + describe(value));
+    failObject(value.isNull(), describe(value), record);
+}
+
+void failObject(const JSONNode &value, const char *record)
+{
+    failObject(value.isNull(), describe(value), record);
 }
 
 void failInteger(const QJsonValue &value)
 {
-    const double number = value.toDouble();
-    if (std::isfinite(number) && std::trunc(number) == number)
-        throw RecordReadError(Kind::DataCorrupted,
-                              u"expected an integer within the signed 64-bit range, found "_s + describe(value));
-    throw RecordReadError(Kind::DataCorrupted, u"expected a whole number, found "_s + describe(value));
+    failInteger(value.toDouble());
+}
+
+void failInteger(const JSONNode &value)
+{
+    failInteger(value.toDouble());
 }
 
 void failMissing(QLatin1String key, const char *record)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "bridge/JSONNode.h"
 #include "bridge/JSONValue.h"
 #include "bridge/records/RecordReadError.h"
 
@@ -10,7 +11,9 @@
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <QVarLengthArray>
 
+#include <array>
 #include <concepts>
 #include <cstddef>
 #include <optional>
@@ -42,6 +45,11 @@
 // schema does not name are ignored. Any failure, however deep, fails the whole value with a
 // RecordReadError (a JSONCodingError) whose message names the path, the member and the record.
 //
+// Every reader takes two sources: a Qt value (QJsonValue) and a node of a document parsed
+// by simdjson (JSONNode, what the client reads responses into). A record declares
+// `static R fromJson(const JSONNode &)` beside the Qt one, both reading through its schema;
+// the two give the same record, or fail with the same error text.
+//
 // Results of backend calls are read with decode<T>, e.g. decode<QList<SongSummary>>(result).
 namespace RecordCoding {
 
@@ -52,11 +60,15 @@ namespace detail {
 
 // Short description of a value's JSON type for error texts ("a number", "null", ...).
 QString describe(const QJsonValue &value);
+QString describe(const JSONNode &value);
 
 // Failures of the value readers; kept out of line so the fast paths stay small.
 [[noreturn]] void failType(const QJsonValue &value, const char *expected);
+[[noreturn]] void failType(const JSONNode &value, const char *expected);
 [[noreturn]] void failObject(const QJsonValue &value, const char *record);
+[[noreturn]] void failObject(const JSONNode &value, const char *record);
 [[noreturn]] void failInteger(const QJsonValue &value);
+[[noreturn]] void failInteger(const JSONNode &value);
 [[noreturn]] void failMissing(QLatin1String key, const char *record);
 [[noreturn]] void failNull(QLatin1String key, const char *record);
 [[noreturn]] void failNonFinite();
@@ -111,6 +123,25 @@ public:
         return record;
     }
 
+    R read(const JSONNode &value) const
+    {
+        R record{};
+        try {
+            if (!value.isObject())
+                detail::failObject(value, m_name);
+            // One pass over the object finds every member; they are read in the schema's order.
+            constexpr std::size_t count = sizeof...(Ts);
+            const std::array<QLatin1String, count> keys =
+                std::apply([](const auto &...m) { return std::array<QLatin1String, count>{m.key...}; }, m_members);
+            std::array<JSONNode, count> found;
+            value.members(keys.data(), qsizetype(count), found.data());
+            readNodes(record, found, std::index_sequence_for<Ts...>());
+        } catch (const RecordReadError &error) {
+            throw error.inRecord(m_name);
+        }
+        return record;
+    }
+
     QJsonValue write(const R &record) const
     {
         QJsonObject object;
@@ -123,11 +154,23 @@ private:
     void readMember(const QJsonObject &object, R &record, const Member<R, T> &m) const
     {
         const QJsonValue value = object.value(m.key);
+        readValue(value.isUndefined(), value, record, m);
+    }
+
+    template <std::size_t... I>
+    void readNodes(R &record, const std::array<JSONNode, sizeof...(Ts)> &found, std::index_sequence<I...>) const
+    {
+        (readValue(found[I].isAbsent(), found[I], record, std::get<I>(m_members)), ...);
+    }
+
+    template <typename T, typename Source>
+    void readValue(bool absent, const Source &value, R &record, const Member<R, T> &m) const
+    {
         if constexpr (detail::IsOptional<T>::value) {
-            if (value.isUndefined() || value.isNull())
+            if (absent || value.isNull())
                 return;
         } else {
-            if (value.isUndefined())
+            if (absent)
                 detail::failMissing(m.key, m_name);
             if (value.isNull())
                 detail::failNull(m.key, m_name);
@@ -170,6 +213,12 @@ struct Codec<QString>
             detail::failType(value, "text");
         return value.toString();
     }
+    static QString read(const JSONNode &value)
+    {
+        if (!value.isString())
+            detail::failType(value, "text");
+        return value.toString();
+    }
     static QJsonValue write(const QString &text) { return text; }
 };
 
@@ -187,6 +236,15 @@ struct Codec<qint64>
             detail::failInteger(value);
         return number;
     }
+    static qint64 read(const JSONNode &value)
+    {
+        if (!value.isNumber())
+            detail::failType(value, "an integer");
+        const std::optional<qint64> number = value.toInteger();
+        if (!number)
+            detail::failInteger(value);
+        return *number;
+    }
     static QJsonValue write(qint64 number) { return QJsonValue(number); }
 };
 
@@ -196,6 +254,12 @@ struct Codec<double>
     static double read(const QJsonValue &value)
     {
         if (!value.isDouble())
+            detail::failType(value, "a number");
+        return value.toDouble();
+    }
+    static double read(const JSONNode &value)
+    {
+        if (!value.isNumber())
             detail::failType(value, "a number");
         return value.toDouble();
     }
@@ -216,6 +280,12 @@ struct Codec<bool>
             detail::failType(value, "true or false");
         return value.toBool();
     }
+    static bool read(const JSONNode &value)
+    {
+        if (!value.isBool())
+            detail::failType(value, "true or false");
+        return value.toBool();
+    }
     static QJsonValue write(bool flag) { return flag; }
 };
 
@@ -223,6 +293,7 @@ template <>
 struct Codec<JSONValue>
 {
     static JSONValue read(const QJsonValue &value) { return JSONValue::fromQt(value); }
+    static JSONValue read(const JSONNode &value) { return JSONValue::fromNode(value); }
     static QJsonValue write(const JSONValue &value) { return value.qt(); }
 };
 
@@ -240,6 +311,24 @@ struct Codec<QList<T>>
         for (qsizetype i = 0; i < count; ++i) {
             try {
                 list.append(Codec<T>::read(array.at(i)));
+            } catch (const RecordReadError &error) {
+                throw error.inElement(i);
+            }
+        }
+        return list;
+    }
+    static QList<T> read(const JSONNode &value)
+    {
+        if (!value.isArray())
+            detail::failType(value, "a list");
+        QVarLengthArray<JSONNode, 16> elements;
+        value.elements(elements);
+        const qsizetype count = elements.size();
+        QList<T> list;
+        list.reserve(count);
+        for (qsizetype i = 0; i < count; ++i) {
+            try {
+                list.append(Codec<T>::read(elements[i]));
             } catch (const RecordReadError &error) {
                 throw error.inElement(i);
             }
@@ -273,6 +362,25 @@ struct Codec<QMap<QString, T>>
         }
         return map;
     }
+    static QMap<QString, T> read(const JSONNode &value)
+    {
+        if (!value.isObject())
+            detail::failType(value, "an object of named values");
+        // Read in key order, a repeated key by its last value, as from a Qt object.
+        QMap<QString, JSONNode> entries;
+        const QList<std::pair<QString, JSONNode>> list = value.entries();
+        for (const auto &[key, node] : list)
+            entries.insert(key, node);
+        QMap<QString, T> map;
+        for (auto it = entries.constBegin(); it != entries.constEnd(); ++it) {
+            try {
+                map.insert(it.key(), Codec<T>::read(it.value()));
+            } catch (const RecordReadError &error) {
+                throw error.inEntry(it.key());
+            }
+        }
+        return map;
+    }
     static QJsonValue write(const QMap<QString, T> &map)
     {
         QJsonObject object;
@@ -291,6 +399,14 @@ concept ReadableRecord = requires(const QJsonValue &value)
 };
 
 template <typename R>
+concept NodeReadableRecord = requires(const JSONNode &value)
+{
+    {
+        R::fromJson(value)
+        } -> std::same_as<R>;
+};
+
+template <typename R>
 concept WritableRecord = requires(const R &record)
 {
     {
@@ -298,13 +414,14 @@ concept WritableRecord = requires(const R &record)
         } -> std::same_as<QJsonValue>;
 };
 
-// Records: anything with `static R fromJson(const QJsonValue &)` (and `QJsonValue toJson() const`
-// when written).
+// Records: anything with `static R fromJson(const QJsonValue &)` and `static R fromJson(const
+// JSONNode &)` (and `QJsonValue toJson() const` when written).
 template <typename R>
 requires ReadableRecord<R>
 struct Codec<R>
 {
     static R read(const QJsonValue &value) { return R::fromJson(value); }
+    static R read(const JSONNode &value) requires NodeReadableRecord<R> { return R::fromJson(value); }
     static QJsonValue write(const R &record) requires WritableRecord<R> { return record.toJson(); }
 };
 
@@ -319,8 +436,17 @@ T decode(const QJsonValue &value)
 }
 
 template <typename T>
+T decode(const JSONNode &value)
+{
+    return Codec<T>::read(value);
+}
+
+// A value read in place from a response is read from its document node.
+template <typename T>
 T decode(const JSONValue &value)
 {
+    if (const JSONNode *node = value.node())
+        return Codec<T>::read(*node);
     return Codec<T>::read(value.qt());
 }
 
@@ -334,7 +460,7 @@ QList<R> decodeList(const QJsonValue &value)
 template <typename R>
 QList<R> decodeList(const JSONValue &value)
 {
-    return Codec<QList<R>>::read(value.qt());
+    return decode<QList<R>>(value);
 }
 
 // Writes a value; throws JSONCodingError (invalid value) for a non-finite real.

@@ -86,12 +86,20 @@ SongSection SongSection::fromJson(const QJsonValue &value)
 {
     return songSectionSchema.read(value);
 }
+SongSection SongSection::fromJson(const JSONNode &value)
+{
+    return songSectionSchema.read(value);
+}
 QJsonValue SongSection::toJson() const
 {
     return songSectionSchema.write(*this);
 }
 
 SongMeta SongMeta::fromJson(const QJsonValue &value)
+{
+    return songMetaSchema.read(value);
+}
+SongMeta SongMeta::fromJson(const JSONNode &value)
 {
     return songMetaSchema.read(value);
 }
@@ -104,12 +112,20 @@ ArticleSourceRef ArticleSourceRef::fromJson(const QJsonValue &value)
 {
     return articleSourceRefSchema.read(value);
 }
+ArticleSourceRef ArticleSourceRef::fromJson(const JSONNode &value)
+{
+    return articleSourceRefSchema.read(value);
+}
 QJsonValue ArticleSourceRef::toJson() const
 {
     return articleSourceRefSchema.write(*this);
 }
 
 SongSourceInfo SongSourceInfo::fromJson(const QJsonValue &value)
+{
+    return songSourceInfoSchema.read(value);
+}
+SongSourceInfo SongSourceInfo::fromJson(const JSONNode &value)
 {
     return songSourceInfoSchema.read(value);
 }
@@ -122,12 +138,20 @@ MusicTheory MusicTheory::fromJson(const QJsonValue &value)
 {
     return musicTheorySchema.read(value);
 }
+MusicTheory MusicTheory::fromJson(const JSONNode &value)
+{
+    return musicTheorySchema.read(value);
+}
 QJsonValue MusicTheory::toJson() const
 {
     return musicTheorySchema.write(*this);
 }
 
 Song Song::fromJson(const QJsonValue &value)
+{
+    return songSchema.read(value);
+}
+Song Song::fromJson(const JSONNode &value)
 {
     return songSchema.read(value);
 }

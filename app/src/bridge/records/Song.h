@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <optional>
 
+class JSONNode;
+
 // One section of a song's lyrics. Identity: section.
 struct SongSection
 {
@@ -20,6 +22,7 @@ struct SongSection
     std::optional<QString> dynamics{};
 
     static SongSection fromJson(const QJsonValue &value);
+    static SongSection fromJson(const JSONNode &value);
     QJsonValue toJson() const;
     bool operator==(const SongSection &) const = default;
 };
@@ -32,6 +35,7 @@ struct SongMeta
     std::optional<QString> mode{};
 
     static SongMeta fromJson(const QJsonValue &value);
+    static SongMeta fromJson(const JSONNode &value);
     QJsonValue toJson() const;
     bool operator==(const SongMeta &) const = default;
 };
@@ -45,6 +49,7 @@ struct ArticleSourceRef
     std::optional<QString> category{};
 
     static ArticleSourceRef fromJson(const QJsonValue &value);
+    static ArticleSourceRef fromJson(const JSONNode &value);
     QJsonValue toJson() const;
     bool operator==(const ArticleSourceRef &) const = default;
 };
@@ -62,6 +67,7 @@ struct SongSourceInfo
     std::optional<QList<ArticleSourceRef>> articlesUsed{};
 
     static SongSourceInfo fromJson(const QJsonValue &value);
+    static SongSourceInfo fromJson(const JSONNode &value);
     QJsonValue toJson() const;
     bool operator==(const SongSourceInfo &) const = default;
 };
@@ -76,6 +82,7 @@ struct MusicTheory
     std::optional<QString> suggestedTempoFeel{};
 
     static MusicTheory fromJson(const QJsonValue &value);
+    static MusicTheory fromJson(const JSONNode &value);
     QJsonValue toJson() const;
     bool operator==(const MusicTheory &) const = default;
 };
@@ -110,6 +117,7 @@ struct Song
     std::optional<AudioAnalysisResult> audioMetadata{};
 
     static Song fromJson(const QJsonValue &value);
+    static Song fromJson(const JSONNode &value);
     QJsonValue toJson() const;
     bool operator==(const Song &) const = default;
 };

@@ -35,8 +35,16 @@ SourceAttribution SourceAttribution::fromJson(const QJsonValue &value)
 {
     return sourceAttributionSchema.read(value);
 }
+SourceAttribution SourceAttribution::fromJson(const JSONNode &value)
+{
+    return sourceAttributionSchema.read(value);
+}
 
 SongSummary SongSummary::fromJson(const QJsonValue &value)
+{
+    return songSummarySchema.read(value);
+}
+SongSummary SongSummary::fromJson(const JSONNode &value)
 {
     return songSummarySchema.read(value);
 }

@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <optional>
 
+class JSONNode;
+
 // The article source of a library entry: "source_info" of a SongSummary. (A whole song's
 // "source_info" is a different record, SongSourceInfo.) Read only.
 struct SourceAttribution
@@ -14,6 +16,7 @@ struct SourceAttribution
     std::optional<QString> category{};
 
     static SourceAttribution fromJson(const QJsonValue &value);
+    static SourceAttribution fromJson(const JSONNode &value);
     bool operator==(const SourceAttribution &) const = default;
 };
 
@@ -34,5 +37,6 @@ struct SongSummary
     std::optional<QString> audioFile{};
 
     static SongSummary fromJson(const QJsonValue &value);
+    static SongSummary fromJson(const JSONNode &value);
     bool operator==(const SongSummary &) const = default;
 };

@@ -20,3 +20,7 @@ SourceStatusInfo SourceStatusInfo::fromJson(const QJsonValue &value)
 {
     return sourceStatusInfoSchema.read(value);
 }
+SourceStatusInfo SourceStatusInfo::fromJson(const JSONNode &value)
+{
+    return sourceStatusInfoSchema.read(value);
+}

@@ -3,6 +3,8 @@
 #include <QJsonValue>
 #include <QStringList>
 
+class JSONNode;
+
 // Totals of the article store ("get_source_status").
 struct SourceStatusInfo
 {
@@ -12,5 +14,6 @@ struct SourceStatusInfo
     QStringList categories{}; // in the backend's order
 
     static SourceStatusInfo fromJson(const QJsonValue &value);
+    static SourceStatusInfo fromJson(const JSONNode &value);
     bool operator==(const SourceStatusInfo &) const = default;
 };

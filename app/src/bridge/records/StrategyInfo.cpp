@@ -22,3 +22,7 @@ StrategyInfo StrategyInfo::fromJson(const QJsonValue &value)
 {
     return strategyInfoSchema.read(value);
 }
+StrategyInfo StrategyInfo::fromJson(const JSONNode &value)
+{
+    return strategyInfoSchema.read(value);
+}

@@ -4,6 +4,8 @@
 #include <QString>
 #include <optional>
 
+class JSONNode;
+
 // One song-generation strategy ("list_strategies"). Identity: name.
 struct StrategyInfo
 {
@@ -16,5 +18,6 @@ struct StrategyInfo
     std::optional<QString> contentType{};
 
     static StrategyInfo fromJson(const QJsonValue &value);
+    static StrategyInfo fromJson(const JSONNode &value);
     bool operator==(const StrategyInfo &) const = default;
 };

@@ -18,3 +18,7 @@ ThemeSummary ThemeSummary::fromJson(const QJsonValue &value)
 {
     return themeSummarySchema.read(value);
 }
+ThemeSummary ThemeSummary::fromJson(const JSONNode &value)
+{
+    return themeSummarySchema.read(value);
+}

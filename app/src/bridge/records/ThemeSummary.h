@@ -3,6 +3,8 @@
 #include <QJsonValue>
 #include <QString>
 
+class JSONNode;
+
 // A theme of the knowledge graph ("list_themes"). Identity: name.
 struct ThemeSummary
 {
@@ -10,5 +12,6 @@ struct ThemeSummary
     qint64 frequency = 0;
 
     static ThemeSummary fromJson(const QJsonValue &value);
+    static ThemeSummary fromJson(const JSONNode &value);
     bool operator==(const ThemeSummary &) const = default;
 };

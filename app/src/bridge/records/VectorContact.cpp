@@ -20,3 +20,7 @@ VectorContact VectorContact::fromJson(const QJsonValue &value)
 {
     return vectorContactSchema.read(value);
 }
+VectorContact VectorContact::fromJson(const JSONNode &value)
+{
+    return vectorContactSchema.read(value);
+}

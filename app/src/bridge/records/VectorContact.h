@@ -4,6 +4,8 @@
 #include <QString>
 #include <optional>
 
+class JSONNode;
+
 // One contact of the message index ("list_contacts"). Identity: name.
 struct VectorContact
 {
@@ -13,5 +15,6 @@ struct VectorContact
     std::optional<QString> lastDate{};
 
     static VectorContact fromJson(const QJsonValue &value);
+    static VectorContact fromJson(const JSONNode &value);
     bool operator==(const VectorContact &) const = default;
 };
