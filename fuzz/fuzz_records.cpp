@@ -65,7 +65,11 @@ void readBack(const R &record)
         fail(typeid(R).name(), "a record that was read cannot be written");
     }
     try {
-        const R again = R::fromJson(JSONText::parse(text));
+        R again;
+        if constexpr (requires { R::fromJson(QJsonValue()); })
+            again = R::fromJson(JSONText::parse(text));
+        else
+            again = R::fromJson(QByteArrayView(text));
         if constexpr (std::equality_comparable<R>) {
             if (!(again == record))
                 fail(typeid(R).name(), "reads back as another record");
@@ -82,13 +86,11 @@ void readOne(const QJsonValue &value)
         const R record = R::fromJson(value);
         if constexpr (requires { record.toJson(); })
             readBack(record);
-    } catch (const JSONCodingError &) {
-    }
+    } catch (const JSONCodingError &) { }
     if (value.isArray()) {
         try {
             RecordCoding::decode<QList<R>>(value);
-        } catch (const JSONCodingError &) {
-        }
+        } catch (const JSONCodingError &) { }
     }
 }
 
@@ -121,18 +123,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     try {
         const VersionInfo info = VersionInfo::fromJson(text);
         readBack(info);
-    } catch (const JSONCodingError &) {
-    }
+    } catch (const JSONCodingError &) { }
     try {
         VersionInfo::fromJson(JSONValue::fromQt(value));
-    } catch (const JSONCodingError &) {
-    }
+    } catch (const JSONCodingError &) { }
     // JSONValue's own reader and writer agree with the one the records use.
     try {
         const JSONValue parsed = JSONValue::fromJson(text);
         if (JSONValue::fromJson(parsed.toJson()) != parsed && parsed.isWritable())
             fail("JSONValue", "reads back as another value");
-    } catch (const JSONCodingError &) {
-    }
+    } catch (const JSONCodingError &) { }
     return 0;
 }

@@ -36,6 +36,7 @@
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -56,6 +57,7 @@ struct Harness
     QByteArray requests; // request bytes not yet split into lines
     int progressCount = 0;
     int textCount = 0;
+    bool verbose = false; // LYRANTIS_FUZZ_VERBOSE: one line per input
 };
 
 Harness *harness = nullptr;
@@ -75,8 +77,7 @@ QCoro::Task<> track(QCoro::Task<RPCResponse> task, std::shared_ptr<Outcome> outc
 {
     try {
         co_await task;
-    } catch (...) {
-    }
+    } catch (...) { }
     ++outcome->completions;
 }
 
@@ -96,13 +97,17 @@ void processEvents()
 // The descriptor of ours that is the other end of `fd`'s pipe.
 int otherEnd(int fd)
 {
-    struct stat wanted {};
+    struct stat wanted
+    {
+    };
     if (::fstat(fd, &wanted) != 0)
         return -1;
     const QStringList entries = QDir(u"/proc/self/fd"_s).entryList(QDir::Files | QDir::System);
     for (const QString &entry : entries) {
         const int candidate = entry.toInt();
-        struct stat found {};
+        struct stat found
+        {
+        };
         if (candidate != fd && ::fstat(candidate, &found) == 0 && S_ISFIFO(found.st_mode)
             && found.st_ino == wanted.st_ino && found.st_dev == wanted.st_dev)
             return candidate;
@@ -194,7 +199,9 @@ Input readInput(const uint8_t *data, size_t size)
 
     std::vector<qint64> numbers;
     qint64 number = -1;
-    for (const char c : header + ' ') {
+    QByteArray padded = header;
+    padded.append(' ');
+    for (const char c : std::as_const(padded)) {
         if (c >= '0' && c <= '9') {
             number = std::min<qint64>((number < 0 ? 0 : number * 10) + (c - '0'), qint64(1) << 40);
         } else if (number >= 0) {
@@ -217,13 +224,14 @@ void startHarness(const char *self)
     static char name[] = "fuzz_rpc_lines";
     static char *argv[] = {name, nullptr};
     harness = new Harness;
+    harness->verbose = qEnvironmentVariableIsSet("LYRANTIS_FUZZ_VERBOSE");
     harness->application = std::make_unique<QCoreApplication>(argc, argv);
     // The client reports every undecodable line; that is expected here.
-    AppLog::setSink([](const QByteArray &) { });
+    AppLog::setSink([](const QByteArray &) {});
 
     const QString program = QFileInfo(QString::fromLocal8Bit(self)).absoluteFilePath();
-    harness->client = std::make_unique<JSONRPCClient>(program, QString::fromLatin1(childModule),
-                                                      QHash<QString, QString>{});
+    harness->client =
+        std::make_unique<JSONRPCClient>(program, QString::fromLatin1(childModule), QHash<QString, QString>{});
     harness->client->progressHandler = [](LyrantisProgress) { ++harness->progressCount; };
     harness->client->streamTextHandler = [](QString) { ++harness->textCount; };
     harness->client->start();
@@ -260,8 +268,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QList<QByteArray> ids = requestIds(input.calls);
 
     QByteArray output = input.output;
-    for (int i = 0; i < maximumCalls; ++i)
-        output.replace("$" + QByteArray::number(i), i < ids.size() ? ids[i] : QByteArray("unknown"));
+    for (int i = 0; i < maximumCalls; ++i) {
+        QByteArray token("$");
+        token.append(QByteArray::number(i));
+        output.replace(token, i < ids.size() ? ids[i] : QByteArray("unknown"));
+    }
 
     std::vector<qsizetype> splits;
     for (const qsizetype split : input.splits)
@@ -279,6 +290,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     if (!client.isRunning())
         fail("the client stopped running on its own output");
+    if (harness->verbose) {
+        const auto answered =
+            std::count_if(outcomes.begin(), outcomes.end(), [](const auto &o) { return o->completions > 0; });
+        std::fprintf(stderr, "calls %d, answered %d, progress %d, text %d\n", input.calls, int(answered),
+                     harness->progressCount, harness->textCount);
+    }
     client.failAllPendingRequests(RPCClientError::processNotRunning());
     for (int round = 0; round < 1000; ++round) {
         if (std::all_of(outcomes.begin(), outcomes.end(), [](const auto &o) { return o->completions > 0; }))
