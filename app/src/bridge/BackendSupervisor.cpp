@@ -17,6 +17,7 @@
 #include <QPromise>
 #include <QSocketNotifier>
 #include <QThread>
+#include <QTimer>
 
 #include <cerrno>
 #include <signal.h>
@@ -341,9 +342,13 @@ QCoro::Task<> BackendSupervisor::sleepOnBootClock(std::chrono::milliseconds dura
     {
         QSocketNotifier notifier(fd, QSocketNotifier::Read);
         // The monotonic clock never runs ahead of the boot clock: the back-stop only ends a
-        // wait whose timer failed.
-        auto fired = qCoro(&notifier, &QSocketNotifier::activated, duration + std::chrono::seconds(1));
-        co_await fired;
+        // wait whose timer failed. The notifier ends the wait through the timer (awaiting its
+        // signal with qCoro would bind the signal's private tag to null).
+        QTimer wake;
+        wake.setSingleShot(true);
+        wake.start(duration + std::chrono::seconds(1));
+        QObject::connect(&notifier, &QSocketNotifier::activated, &wake, [&wake] { wake.start(0); });
+        co_await wake;
     }
     ::close(fd);
 }

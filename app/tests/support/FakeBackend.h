@@ -12,6 +12,7 @@
 #include <QCoro/QCoroTimer>
 #include <QElapsedTimer>
 #include <QHash>
+#include <QPointer>
 #include <QSet>
 #include <QTemporaryDir>
 
@@ -95,11 +96,15 @@ private:
     QCoro::Task<RPCResponse> answer(QString method)
     {
         using namespace Qt::StringLiterals;
+        // A held call may outlive the fake (its test ended): it then fails as the real client's do.
+        const QPointer<FakeBackend> self(this);
         QElapsedTimer waited;
         waited.start();
         while (held.contains(method) && waited.elapsed() < 10000) {
             auto pause = QCoro::sleepFor(std::chrono::milliseconds(5));
             co_await pause;
+            if (!self)
+                throw RPCClientError::processNotRunning();
         }
         if (const auto failure = failures.constFind(method); failure != failures.cend()) {
             switch (*failure) {
