@@ -322,7 +322,11 @@ JSONRPCClient::~JSONRPCClient()
         return;
     }
     // Deleting a running QProcess kills its child. Keep it until the child exits on its own,
-    // reading and dropping its output so that it never blocks on a full pipe.
+    // reading and dropping its output so that it never blocks on a full pipe; the application
+    // object takes it, so a child still running when the application ends is stopped then.
+    QCoreApplication *application = QCoreApplication::instance();
+    if (application && application->thread() == process->thread())
+        process->setParent(application);
     connect(process, &QProcess::finished, process, &QObject::deleteLater);
     if (notifier) {
         const int fd = m_outputFd;

@@ -169,12 +169,13 @@ QCoro::Task<> ExploreModel::runGenerate(JSONValue params)
         }
         if (!self)
             co_return;
-        auto pause = QCoro::sleepFor(self->m_savedBadgeDuration);
-        co_await pause;
-        if (!self)
-            co_return;
-        self->setShowSavedBadge(false);
-        self->setIsGenerating(false);
+        // A timer of the model rather than a suspended task: a model that goes meanwhile
+        // drops it.
+        ExploreModel *model = self.data();
+        QTimer::singleShot(model->m_savedBadgeDuration, model, [model] {
+            model->setShowSavedBadge(false);
+            model->setIsGenerating(false);
+        });
         co_return;
     } catch (const AppError &error) {
         failure = error.localizedDescription();

@@ -294,6 +294,13 @@ bool SongGenerationQueue::updateJob(const QUuid &id, const std::function<void(So
     return true;
 }
 
+SongGenerationQueue::~SongGenerationQueue()
+{
+    // A loop waiting between songs ends now instead of staying suspended for good.
+    m_currentLoop = 0;
+    Q_EMIT processingStopped();
+}
+
 void SongGenerationQueue::startProcessing(BackendViewModel *backend)
 {
     if (m_isProcessing)

@@ -90,6 +90,7 @@ class SongGenerationQueue : public QObject, public GenerationProgressSink
 
 public:
     explicit SongGenerationQueue(QObject *parent = nullptr);
+    ~SongGenerationQueue() override;
 
     const QList<SongGenerationJob> &jobs() const { return m_model->records(); }
     // The jobs as rows keyed by id, for views.
