@@ -52,26 +52,35 @@ ContentView::ContentView(AppContext *context, int selectedTab, QWidget *parent)
     m_tabs->setUsesScrollButtons(true);
     layout->addWidget(m_tabs);
 
-    // Every screen is made now, so a payload sent to a tab never shown yet is still read.
+    // A screen is made when its tab is first shown. A payload sent to a tab whose screen was
+    // not made yet makes it first, so the screen hears of the payload as if it had been there:
+    // this runs before any tab's view of the slot hears of the change.
+    connect(m_slot, &PendingPayloadSlot::changed, this, [this] {
+        if (const std::optional<AppTab> target = m_slot->target())
+            screen(*target);
+    });
     BackendViewModel *backend = context->backend();
-    ScreenRegistry::Services services;
-    services.backend = backend;
-    services.songQueue = context->songQueue();
-    services.contactResolver = context->contactResolver();
-    services.updateChecker = context->updateChecker();
-    services.settings = context->settings();
-    services.chatStore = context->chatStore();
-    services.openSongWindow = [owner = m_context](const QString &songId) {
+    m_services.backend = backend;
+    m_services.songQueue = context->songQueue();
+    m_services.contactResolver = context->contactResolver();
+    m_services.updateChecker = context->updateChecker();
+    m_services.settings = context->settings();
+    m_services.chatStore = context->chatStore();
+    m_services.openSongWindow = [owner = m_context](const QString &songId) {
         if (owner)
             owner->openSongWindow(songId);
     };
-    services.postSwitchToTab = [](const TabSwitchRequest &request) { AppEvents::postSwitchToTab(request); };
+    m_services.postSwitchToTab = [](const TabSwitchRequest &request) { AppEvents::postSwitchToTab(request); };
     for (const ScreenRegistry::Entry &entry : ScreenRegistry::entries()) {
-        services.payload = m_slot->binding(entry.tab);
-        QWidget *screen = entry.makeScreen(services);
+        m_bindings.append(m_slot->binding(entry.tab));
+        m_screens.append(nullptr);
+        // The tab's page, which holds the screen once made.
+        auto *page = new QWidget;
+        page->setObjectName(u"tabPage"_s);
+        auto *pageLayout = new QVBoxLayout(page);
+        pageLayout->setContentsMargins(0, 0, 0, 0);
         // A single "&" in a tab title would mark a mnemonic.
-        const int index =
-            m_tabs->addTab(screen, Icons::icon(entry.symbol), QString(entry.title).replace(u'&', u"&&"_s));
+        const int index = m_tabs->addTab(page, Icons::icon(entry.symbol), QString(entry.title).replace(u'&', u"&&"_s));
         m_tabs->tabBar()->setAccessibleTabName(index, entry.accessibilityLabel);
         m_tabs->setTabToolTip(index, entry.accessibilityHint);
     }
@@ -92,7 +101,9 @@ ContentView::ContentView(AppContext *context, int selectedTab, QWidget *parent)
 
     if (const std::optional<AppTab> tab = AppTabs::fromRawValue(m_selectedTab))
         m_tabs->setCurrentIndex(ScreenRegistry::indexOf(*tab));
+    makeScreen(m_tabs->currentIndex());
     connect(m_tabs, &QTabWidget::currentChanged, this, [this](int index) {
+        makeScreen(index);
         placeOverlays();
         if (index >= 0 && index < ScreenRegistry::entries().size())
             setSelectedTab(AppTabs::rawValue(ScreenRegistry::entries().at(index).tab));
@@ -109,7 +120,34 @@ ContentView::ContentView(AppContext *context, int selectedTab, QWidget *parent)
 
 QWidget *ContentView::screen(AppTab tab) const
 {
-    return m_tabs->widget(ScreenRegistry::indexOf(tab));
+    // Making a screen on demand changes what the view shows, not what it is.
+    return const_cast<ContentView *>(this)->makeScreen(ScreenRegistry::indexOf(tab));
+}
+
+bool ContentView::hasScreen(AppTab tab) const
+{
+    const int index = ScreenRegistry::indexOf(tab);
+    return index >= 0 && m_screens.at(index);
+}
+
+QWidget *ContentView::makeScreen(int index)
+{
+    if (index < 0 || index >= m_screens.size())
+        return nullptr;
+    if (QWidget *made = m_screens.at(index))
+        return made;
+    QWidget *page = m_tabs->widget(index);
+    ScreenRegistry::Services services = m_services;
+    services.payload = m_bindings.at(index);
+    QWidget *made = ScreenRegistry::entries().at(index).makeScreen(services);
+    m_screens[index] = made;
+    page->layout()->addWidget(made);
+    // On a page already shown the screen shows at once, in its place.
+    if (page->isVisible()) {
+        page->layout()->activate();
+        made->show();
+    }
+    return made;
 }
 
 void ContentView::setSelectedTab(int tab)

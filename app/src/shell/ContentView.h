@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AppTab.h"
+#include "ScreenRegistry.h"
 #include "TabNavigationPayload.h"
 #include "ui/ToastMessage.h"
 
@@ -12,13 +13,15 @@
 class AppContext;
 class ConnectionBadge;
 class FirstImportOverlay;
+class PayloadBinding;
 class PendingPayloadSlot;
 class QLabel;
 class QTabWidget;
 class ToastModifier;
 
-// The content of a main window after onboarding: the nine screens as tabs (all made with
-// the container from the ScreenRegistry table), the per-window selected tab, the
+// The content of a main window after onboarding: the nine screens as tabs (from the
+// ScreenRegistry table; a screen is made when its tab is first shown, when a payload is sent
+// to its tab, or when asked for with screen()), the per-window selected tab, the
 // pending-payload slot that hands a request's payload to its target tab's screen, and over
 // the tabs the first-import overlay, the connection badge and the toast banner. Receives
 // every "switchToTab".
@@ -46,8 +49,10 @@ public:
     void receiveSwitchToTab(const QVariant &object);
 
     QTabWidget *tabWidget() const { return m_tabs; }
-    // The screen of a tab.
+    // The screen of a tab, made now if it was not yet.
     QWidget *screen(AppTab tab) const;
+    // Whether the screen of a tab was made.
+    bool hasScreen(AppTab tab) const;
     QLabel *queueBadge() const { return m_queueBadge; }
     FirstImportOverlay *firstImportOverlay() const { return m_overlay; }
     ConnectionBadge *connectionBadge() const { return m_badge; }
@@ -60,6 +65,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    QWidget *makeScreen(int index);
     void refreshQueueBadge();
     void placeOverlays();
     QRect badgeGeometry();
@@ -68,6 +74,10 @@ private:
     int m_selectedTab = 0;
     PendingPayloadSlot *m_slot;
     QTabWidget *m_tabs;
+    ScreenRegistry::Services m_services;
+    // Per tab: its view of the slot, and its screen once made.
+    QList<PayloadBinding *> m_bindings;
+    QList<QWidget *> m_screens;
     QLabel *m_queueBadge = nullptr;
     FirstImportOverlay *m_overlay;
     ConnectionBadge *m_badge;

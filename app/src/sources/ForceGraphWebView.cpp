@@ -1,27 +1,14 @@
 #include "ForceGraphWebView.h"
 
-#include "GraphChannelEndpoint.h"
-#include "GraphRequestGuard.h"
-#include "GraphWebPage.h"
+#include "GraphCanvasLoader.h"
+#include "bridge/AppLog.h"
+#include "ui/Labels.h"
 
+#include <QLabel>
 #include <QPointer>
 #include <QVBoxLayout>
-#include <QWebChannel>
-#include <QWebEngineProfile>
-#include <QWebEngineSettings>
-#include <QWebEngineView>
 
 using namespace Qt::StringLiterals;
-
-// Outside any namespace: the resource initialiser is declared where this is called.
-static void registerGraphResources()
-{
-    static const bool registered = [] {
-        Q_INIT_RESOURCE(graph);
-        return true;
-    }();
-    Q_UNUSED(registered)
-}
 
 ForceGraphWebView::ForceGraphWebView(GraphPageBridge::NodeClick onNodeClick, QWidget *parent)
     : QWidget(parent), m_bridge(new GraphPageBridge(std::move(onNodeClick), this))
@@ -34,15 +21,17 @@ ForceGraphWebView::ForceGraphWebView(GraphPageBridge::NodeClick onNodeClick, QWi
 ForceGraphWebView::~ForceGraphWebView()
 {
     m_bridge->setPage(nullptr);
-    // The page goes before its profile.
-    delete m_view;
-    delete m_page;
-    delete m_profile;
+    delete m_canvas;
+}
+
+QWebEngineView *ForceGraphWebView::webView() const
+{
+    return m_canvas ? m_canvas->webView() : nullptr;
 }
 
 QUrl ForceGraphWebView::pageUrl()
 {
-    return QUrl(u"qrc:/graph/graph_visualization.html"_s);
+    return GraphCanvas::pageUrl();
 }
 
 void ForceGraphWebView::setGraph(const std::optional<ForceGraphData> &graphData, double spacing)
@@ -53,55 +42,44 @@ void ForceGraphWebView::setGraph(const std::optional<ForceGraphData> &graphData,
 void ForceGraphWebView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (!m_view)
-        createWebView();
+    if (!m_canvas && !m_unavailable)
+        createCanvas();
 }
 
-void ForceGraphWebView::createWebView()
+void ForceGraphWebView::createCanvas()
 {
-    registerGraphResources();
-    // A profile of its own that keeps nothing on disk and loads only from the resources.
-    m_profile = new QWebEngineProfile;
-    m_guard = new GraphRequestGuard(m_profile);
-    m_profile->setUrlRequestInterceptor(m_guard);
-    QWebEngineSettings *settings = m_profile->settings();
-    settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
-    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
-    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
-    settings->setAttribute(QWebEngineSettings::PluginsEnabled, false);
-    settings->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, false);
-    settings->setAttribute(QWebEngineSettings::NavigateOnDropEnabled, false);
-
-    m_page = new GraphWebPage(m_profile, pageUrl());
-    m_page->setBackgroundColor(Qt::transparent);
-    m_channel = new QWebChannel(m_page);
+    QString error;
+    const GraphCanvas::Factory factory = GraphCanvasLoader::factory(&error);
+    if (!factory) {
+        AppLog::error(u"Graph view unavailable: "_s + error);
+        m_unavailable =
+            Labels::make(u"The graph view is not available."_s, TextStyle::Callout, TextForeground::Secondary);
+        m_unavailable->setObjectName(u"graphUnavailable"_s);
+        m_unavailable->setAlignment(Qt::AlignCenter);
+        layout()->addWidget(m_unavailable);
+        return;
+    }
     QPointer<GraphPageBridge> bridge(m_bridge);
-    m_endpoint = new GraphChannelEndpoint(
-        [bridge](const QVariant &body) {
-            if (bridge)
-                bridge->receiveMessage(body);
-        },
-        m_channel);
-    m_channel->registerObject(u"graphBridge"_s, m_endpoint);
-    m_page->setWebChannel(m_channel);
-    connect(m_page, &QWebEnginePage::loadFinished, this, &ForceGraphWebView::pageLoaded);
-
-    m_view = new QWebEngineView(this);
-    m_view->setObjectName(u"graphWebView"_s);
-    m_view->setContextMenuPolicy(Qt::NoContextMenu);
-    m_view->setAcceptDrops(false);
-    m_view->setPage(m_page);
-    layout()->addWidget(m_view);
-    m_page->load(pageUrl());
-
+    QPointer<ForceGraphWebView> self(this);
+    GraphCanvas::Hooks hooks;
+    hooks.onMessage = [bridge](const QVariant &body) {
+        if (bridge)
+            bridge->receiveMessage(body);
+    };
+    hooks.onLoaded = [self](bool ok) {
+        if (self)
+            Q_EMIT self->pageLoaded(ok);
+    };
+    m_canvas = factory(hooks, this);
+    layout()->addWidget(m_canvas);
     m_bridge->setPage(this);
     m_bridge->attemptInjection();
 }
 
 void ForceGraphWebView::runScript(const QString &script, Done done)
 {
-    if (!m_page)
+    if (!m_canvas)
         return;
     // The engine reports no script error to its caller: a failed script answers no value.
-    m_page->runJavaScript(script, [done = std::move(done)](const QVariant &result) { done(result, std::nullopt); });
+    m_canvas->runScript(script, [done = std::move(done)](const QVariant &result) { done(result, std::nullopt); });
 }

@@ -6,15 +6,13 @@
 #include <QWidget>
 #include <optional>
 
-class GraphChannelEndpoint;
-class GraphRequestGuard;
-class GraphWebPage;
-class QWebChannel;
-class QWebEngineProfile;
+class GraphCanvas;
+class QLabel;
 class QWebEngineView;
 
-// The knowledge graph drawn by the graph page in a web view. The web engine is started when
-// the view is first shown, not before; a graph handed over earlier waits for it.
+// The knowledge graph drawn by the graph page in a web view. The web engine is loaded and
+// started when the view is first shown, not before; a graph handed over earlier waits for it.
+// When the graph web library cannot be loaded, a message takes the page's place.
 class ForceGraphWebView : public QWidget, private GraphPageBridge::Page
 {
     Q_OBJECT
@@ -27,10 +25,12 @@ public:
     void setGraph(const std::optional<ForceGraphData> &graphData, double spacing);
 
     GraphPageBridge *bridge() const { return m_bridge; }
-    // The web view, or null until the view was first shown.
-    QWebEngineView *webView() const { return m_view; }
+    // The web view, or null until the view was first shown (or when there is no web engine).
+    QWebEngineView *webView() const;
+    // The message shown instead of the graph, or null.
+    QLabel *unavailableMessage() const { return m_unavailable; }
 
-    // Where the graph page is loaded from (the application's resources).
+    // Where the graph page is loaded from.
     static QUrl pageUrl();
 
 Q_SIGNALS:
@@ -41,14 +41,10 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    void createWebView();
+    void createCanvas();
     void runScript(const QString &script, Done done) override;
 
     GraphPageBridge *m_bridge;
-    QWebEngineProfile *m_profile = nullptr;
-    GraphRequestGuard *m_guard = nullptr;
-    GraphWebPage *m_page = nullptr;
-    QWebChannel *m_channel = nullptr;
-    GraphChannelEndpoint *m_endpoint = nullptr;
-    QWebEngineView *m_view = nullptr;
+    GraphCanvas *m_canvas = nullptr;
+    QLabel *m_unavailable = nullptr;
 };

@@ -180,6 +180,8 @@ void InstallTest::installedFiles_data()
     QTest::newRow("backend sample data")
         << u"share/lyrantis/lyrantis-backend/src/lyrantis/sample_data/message_seed.json"_s << false << 0;
     QTest::newRow("backend interpreter") << u"share/lyrantis/lyrantis-backend/.venv/bin/python"_s << true << 0;
+    // Loaded by the program from lib/lyrantis/ beside its bin/ folder when a graph is first shown.
+    QTest::newRow("graph web library") << u"lib/lyrantis/liblyrantis_graphweb.so"_s << false << 0;
     QTest::newRow("graph library licence") << u"share/doc/lyrantis/force-graph.LICENSE"_s << false << 0;
 }
 

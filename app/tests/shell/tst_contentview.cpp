@@ -7,9 +7,12 @@
 #include "support/TestEnvironment.h"
 #include "support/WidgetFinders.h"
 
+#include "generation/ExploreView.h"
 #include "shell/ConnectionBadge.h"
 #include "shell/ContentView.h"
 #include "shell/FirstImportOverlay.h"
+#include "shell/PendingPayloadSlot.h"
+#include "shell/ScreenRegistry.h"
 #include "ui/Color.h"
 #include "ui/ToastBanner.h"
 #include "ui/ToastModifier.h"
@@ -116,8 +119,8 @@ private Q_SLOTS:
         QVERIFY(!tabs->tabIcon(index).isNull());
         QCOMPARE(tabs->tabBar()->accessibleTabName(index), label);
         QCOMPARE(tabs->tabToolTip(index), hint);
-        QCOMPARE(QString::fromLatin1(tabs->widget(index)->metaObject()->className()), screen);
-        QCOMPARE(view.screen(AppTab(index)), tabs->widget(index));
+        QCOMPARE(QString::fromLatin1(view.screen(AppTab(index))->metaObject()->className()), screen);
+        QVERIFY(tabs->widget(index)->isAncestorOf(view.screen(AppTab(index))));
 
         // What assistive technology reads for the tab.
         view.show();
@@ -127,6 +130,36 @@ private Q_SLOTS:
         QVERIFY(tab);
         QCOMPARE(tab->text(QAccessible::Name), label);
         QCOMPARE(tab->text(QAccessible::Description), hint);
+    }
+
+    // A screen is made when its tab is first shown, or when a payload is sent to its tab
+    // (which it then takes as if it had been there all along).
+    void screensAreMadeWhenNeeded()
+    {
+        ContentView view(m_context, int(AppTab::library));
+        QList<AppTab> made;
+        for (const ScreenRegistry::Entry &entry : ScreenRegistry::entries()) {
+            if (view.hasScreen(entry.tab))
+                made.append(entry.tab);
+        }
+        QCOMPARE(made, QList<AppTab>{AppTab::library});
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+
+        view.tabWidget()->tabBar()->setCurrentIndex(int(AppTab::help));
+        QVERIFY(view.hasScreen(AppTab::help));
+        QVERIFY(view.screen(AppTab::help)->isVisible());
+        QCOMPARE(view.screen(AppTab::help)->geometry(), view.tabWidget()->currentWidget()->rect());
+
+        TabNavigationPayload person;
+        person.person = u"Alice"_s;
+        QVERIFY(!view.hasScreen(AppTab::explore));
+        view.pendingPayload()->fill(person, AppTab::explore);
+        QVERIFY(view.hasScreen(AppTab::explore));
+        QVERIFY(!view.pendingPayload()->payload());
+        QCOMPARE(qobject_cast<ExploreView *>(view.screen(AppTab::explore))->selectedPerson(),
+                 std::optional<QString>(u"Alice"_s));
+        QVERIFY(!view.hasScreen(AppTab::graph));
     }
 
     void selectedTabFollowsTheTabBar()

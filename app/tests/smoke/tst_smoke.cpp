@@ -287,7 +287,7 @@ private Q_SLOTS:
         LogWatch::instance().take();
         content->setSelectedTab(tab);
         QWidget *screen = content->screen(appTab);
-        QCOMPARE(content->tabWidget()->currentWidget(), screen);
+        QVERIFY(content->tabWidget()->currentWidget()->isAncestorOf(screen));
         QTRY_VERIFY(screen->isVisible());
         settle();
 

@@ -1,0 +1,77 @@
+#include "GraphWebCanvas.h"
+
+#include "GraphChannelEndpoint.h"
+#include "GraphRequestGuard.h"
+#include "GraphWebPage.h"
+
+#include <QVBoxLayout>
+#include <QWebChannel>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
+#include <QWebEngineView>
+
+using namespace Qt::StringLiterals;
+
+// Outside any namespace: the resource initialiser is declared where this is called.
+static void registerGraphResources()
+{
+    static const bool registered = [] {
+        Q_INIT_RESOURCE(graph);
+        return true;
+    }();
+    Q_UNUSED(registered)
+}
+
+GraphWebCanvas::GraphWebCanvas(const Hooks &hooks, QWidget *parent)
+    : GraphCanvas(parent), m_profile(new QWebEngineProfile), m_guard(new GraphRequestGuard(m_profile))
+{
+    setObjectName(u"graphCanvas"_s);
+    registerGraphResources();
+    m_profile->setUrlRequestInterceptor(m_guard);
+    QWebEngineSettings *settings = m_profile->settings();
+    settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
+    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
+    settings->setAttribute(QWebEngineSettings::PluginsEnabled, false);
+    settings->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, false);
+    settings->setAttribute(QWebEngineSettings::NavigateOnDropEnabled, false);
+
+    m_page = new GraphWebPage(m_profile, pageUrl());
+    m_page->setBackgroundColor(Qt::transparent);
+    m_channel = new QWebChannel(m_page);
+    m_endpoint = new GraphChannelEndpoint(hooks.onMessage, m_channel);
+    m_channel->registerObject(u"graphBridge"_s, m_endpoint);
+    m_page->setWebChannel(m_channel);
+    if (hooks.onLoaded)
+        connect(m_page, &QWebEnginePage::loadFinished, this, hooks.onLoaded);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_view = new QWebEngineView(this);
+    m_view->setObjectName(u"graphWebView"_s);
+    m_view->setContextMenuPolicy(Qt::NoContextMenu);
+    m_view->setAcceptDrops(false);
+    m_view->setPage(m_page);
+    layout->addWidget(m_view);
+    m_page->load(pageUrl());
+}
+
+GraphWebCanvas::~GraphWebCanvas()
+{
+    // The page goes before its profile.
+    delete m_view;
+    delete m_page;
+    delete m_profile;
+}
+
+void GraphWebCanvas::runScript(const QString &script, std::function<void(const QVariant &result)> done)
+{
+    m_page->runJavaScript(script, std::move(done));
+}
+
+extern "C" Q_DECL_EXPORT GraphCanvas *lyrantisCreateGraphCanvas(const GraphCanvas::Hooks &hooks, QWidget *parent)
+{
+    return new GraphWebCanvas(hooks, parent);
+}
+
+static_assert(std::is_same_v<decltype(&lyrantisCreateGraphCanvas), GraphCanvas::Factory>);

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "sources/GraphCanvas.h"
+
+class GraphChannelEndpoint;
+class GraphRequestGuard;
+class GraphWebPage;
+class QWebChannel;
+class QWebEngineProfile;
+
+// The graph page in a web view of its own profile, which keeps nothing on disk and loads only
+// from the resources; the page talks back over a web channel.
+class GraphWebCanvas : public GraphCanvas
+{
+    Q_OBJECT
+
+public:
+    explicit GraphWebCanvas(const Hooks &hooks, QWidget *parent = nullptr);
+    ~GraphWebCanvas() override;
+
+    void runScript(const QString &script, std::function<void(const QVariant &result)> done) override;
+    QWebEngineView *webView() const override { return m_view; }
+
+private:
+    QWebEngineProfile *m_profile;
+    GraphRequestGuard *m_guard;
+    GraphWebPage *m_page;
+    QWebChannel *m_channel;
+    GraphChannelEndpoint *m_endpoint;
+    QWebEngineView *m_view;
+};
