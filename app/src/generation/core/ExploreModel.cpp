@@ -172,7 +172,7 @@ QCoro::Task<> ExploreModel::runGenerate(JSONValue params)
         // A timer of the model rather than a suspended task: a model that goes meanwhile
         // drops it.
         ExploreModel *model = self.data();
-        QTimer::singleShot(model->m_savedBadgeDuration, model, [model] {
+        QTimer::singleShot(model->m_savedBadgeDuration, Qt::PreciseTimer, model, [model] {
             model->setShowSavedBadge(false);
             model->setIsGenerating(false);
         });
