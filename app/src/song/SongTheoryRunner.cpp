@@ -106,6 +106,20 @@ void SongTheoryRunner::runTheory(SongOperation operation)
     run(QPointer<SongTheoryRunner>(this), std::move(operation));
 }
 
+void SongTheoryRunner::settle(const QPointer<SongTheoryRunner> &self, const std::optional<Song> &song,
+                              const QString &failure)
+{
+    if (!self)
+        return;
+    if (song) {
+        if (!deliver(self, *song))
+            return;
+    } else {
+        self->setTheoryError(failure);
+    }
+    self->finish();
+}
+
 QCoro::Task<> SongTheoryRunner::run(QPointer<SongTheoryRunner> self, SongOperation operation)
 {
     std::optional<Song> song;
@@ -116,15 +130,7 @@ QCoro::Task<> SongTheoryRunner::run(QPointer<SongTheoryRunner> self, SongOperati
     } catch (...) {
         failure = ErrorText::describe(std::current_exception());
     }
-    if (!self)
-        co_return;
-    if (song) {
-        if (!deliver(self, *song))
-            co_return;
-    } else {
-        self->setTheoryError(failure);
-    }
-    self->finish();
+    settle(self, song, failure);
 }
 
 void SongTheoryRunner::generateChords(const QString &songId)
@@ -356,15 +362,7 @@ QCoro::Task<> SongTheoryRunner::runReAnalyze(QPointer<SongTheoryRunner> self, QP
     } catch (...) {
         failure = ErrorText::describe(std::current_exception());
     }
-    if (!self)
-        co_return;
-    if (updated) {
-        if (!deliver(self, *updated))
-            co_return;
-    } else {
-        self->setTheoryError(failure);
-    }
-    self->finish();
+    settle(self, updated, failure);
 }
 
 void SongTheoryRunner::postProductionEcosystem(const QString &songId)
@@ -391,13 +389,5 @@ QCoro::Task<> SongTheoryRunner::runPostProduction(QPointer<SongTheoryRunner> sel
     } catch (...) {
         failure = ErrorText::describe(std::current_exception());
     }
-    if (!self)
-        co_return;
-    if (updated) {
-        if (!deliver(self, *updated))
-            co_return;
-    } else {
-        self->setTheoryError(failure);
-    }
-    self->finish();
+    settle(self, updated, failure);
 }

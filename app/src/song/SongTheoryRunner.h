@@ -76,6 +76,8 @@ private:
     void setTheoryError(const std::optional<QString> &error);
     // Hands a song to the callback; false when this runner did not survive it.
     static bool deliver(QPointer<SongTheoryRunner> self, const Song &song);
+    // The end of an operation that yields one song: the song reported, or the failure shown.
+    static void settle(const QPointer<SongTheoryRunner> &self, const std::optional<Song> &song, const QString &failure);
 
     static QCoro::Task<> run(QPointer<SongTheoryRunner> self, SongOperation operation);
     static QCoro::Task<> runExportMIDI(QPointer<SongTheoryRunner> self, QPointer<BackendViewModel> backend,
