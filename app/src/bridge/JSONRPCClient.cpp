@@ -198,15 +198,16 @@ int aboveStandardDescriptors(int fd)
     return moved;
 }
 
-// A pipe for the child's standard output: both ends close-on-exec, only the read end
-// non-blocking (the child writes to a blocking pipe, as to any other standard output).
-bool makeOutputPipe(int fds[2])
+// A pipe to or from the child: both ends close-on-exec and above the standard descriptors,
+// only our end (`ours`: 0 reading, 1 writing) non-blocking; the child's end blocks, as any
+// standard stream does.
+bool makeChildPipe(int fds[2], int ours)
 {
     if (::pipe2(fds, O_CLOEXEC) != 0)
         return false;
     fds[0] = aboveStandardDescriptors(fds[0]);
     fds[1] = aboveStandardDescriptors(fds[1]);
-    if (fds[0] < 0 || fds[1] < 0 || ::fcntl(fds[0], F_SETFL, ::fcntl(fds[0], F_GETFL) | O_NONBLOCK) != 0) {
+    if (fds[0] < 0 || fds[1] < 0 || ::fcntl(fds[ours], F_SETFL, ::fcntl(fds[ours], F_GETFL) | O_NONBLOCK) != 0) {
         const int savedErrno = errno;
         for (int i = 0; i < 2; ++i)
             if (fds[i] >= 0)
@@ -214,29 +215,24 @@ bool makeOutputPipe(int fds[2])
         errno = savedErrno;
         return false;
     }
+    return true;
+}
+
+// The child's standard output.
+bool makeOutputPipe(int fds[2])
+{
+    if (!makeChildPipe(fds, 0))
+        return false;
     // A large response crosses a roomier pipe in fewer turns between the child and us; where the
     // system refuses, the pipe keeps its default size.
     ::fcntl(fds[0], F_SETPIPE_SZ, outputPipeSize);
     return true;
 }
 
-// A pipe for the child's standard input: both ends close-on-exec, only the write end (ours)
-// non-blocking.
+// The child's standard input.
 bool makeInputPipe(int fds[2])
 {
-    if (::pipe2(fds, O_CLOEXEC) != 0)
-        return false;
-    fds[0] = aboveStandardDescriptors(fds[0]);
-    fds[1] = aboveStandardDescriptors(fds[1]);
-    if (fds[0] < 0 || fds[1] < 0 || ::fcntl(fds[1], F_SETFL, ::fcntl(fds[1], F_GETFL) | O_NONBLOCK) != 0) {
-        const int savedErrno = errno;
-        for (int i = 0; i < 2; ++i)
-            if (fds[i] >= 0)
-                ::close(fds[i]);
-        errno = savedErrno;
-        return false;
-    }
-    return true;
+    return makeChildPipe(fds, 1);
 }
 
 // Writing to a pipe whose reader has gone must fail with EPIPE rather than end the program:
