@@ -11,6 +11,7 @@
 #include "generation/core/SongGenerationQueue.h"
 #include "ui/Color.h"
 #include "ui/Icons.h"
+#include "ui/Mnemonic.h"
 #include "ui/OverlayClearance.h"
 #include "ui/TextStyles.h"
 #include "ui/ToastBanner.h"
@@ -80,7 +81,7 @@ ContentView::ContentView(AppContext *context, int selectedTab, QWidget *parent)
         auto *pageLayout = new QVBoxLayout(page);
         pageLayout->setContentsMargins(0, 0, 0, 0);
         // A single "&" in a tab title would mark a mnemonic.
-        const int index = m_tabs->addTab(page, Icons::icon(entry.symbol), QString(entry.title).replace(u'&', u"&&"_s));
+        const int index = m_tabs->addTab(page, Icons::icon(entry.symbol), Mnemonic::escaped(entry.title));
         m_tabs->tabBar()->setAccessibleTabName(index, entry.accessibilityLabel);
         m_tabs->setTabToolTip(index, entry.accessibilityHint);
     }

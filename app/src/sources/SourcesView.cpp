@@ -13,6 +13,7 @@
 #include "ui/Color.h"
 #include "ui/FlowLayout.h"
 #include "ui/Icons.h"
+#include "ui/Mnemonic.h"
 #include "ui/Labels.h"
 #include "ui/ProgressSpinner.h"
 #include "ui/SymbolView.h"
@@ -389,7 +390,7 @@ void SourcesView::rebuildFeedRows()
         for (const FeedInfo &feed : feeds.value(category)) {
             auto *chip = new QToolButton(chips);
             chip->setObjectName(u"feedChip"_s);
-            chip->setText(QString(feed.name).replace(u'&', u"&&"_s)); // no mnemonic
+            chip->setText(Mnemonic::escaped(feed.name));
             chip->setProperty("feedName", feed.name);
             chip->setFont(caption);
             chip->setAutoRaise(true);
