@@ -4,7 +4,7 @@ import json
 import re
 
 from lyrantis import params as p
-from lyrantis import records
+from lyrantis import jsonstore, records
 from lyrantis.errors import SERVER_ERROR, RpcError, invalid_params
 from lyrantis.songstore import (decode_text, flatten_lyrics, merge_sections, new_id, now_iso, open_user_file,
                                 parse_lyrics, section_label, store_for, summary)
@@ -270,7 +270,7 @@ def export_song(params, ctx):
 
 def export_library(params, ctx):
     songs = _store(ctx).all()
-    document = {"format": LIBRARY_FORMAT, "version": 1, "exported_at": now_iso(), "count": len(songs),
+    document = {"format": LIBRARY_FORMAT, "version": 1, "exported_at": jsonstore.utc_now(), "count": len(songs),
                 "songs": songs}
     return {"content": json.dumps(document, ensure_ascii=False, indent=2) + "\n", "count": len(songs)}
 
