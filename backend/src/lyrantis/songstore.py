@@ -1,5 +1,6 @@
 """Song storage: one JSON file per song in DATA_DIR/songs, written atomically."""
 
+import collections
 import datetime
 import json
 import os
@@ -279,12 +280,12 @@ def merge_sections(old, new):
     """New sections keep the chords, tabs, energy and dynamics of the old section of the same label."""
     pool = {}
     for section in old or []:
-        pool.setdefault(section["section"], []).append(section)
+        pool.setdefault(section["section"], collections.deque()).append(section)
     merged = []
     for section in new:
         previous = pool.get(section["section"])
         if previous:
-            keep = previous.pop(0)
+            keep = previous.popleft()
             for key in ("chords", "guitar_tab", "energy", "dynamics"):
                 if key in keep:
                     section[key] = keep[key]
