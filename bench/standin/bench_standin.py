@@ -80,6 +80,12 @@ def parser_cases(data_dir):
         except feeds.FetchError:
             pass
 
+    def undeclared_page(text):
+        try:
+            feeds.read_page(text.encode("cp1252"), None, "http://example.com/page")
+        except feeds.FetchError:
+            pass
+
     return [
         ("chat: a verb repeated, no song word", lambda n: "write " * (n // 6), chat),
         ("chat: refine requests never closed", lambda n: "refine the song \u201c" * (n // 17), chat),
@@ -110,6 +116,10 @@ def parser_cases(data_dir):
         ("refine: repeated words", lambda n: "go " * (n // 3) + "stop", songwriter.refine_line),
         ("feed: items without titles", lambda n: "<rss><channel><title>t</title>" + "<item><description>"
          "a &lt;b&gt; c</description></item>" * (n // 60) + "</channel></rss>", feed),
+        ("page: a div per short paragraph", lambda n: "<html><body><div>" + lines(
+            n, "<div class='p'><p>Line %d.</p></div>") + "</div></body></html>", page),
+        ("page: undeclared windows-1252, unclosed tags", lambda n: "<html><body>" + lines(
+            n, "<p>caf\u00e9 %d <script>") + "</body></html>", undeclared_page),
         ("page: unclosed tags", lambda n: "<html><body><div>" + "<p>word <br>" * (n // 12) + "</body></html>", page),
     ]
 

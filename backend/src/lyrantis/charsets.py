@@ -207,6 +207,7 @@ def meta_charset(body):
     """The encoding a <meta> in the document's head declares, or None: the browsers' prescan over
     the first 1024 bytes, carried on through the head (until a tag that belongs in the body)."""
     data = body[:HEAD_SCAN_BYTES]
+    low = data.lower()
     i, n = 0, len(data)
     body_seen = False
     while i < n and not (body_seen and i >= PRESCAN_BYTES):
@@ -236,7 +237,7 @@ def meta_charset(body):
             if not closing and tag not in _HEAD_TAGS:
                 body_seen = True  # the body has begun: only the first 1024 bytes count from here
             if tag in (b"script", b"style") and not closing:
-                close = data.find(b"</" + tag, end)
+                close = low.find(b"</" + tag, end)
                 i = n if close < 0 else close
                 continue
             i = end
@@ -255,7 +256,30 @@ def meta_charset(body):
 
 # --- Guessing ------------------------------------------------------------------------------
 
-_MARKUP = re.compile(rb"<(script|style)\b.*?</\1\s*>|<!--.*?-->|<[^>]*>", re.IGNORECASE | re.DOTALL)
+def _visible_bytes(body, limit):
+    """Up to limit bytes of a document's text, tags, comments, scripts and styles left out (one pass)."""
+    low = body.lower()
+    out = bytearray()
+    i, n = 0, len(body)
+    while i < n and len(out) < limit:
+        start = body.find(b"<", i)
+        if start < 0:
+            out += body[i:]
+            break
+        out += body[i:start]
+        if body.startswith(b"<!--", start):
+            end, skip = body.find(b"-->", start + 4), 3
+        elif low.startswith(b"<script", start) or low.startswith(b"<style", start):
+            end = low.find(b"</script" if low.startswith(b"<script", start) else b"</style", start)
+            end = low.find(b">", end) if end >= 0 else -1
+            skip = 1
+        else:
+            end, skip = body.find(b">", start + 1), 1
+        if end < 0:
+            break
+        out += b" "
+        i = end + skip
+    return bytes(out[:limit])
 
 
 def guess(body):
@@ -267,7 +291,7 @@ def guess(body):
     except UnicodeDecodeError as error:
         if error.start >= len(body) - 3 and error.reason == "unexpected end of data":
             return "utf-8"  # a document cut inside its last character
-    text = _MARKUP.sub(b" ", body[:4 * DETECT_BYTES])[:DETECT_BYTES]
+    text = _visible_bytes(body[:4 * DETECT_BYTES], DETECT_BYTES)
     try:
         import charset_normalizer
         best = charset_normalizer.from_bytes(text).best()
