@@ -173,7 +173,7 @@ def read_page(body, charset, url):
         raise FetchError(f"Could not read the page at {url}: {exc or type(exc).__name__}") from None
     title = meta.get("og:title") or heading or page_title or urllib.parse.urlsplit(url).hostname or url
     paragraphs = text.split("\n\n")
-    if paragraphs and paragraphs[0] in (heading, title):
+    if paragraphs and _squash(paragraphs[0]) in (_squash(heading), _squash(title)):
         text = "\n\n".join(paragraphs[1:])
     if not text.strip():
         raise FetchError(f"No readable text found at {url}")
