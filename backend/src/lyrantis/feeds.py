@@ -107,6 +107,21 @@ def _without_declaration(text):
     return text
 
 
+# Numeric references to 128-159 name windows-1252 characters in HTML (&#147; is a left double quote).
+_C1_REFERENCE = re.compile(r"&#(?:[xX]0*([89][0-9a-fA-F])|0*(12[89]|1[34][0-9]|15[0-9]))(;?)")
+
+
+def _c1_reference(match):
+    number = int(match.group(1), 16) if match.group(1) else int(match.group(2))
+    character = bytes([number]).decode("cp1252", errors="ignore")
+    return character if character else match.group(0)
+
+
+def browser_references(html):
+    """The HTML with its numeric references to 128-159 read as browsers read them (windows-1252)."""
+    return _C1_REFERENCE.sub(_c1_reference, html) if "&#" in html else html
+
+
 def html_to_text(fragment):
     """Visible text of an HTML fragment (feed content, titles): block-aware, as _tree_text."""
     if not fragment or not fragment.strip():
@@ -116,7 +131,7 @@ def html_to_text(fragment):
     if "<" not in fragment and "&" not in fragment:
         return _squash(fragment)
     try:
-        root = lxml.html.fragment_fromstring(_without_declaration(fragment), create_parent="div")
+        root = lxml.html.fragment_fromstring(browser_references(_without_declaration(fragment)), create_parent="div")
     except (etree.ParserError, ValueError):
         return _squash(fragment)
     return _tree_text(root)
@@ -149,7 +164,7 @@ def read_page(body, charset, url):
     from lxml import etree
     from lyrantis.readable import PLAIN_CONTAINERS, ArticleDocument
     try:
-        tree = lxml.html.document_fromstring(_without_declaration(_page_source(body, charset)))
+        tree = lxml.html.document_fromstring(browser_references(_without_declaration(_page_source(body, charset))))
     except (etree.ParserError, ValueError):
         raise FetchError(f"No readable text found at {url}") from None
     meta = {}
