@@ -227,6 +227,7 @@ class PageCorpusTest(unittest.TestCase):
                 self.assertEqual(problems, [])
 
 
+RUSSIAN = "Вчера в Москве шёл снег, а сегодня тепло. "
 GBK_ONLY = "\u6731\u9555\u57fa"  # the last two are in GBK, not in GB2312
 DECODING = [
     # name, body, HTTP charset, encoding expected, text expected in it
@@ -254,9 +255,8 @@ DECODING = [
     ("UTF-16 in a <meta> means UTF-8", '<meta charset="utf-16"><p>\u00fcber</p>'.encode(), None, "utf-8",
      "\u00fcber"),
     ("undeclared UTF-8", "<p>\u65e5\u672c\u8a9e</p>".encode(), None, "utf-8", "\u65e5\u672c\u8a9e"),
-    ("undeclared Cyrillic is guessed", ("<p>%s</p>" % ("\u0412\u0447\u0435\u0440\u0430 \u0432 \u041c\u043e\u0441\u043a\u0432\u0435 "
-                                                      "\u0448\u0451\u043b \u0441\u043d\u0435\u0433, \u0430 \u0441\u0435\u0433\u043e\u0434\u043d\u044f \u0442\u0435\u043f\u043b\u043e. " * 8)).encode("cp1251"),
-     None, "windows-1251", "\u0412\u0447\u0435\u0440\u0430 \u0432 \u041c\u043e\u0441\u043a\u0432\u0435"),
+    ("undeclared Cyrillic is guessed", ("<p>%s</p>" % (RUSSIAN * 8)).encode("cp1251"), None, "windows-1251",
+     RUSSIAN),
 ]
 
 
@@ -273,11 +273,11 @@ class PageDecodingTest(unittest.TestCase):
 
 LINES = ["The ferry was late again.", "Nobody minded.", "The sun was out", "and the gulls were loud.",
          "A boy sold lemonade", "from a crate by the pier,", "fifty cents a cup.", "By noon he was rich."]
-CJK_LINES = ["\u6e21\u8f6e\u53c8\u665a\u70b9\u4e86\u3002", "\u6ca1\u6709\u4eba\u5728\u610f\u3002",
-             "\u9633\u5149\u5f88\u597d\uff0c\u6d77\u9e25\u5f88\u5435\u3002", "\u5927\u5bb6\u8fd8\u662f\u6b22\u547c\u3002"]
-PAGE_FRAME = ("<html><head><title>%s</title></head><body><div id='nav'><a href='/'>Home</a> <a href='/n'>News</a></div>"
-              "%s<div class='sidebar'><h3>Most read</h3><ul>" + "".join(
-                  "<li><a href='/x%d'>Another story about the town, number %d</a></li>" % (i, i) for i in range(6))
+CJK_LINES = ["渡轮又晚点了。", "没有人在意。", "阳光很好，海鸥很吵。", "大家还是欢呼。"]
+PAGE_FRAME = ("<html><head><title>%s</title></head><body>"
+              "<div id='nav'><a href='/'>Home</a> <a href='/n'>News</a></div>%s"
+              "<div class='sidebar'><h3>Most read</h3><ul>"
+              + "".join("<li><a href='/x%d'>Another story about the town, number %d</a></li>" % (i, i) for i in range(6))
               + "</ul></div></body></html>")
 SHAPES = [
     # name, article markup, lines expected
