@@ -51,9 +51,10 @@ class ArticleDocument(Document):
         return candidates
 
     def _same_shape(self, sibling, best):
-        """A neighbour built like the chosen block (the next paragraph of an article written as a
-        div or a section per paragraph), with text that is not mostly links."""
-        return (sibling.tag == best.tag and (sibling.get("class") or "") == (best.get("class") or "")
+        """A neighbour built like the chosen block, tag and class (the next paragraph of an article
+        written as a div per paragraph), with text that is not mostly links."""
+        shape = (best.get("class") or "").strip()
+        return (shape and sibling.tag == best.tag and (sibling.get("class") or "").strip() == shape
                 and self.class_weight(sibling) >= 0 and clean(sibling.text_content() or "")
                 and self.get_link_density(sibling) < 0.33)
 
