@@ -217,11 +217,13 @@ def section_label(text):
 
 
 def _trim_block(lines):
-    while lines and not lines[0].strip():
-        lines.pop(0)
-    while lines and not lines[-1].strip():
-        lines.pop()
-    return "\n".join(line.rstrip() for line in lines)
+    """The lines without blank lines at either end, joined, each without trailing blanks."""
+    start, end = 0, len(lines)
+    while start < end and not lines[start].strip():
+        start += 1
+    while end > start and not lines[end - 1].strip():
+        end -= 1
+    return "\n".join(line.rstrip() for line in lines[start:end])
 
 
 def _marker_label(line, headings):
