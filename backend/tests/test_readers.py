@@ -6,7 +6,10 @@ import http.server
 import json
 import math
 import struct
+import os
 import threading
+import unittest
+from unittest import mock
 
 from lyrantis.errors import SERVER_ERROR, RpcError
 from lyrantis.methods import files, sources
@@ -211,6 +214,114 @@ class PageReadingTest(DataDirTestCase):
         with self.assertRaises(RpcError) as caught:
             sources.add_url_article({"url": server.url("/empty"), "category": "news"}, self.ctx)
         self.assertIn("No readable text found", caught.exception.detail)
+
+
+class PageCorpusTest(unittest.TestCase):
+    def test_real_pages_are_read_right(self):
+        from tests import page_corpus
+        with mock.patch.dict(os.environ, {"LYRANTIS_TEST_FAST": "1"}):
+            results = page_corpus.read_corpus()
+        self.assertGreaterEqual(len(results), 8)
+        for name, problems in results.items():
+            with self.subTest(name):
+                self.assertEqual(problems, [])
+
+
+RUSSIAN = "Вчера в Москве шёл снег, а сегодня тепло. "
+GBK_ONLY = "\u6731\u9555\u57fa"  # the last two are in GBK, not in GB2312
+DECODING = [
+    # name, body, HTTP charset, encoding expected, text expected in it
+    ("a byte order mark wins over the header", b"\xef\xbb\xbf<p>caf\xc3\xa9</p>", "iso-8859-1", "utf-8", "caf\u00e9"),
+    ("ISO-8859-1 is read as windows-1252", "<p>\u201cfive \u20ac\u201d</p>".encode("cp1252"), "ISO-8859-1",
+     "windows-1252", "\u201cfive \u20ac\u201d"),
+    ("GB2312 is read as GBK", ("<p>%s</p>" % GBK_ONLY).encode("gbk"), "gb2312", "gbk", GBK_ONLY),
+    ("EUC-KR is read as windows-949", "<p>\ub620 \uc11c\uc6b8</p>".encode("cp949"), "euc-kr", "euc-kr",
+     "\ub620 \uc11c\uc6b8"),
+    ("Shift_JIS is read as windows-31J", "<p>\u2460 \u6771\u4eac</p>".encode("cp932"), "Shift_JIS", "shift_jis",
+     "\u2460 \u6771\u4eac"),
+    ("an unknown header label leaves the <meta>",
+     '<meta charset="windows-1251"><p>\u041c\u043e\u0441\u043a\u0432\u0430</p>'.encode("cp1251"), "x-nonsense",
+     "windows-1251", "\u041c\u043e\u0441\u043a\u0432\u0430"),
+    ("the header wins over the <meta>", '<meta charset="utf-8"><p>\u00e9t\u00e9</p>'.encode("latin-1"), "latin1",
+     "windows-1252", "\u00e9t\u00e9"),
+    ("<meta http-equiv> after a long script in the head",
+     ('<html><head><script>%s</script><meta http-equiv="Content-Type" content="text/html; charset=gbk">'
+      '</head><body><p>%s</p>' % ("var x = 1;\n" * 400, GBK_ONLY)).encode("gbk"), None, "gbk", GBK_ONLY),
+    ("a content charset without http-equiv is no declaration",
+     '<meta content="text/html; charset=koi8-r"><p>caf\u00e9</p>'.encode("utf-8"), None, "utf-8", "caf\u00e9"),
+    ("a <meta> in a comment or in the body is no declaration",
+     ('<!-- <meta charset="koi8-r"> --><body><p>%s</p><meta charset="koi8-r">' % ("x" * 1100)).encode(),
+     None, "utf-8", "x" * 50),
+    ("UTF-16 in a <meta> means UTF-8", '<meta charset="utf-16"><p>\u00fcber</p>'.encode(), None, "utf-8",
+     "\u00fcber"),
+    ("undeclared UTF-8", "<p>\u65e5\u672c\u8a9e</p>".encode(), None, "utf-8", "\u65e5\u672c\u8a9e"),
+    ("undeclared Cyrillic is guessed", ("<p>%s</p>" % (RUSSIAN * 8)).encode("cp1251"), None, "windows-1251",
+     RUSSIAN),
+]
+
+
+class PageDecodingTest(unittest.TestCase):
+    def test_pages_are_decoded_as_browsers_decode_them(self):
+        from lyrantis import charsets
+        for name, body, header, encoding, expected in DECODING:
+            with self.subTest(name):
+                text, found = charsets.document_text(body, header)
+                self.assertEqual(found, encoding)
+                self.assertIn(expected, text)
+                self.assertNotIn("\ufffd", text)
+
+
+LINES = ["The ferry was late again.", "Nobody minded.", "The sun was out", "and the gulls were loud.",
+         "A boy sold lemonade", "from a crate by the pier,", "fifty cents a cup.", "By noon he was rich."]
+CJK_LINES = ["渡轮又晚点了。", "没有人在意。", "阳光很好，海鸥很吵。", "大家还是欢呼。"]
+PAGE_FRAME = ("<html><head><title>%s</title></head><body>"
+              "<div id='nav'><a href='/'>Home</a> <a href='/n'>News</a></div>%s"
+              "<div class='sidebar'><h3>Most read</h3><ul>"
+              + "".join("<li><a href='/x%d'>Another story about the town, number %d</a></li>" % (i, i) for i in range(6))
+              + "</ul></div></body></html>")
+SHAPES = [
+    # name, article markup, lines expected
+    ("a div per paragraph", "<div class='text'>%s</div>" % "".join(
+        "<div class='para'><p>%s</p></div>" % line for line in LINES), LINES),
+    ("a section per line", "<article>%s</article>" % "".join("<section>%s</section>" % line for line in LINES),
+     LINES),
+    ("short CJK paragraphs", "<div class='article'>%s</div>" % "".join("<p>%s</p>" % line for line in CJK_LINES),
+     CJK_LINES),
+    ("short sentences after the article's block", "<div class='story'><p>%s</p></div>%s" % (
+        "The harbour wall was finished in the spring, after four years of work by the town, and the council, "
+        "which paid for it, says so. " * 2, "".join("<p>%s</p>" % line for line in LINES[:2])),
+     LINES[:2]),
+]
+
+
+class ArticleShapesTest(unittest.TestCase):
+    def test_articles_in_short_paragraphs_and_plain_containers_are_kept_whole(self):
+        from lyrantis import feeds
+        for name, markup, expected in SHAPES:
+            with self.subTest(name):
+                article = feeds.read_page((PAGE_FRAME % ("Ferry", markup)).encode(), "utf-8", "http://127.0.0.1/p")
+                for line in expected:
+                    self.assertIn(line, article["text"])
+                for chrome in ("Home", "Most read", "Another story"):
+                    self.assertNotIn(chrome, article["text"])
+
+    def test_a_page_without_a_title_takes_its_first_heading(self):
+        from lyrantis import feeds
+        cases = [
+            ("empty title, heading in the article", "", "<div class='post'><h2>Ferry late again</h2><p>%s</p></div>"
+             % " ".join(LINES), "Ferry late again"),
+            ("no title element", None, "<div><h3>Gulls</h3><p>%s</p></div>" % " ".join(LINES), "Gulls"),
+            ("title kept when there is one", "Harbour news", "<div><h2>Ferry</h2><p>%s</p></div>" % " ".join(LINES),
+             "Harbour news"),
+        ]
+        for name, title, markup, expected in cases:
+            with self.subTest(name):
+                page = PAGE_FRAME % ("" if title is None else title, markup)
+                if title is None:
+                    page = page.replace("<title></title>", "")
+                article = feeds.read_page(page.encode(), "utf-8", "http://127.0.0.1/p")
+                self.assertEqual(article["title"], expected)
+                self.assertIn(LINES[0], article["text"])
 
 
 # --- Audio ------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 import json
 import os
+import re
 import shutil
 import unittest
 
@@ -78,16 +79,26 @@ class LibraryRoundTripTest(SongTestCase):
         self.assertEqual(sorted([copy["id"] + ".json", third["id"] + ".json"]), self.song_files())
 
     def test_list_is_newest_first_and_skips_damaged_files(self):
-        first = self.create(title="Old")
-        second = self.create(title="New")
-        for song, stamp in ((first, "2024-01-01T00:00:00+00:00"), (second, "2024-06-01T00:00:00Z")):
+        # Older files carry a zone; they are read, ordered by the moment and answered in UTC without it.
+        stamps = [("Old", "2024-01-01T00:00:00+00:00", "2024-01-01T00:00:00"),
+                  ("Late evening east", "2024-06-01T01:30:00.250+02:00", "2024-05-31T23:30:00.250"),
+                  ("New", "2024-06-01T00:00:00Z", "2024-06-01T00:00:00"),
+                  ("Zone-less", "2024-03-01T12:00:00.5", "2024-03-01T12:00:00.5")]
+        for title, stamp, _ in stamps:
+            song = self.create(title=title)
             path = self.backend.data_dir / "songs" / (song["id"] + ".json")
             data = json.loads(path.read_text())
-            data["created_at"] = stamp
+            data["created_at"] = data["updated_at"] = stamp
             path.write_text(json.dumps(data))
         (self.backend.data_dir / "songs" / "broken.json").write_text("{not json")
         (self.backend.data_dir / "songs" / "wrong.json").write_text('{"title": 5}')
-        self.assertEqual(["New", "Old"], [s["title"] for s in self.backend.result("list_songs")])
+        library = self.backend.result("list_songs")
+        self.assertEqual(["New", "Late evening east", "Zone-less", "Old"], [s["title"] for s in library])
+        expected = {title: utc for title, _, utc in stamps}
+        for entry in library:
+            self.assertEqual(expected[entry["title"]], entry["created_at"])
+            song = self.backend.result("get_song", {"id": entry["id"]})
+            self.assertEqual((expected[entry["title"]],) * 2, (song["created_at"], song["updated_at"]))
         error = self.backend.error("get_song", {"id": "broken"})
         self.assertEqual(-32000, error["code"])
         self.assertIn("fix", error["data"])
@@ -324,6 +335,39 @@ class ImportTest(SongTestCase):
             with self.subTest(name):
                 self.assertEqual(-32000, self.backend.error("import_library", {"path": str(temp / name)})["code"])
         self.assertEqual([], self.backend.result("list_songs"))
+
+    def test_every_song_time_is_written_in_utc_without_a_zone(self):
+        written = re.compile(r"^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(\.\d{1,9})?$")
+        library = self.backend.temp_dir / "zoned.json"
+        library.write_text(json.dumps([{"id": "zoned", "title": "Zoned", "created_at": "2024-05-01T10:00:00-05:00",
+                                        "updated_at": "2024-05-02T10:00:00.120Z"}]))
+        self.backend.result("import_library", {"path": str(library)})
+        imported = self.backend.result("get_song", {"id": "zoned"})
+        self.assertEqual(("2024-05-01T15:00:00", "2024-05-02T10:00:00.120"),
+                         (imported["created_at"], imported["updated_at"]))
+        self.assertEqual(("2024-05-01T15:00:00", "2024-05-02T10:00:00.120"), tuple(
+            json.loads((self.backend.data_dir / "songs" / "zoned.json").read_text())[k]
+            for k in ("created_at", "updated_at")))
+
+        song = self.create(lyrics=LYRICS)
+        results = {
+            "create_song": song,
+            "update_song": self.backend.result("update_song", {"id": song["id"], "fields": {"title": "Again"}}),
+            "duplicate_song": self.backend.result("duplicate_song", {"id": song["id"]}),
+            "generate_chords": self.backend.result("generate_chords", {"id": song["id"]}),
+            "import_song_file": self.backend.result("import_song_file", {"path": str(FILES / "harbour.txt")}),
+            "import_song_file json": self.backend.result("import_song_file", {"path": str(FILES / "song.json")}),
+        }
+        self.backend.result("toggle_favorite", {"id": "zoned"})
+        results["toggle_favorite"] = self.backend.result("get_song", {"id": "zoned"})
+        for name, result in results.items():
+            with self.subTest(name):
+                self.assertRegex(result["created_at"], written)
+                self.assertRegex(result["updated_at"], written)
+        for entry in self.backend.result("list_songs"):
+            self.assertRegex(entry["created_at"], written)
+        exported = json.loads(self.backend.result("export_library")["content"])
+        self.assertRegex(exported["exported_at"], r"^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d$")
 
     def test_writes_leave_no_temporary_files(self):
         song = self.create()

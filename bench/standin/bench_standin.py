@@ -3,8 +3,8 @@
 1. The worst input of each parser of user text at 1 KB, 10 KB and 100 KB: the time, and the growth
    factor for each tenfold input (target: at most 15, that is linear). The baseline is str.split of
    the same text, measured in the same run.
-2. status answered by a real backend process while each heavy request runs with a 100 KB input
-   (target: under a second).
+2. status answered by a real backend process while each heavy request runs with a 100 KB input,
+   and a 90,000-line lyrics file (target: under a second).
 3. Peak memory of analyze_audio against the size of a long WAV file (target: bounded, not
    proportional to the file).
 
@@ -41,6 +41,17 @@ def best_time(run, value, repeat=3):
     return best
 
 
+def lines(size, template):
+    """Distinct lines of the template (numbered) up to about size characters."""
+    out, total, number = [], 0, 0
+    while total < size:
+        line = template % number
+        out.append(line)
+        total += len(line)
+        number += 1
+    return "".join(out)
+
+
 def parser_cases(data_dir):
     ctx = Context(data_dir, lambda method, params: None)
     counter = [0]
@@ -59,9 +70,19 @@ def parser_cases(data_dir):
     def feed(text):
         feeds.read_feed(text.encode("utf-8"), "http://example.com/feed")
 
+    def update_lyrics(text):
+        song = songs.create_song({"title": "Bench", "lyrics": text}, ctx)
+        songs.update_song({"id": song["id"], "fields": {"lyrics": text}}, ctx)
+
     def page(text):
         try:
             feeds.read_page(text.encode("utf-8"), "utf-8", "http://example.com/page")
+        except feeds.FetchError:
+            pass
+
+    def undeclared_page(text):
+        try:
+            feeds.read_page(text.encode("cp1252"), None, "http://example.com/page")
         except feeds.FetchError:
             pass
 
@@ -71,6 +92,23 @@ def parser_cases(data_dir):
         ("chat: label lines never closed", lambda n: "\n[" * (n // 2), chat),
         ("lyrics file: spaces in a metadata value", lambda n: "T\nGenre: a" + " " * n + "b\n\nla", import_file("txt")),
         ("lyrics file: spaces, no separator", lambda n: "T\nGenre: a" + " " * n + "Mood: b", import_file("txt")),
+        ("lyrics file: distinct lines", lambda n: "Title\n\n" + lines(n, "The harbour lights burn low %d\n"),
+         import_file("txt")),
+        ("lyrics file: distinct lines of notes", lambda n: "Title\n\nla\nNotes:\n" + lines(n, "Take %d, slower\n"),
+         import_file("txt")),
+        ("lyrics file: tag lines", lambda n: "Title\n\n" + lines(n, "Tags: t%d\n"), import_file("txt")),
+        ("lyrics file: a section per line", lambda n: "Title\n\n" + lines(n, "[VERSE]\nla %d\n"), import_file("txt")),
+        ("lyrics file: blank lines around a verse", lambda n: "Title\n\n" + "\n" * (n // 2) + "la\n" + "\n" * (n // 2),
+         import_file("txt")),
+        ("lyrics update: blank lines in a section", lambda n: "[VERSE]" + "\n" * n + "la", update_lyrics),
+        ("chat: blank lines", lambda n: "write a song about the sea" + "\n" * n + "please", chat),
+        ("lyrics file: stanzas", lambda n: "Title\n\n" + lines(n, "la %d\n\n"), import_file("txt")),
+        ("markdown: distinct headings", lambda n: "# T\n\n" + lines(n, "## Verse %d\n*Chords: C G*\nla  \n"),
+         import_file("md")),
+        ("song JSON: many sections", lambda n: '{"title": "T", "structure": [' + lines(
+            n - 40, '{"section": "verse", "lyrics": "la %d"},')[:-1] + "]}", import_file("json")),
+        ("lyrics update: one label repeated", lambda n: lines(n, "[VERSE]\nla %d\n"), update_lyrics),
+        ("chat: distinct lines", lambda n: "write a song about the sea\n" + lines(n, "The tide came in %d\n"), chat),
         ("markdown: spaces in a heading", lambda n: "# T\n\n## a" + " " * n + "b\nla", import_file("md")),
         ("markdown: spaces in a chord line", lambda n: "# T\n\n## V\n*Chords:" + " " * n + "x\nla",
          import_file("md")),
@@ -82,6 +120,10 @@ def parser_cases(data_dir):
         ("refine: repeated words", lambda n: "go " * (n // 3) + "stop", songwriter.refine_line),
         ("feed: items without titles", lambda n: "<rss><channel><title>t</title>" + "<item><description>"
          "a &lt;b&gt; c</description></item>" * (n // 60) + "</channel></rss>", feed),
+        ("page: a div per short paragraph", lambda n: "<html><body><div>" + lines(
+            n, "<div class='p'><p>Line %d.</p></div>") + "</div></body></html>", page),
+        ("page: undeclared windows-1252", lambda n: "<html><body>" + lines(
+            n, "<p>Caf\u00e9 cr\u00e8me %d, d\u00e9j\u00e0 vu.</p>") + "</body></html>", undeclared_page),
         ("page: unclosed tags", lambda n: "<html><body><div>" + "<p>word <br>" * (n // 12) + "</body></html>", page),
     ]
 
@@ -111,6 +153,9 @@ def bench_status(size):
     data_dir = pathlib.Path(folder.name)
     lyrics = data_dir / "heavy.txt"
     lyrics.write_text("T\nGenre: a" + " " * size + "b\n\n[VERSE]\nla\n")
+    long_text = data_dir / "long.txt"
+    long_text.write_text("Long\n\n" + "".join("Line %05d of a lyric sheet\n" % i
+                                                  for i in range(90000)))
     env = dict(os.environ, PYTHONPATH=str(SRC), DATA_DIR=str(data_dir), LYRANTIS_TEST_FAST="1")
     child = subprocess.Popen([sys.executable, "-m", "lyrantis.rpc_server"], env=env, stdin=subprocess.PIPE,
                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
@@ -144,6 +189,8 @@ def bench_status(size):
         ("chat_lyrantis: a verb repeated", "chat_lyrantis", {"message": "write " * (size // 6)}),
         ("chat_lyrantis: label lines never closed", "chat_lyrantis", {"message": "\n[" * (size // 2)}),
         ("import_song_file: spaces in a metadata value", "import_song_file", {"path": str(lyrics)}),
+        ("import_song_file: 90,000 lines (%.1f MB)" % (long_text.stat().st_size / 1e6), "import_song_file",
+         {"path": str(long_text)}),
     ]
     wait(send("status", {})[0])
     slowest = 0.0

@@ -13,7 +13,7 @@ import time
 import urllib.parse
 import warnings
 
-from lyrantis import webfetch
+from lyrantis import charsets, webfetch
 
 MAX_BYTES = webfetch.MAX_BYTES
 USER_AGENT = "Lyrantis/1.0 (article fetcher)"
@@ -54,6 +54,14 @@ _CHROME = ("//nav | //aside | //footer | //form | //script | //style | //noscrip
 
 def _squash(text):
     return re.sub(r"\s+", " ", text).strip()
+
+
+_HEADINGS = ("h1", "h2", "h3", "h4", "h5", "h6")
+
+
+def _title_text(element):
+    """An element's text as a title: runs of ASCII blanks as one space (an ideographic space is kept)."""
+    return re.sub(r"[ \t\n\r\f]+", " ", element.text_content()).strip(" \t\n\r\f")
 
 
 def _flat(text):
@@ -99,6 +107,21 @@ def _without_declaration(text):
     return text
 
 
+# Numeric references to 128-159 name windows-1252 characters in HTML (&#147; is a left double quote).
+_C1_REFERENCE = re.compile(r"&#(?:[xX]0*([89][0-9a-fA-F])|0*(12[89]|1[34][0-9]|15[0-9]))(;?)")
+
+
+def _c1_reference(match):
+    number = int(match.group(1), 16) if match.group(1) else int(match.group(2))
+    character = bytes([number]).decode("cp1252", errors="ignore")
+    return character if character else match.group(0)
+
+
+def browser_references(html):
+    """The HTML with its numeric references to 128-159 read as browsers read them (windows-1252)."""
+    return _C1_REFERENCE.sub(_c1_reference, html) if "&#" in html else html
+
+
 def html_to_text(fragment):
     """Visible text of an HTML fragment (feed content, titles): block-aware, as _tree_text."""
     if not fragment or not fragment.strip():
@@ -108,7 +131,7 @@ def html_to_text(fragment):
     if "<" not in fragment and "&" not in fragment:
         return _squash(fragment)
     try:
-        root = lxml.html.fragment_fromstring(_without_declaration(fragment), create_parent="div")
+        root = lxml.html.fragment_fromstring(browser_references(_without_declaration(fragment)), create_parent="div")
     except (etree.ParserError, ValueError):
         return _squash(fragment)
     return _tree_text(root)
@@ -123,46 +146,25 @@ def summarize(text):
 
 
 def decode_body(body, charset):
-    """A document's text in its declared charset; an unknown or unusable charset falls back to
-    UTF-8, and bytes that do not decode become U+FFFD."""
-    if charset:
-        try:
-            return body.decode(charset, errors="replace")
-        except (LookupError, ValueError):
-            pass
-    return body.decode("utf-8", errors="replace")
-
-
-_META_CHARSET = re.compile(rb"""<meta[^>]{0,200}?charset\s*=\s*["']?([A-Za-z0-9._:-]{1,40})""", re.IGNORECASE)
+    """A text document as browsers decode it: a byte order mark, else the declared charset (labels
+    as browsers read them; one no browser knows is ignored), else UTF-8 when it is valid, else a
+    detector's guess. Bytes that do not decode become U+FFFD."""
+    return charsets.document_text(body, charset, html=False)[0]
 
 
 def _page_source(body, charset):
-    """The page as text: the HTTP charset, else a byte order mark, else a <meta> charset near the
-    top, else UTF-8 when it decodes, else windows-1252."""
-    if not charset:
-        for mark, name in ((b"\xef\xbb\xbf", "utf-8-sig"), (b"\xff\xfe", "utf-16"), (b"\xfe\xff", "utf-16")):
-            if body.startswith(mark):
-                charset = name
-                break
-    if not charset:
-        declared = _META_CHARSET.search(body[:4096])
-        if declared:
-            charset = declared.group(1).decode("ascii")
-    if charset:
-        return decode_body(body, charset)
-    try:
-        return body.decode("utf-8")
-    except UnicodeDecodeError:
-        return body.decode("cp1252", errors="replace")
+    """An HTML page as browsers decode it: as decode_body, with a <meta> charset of the head
+    before the guess."""
+    return charsets.document_text(body, charset, html=True)[0]
 
 
 def read_page(body, charset, url):
     """Title, author, date, summary and the article's text of an HTML page."""
     import lxml.html
     from lxml import etree
-    from readability import Document
+    from lyrantis.readable import PLAIN_CONTAINERS, ArticleDocument
     try:
-        tree = lxml.html.document_fromstring(_without_declaration(_page_source(body, charset)))
+        tree = lxml.html.document_fromstring(browser_references(_without_declaration(_page_source(body, charset))))
     except (etree.ParserError, ValueError):
         raise FetchError(f"No readable text found at {url}") from None
     meta = {}
@@ -170,19 +172,23 @@ def read_page(body, charset, url):
         key = (element.get("property") or element.get("name") or "").strip().lower()
         if key and key not in meta and element.get("content"):
             meta[key] = _squash(element.get("content"))
-    heading = next((_squash(h.text_content()) for h in tree.iter("h1") if h.text_content().strip()), "")
-    page_title = next((_squash(t.text_content()) for t in tree.iter("title")), "")
+    heading = next((_title_text(h) for h in tree.iter("h1") if _title_text(h)), "")
+    page_title = next((_title_text(t) for t in tree.iter("title")), "")
     for element in tree.xpath(_CHROME):
         if element.getparent() is not None:
             element.drop_tree()
+    if not (meta.get("og:title") or heading or page_title):
+        heading = next((_title_text(h) for h in tree.iter(*_HEADINGS) if _title_text(h)), "")
+    for element in tree.iter(*PLAIN_CONTAINERS):
+        element.tag = "div"
     try:
-        article_html = Document(lxml.html.tostring(tree, encoding="unicode"), url=url).summary(html_partial=True)
-        text = html_to_text(article_html)
+        document = ArticleDocument(lxml.html.tostring(tree, encoding="unicode"), url=url)
+        text = html_to_text(document.summary(html_partial=True))
     except Exception as exc:  # readability gives up on some documents with its own exception types
         raise FetchError(f"Could not read the page at {url}: {exc or type(exc).__name__}") from None
     title = meta.get("og:title") or heading or page_title or urllib.parse.urlsplit(url).hostname or url
     paragraphs = text.split("\n\n")
-    if paragraphs and paragraphs[0] in (heading, title):
+    if paragraphs and _squash(paragraphs[0]) in (_squash(heading), _squash(title)):
         text = "\n\n".join(paragraphs[1:])
     if not text.strip():
         raise FetchError(f"No readable text found at {url}")

@@ -1,5 +1,6 @@
 """Song storage: one JSON file per song in DATA_DIR/songs, written atomically."""
 
+import collections
 import datetime
 import json
 import os
@@ -17,8 +18,35 @@ _stores = {}
 _stores_lock = threading.Lock()
 
 
+TIME_KEYS = ("created_at", "updated_at")
+
+
 def now_iso():
-    return datetime.datetime.now(datetime.timezone.utc).isoformat(timespec="seconds")
+    """The current time as songs carry it: UTC, milliseconds, no zone suffix (2025-03-14T09:26:53.589)."""
+    return datetime.datetime.now(datetime.timezone.utc).strftime("%Y-%m-%dT%H:%M:%S.%f")[:-3]
+
+
+def utc_text(value):
+    """A stored time in the form songs carry: a text with a zone (older files, imported libraries)
+    becomes the same moment in UTC without the suffix; anything else is returned unchanged."""
+    if not isinstance(value, str):
+        return value
+    try:
+        moment = datetime.datetime.fromisoformat(value.strip().replace("Z", "+00:00").replace("z", "+00:00"))
+        if moment.tzinfo is None:
+            return value
+        moment = moment.astimezone(datetime.timezone.utc)
+    except (ValueError, OverflowError):
+        return value
+    text = moment.strftime("%Y-%m-%dT%H:%M:%S")
+    return text + (".%03d" % (moment.microsecond // 1000) if moment.microsecond else "")
+
+
+def _with_utc_times(song):
+    for key in TIME_KEYS:
+        if key in song:
+            song[key] = utc_text(song[key])
+    return song
 
 
 def new_id():
@@ -70,6 +98,7 @@ class SongStore:
             song = None
         if song is not None:
             song["id"] = song_id
+            _with_utc_times(song)
         self._cache[song_id] = (st.st_mtime_ns, st.st_size, song)
         return song
 
@@ -117,7 +146,7 @@ class SongStore:
         return songs
 
     def save(self, song):
-        song = records.clean(song, "Song")
+        song = _with_utc_times(records.clean(song, "Song"))
         path = self.path(song.get("id"))
         data = json.dumps(song, ensure_ascii=False, allow_nan=False, indent=2).encode("utf-8")
         with self.lock:
@@ -188,11 +217,13 @@ def section_label(text):
 
 
 def _trim_block(lines):
-    while lines and not lines[0].strip():
-        lines.pop(0)
-    while lines and not lines[-1].strip():
-        lines.pop()
-    return "\n".join(line.rstrip() for line in lines)
+    """The lines without blank lines at either end, joined, each without trailing blanks."""
+    start, end = 0, len(lines)
+    while start < end and not lines[start].strip():
+        start += 1
+    while end > start and not lines[end - 1].strip():
+        end -= 1
+    return "\n".join(line.rstrip() for line in lines[start:end])
 
 
 def _marker_label(line, headings):
@@ -251,12 +282,12 @@ def merge_sections(old, new):
     """New sections keep the chords, tabs, energy and dynamics of the old section of the same label."""
     pool = {}
     for section in old or []:
-        pool.setdefault(section["section"], []).append(section)
+        pool.setdefault(section["section"], collections.deque()).append(section)
     merged = []
     for section in new:
         previous = pool.get(section["section"])
         if previous:
-            keep = previous.pop(0)
+            keep = previous.popleft()
             for key in ("chords", "guitar_tab", "energy", "dynamics"):
                 if key in keep:
                     section[key] = keep[key]

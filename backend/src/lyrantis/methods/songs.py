@@ -4,7 +4,7 @@ import json
 import re
 
 from lyrantis import params as p
-from lyrantis import records
+from lyrantis import jsonstore, records
 from lyrantis.errors import SERVER_ERROR, RpcError, invalid_params
 from lyrantis.songstore import (decode_text, flatten_lyrics, merge_sections, new_id, now_iso, open_user_file,
                                 parse_lyrics, section_label, store_for, summary)
@@ -270,7 +270,7 @@ def export_song(params, ctx):
 
 def export_library(params, ctx):
     songs = _store(ctx).all()
-    document = {"format": LIBRARY_FORMAT, "version": 1, "exported_at": now_iso(), "count": len(songs),
+    document = {"format": LIBRARY_FORMAT, "version": 1, "exported_at": jsonstore.utc_now(), "count": len(songs),
                 "songs": songs}
     return {"content": json.dumps(document, ensure_ascii=False, indent=2) + "\n", "count": len(songs)}
 
@@ -326,6 +326,7 @@ _META = re.compile(r"(?:[-*]\s*)?(?:\*\*)?(Genre|Mood|Key|BPM|Tags)(?::\*\*|\*\*
 _META_SEPARATOR = re.compile(r"\s[\u00b7|]\s")
 _MARKDOWN_HEADING = re.compile(r"#{2,6}\s(.*)", re.DOTALL)
 _MARKDOWN_CHORDS = re.compile(r"\*Chords:(.*)\*", re.DOTALL)
+_TAGS_LINE = re.compile(r"\s*(?:[-*]\s*)?(?:\*\*)?Tags(?::\*\*|:)")
 
 
 def _apply_meta(song, name, value):
@@ -368,10 +369,12 @@ def _song_from_text(text, stem, markdown):
             break
     for holder in ("notes", None):
         block = song.get("notes", "").split("\n") if holder else lines
-        kept = [line for line in block if not re.match(r"^\s*(?:[-*]\s*)?(?:\*\*)?Tags(?::\*\*|:)", line)]
+        kept = []
         for line in block:
-            if line not in kept:
+            if _TAGS_LINE.match(line):
                 _apply_meta(song, "tags", line.split(":", 1)[1].lstrip("*").strip())
+            else:
+                kept.append(line)
         if holder:
             song["notes"] = "\n".join(kept).strip()
             if not song["notes"]:
