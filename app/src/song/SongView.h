@@ -31,6 +31,7 @@
 #include "song/core/EditSnapshot.h"
 
 #include <QCoro/QCoroTask>
+#include <QHash>
 #include <QMap>
 #include <QPointer>
 #include <QSet>
@@ -41,6 +42,7 @@
 #include <utility>
 
 class AppSettings;
+class AudioFileBox;
 class BackendViewModel;
 class ProgressSpinner;
 class QHBoxLayout;
@@ -115,6 +117,11 @@ public:
 private:
     enum class Command { edit, undo, redo, cancel, save };
 
+    static QString keyOf(const Song &song);
+    // Makes the song's runner the shown one, its error and busy state the screen's.
+    void useRunnerFor(const Song &song);
+    // Drops the runner of a song no longer shown once it has nothing left to show.
+    void forgetIdleRunner(const QString &key);
     void rebuild();
     void showMode();
     void ensureForm();
@@ -173,10 +180,17 @@ private:
     std::optional<std::pair<bool, std::optional<QString>>> m_toolbarShape;
     QScrollArea *m_scroll;
     QWidget *m_content = nullptr;
+    // The song id the presentation was built for, and the audio box moved from the old
+    // presentation into the new one while it is rebuilt.
+    QString m_contentKey;
+    QPointer<AudioFileBox> m_carriedAudio;
     class QLabel *m_theoryErrorLabel = nullptr;
 
     bool m_isGeneratingTheory = false;
     QWidget *m_theoryItem = nullptr;
+    // The theory operations of each song this screen has shown that still run or failed, by
+    // song id; m_theoryRunner is the shown song's.
+    QHash<QString, SongTheoryRunner *> m_runners;
     SongTheoryRunner *m_theoryRunner = nullptr;
     QPointer<SongTheoryMenu> m_theoryMenu;
 
