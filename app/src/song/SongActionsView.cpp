@@ -10,6 +10,7 @@
 #include "song/core/SongExportText.h"
 #include "ui/Color.h"
 #include "ui/Icons.h"
+#include "ui/OverlayClearance.h"
 #include "ui/ProgressSpinner.h"
 #include "ui/StatusLine.h"
 #include "ui/core/ErrorText.h"
@@ -23,6 +24,7 @@
 #include <QShortcut>
 #include <QTimer>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
@@ -53,8 +55,14 @@ SongActionsView::SongActionsView(const Song &song, BackendViewModel *backend, So
     : QWidget(parent), m_song(song), m_backend(backend), m_onRefined(std::move(onRefined)), m_seams(Seams::current())
 {
     setObjectName(u"songActionsView"_s);
-    auto *layout = new QHBoxLayout(this);
+    // The buttons on one row; the status lines under them, wrapped, so a long error is read
+    // whole whatever the width of the pane.
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto *layout = new QHBoxLayout;
     layout->setContentsMargins(0, 0, 0, 0);
+    column->addLayout(layout);
 
     QPushButton *copyLyricsButton = button(u"Copy Lyrics"_s, QString(), u"copyLyricsButton"_s, this);
     copyLyricsButton->setAccessibleName(u"Copy Lyrics"_s);
@@ -139,17 +147,25 @@ SongActionsView::SongActionsView(const Song &song, BackendViewModel *backend, So
     m_studioSpinner->setToolTip(u"Send to Zarvella's Harmadeck for audio generation"_s);
     layout->addWidget(m_studioSpinner);
 
-    m_messageLine = new StatusLine(TextStyle::Caption, TextForeground::Primary, this);
-    m_messageLine->setObjectName(u"exportMessageLine"_s);
-    TextStyles::setTextColor(m_messageLine, Color::green());
-    layout->addWidget(m_messageLine);
-    m_errorLine = new StatusLine(TextStyle::Caption, TextForeground::Primary, this);
-    m_errorLine->setObjectName(u"refineErrorLine"_s);
-    TextStyles::setTextColor(m_errorLine, Color::red());
-    layout->addWidget(m_errorLine);
     layout->addStretch(1);
 
+    auto *lines = new QHBoxLayout;
+    lines->setContentsMargins(8, 0, 8, 4);
+    m_messageLine = new StatusLine(TextStyle::Caption, TextForeground::Primary, this);
+    m_messageLine->setObjectName(u"exportMessageLine"_s);
+    m_messageLine->setWordWrap(true);
+    TextStyles::setTextColor(m_messageLine, Color::green());
+    lines->addWidget(m_messageLine);
+    m_errorLine = new StatusLine(TextStyle::Caption, TextForeground::Primary, this);
+    m_errorLine->setObjectName(u"refineErrorLine"_s);
+    m_errorLine->setWordWrap(true);
+    TextStyles::setTextColor(m_errorLine, Color::red());
+    lines->addWidget(m_errorLine, 1);
+    column->addLayout(lines);
+
     connect(AppEvents::instance(), &AppEvents::printSong, this, &SongActionsView::printIfActive);
+    // The window's corner badge stays off the bar's buttons.
+    OverlayClearance::keepClear(this);
     rebuild();
 }
 

@@ -327,6 +327,35 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!actions->isExporting(), SongActionsView::versionMessageMs + 1000);
     }
 
+    // A long error of the bar is read whole in a narrow pane: it wraps under the buttons.
+    void longErrorStaysInView()
+    {
+        TestSeams seams;
+        TestKit::FakeBackend backend;
+        backend.failures.insert(u"send_to_studio"_s, RPCClientError::Case::serverError);
+        backend.serverMessage = u"No studio connected: no studio bridge address is set, so the song was not sent "
+                                u"anywhere; enter the address in Settings and send again."_s;
+        SongDetailHost host(&backend);
+        host.setSong(songA());
+        host.resize(640, 500);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        SongActionsView *actions = host.findChild<SongActionsView *>();
+        QTest::mouseClick(named<QPushButton>(actions, u"Send to Studio"_s), Qt::LeftButton);
+        QTRY_VERIFY(actions->refineError().has_value());
+        QApplication::processEvents();
+        auto *line = actions->findChild<QLabel *>(u"refineErrorLine"_s);
+        QVERIFY(line->isVisible());
+        QCOMPARE(line->text(), *actions->refineError());
+        QVERIFY(line->text().endsWith(u"send again."_s));
+        // The pane keeps the width it was given: nothing in the bar asks for more.
+        QCOMPARE(host.width(), 640);
+        QVERIFY(host.minimumSizeHint().width() <= 640);
+        QVERIFY(line->mapTo(&host, QPoint(line->width(), 0)).x() <= host.width());
+        QVERIFY(line->height() >= line->heightForWidth(line->width()));
+        QCOMPARE(line->accessibleName(), u"Error: "_s + line->text());
+    }
+
     void copyShortcutAnywhereInTheScreen_data()
     {
         QTest::addColumn<QString>("kind");
