@@ -97,8 +97,8 @@ double printPagesOnce(const Song &song, const QString &path)
     total.start();
     const PrintService::Job job = SongPrintView(song).printJob();
     QPdfWriter writer(path);
-    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait, job.margins,
-                                     QPageLayout::Point));
+    writer.setPageLayout(
+        QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait, job.margins, QPageLayout::Point));
     QPainter painter(&writer);
     const qreal scale = writer.resolution() / 72.0;
     painter.scale(scale, scale);
@@ -142,8 +142,8 @@ int main(int argc, char **argv)
         const double worstStall = *std::max_element(stalls.cbegin(), stalls.cend());
         const QByteArray label = u"%1 lines (%2 pages)"_s.arg(lines).arg(pages).toUtf8();
         std::printf("%s\n", label.constData());
-        std::printf("  %-32s %8.0f ms %8.0f ms %8.0f ms\n", "PDF export, to \"Exported!\"", median(totals),
-                    worstTotal, exportTargetMs);
+        std::printf("  %-32s %8.0f ms %8.0f ms %8.0f ms\n", "PDF export, to \"Exported!\"", median(totals), worstTotal,
+                    exportTargetMs);
         std::printf("  %-32s %8.1f ms %8.1f ms %8.0f ms\n", "  longest GUI stall", median(stalls), worstStall,
                     stallTargetMs);
         std::printf("  %-32s %8.0f ms %8.0f ms %10s\n", "print pages (GUI thread)", median(printed),

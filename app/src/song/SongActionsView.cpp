@@ -251,8 +251,8 @@ void SongActionsView::changed(const QString &key)
     Q_EMIT stateChanged();
 }
 
-void SongActionsView::deliver(const QPointer<SongActionsView> &self, const QString &key,
-                              const SongCallback &onRefined, const Song &song)
+void SongActionsView::deliver(const QPointer<SongActionsView> &self, const QString &key, const SongCallback &onRefined,
+                              const Song &song)
 {
     if (!onRefined || (self && keyOf(self->m_song) != key))
         return;

@@ -162,7 +162,8 @@ void TestSongActions::fileNames_data()
     QTest::newRow("long four-byte") << u"😀"_s.repeated(100) << u"mid"_s << u"😀"_s.repeated(62) + u".mid"_s;
     QTest::newRow("long with combining marks")
         << u"e\u0301"_s.repeated(100) << u"musicxml"_s << u"e\u0301"_s.repeated(82) + u".musicxml"_s;
-    QTest::newRow("cut after a blank") << QString(249, u'a') + u" bcd"_s << u"json"_s << QString(249, u'a') + u".json"_s;
+    QTest::newRow("cut after a blank") << QString(249, u'a') + u" bcd"_s << u"json"_s
+                                       << QString(249, u'a') + u".json"_s;
 }
 
 void TestSongActions::fileNames()

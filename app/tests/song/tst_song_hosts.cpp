@@ -159,9 +159,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("method");
         for (const QString &kind : {u"detail"_s, u"window"_s}) {
-            for (const QString &method :
-                 {u"duplicate_song"_s, u"refine_song"_s, u"generate_chords"_s, u"update_song"_s, u"export_song"_s,
-                  u"send_to_studio"_s}) {
+            for (const QString &method : {u"duplicate_song"_s, u"refine_song"_s, u"generate_chords"_s, u"update_song"_s,
+                                          u"export_song"_s, u"send_to_studio"_s}) {
                 QTest::addRow("%s, %s", qPrintable(kind), qPrintable(method)) << kind << method;
             }
         }

@@ -23,12 +23,12 @@
 #include "ui/testing/TestSeams.h"
 
 #include <QAbstractButton>
-#include <QLabel>
 #include <QApplication>
-#include <QScrollBar>
-#include <QScrollArea>
+#include <QLabel>
 #include <QLayout>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
