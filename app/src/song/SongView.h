@@ -25,6 +25,11 @@
 // when it succeeds, leaves edit mode, drops this song's draft and hands the returned song to
 // the callback. Cancel leaves edit mode and drops this song's draft. Another song given while
 // editing, or the screen going away, ends the edit with the form kept as the draft.
+//
+// Busy state and errors belong to the song their operation was started for: a screen given
+// another song shows that song's; an operation or save still running for the earlier song
+// finishes for it, and the song it yields reaches the callback only while that song is shown.
+// An update of the shown song that keeps its audio file keeps the player, playing or not.
 
 #include "bridge/JSONValue.h"
 #include "bridge/records/Song.h"
