@@ -4,6 +4,7 @@
 #include "song/SongActionsView.h"
 #include "song/SongView.h"
 
+#include <QFrame>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -13,17 +14,24 @@ SongDetailHost::SongDetailHost(BackendViewModel *backend, QWidget *parent) : QWi
     setObjectName(u"songDetailHost"_s);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    // An operation of the song screen that changes the song hands it back to the library.
-    m_view = new SongView(Song(), backend, [this](const Song &changed) {
-        setSong(changed);
-        Q_EMIT songUpdated(changed);
-    });
+    column->setSpacing(0);
+    // A song changed by the screen or the bar replaces the shown one and goes back to the
+    // library. Their answers can come after this pane has gone (its window closed).
+    QPointer<SongDetailHost> self(this);
+    const auto replace = [self](const Song &changed) {
+        if (!self)
+            return;
+        self->setSong(changed);
+        Q_EMIT self->songUpdated(changed);
+    };
+    m_view = new SongView(Song(), backend, replace);
     column->addWidget(m_view, 1);
-    // A refined song replaces the shown one, as any change of the song screen does.
-    m_actions = new SongActionsView(Song(), backend, [this](const Song &refined) {
-        setSong(refined);
-        Q_EMIT songUpdated(refined);
-    });
+    auto *divider = new QFrame(this);
+    divider->setObjectName(u"actionsDivider"_s);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFrameShadow(QFrame::Sunken);
+    column->addWidget(divider);
+    m_actions = new SongActionsView(Song(), backend, replace);
     column->addWidget(m_actions);
 }
 

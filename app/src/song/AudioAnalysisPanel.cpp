@@ -3,6 +3,7 @@
 #include "CapsuleLabel.h"
 #include "EnergyCurveChart.h"
 #include "LabeledValueRow.h"
+#include "SelectableText.h"
 #include "SongLabels.h"
 #include "SongPalette.h"
 #include "song/core/MeasureFormat.h"
@@ -60,7 +61,7 @@ AudioAnalysisPanel::AudioAnalysisPanel(const AudioAnalysisResult &analysis, QWid
         auto *block = new QVBoxLayout;
         block->setSpacing(4);
         block->addWidget(SongLabels::heading(u"Detected Chords"_s, this));
-        QLabel *chords =
+        SelectableText *chords =
             SongLabels::selectable(analysis.chords->join(u" - "_s), SongLabels::monospaced(TextStyle::Callout), this);
         chords->setObjectName(u"detectedChords"_s);
         block->addWidget(chords);

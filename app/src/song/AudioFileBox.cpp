@@ -39,9 +39,26 @@ AudioFileBox::AudioFileBox(const QString &audioPath, QWidget *parent)
 void AudioFileBox::showEvent(QShowEvent *event)
 {
     // Before the player's own showing, so a file that appeared meanwhile is loaded.
-    if (!event->spontaneous())
+    if (!event->spontaneous() && !m_carried)
         updatePlayer();
     QWidget::showEvent(event);
+}
+
+void AudioFileBox::carryTo(QWidget *parent)
+{
+    m_carried = true;
+    if (m_player)
+        m_player->setCarried(true);
+    setParent(parent);
+}
+
+void AudioFileBox::endCarry()
+{
+    if (!m_carried)
+        return;
+    m_carried = false;
+    if (m_player)
+        m_player->setCarried(false);
 }
 
 void AudioFileBox::updatePlayer()

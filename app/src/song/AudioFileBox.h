@@ -20,6 +20,12 @@ public:
     // The inline player, or nullptr while no file exists at the path.
     AudioPlayerView *player() const { return m_player; }
 
+    // Moves the box into another parent (the host's presentation rebuilt for an update of
+    // the same song): a playing file plays on from where it is.
+    void carryTo(QWidget *parent);
+    // Ends the move once the new parent is shown (or was not).
+    void endCarry();
+
 protected:
     void showEvent(QShowEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
@@ -30,4 +36,5 @@ private:
     QString m_audioPath;
     QVBoxLayout *m_layout;
     QPointer<AudioPlayerView> m_player;
+    bool m_carried = false;
 };

@@ -116,15 +116,22 @@ QString AudioPlayerView::formatTime(double seconds)
 void AudioPlayerView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    // A window coming back from being minimised is no new showing.
-    if (!event->spontaneous())
+    // A window coming back from being minimised is no new showing, nor is the end of a move.
+    if (!event->spontaneous() && !m_carried)
         preparePlayer();
 }
 
 void AudioPlayerView::hideEvent(QHideEvent *event)
 {
     QWidget::hideEvent(event);
-    if (!event->spontaneous())
+    if (!event->spontaneous() && !m_carried)
+        stopPlayback();
+}
+
+void AudioPlayerView::setCarried(bool carried)
+{
+    m_carried = carried;
+    if (!carried && !isVisible())
         stopPlayback();
 }
 

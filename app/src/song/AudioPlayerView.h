@@ -15,7 +15,9 @@ class QToolButton;
 // A small inline player for one audio file on the local disk: play/pause, a track that
 // seeks on a click, and the elapsed and total times. It loads the file each time it is
 // shown and stops when hidden; a missing file leaves it silent and unloaded, a file that
-// cannot be opened writes one error line. Each view owns its own player.
+// cannot be opened writes one error line. Each view owns its own player. While carried
+// (moved to another parent by its host), hiding and showing it again neither stops nor
+// reloads the player.
 class AudioPlayerView : public QWidget
 {
     Q_OBJECT
@@ -39,6 +41,10 @@ public:
     // "%d:%02d" of the whole seconds; "--:--" for a value without a whole-number form.
     static QString formatTime(double seconds);
 
+    // Begins or ends a move: in between the view keeps its player and its position; a view
+    // no longer shown when the move ends stops.
+    void setCarried(bool carried);
+
     QToolButton *playButton() const { return m_button; }
     PlaybackTrack *track() const { return m_track; }
 
@@ -60,6 +66,7 @@ private:
     QPointer<AudioPlayer> m_player;
     QPointer<AudioPlayer> m_loading;
     bool m_isPlaying = false;
+    bool m_carried = false;
     double m_currentTime = 0;
     double m_duration = 0;
     QTimer *m_timer;

@@ -4,6 +4,7 @@
 #include "ColorSwatch.h"
 #include "EnergyBar.h"
 #include "LabeledValueRow.h"
+#include "SelectableText.h"
 #include "SongLabels.h"
 #include "song/core/EnergyCurve.h"
 #include "song/core/SongViewTexts.h"

@@ -6,22 +6,25 @@
 #include "bridge/RPCClientError.h"
 #include "shell/AppEvents.h"
 #include "shell/core/PrintAvailability.h"
+#include "song/core/ExportFiles.h"
 #include "song/core/SongExportText.h"
 #include "ui/Color.h"
 #include "ui/Icons.h"
+#include "ui/OverlayClearance.h"
 #include "ui/ProgressSpinner.h"
 #include "ui/StatusLine.h"
 #include "ui/core/ErrorText.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QShortcut>
 #include <QTimer>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
@@ -52,16 +55,20 @@ SongActionsView::SongActionsView(const Song &song, BackendViewModel *backend, So
     : QWidget(parent), m_song(song), m_backend(backend), m_onRefined(std::move(onRefined)), m_seams(Seams::current())
 {
     setObjectName(u"songActionsView"_s);
-    auto *layout = new QHBoxLayout(this);
+    // The buttons on one row; the status lines under them, wrapped, so a long error is read
+    // whole whatever the width of the pane.
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto *layout = new QHBoxLayout;
     layout->setContentsMargins(0, 0, 0, 0);
+    column->addLayout(layout);
 
     QPushButton *copyLyricsButton = button(u"Copy Lyrics"_s, QString(), u"copyLyricsButton"_s, this);
     copyLyricsButton->setAccessibleName(u"Copy Lyrics"_s);
     copyLyricsButton->setAccessibleDescription(u"Copy the song lyrics to the clipboard"_s);
     connect(copyLyricsButton, &QPushButton::clicked, this, &SongActionsView::copyLyrics);
-    auto *shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), this);
-    shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(shortcut, &QShortcut::activated, this, &SongActionsView::copyLyrics);
+    placeShortcut();
     layout->addWidget(copyLyricsButton);
 
     QPushButton *copyJsonButton = button(u"Copy JSON"_s, QString(), u"copyJsonButton"_s, this);
@@ -140,17 +147,25 @@ SongActionsView::SongActionsView(const Song &song, BackendViewModel *backend, So
     m_studioSpinner->setToolTip(u"Send to Zarvella's Harmadeck for audio generation"_s);
     layout->addWidget(m_studioSpinner);
 
-    m_messageLine = new StatusLine(TextStyle::Caption, TextForeground::Primary, this);
-    m_messageLine->setObjectName(u"exportMessageLine"_s);
-    TextStyles::setTextColor(m_messageLine, Color::green());
-    layout->addWidget(m_messageLine);
-    m_errorLine = new StatusLine(TextStyle::Caption, TextForeground::Primary, this);
-    m_errorLine->setObjectName(u"refineErrorLine"_s);
-    TextStyles::setTextColor(m_errorLine, Color::red());
-    layout->addWidget(m_errorLine);
     layout->addStretch(1);
 
+    auto *lines = new QHBoxLayout;
+    lines->setContentsMargins(8, 0, 8, 4);
+    m_messageLine = new StatusLine(TextStyle::Caption, TextForeground::Primary, this);
+    m_messageLine->setObjectName(u"exportMessageLine"_s);
+    m_messageLine->setWordWrap(true);
+    TextStyles::setTextColor(m_messageLine, Color::green());
+    lines->addWidget(m_messageLine);
+    m_errorLine = new StatusLine(TextStyle::Caption, TextForeground::Primary, this);
+    m_errorLine->setObjectName(u"refineErrorLine"_s);
+    m_errorLine->setWordWrap(true);
+    TextStyles::setTextColor(m_errorLine, Color::red());
+    lines->addWidget(m_errorLine, 1);
+    column->addLayout(lines);
+
     connect(AppEvents::instance(), &AppEvents::printSong, this, &SongActionsView::printIfActive);
+    // The window's corner badge stays off the bar's buttons.
+    OverlayClearance::keepClear(this);
     rebuild();
 }
 
@@ -172,77 +187,131 @@ void SongActionsView::printIfActive()
         printSong();
 }
 
+bool SongActionsView::event(QEvent *event)
+{
+    const bool handled = QWidget::event(event);
+    if (event->type() == QEvent::ParentChange)
+        placeShortcut();
+    return handled;
+}
+
+void SongActionsView::placeShortcut()
+{
+    // Owned by the widget that holds the bar (the song screen beside it), else by the bar.
+    QWidget *scope = parentWidget() ? parentWidget() : this;
+    if (m_copyShortcut && m_copyShortcut->parent() == scope)
+        return;
+    delete m_copyShortcut.data();
+    m_copyShortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), scope);
+    m_copyShortcut->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(m_copyShortcut, &QShortcut::activated, this, &SongActionsView::copyLyrics);
+}
+
+const SongActionsView::State &SongActionsView::shown() const
+{
+    static const State idle;
+    const auto found = m_states.constFind(keyOf(m_song));
+    return found == m_states.cend() ? idle : *found;
+}
+
 void SongActionsView::setSong(const Song &song)
 {
+    const QString previous = keyOf(m_song);
     m_song = song;
-    rebuild();
+    if (previous != keyOf(m_song))
+        changed(previous);
+    changed(keyOf(m_song));
 }
 
-void SongActionsView::rebuild()
+void SongActionsView::changed(const QString &key)
 {
-    const bool hasId = m_song.id.has_value();
-    for (QWidget *widget : std::as_const(m_idOnly))
-        widget->setVisible(hasId);
-    m_exportButton->setEnabled(!m_isExporting);
-    m_saveVersionButton->setEnabled(!m_isExporting);
-    m_refineButton->setVisible(hasId && !m_isRefining);
-    m_refineSpinner->setVisible(hasId && m_isRefining);
-    m_studioButton->setVisible(hasId && !m_isSendingToStudio);
-    m_studioSpinner->setVisible(hasId && m_isSendingToStudio);
-}
-
-void SongActionsView::setExporting(bool on)
-{
-    m_isExporting = on;
-    rebuild();
-    Q_EMIT stateChanged();
-}
-
-void SongActionsView::setRefining(bool on)
-{
-    m_isRefining = on;
-    rebuild();
-    Q_EMIT stateChanged();
-}
-
-void SongActionsView::setSendingToStudio(bool on)
-{
-    m_isSendingToStudio = on;
-    rebuild();
-    Q_EMIT stateChanged();
-}
-
-void SongActionsView::setRefineError(const std::optional<QString> &error)
-{
-    m_refineError = error;
-    if (error) {
-        m_errorLine->showMessage(*error, 0);
-        m_errorLine->setAccessibleName(u"Error: "_s + *error);
+    const bool isShown = key == keyOf(m_song);
+    if (!isShown) {
+        const auto found = m_states.constFind(key);
+        if (found != m_states.cend() && found->isEmpty())
+            m_states.remove(key);
+        return;
+    }
+    const State &state = shown();
+    if (state.refineError) {
+        m_errorLine->showMessage(*state.refineError, 0);
+        m_errorLine->setAccessibleName(u"Error: "_s + *state.refineError);
     } else {
         m_errorLine->clearMessage();
         m_errorLine->setAccessibleName(QString());
     }
-    Q_EMIT stateChanged();
-}
-
-void SongActionsView::setExportMessage(const std::optional<QString> &message)
-{
-    m_exportMessage = message;
-    if (message) {
-        m_messageLine->showMessage(*message, 0);
-        m_messageLine->setAccessibleName(*message);
+    if (state.exportMessage) {
+        m_messageLine->showMessage(*state.exportMessage, 0);
+        m_messageLine->setAccessibleName(*state.exportMessage);
     } else {
         m_messageLine->clearMessage();
+        m_messageLine->setAccessibleName(QString());
     }
+    rebuild();
     Q_EMIT stateChanged();
 }
 
-void SongActionsView::showExportMessage(const QString &text, int durationMs, std::function<void()> done)
+void SongActionsView::deliver(const QPointer<SongActionsView> &self, const QString &key, const SongCallback &onRefined,
+                              const Song &song)
 {
-    setExportMessage(text);
+    if (!onRefined || (self && keyOf(self->m_song) != key))
+        return;
+    // A copy: the host may replace this bar from inside the callback.
+    const SongCallback callback = onRefined;
+    callback(song);
+}
+
+void SongActionsView::rebuild()
+{
+    const State &state = shown();
+    const bool hasId = m_song.id.has_value();
+    for (QWidget *widget : std::as_const(m_idOnly))
+        widget->setVisible(hasId);
+    m_exportButton->setEnabled(!state.exporting);
+    m_saveVersionButton->setEnabled(!state.exporting);
+    m_refineButton->setVisible(hasId && !state.refining);
+    m_refineSpinner->setVisible(hasId && state.refining);
+    m_studioButton->setVisible(hasId && !state.sending);
+    m_studioSpinner->setVisible(hasId && state.sending);
+}
+
+void SongActionsView::setExporting(const QString &key, bool on)
+{
+    stateOf(key).exporting = on;
+    changed(key);
+}
+
+void SongActionsView::setRefining(const QString &key, bool on)
+{
+    stateOf(key).refining = on;
+    changed(key);
+}
+
+void SongActionsView::setSendingToStudio(const QString &key, bool on)
+{
+    stateOf(key).sending = on;
+    changed(key);
+}
+
+void SongActionsView::setRefineError(const QString &key, const std::optional<QString> &error)
+{
+    stateOf(key).refineError = error;
+    changed(key);
+}
+
+void SongActionsView::setExportMessage(const QString &key, const std::optional<QString> &message)
+{
+    stateOf(key).exportMessage = message;
+    changed(key);
+}
+
+void SongActionsView::showExportMessage(const QString &key, const QString &text, int durationMs,
+                                        std::function<void()> done)
+{
+    setExportMessage(key, text);
     // Each success clears the line after its own wait, whatever replaced it meanwhile.
-    QTimer::singleShot(durationMs, this, [this, done = std::move(done)] {
-        setExportMessage(std::nullopt);
+    QTimer::singleShot(durationMs, this, [this, key, done = std::move(done)] {
+        setExportMessage(key, std::nullopt);
         done();
     });
 }
@@ -261,15 +330,16 @@ void SongActionsView::copyJSON()
 
 void SongActionsView::exportAs(const QString &format, const QString &ext)
 {
-    if (!m_song.id || m_isExporting)
+    if (!m_song.id || isExporting())
         return;
-    setExporting(true);
-    setExportMessage(std::nullopt);
-    runExport(QPointer<SongActionsView>(this), m_backend, *m_song.id, format, ext);
+    const QString key = keyOf(m_song);
+    setExporting(key, true);
+    setExportMessage(key, std::nullopt);
+    runExport(QPointer<SongActionsView>(this), m_backend, *m_song.id, format, ext, m_song.title);
 }
 
 QCoro::Task<> SongActionsView::runExport(QPointer<SongActionsView> self, QPointer<BackendViewModel> backend, QString id,
-                                         QString format, QString ext)
+                                         QString format, QString ext, std::optional<QString> title)
 {
     std::optional<QString> text;
     QString failure;
@@ -284,53 +354,63 @@ QCoro::Task<> SongActionsView::runExport(QPointer<SongActionsView> self, QPointe
     if (!self)
         co_return;
     if (!text) {
-        self->setRefineError(failure);
-        self->setExporting(false);
+        self->setRefineError(id, failure);
+        self->setExporting(id, false);
         co_return;
     }
     const QString path = self->m_seams.fileDialogs().saveFile(
-        self, u"Export Song"_s, SongExportText::fileName(self->m_song.title, ext), u"Plain Text (*.txt *.md *.json)"_s);
+        self, u"Export Song"_s, SongExportText::fileName(title, ext), u"Plain Text (*.txt *.md *.json)"_s);
     if (!self)
         co_return;
     if (path.isEmpty()) {
-        self->setExporting(false);
+        self->setExporting(id, false);
         co_return;
     }
-    if (!self->writeText(path, *text))
+    if (const std::optional<QString> error = ExportFiles::writeText(path, *text)) {
+        self->setRefineError(id, *error);
+        self->setExporting(id, false);
         co_return;
-    self->showExportMessage(u"Exported!"_s, exportMessageMs, [self] {
+    }
+    self->showExportMessage(id, u"Exported!"_s, exportMessageMs, [self, id] {
         if (self)
-            self->setExporting(false);
+            self->setExporting(id, false);
     });
-}
-
-bool SongActionsView::writeText(const QString &path, const QString &text)
-{
-    QSaveFile file(path);
-    const QByteArray bytes = text.toUtf8();
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        setRefineError(file.errorString());
-        setExporting(false);
-        return false;
-    }
-    return true;
 }
 
 void SongActionsView::exportPDF()
 {
-    if (m_isExporting)
+    if (isExporting())
         return;
     const QString path = m_seams.fileDialogs().saveFile(
         this, u"Export as PDF"_s, SongExportText::fileName(m_song.title, u"pdf"_s), u"PDF (*.pdf)"_s);
     if (path.isEmpty())
         return;
-    QString error;
-    if (!SongPrintView(m_song).writePdf(path, &error)) {
-        setRefineError(error);
-        return;
+    const QString key = keyOf(m_song);
+    setExporting(key, true);
+    runPdfExport(QPointer<SongActionsView>(this), key, m_song, path);
+}
+
+QCoro::Task<> SongActionsView::runPdfExport(QPointer<SongActionsView> self, QString key, Song song, QString path)
+{
+    // Laid out and written on a worker thread: a long song keeps the window answering.
+    auto writing = ExportFiles::inBackground([song, path]() -> std::optional<QString> {
+        QString error;
+        if (SongPrintView(song).writePdf(path, &error))
+            return std::nullopt;
+        return error;
+    });
+    const std::optional<QString> error = co_await writing;
+    if (!self)
+        co_return;
+    if (error) {
+        self->setRefineError(key, *error);
+        self->setExporting(key, false);
+        co_return;
     }
-    setExporting(true);
-    showExportMessage(u"Exported!"_s, exportMessageMs, [this] { setExporting(false); });
+    self->showExportMessage(key, u"Exported!"_s, exportMessageMs, [self, key] {
+        if (self)
+            self->setExporting(key, false);
+    });
 }
 
 void SongActionsView::printSong()
@@ -340,10 +420,11 @@ void SongActionsView::printSong()
 
 void SongActionsView::saveAsNewVersion()
 {
-    if (!m_song.id || m_isExporting)
+    if (!m_song.id || isExporting())
         return;
-    setExporting(true);
-    setExportMessage(std::nullopt);
+    const QString key = keyOf(m_song);
+    setExporting(key, true);
+    setExportMessage(key, std::nullopt);
     runSaveAsVersion(QPointer<SongActionsView>(this), m_backend, *m_song.id, m_onRefined);
 }
 
@@ -362,27 +443,36 @@ QCoro::Task<> SongActionsView::runSaveAsVersion(QPointer<SongActionsView> self, 
     }
     if (!copy) {
         if (self) {
-            self->setRefineError(failure);
-            self->setExporting(false);
+            self->setRefineError(id, failure);
+            self->setExporting(id, false);
         }
         co_return;
     }
-    if (onRefined)
-        onRefined(*copy);
+    deliver(self, id, onRefined, *copy);
     if (!self)
         co_return;
-    self->showExportMessage(u"Version saved: "_s + copy->title.value_or(u"Untitled"_s), versionMessageMs, [self] {
-        if (self)
-            self->setExporting(false);
-    });
+    // A host that now shows the copy shows the confirmation and the busy state with it.
+    QString key = id;
+    const QString copyKey = keyOf(*copy);
+    if (copyKey != id && keyOf(self->m_song) == copyKey) {
+        self->setExporting(id, false);
+        self->setExporting(copyKey, true);
+        key = copyKey;
+    }
+    self->showExportMessage(key, u"Version saved: "_s + copy->title.value_or(u"Untitled"_s), versionMessageMs,
+                            [self, key] {
+                                if (self)
+                                    self->setExporting(key, false);
+                            });
 }
 
 void SongActionsView::refine()
 {
-    if (!m_song.id || m_isRefining)
+    if (!m_song.id || isRefining())
         return;
-    setRefining(true);
-    setRefineError(std::nullopt);
+    const QString key = keyOf(m_song);
+    setRefining(key, true);
+    setRefineError(key, std::nullopt);
     runRefine(QPointer<SongActionsView>(this), m_backend, *m_song.id, m_onRefined);
 }
 
@@ -400,23 +490,23 @@ QCoro::Task<> SongActionsView::runRefine(QPointer<SongActionsView> self, QPointe
         failure = ErrorText::describe(std::current_exception());
     }
     if (refined) {
-        if (onRefined)
-            onRefined(*refined);
+        deliver(self, id, onRefined, *refined);
         if (self)
-            self->setRefining(false);
+            self->setRefining(id, false);
     } else if (self) {
-        self->setRefineError(failure);
-        self->setRefining(false);
+        self->setRefineError(id, failure);
+        self->setRefining(id, false);
     }
 }
 
 void SongActionsView::sendToStudio()
 {
-    if (!m_song.id || m_isSendingToStudio)
+    if (!m_song.id || isSendingToStudio())
         return;
-    setSendingToStudio(true);
-    setRefineError(std::nullopt);
-    setExportMessage(std::nullopt);
+    const QString key = keyOf(m_song);
+    setSendingToStudio(key, true);
+    setRefineError(key, std::nullopt);
+    setExportMessage(key, std::nullopt);
     runSendToStudio(QPointer<SongActionsView>(this), m_backend, *m_song.id);
 }
 
@@ -437,12 +527,12 @@ QCoro::Task<> SongActionsView::runSendToStudio(QPointer<SongActionsView> self, Q
     if (!self)
         co_return;
     if (!sent) {
-        self->setRefineError(u"Studio: "_s + failure);
-        self->setSendingToStudio(false);
+        self->setRefineError(id, u"Studio: "_s + failure);
+        self->setSendingToStudio(id, false);
         co_return;
     }
-    self->showExportMessage(u"Sent to Studio!"_s, studioMessageMs, [self] {
+    self->showExportMessage(id, u"Sent to Studio!"_s, studioMessageMs, [self, id] {
         if (self)
-            self->setSendingToStudio(false);
+            self->setSendingToStudio(id, false);
     });
 }

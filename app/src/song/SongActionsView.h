@@ -7,14 +7,19 @@
 //                     SongActionsView::SongCallback onRefined = {}, QWidget *parent = nullptr);
 //
 // onRefined receives the refined song after Refine and the new copy after Save as Version
-// (also when the bar has gone meanwhile); the bar keeps acting on the song it was built
-// with until setSong(). Dialogs, the clipboard and printing go through Seams::current().
-// While shown, the bar offers "Print Song…" and answers it when its window is the active one.
+// (also when the bar has gone meanwhile, so a host's callback guards itself); the bar keeps
+// acting on the song it was built with until setSong(). Busy flags and status lines belong
+// to the song their action was started for: a bar given another song shows that song's
+// state, an action still running for the earlier one finishes for it and hands its result
+// to nobody. Dialogs, the clipboard and printing go through Seams::current(). While shown,
+// the bar offers "Print Song…" and answers it when its window is the active one.
+// Ctrl+Shift+C copies the lyrics from anywhere in the widget that holds the bar.
 
 #include "bridge/records/Song.h"
 #include "ui/seams/Seams.h"
 
 #include <QCoro/QCoroTask>
+#include <QHash>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
@@ -22,6 +27,7 @@
 
 class BackendViewModel;
 class QPushButton;
+class QShortcut;
 class QToolButton;
 class ProgressSpinner;
 class StatusLine;
@@ -43,11 +49,11 @@ public:
     const Song &song() const { return m_song; }
     void setSong(const Song &song);
 
-    bool isRefining() const { return m_isRefining; }
-    bool isExporting() const { return m_isExporting; }
-    bool isSendingToStudio() const { return m_isSendingToStudio; }
-    const std::optional<QString> &refineError() const { return m_refineError; }
-    const std::optional<QString> &exportMessage() const { return m_exportMessage; }
+    bool isRefining() const { return shown().refining; }
+    bool isExporting() const { return shown().exporting; }
+    bool isSendingToStudio() const { return shown().sending; }
+    const std::optional<QString> &refineError() const { return shown().refineError; }
+    const std::optional<QString> &exportMessage() const { return shown().exportMessage; }
 
     void copyLyrics();
     void copyJSON();
@@ -67,11 +73,36 @@ Q_SIGNALS:
 protected:
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
+    // The busy flags and status lines of one song.
+    struct State
+    {
+        bool refining = false;
+        bool exporting = false;
+        bool sending = false;
+        std::optional<QString> refineError;
+        std::optional<QString> exportMessage;
+        bool isEmpty() const { return !refining && !exporting && !sending && !refineError && !exportMessage; }
+    };
+
+    // The song an action belongs to: its id, "" for a song without one.
+    static QString keyOf(const Song &song) { return song.id.value_or(QString()); }
+    const State &shown() const;
+    State &stateOf(const QString &key) { return m_states[key]; }
+    // Shows the state again when it is the shown song's; forgets an empty state of another song.
+    void changed(const QString &key);
+    // Hands a song to the callback: while the bar shows the song the action began on, or
+    // after the bar has gone.
+    static void deliver(const QPointer<SongActionsView> &self, const QString &key, const SongCallback &onRefined,
+                        const Song &song);
+
     void printIfActive();
+    void placeShortcut();
     static QCoro::Task<> runExport(QPointer<SongActionsView> self, QPointer<BackendViewModel> backend, QString id,
-                                   QString format, QString ext);
+                                   QString format, QString ext, std::optional<QString> title);
+    static QCoro::Task<> runPdfExport(QPointer<SongActionsView> self, QString key, Song song, QString path);
     static QCoro::Task<> runSaveAsVersion(QPointer<SongActionsView> self, QPointer<BackendViewModel> backend,
                                           QString id, SongCallback onRefined);
     static QCoro::Task<> runRefine(QPointer<SongActionsView> self, QPointer<BackendViewModel> backend, QString id,
@@ -80,24 +111,20 @@ private:
                                          QString id);
 
     void rebuild();
-    void setExporting(bool on);
-    void setRefining(bool on);
-    void setSendingToStudio(bool on);
-    void setRefineError(const std::optional<QString> &error);
+    void setExporting(const QString &key, bool on);
+    void setRefining(const QString &key, bool on);
+    void setSendingToStudio(const QString &key, bool on);
+    void setRefineError(const QString &key, const std::optional<QString> &error);
     // Shows the message; after durationMs the line clears and `done` runs.
-    void showExportMessage(const QString &text, int durationMs, std::function<void()> done);
-    void setExportMessage(const std::optional<QString> &message);
-    bool writeText(const QString &path, const QString &text);
+    void showExportMessage(const QString &key, const QString &text, int durationMs, std::function<void()> done);
+    void setExportMessage(const QString &key, const std::optional<QString> &message);
 
     Song m_song;
     QPointer<BackendViewModel> m_backend;
     SongCallback m_onRefined;
     Seams m_seams;
-    bool m_isRefining = false;
-    bool m_isExporting = false;
-    bool m_isSendingToStudio = false;
-    std::optional<QString> m_refineError;
-    std::optional<QString> m_exportMessage;
+    QHash<QString, State> m_states;
+    QPointer<QShortcut> m_copyShortcut;
 
     QList<QWidget *> m_idOnly;
     QToolButton *m_exportButton;

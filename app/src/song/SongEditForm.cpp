@@ -58,6 +58,12 @@ bool isUndoKey(const QKeyEvent *key)
     return key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Redo);
 }
 
+// The key a plain-text editor answers with a line separator (U+2028): Shift+Return.
+bool isLineBreakKey(const QKeyEvent *key)
+{
+    return key->matches(QKeySequence::InsertLineSeparator);
+}
+
 // The Undo and Redo entries of an editable field's standard menu: named so by newer Qt
 // versions, else its first two entries, followed by a separator.
 std::pair<QAction *, QAction *> undoActions(const QMenu *menu)
@@ -327,6 +333,13 @@ bool SongEditForm::eventFilter(QObject *watched, QEvent *event)
     }
     case QEvent::KeyPress: {
         auto *key = static_cast<QKeyEvent *>(event);
+        auto *editor = qobject_cast<QPlainTextEdit *>(watched);
+        if (editor && isLineBreakKey(key)) {
+            // Stored lyrics know only line breaks: it breaks the line as Return does.
+            editor->textCursor().insertBlock();
+            editor->ensureCursorVisible();
+            return true;
+        }
         if (!isUndoKey(key))
             break;
         const QKeyCombination combination = key->keyCombination();

@@ -1,6 +1,7 @@
 #include "SongLabels.h"
 
-#include "ui/Labels.h"
+#include "SelectableText.h"
+#include "WrappingLabel.h"
 
 #include <QFontDatabase>
 #include <QLabel>
@@ -10,15 +11,16 @@ using namespace Qt::StringLiterals;
 
 QLabel *SongLabels::text(const QString &text, TextStyle style, TextForeground level, QWidget *parent)
 {
-    QLabel *label = Labels::make(text, style, level, parent);
+    auto *label = new WrappingLabel(text, parent);
+    TextStyles::apply(label, style, level);
     label->setWordWrap(true);
     return label;
 }
 
 QLabel *SongLabels::colored(const QString &text, TextStyle style, const QColor &color, QWidget *parent)
 {
-    QLabel *label = Labels::colored(text, style, color, parent);
-    label->setWordWrap(true);
+    QLabel *label = SongLabels::text(text, style, TextForeground::Primary, parent);
+    TextStyles::setTextColor(label, color);
     return label;
 }
 
@@ -29,12 +31,17 @@ QLabel *SongLabels::heading(const QString &text, QWidget *parent)
     return label;
 }
 
-QLabel *SongLabels::selectable(const QString &text, const QFont &font, QWidget *parent)
+SelectableText *SongLabels::selectable(const QString &text, const QFont &font, QWidget *parent)
+{
+    return new SelectableText(text, font, parent);
+}
+
+QLabel *SongLabels::unwrapped(const QString &text, const QFont &font, QWidget *parent)
 {
     auto *label = new QLabel(parent);
     label->setTextFormat(Qt::PlainText);
     label->setText(text);
-    label->setWordWrap(true);
+    label->setWordWrap(false);
     label->setFont(font);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     return label;

@@ -68,8 +68,22 @@ QStringList wrapped(const QString &text, const QFont &font, qreal width)
 
 } // namespace
 
-SongPrintView::SongPrintView(const Song &song) : m_song(song)
+SongPrintView::SongPrintView(const Song &song)
+    : m_song(song), m_layout(std::make_shared<std::shared_ptr<const Layout>>())
 { }
+
+const SongPrintView::Layout &SongPrintView::layout(const QRectF &area) const
+{
+    std::shared_ptr<const Layout> &kept = *m_layout;
+    if (!kept || kept->size != area.size()) {
+        auto made = std::make_shared<Layout>();
+        made->size = area.size();
+        made->items = items(area.width());
+        made->pages = pages(made->items, area);
+        kept = std::move(made);
+    }
+    return *kept;
+}
 
 QRectF SongPrintView::letterArea()
 {
@@ -152,12 +166,12 @@ QList<SongPrintView::Item> SongPrintView::items(qreal width) const
     return out;
 }
 
-qreal SongPrintView::footerHeight() const
+qreal SongPrintView::footerHeight()
 {
     return QFontMetricsF(pageFont(8)).lineSpacing();
 }
 
-QList<QList<SongPrintView::Placed>> SongPrintView::pages(const QList<Item> &all, const QRectF &area) const
+QList<QList<SongPrintView::Placed>> SongPrintView::pages(const QList<Item> &all, const QRectF &area)
 {
     QList<QList<Placed>> out{QList<Placed>()};
     const qreal bottom = std::max(area.height() - footerHeight() - itemSpacing, qreal(1));
@@ -174,7 +188,7 @@ QList<QList<SongPrintView::Placed>> SongPrintView::pages(const QList<Item> &all,
             out.append(QList<Placed>());
             y = 0;
         }
-        out.last().append({&item, y});
+        out.last().append({i, y});
         y += item.height;
     }
     return out;
@@ -182,21 +196,21 @@ QList<QList<SongPrintView::Placed>> SongPrintView::pages(const QList<Item> &all,
 
 int SongPrintView::pageCount(const QRectF &area) const
 {
-    const QList<Item> all = items(area.width());
-    return int(pages(all, area).size());
+    return int(layout(area).pages.size());
 }
 
 QList<QStringList> SongPrintView::pageTexts(const QRectF &area) const
 {
-    const QList<Item> all = items(area.width());
+    const Layout &laidOut = layout(area);
     QList<QStringList> out;
-    for (const QList<Placed> &page : pages(all, area)) {
+    for (const QList<Placed> &page : laidOut.pages) {
         QStringList texts;
         for (const Placed &placed : page) {
-            if (placed.item->kind == Item::Kind::Text)
-                texts.append(placed.item->texts.value(0));
-            else if (placed.item->kind == Item::Kind::Row)
-                texts.append(placed.item->texts.join(u' '));
+            const Item &item = laidOut.items[placed.item];
+            if (item.kind == Item::Kind::Text)
+                texts.append(item.texts.value(0));
+            else if (item.kind == Item::Kind::Row)
+                texts.append(item.texts.join(u' '));
         }
         out.append(texts);
     }
@@ -205,14 +219,13 @@ QList<QStringList> SongPrintView::pageTexts(const QRectF &area) const
 
 void SongPrintView::paint(QPainter &painter, const QRectF &area, int index) const
 {
-    const QList<Item> all = items(area.width());
-    const QList<QList<Placed>> laidOut = pages(all, area);
+    const Layout &laidOut = layout(area);
     painter.save();
     painter.fillRect(area, Qt::white);
     painter.setClipRect(area);
-    if (index >= 0 && index < laidOut.size()) {
-        for (const Placed &placed : laidOut[index]) {
-            const Item &item = *placed.item;
+    if (index >= 0 && index < laidOut.pages.size()) {
+        for (const Placed &placed : laidOut.pages[index]) {
+            const Item &item = laidOut.items[placed.item];
             const qreal top = area.top() + placed.y;
             switch (item.kind) {
             case Item::Kind::Space:

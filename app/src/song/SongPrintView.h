@@ -8,13 +8,16 @@
 #include <QList>
 #include <QRectF>
 #include <QString>
+#include <memory>
 
 class QPainter;
 
 // The printed song: title, metadata line, sections, notes and a footer naming the program
 // and the model, on US Letter pages with 36-point margins. One routine draws the pages for
 // the print panel and for PDF files; a song longer than a page continues on further pages
-// (title and metadata on the first, the footer on every one). Reads the song only.
+// (title and metadata on the first, the footer on every one). Reads the song only. The song
+// is laid out once for a printable area and the layout is shared by copies of the view, so
+// drawing every page of a job costs one layout. Usable on any one thread at a time.
 class SongPrintView
 {
 public:
@@ -54,14 +57,23 @@ private:
     };
     struct Placed
     {
-        const Item *item;
+        qsizetype item;
         qreal y;
     };
+    struct Layout
+    {
+        QSizeF size;
+        QList<Item> items;
+        QList<QList<Placed>> pages;
+    };
 
+    // The layout for the area, made once and kept for later calls with an area of that size.
+    const Layout &layout(const QRectF &area) const;
     QList<Item> items(qreal width) const;
-    QList<QList<Placed>> pages(const QList<Item> &items, const QRectF &area) const;
+    static QList<QList<Placed>> pages(const QList<Item> &items, const QRectF &area);
     void paintFooter(QPainter &painter, const QRectF &area) const;
-    qreal footerHeight() const;
+    static qreal footerHeight();
 
     Song m_song;
+    std::shared_ptr<std::shared_ptr<const Layout>> m_layout;
 };

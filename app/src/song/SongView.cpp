@@ -5,7 +5,9 @@
 #include "CapsuleButton.h"
 #include "CapsuleLabel.h"
 #include "EcosystemPanel.h"
+#include "HorizontalScrollBox.h"
 #include "LabeledValueRow.h"
+#include "SelectableText.h"
 #include "SongEditForm.h"
 #include "SongLabels.h"
 #include "SongPalette.h"
@@ -129,12 +131,10 @@ SongView::SongView(const Song &song, BackendViewModel *backend, SongCallback onS
     m_scroll->setObjectName(u"songScroll"_s);
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Long words wrap and guitar tabs scroll in their own box; anything still wider scrolls.
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     layout->addWidget(m_scroll);
-    m_theoryRunner = new SongTheoryRunner(m_backend, this, m_onSongUpdated, this);
-    m_theoryRunner->setSong(m_song);
-    connect(m_theoryRunner, &SongTheoryRunner::theoryErrorChanged, this, &SongView::setTheoryError);
-    connect(m_theoryRunner, &SongTheoryRunner::isGeneratingTheoryChanged, this, &SongView::setGeneratingTheory);
+    useRunnerFor(m_song);
     m_autoSaveTimer->setInterval(draftInterval);
     connect(m_autoSaveTimer, &QTimer::timeout, this, &SongView::writeDraft);
     rebuild();
@@ -156,12 +156,69 @@ void SongView::setSong(const Song &song)
     const bool sameSong = song.id && song.id == m_song.id && !song.error;
     if (m_isEditing && !sameSong)
         leaveEditKeepingDraft();
+    if (!sameSong)
+        m_isSaving = false;
     m_song = song;
-    m_theoryRunner->setSong(m_song);
+    useRunnerFor(m_song);
     rebuild();
     buildToolbar();
     if (m_theoryMenu)
         m_theoryMenu->setSong(m_song);
+}
+
+QString SongView::keyOf(const Song &song)
+{
+    return song.id.value_or(QString());
+}
+
+void SongView::useRunnerFor(const Song &song)
+{
+    const QString key = keyOf(song);
+    SongTheoryRunner *runner = m_runners.value(key);
+    if (!runner) {
+        // Songs reach the host only while the screen shows the song they were made for:
+        // an operation still running for an earlier song finishes for that song alone.
+        QPointer<SongView> self(this);
+        runner = new SongTheoryRunner(
+            m_backend, this,
+            [self, key](const Song &updated) {
+                if (!self || keyOf(self->m_song) != key || !self->m_onSongUpdated)
+                    return;
+                const SongCallback report = self->m_onSongUpdated;
+                report(updated);
+            },
+            this);
+        m_runners.insert(key, runner);
+        connect(runner, &SongTheoryRunner::theoryErrorChanged, this, [this, runner](const std::optional<QString> &e) {
+            if (runner == m_theoryRunner)
+                setTheoryError(e);
+        });
+        connect(runner, &SongTheoryRunner::isGeneratingTheoryChanged, this, [this, runner, key](bool generating) {
+            if (runner == m_theoryRunner)
+                setGeneratingTheory(generating);
+            else if (!generating)
+                forgetIdleRunner(key);
+        });
+    }
+    runner->setSong(song);
+    if (runner == m_theoryRunner)
+        return;
+    SongTheoryRunner *previous = m_theoryRunner;
+    m_theoryRunner = runner;
+    if (previous)
+        forgetIdleRunner(m_runners.key(previous));
+    setTheoryError(runner->theoryError());
+    setGeneratingTheory(runner->isGeneratingTheory());
+}
+
+void SongView::forgetIdleRunner(const QString &key)
+{
+    SongTheoryRunner *runner = m_runners.value(key);
+    if (!runner || runner == m_theoryRunner || runner->isGeneratingTheory() || runner->theoryError())
+        return;
+    m_runners.remove(key);
+    // It may be reporting the end of its operation right now.
+    runner->deleteLater();
 }
 
 void SongView::setTheoryError(const std::optional<QString> &error)
@@ -188,6 +245,16 @@ void SongView::rebuild()
     const bool shown = m_scroll->widget() && m_scroll->widget() == m_content;
     if (shown)
         m_viewScroll = m_scroll->verticalScrollBar()->value();
+    // An update of the shown song that keeps its audio file keeps the player, playing or not.
+    m_carriedAudio = nullptr;
+    if (m_content && m_contentKey == keyOf(m_song) && m_song.audioFile) {
+        auto *box = m_content->findChild<AudioFileBox *>();
+        if (box && box->audioPath() == *m_song.audioFile) {
+            box->carryTo(this);
+            m_carriedAudio = box;
+        }
+    }
+    m_contentKey = keyOf(m_song);
     // The old presentation may be running the slot that asked for this.
     if (QWidget *old = m_content) {
         if (shown)
@@ -208,6 +275,13 @@ void SongView::rebuild()
         buildViewMode(layout);
     layout->addStretch(1);
     showMode();
+    if (m_carriedAudio) {
+        if (m_carriedAudio->parent() == this)
+            delete m_carriedAudio.data();
+        else
+            m_carriedAudio->endCarry();
+    }
+    m_carriedAudio = nullptr;
 }
 
 void SongView::showMode()
@@ -379,12 +453,14 @@ QCoro::Task<> SongView::runSave(QPointer<SongView> self, QPointer<BackendViewMod
     } catch (...) {
         failure = ErrorText::describe(std::current_exception());
     }
+    // A screen that has been given another song meanwhile shows nothing of this save.
+    const bool shown = self && keyOf(self->m_song) == id;
     if (!saved) {
-        if (self)
+        if (shown)
             self->saveFailed(failure);
         co_return;
     }
-    if (self) {
+    if (shown) {
         self->saveSucceeded(id, *saved);
     } else if (settings) {
         // The edit is saved: its draft has served.
@@ -662,7 +738,7 @@ void SongView::buildViewMode(QVBoxLayout *layout)
         layout->addWidget(collapsible(u"Ecosystem Data"_s, new EcosystemPanel(*song.ecosystem), u"ecosystemGroup"_s));
 
     if (song.audioFile && !song.audioFile->isEmpty())
-        layout->addWidget(new AudioFileBox(*song.audioFile, owner));
+        layout->addWidget(m_carriedAudio ? m_carriedAudio.data() : new AudioFileBox(*song.audioFile, owner));
 
     if (song.audioMetadata)
         layout->addWidget(
@@ -853,7 +929,7 @@ QWidget *SongView::sectionBlock(const SongSection &section)
         chords->setFont(SongLabels::monospaced(TextStyle::Callout));
         layout->addWidget(chords);
     }
-    QLabel *lyrics =
+    SelectableText *lyrics =
         SongLabels::selectable(LyricsFormat::withLineBreaks(section.lyrics), TextStyles::font(TextStyle::Body), block);
     lyrics->setObjectName(u"sectionLyrics"_s);
     layout->addWidget(lyrics);
@@ -882,10 +958,12 @@ QWidget *SongView::guitarTabsContent(const QString &tabs)
 {
     QVBoxLayout *layout = nullptr;
     QWidget *content = vBox(nullptr, 8, &layout);
-    QLabel *text = SongLabels::selectable(tabs, SongLabels::monospaced(TextStyle::Caption), content);
+    // Tab lines keep their columns: a line wider than the page scrolls in its own box.
+    QLabel *text = SongLabels::unwrapped(tabs, SongLabels::monospaced(TextStyle::Caption), nullptr);
     text->setObjectName(u"guitarTabsText"_s);
-    text->setWordWrap(false);
-    layout->addWidget(text);
+    auto *box = new HorizontalScrollBox(text, content);
+    box->setObjectName(u"guitarTabsScroll"_s);
+    layout->addWidget(box);
     auto *copy = new QPushButton(u"Copy Tabs"_s, content);
     copy->setObjectName(u"copyTabsButton"_s);
     copy->setToolTip(u"Copy guitar tablature to clipboard"_s);

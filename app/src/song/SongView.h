@@ -25,12 +25,18 @@
 // when it succeeds, leaves edit mode, drops this song's draft and hands the returned song to
 // the callback. Cancel leaves edit mode and drops this song's draft. Another song given while
 // editing, or the screen going away, ends the edit with the form kept as the draft.
+//
+// Busy state and errors belong to the song their operation was started for: a screen given
+// another song shows that song's; an operation or save still running for the earlier song
+// finishes for it, and the song it yields reaches the callback only while that song is shown.
+// An update of the shown song that keeps its audio file keeps the player, playing or not.
 
 #include "bridge/JSONValue.h"
 #include "bridge/records/Song.h"
 #include "song/core/EditSnapshot.h"
 
 #include <QCoro/QCoroTask>
+#include <QHash>
 #include <QMap>
 #include <QPointer>
 #include <QSet>
@@ -41,6 +47,7 @@
 #include <utility>
 
 class AppSettings;
+class AudioFileBox;
 class BackendViewModel;
 class ProgressSpinner;
 class QHBoxLayout;
@@ -115,6 +122,11 @@ public:
 private:
     enum class Command { edit, undo, redo, cancel, save };
 
+    static QString keyOf(const Song &song);
+    // Makes the song's runner the shown one, its error and busy state the screen's.
+    void useRunnerFor(const Song &song);
+    // Drops the runner of a song no longer shown once it has nothing left to show.
+    void forgetIdleRunner(const QString &key);
     void rebuild();
     void showMode();
     void ensureForm();
@@ -173,10 +185,17 @@ private:
     std::optional<std::pair<bool, std::optional<QString>>> m_toolbarShape;
     QScrollArea *m_scroll;
     QWidget *m_content = nullptr;
+    // The song id the presentation was built for, and the audio box moved from the old
+    // presentation into the new one while it is rebuilt.
+    QString m_contentKey;
+    QPointer<AudioFileBox> m_carriedAudio;
     class QLabel *m_theoryErrorLabel = nullptr;
 
     bool m_isGeneratingTheory = false;
     QWidget *m_theoryItem = nullptr;
+    // The theory operations of each song this screen has shown that still run or failed, by
+    // song id; m_theoryRunner is the shown song's.
+    QHash<QString, SongTheoryRunner *> m_runners;
     SongTheoryRunner *m_theoryRunner = nullptr;
     QPointer<SongTheoryMenu> m_theoryMenu;
 

@@ -9,6 +9,7 @@
 #include "ui/SymbolView.h"
 
 #include <QFontInfo>
+#include <QFrame>
 #include <QLabel>
 #include <QShowEvent>
 #include <QStackedLayout>
@@ -125,6 +126,11 @@ void SongWindowView::refresh()
             };
             m_songView = new SongView(*m_song, m_backend, replace);
             m_songPage->layout()->addWidget(m_songView);
+            auto *divider = new QFrame(m_songPage);
+            divider->setObjectName(u"actionsDivider"_s);
+            divider->setFrameShape(QFrame::HLine);
+            divider->setFrameShadow(QFrame::Sunken);
+            m_songPage->layout()->addWidget(divider);
             m_songActions = new SongActionsView(*m_song, m_backend, replace);
             m_songPage->layout()->addWidget(m_songActions);
         }

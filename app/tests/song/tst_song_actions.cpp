@@ -5,6 +5,7 @@
 #include "shell/core/PrintAvailability.h"
 #include "song/SongActionsView.h"
 #include "song/SongPrintView.h"
+#include "song/SongTheoryRunner.h"
 #include "song/core/SongExportText.h"
 #include "ui/StatusLine.h"
 #include "ui/testing/TestSeams.h"
@@ -82,6 +83,8 @@ private Q_SLOTS:
     void jsonText();
     void fileNames_data();
     void fileNames();
+    void exportRoutesProposeOneSafeName_data();
+    void exportRoutesProposeOneSafeName();
     void copyThroughClipboard();
     void controlsNeedAnId();
     void exportFormats_data();
@@ -148,6 +151,19 @@ void TestSongActions::fileNames_data()
     QTest::newRow("control characters") << u"Rain\nDay\t\u0007"_s << u"pdf"_s << u"RainDay.pdf"_s;
     QTest::newRow("only dots") << u".."_s << u"txt"_s << u"Untitled.txt"_s;
     QTest::newRow("inner dots and unicode") << u"Café v1.2"_s << u"md"_s << u"Café v1.2.md"_s;
+    QTest::newRow("quotes") << u"The \"Real\" Me"_s << u"txt"_s << u"The Real Me.txt"_s;
+    QTest::newRow("dialog and shell characters")
+        << u"AC/DC: Back\\In/Black?*<>|\".."_s << u"txt"_s << u"ACDC BackInBlack.txt"_s;
+    QTest::newRow("trailing dots and blanks") << u"Rain . . "_s << u"md"_s << u"Rain.md"_s;
+    QTest::newRow("line separator") << u"Rain\u2028Day"_s << u"md"_s << u"RainDay.md"_s;
+    // At most 255 bytes of UTF-8 in all, cut between characters.
+    QTest::newRow("long ascii") << QString(600, u'a') << u"md"_s << QString(252, u'a') + u".md"_s;
+    QTest::newRow("long two-byte") << QString(300, u'é') << u"txt"_s << QString(125, u'é') + u".txt"_s;
+    QTest::newRow("long four-byte") << u"😀"_s.repeated(100) << u"mid"_s << u"😀"_s.repeated(62) + u".mid"_s;
+    QTest::newRow("long with combining marks")
+        << u"e\u0301"_s.repeated(100) << u"musicxml"_s << u"e\u0301"_s.repeated(82) + u".musicxml"_s;
+    QTest::newRow("cut after a blank") << QString(249, u'a') + u" bcd"_s << u"json"_s
+                                       << QString(249, u'a') + u".json"_s;
 }
 
 void TestSongActions::fileNames()
@@ -156,7 +172,49 @@ void TestSongActions::fileNames()
     QFETCH(QString, ext);
     QFETCH(QString, expected);
     const std::optional<QString> stored = title == u"<none>"_s ? std::nullopt : std::optional<QString>(title);
-    QCOMPARE(SongExportText::fileName(stored, ext), expected);
+    const QString name = SongExportText::fileName(stored, ext);
+    QCOMPARE(name, expected);
+    QVERIFY(name.toUtf8().size() <= 255);
+}
+
+void TestSongActions::exportRoutesProposeOneSafeName_data()
+{
+    QTest::addColumn<QString>("route");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("plain text") << u"exportPlainText"_s << u"The Real Me.txt"_s;
+    QTest::newRow("markdown") << u"exportMarkdown"_s << u"The Real Me.md"_s;
+    QTest::newRow("json") << u"exportJson"_s << u"The Real Me.json"_s;
+    QTest::newRow("studio") << u"exportStudio"_s << u"The Real Me.json"_s;
+    QTest::newRow("pdf") << u"exportPdf"_s << u"The Real Me.pdf"_s;
+    QTest::newRow("midi") << u"midi"_s << u"The Real Me.mid"_s;
+    QTest::newRow("musicxml") << u"musicxml"_s << u"The Real Me.musicxml"_s;
+}
+
+// Every export proposes the title cleaned the same way: a save dialog never reads quotes
+// as a list of names.
+void TestSongActions::exportRoutesProposeOneSafeName()
+{
+    QFETCH(QString, route);
+    QFETCH(QString, expected);
+    TestSeams seams;
+    TestKit::FakeBackend backend;
+    Song song = rainSong();
+    song.title = u"The \"Real\" Me"_s;
+    backend.results[u"export_song"_s] = JSONValue::object({{u"content"_s, u"x"_s}});
+    backend.results[u"generate_midi"_s] =
+        JSONValue::object({{u"song"_s, songJson(song)}, {u"midi_path"_s, u"/nonexistent/a.mid"_s}});
+    backend.results[u"export_musicxml"_s] = JSONValue::object({{u"content"_s, u"<score-partwise/>"_s}});
+    SongActionsView view(song, &backend);
+    SongTheoryRunner runner(&backend, &view);
+    runner.setSong(song);
+    if (route == u"midi"_s)
+        runner.exportMIDI(*song.id);
+    else if (route == u"musicxml"_s)
+        runner.exportMusicXML(*song.id);
+    else
+        menuRow(view, route)->trigger();
+    QTRY_COMPARE(seams.fileDialogs().requests.size(), 1);
+    QCOMPARE(seams.fileDialogs().requests[0].suggestedName, expected);
 }
 
 void TestSongActions::copyThroughClipboard()
@@ -426,7 +484,11 @@ void TestSongActions::pdfExport()
     SongActionsView view(longSong(12), &backend);
     menuRow(view, u"exportPdf"_s)->trigger();
     QCOMPARE(seams.fileDialogs().requests[0].suggestedName, u"Long Road.pdf"_s);
-    QCOMPARE(view.exportMessage().value_or(QString()), u"Exported!"_s);
+    // The pages are written away from the window: it answers meanwhile, the menu is disabled.
+    QVERIFY(view.isExporting());
+    QVERIFY(!view.exportMessage());
+    QVERIFY(!view.findChild<QToolButton *>(u"exportButton"_s)->isEnabled());
+    QTRY_COMPARE(view.exportMessage().value_or(QString()), u"Exported!"_s);
     const int pages = pdfPages(path);
     QCOMPARE(pages, SongPrintView(longSong(12)).pageCount(SongPrintView::letterArea()));
     QVERIFY(pages > 1);

@@ -14,6 +14,7 @@
 #include "song/EnergyBar.h"
 #include "song/EnergyCurveChart.h"
 #include "song/LabeledValueRow.h"
+#include "song/SelectableText.h"
 #include "song/SongView.h"
 #include "ui/CollapsibleSection.h"
 #include "ui/InfoBanner.h"
@@ -22,9 +23,12 @@
 #include "ui/testing/TestSeams.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -50,12 +54,17 @@ QStringList shownItems(const SongView &view)
     return names;
 }
 
+// The texts of the labels and the selectable texts under root, in creation order.
 QStringList labelTexts(const QWidget *root, const QString &objectName = {})
 {
     QStringList texts;
-    for (QLabel *label : root->findChildren<QLabel *>()) {
-        if (objectName.isEmpty() || label->objectName() == objectName)
+    for (QWidget *widget : root->findChildren<QWidget *>()) {
+        if (!objectName.isEmpty() && widget->objectName() != objectName)
+            continue;
+        if (auto *label = qobject_cast<QLabel *>(widget))
             texts.append(label->text());
+        else if (auto *text = qobject_cast<SelectableText *>(widget))
+            texts.append(text->text());
     }
     return texts;
 }
@@ -178,7 +187,7 @@ private Q_SLOTS:
         const QStringList lyrics = labelTexts(view.content(), u"sectionLyrics"_s);
         QCOMPARE(lyrics.value(0), u"You left the porch light on for me\nLike nothing ever changed"_s);
         QCOMPARE(lyrics.value(1), u"Hold on\nhold on"_s);
-        QVERIFY(view.content()->findChild<QLabel *>(u"sectionLyrics"_s)->textInteractionFlags()
+        QVERIFY(view.content()->findChild<SelectableText *>(u"sectionLyrics"_s)->textInteractionFlags()
                 & Qt::TextSelectableByMouse);
         // Guitar tabs keep the two characters.
         QCOMPARE(view.content()->findChild<QLabel *>(u"guitarTabsText"_s)->text(), u"e|--3--|\\nB|--0--|"_s);
@@ -471,7 +480,7 @@ private Q_SLOTS:
         QCOMPARE(chart->barHeights().at(30), 30.0); // point 60, the largest
         QCOMPARE(chart->barHeights().at(0), 15.0);
         QCOMPARE(chart->sizeHint(), QSize(60 * 3 + 59, 32));
-        QCOMPARE(panel->findChild<QLabel *>(u"detectedChords"_s)->text(), u"Am - F - C"_s);
+        QCOMPARE(panel->findChild<SelectableText *>(u"detectedChords"_s)->text(), u"Am - F - C"_s);
 
         // Numbers that are not finite never reach a whole-number conversion.
         analysis = AudioAnalysisResult{};
@@ -511,9 +520,111 @@ private Q_SLOTS:
 
         // Rebuilt for another song, the old player goes.
         Song other = song;
+        other.id = u"another"_s;
         other.title = u"Other"_s;
         view.setSong(other);
         QTRY_VERIFY(FakeAudioPlayer::made().first().isNull());
+    }
+
+    // An update of the shown song that keeps its audio file keeps the player: a playing
+    // file plays on from where it was; a changed file gets a new, stopped player.
+    void updateKeepsPlayback()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"porch-light.wav"_s);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("RIFF");
+        file.close();
+        Song song = SongFixtures::full();
+        song.audioFile = path;
+        SongView view(song, nullptr);
+        view.resize(700, 900);
+        view.show();
+        QTRY_COMPARE(FakeAudioPlayer::made().size(), 1);
+        AudioPlayerView *player = view.content()->findChild<AudioPlayerView *>();
+        QTRY_VERIFY(player->player());
+        QTest::mouseClick(player->playButton(), Qt::LeftButton);
+        QVERIFY(player->isPlaying());
+        FakeAudioPlayer::made().first()->position = 4.5;
+
+        Song updated = song;
+        updated.title = u"Porch Light, retitled"_s;
+        updated.musicTheory->scale = u"G major"_s;
+        view.setSong(updated);
+        QCOMPARE(view.content()->findChild<QLabel *>(u"songTitle"_s)->text(), u"Porch Light, retitled"_s);
+        QCOMPARE(view.content()->findChild<AudioPlayerView *>(), player);
+        QVERIFY(player->isVisible());
+        QVERIFY(player->isPlaying());
+        QCOMPARE(player->playButton()->accessibleName(), u"Pause"_s);
+        QTest::qWait(50);
+        QCOMPARE(FakeAudioPlayer::made().size(), 1);
+        QVERIFY(FakeAudioPlayer::made().first()->playing);
+        QCOMPARE(FakeAudioPlayer::made().first()->stops, 0);
+        QTRY_COMPARE(player->currentTime(), 4.5);
+
+        // Another file: the old player goes, the new one waits for Play.
+        const QString second = dir.filePath(u"take-two.wav"_s);
+        QVERIFY(QFile::copy(path, second));
+        updated.audioFile = second;
+        view.setSong(updated);
+        QTRY_VERIFY(FakeAudioPlayer::made().first().isNull());
+        AudioPlayerView *fresh = view.content()->findChild<AudioPlayerView *>();
+        QVERIFY(fresh && fresh != player);
+        QCOMPARE(fresh->audioPath(), second);
+        QVERIFY(!fresh->isPlaying());
+    }
+
+    // Wide content stays reachable: tab lines scroll in their own box, long words wrap, and
+    // the page never grows past the window, so right-hand values and the footer stay in view.
+    void wideContentStaysReachable()
+    {
+        Song song = SongFixtures::full();
+        QStringList tabLines;
+        for (const QString &string : {u"e"_s, u"B"_s, u"G"_s, u"D"_s, u"A"_s, u"E"_s})
+            tabLines.append(QString(string + u"|"_s + QString(u"--3--0--2--"_s).repeated(13)).left(143) + u"|"_s);
+        QCOMPARE(tabLines.first().size(), 144);
+        song.guitarTabs = tabLines.join(u'\n');
+        song.title = QString(300, u'W');
+        song.structure->first().lyrics = u"A "_s + QString(200, u'o') + u"h word"_s;
+        SongView view(song, nullptr);
+        view.resize(520, 700);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        for (const QString &name : {u"musicTheoryGroup"_s, u"guitarTabsGroup"_s}) {
+            auto *group = view.content()->findChild<CollapsibleSection *>(name);
+            QTest::mouseClick(group->toggleButton(), Qt::LeftButton);
+        }
+        QApplication::processEvents();
+
+        QWidget *viewport = view.scrollArea()->viewport();
+        const auto rightEdge = [viewport](const QWidget *widget) {
+            return widget->mapTo(viewport, QPoint(widget->width(), 0)).x();
+        };
+        QCOMPARE(view.scrollArea()->horizontalScrollBar()->maximum(), 0);
+        QVERIFY(view.content()->width() <= viewport->width());
+
+        auto *title = view.content()->findChild<QLabel *>(u"songTitle"_s);
+        QVERIFY(rightEdge(title) <= viewport->width());
+        QVERIFY2(title->height() > 2 * title->fontMetrics().lineSpacing(), "the title wraps");
+        auto *lyrics = view.content()->findChild<SelectableText *>(u"sectionLyrics"_s);
+        QVERIFY(rightEdge(lyrics) <= viewport->width());
+        QVERIFY(lyrics->height() >= 3 * lyrics->fontMetrics().lineSpacing());
+
+        auto *group = view.content()->findChild<CollapsibleSection *>(u"musicTheoryGroup"_s);
+        for (LabeledValueRow *row : group->findChildren<LabeledValueRow *>())
+            QVERIFY2(rightEdge(row) <= viewport->width(), qPrintable(row->title()));
+        QVERIFY(rightEdge(item(view, u"songFooter"_s)) <= viewport->width());
+
+        // The tabs are whole and scroll sideways in their own box.
+        auto *tabsBox = view.content()->findChild<QScrollArea *>(u"guitarTabsScroll"_s);
+        QVERIFY(tabsBox && tabsBox->isVisible());
+        QVERIFY(rightEdge(tabsBox) <= viewport->width());
+        auto *tabs = tabsBox->findChild<QLabel *>(u"guitarTabsText"_s);
+        QCOMPARE(tabs->text(), *song.guitarTabs);
+        QVERIFY(tabsBox->horizontalScrollBar()->isVisible());
+        QCOMPARE(tabsBox->horizontalScrollBar()->maximum(), tabs->width() - tabsBox->viewport()->width());
+        QVERIFY(tabsBox->viewport()->height() >= tabs->height());
     }
 
     void backendTextIsPlainText()

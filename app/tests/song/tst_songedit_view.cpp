@@ -137,6 +137,7 @@ private Q_SLOTS:
     void saveSendsTheFieldsAndLeaves();
     void failedSaveKeepsEditingAndRetries();
     void saveWithoutIdDoesNothing();
+    void shiftReturnStoresALineBreak();
     void undoRedoAcrossFields();
     void undoBoundAndRedoCleared();
     void editorsOwnUndoIsOff();
@@ -393,6 +394,42 @@ void SongEditViewTest::saveSendsTheFieldsAndLeaves()
     QCOMPARE(view.saveError(), std::nullopt);
     // The screen keeps its song until the host passes the saved one in.
     QCOMPARE(view.song(), songA());
+}
+
+// Return and Shift+Return both break the line with a real line break, in the lyrics and
+// the notes, so the next line's section label is read as one and no separator is saved.
+void SongEditViewTest::shiftReturnStoresALineBreak()
+{
+    TestKit::FakeBackend backend;
+    backend.results.insert(u"update_song"_s, JSONValue::fromQt(songA().toJson()));
+    Shown shown(songA(), &backend);
+    QVERIFY(shown.ready());
+    SongView &view = *shown.view;
+    QTest::mouseClick(command(view, u"Edit song"_s), Qt::LeftButton);
+    auto *lyrics = field<QPlainTextEdit>(view, u"Lyrics editor"_s);
+    lyrics->setFocus();
+    QTest::keyClick(lyrics, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(lyrics, Qt::Key_Return, Qt::ShiftModifier);
+    QTest::keyClicks(lyrics, u"[BRIDGE]"_s);
+    QTest::keyClick(lyrics, Qt::Key_Enter, Qt::ShiftModifier | Qt::KeypadModifier);
+    QTest::keyClicks(lyrics, u"Down"_s);
+    auto *notes = field<QPlainTextEdit>(view, u"Notes editor"_s);
+    notes->setFocus();
+    QTest::keyClick(notes, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(notes, Qt::Key_Return, Qt::ShiftModifier);
+    QTest::keyClicks(notes, u"two"_s);
+
+    const EditSnapshot form = view.currentSnapshot();
+    QCOMPARE(form.lyrics, u"[VERSE_1]\nLine one\nLine two\n\n[CHORUS]\nHey\n[BRIDGE]\nDown"_s);
+    QCOMPARE(form.notes, u"soft\ntwo"_s);
+    QCOMPARE(lyrics->document()->blockCount(), 8);
+
+    QTest::mouseClick(command(view, u"Save changes"_s), Qt::LeftButton);
+    QTRY_VERIFY(!view.isSaving());
+    const QString sent = QString::fromUtf8(backend.calls.first().params->toJson());
+    QVERIFY(sent.contains(uR"("lyrics":"[VERSE_1]\nLine one\nLine two\n\n[CHORUS]\nHey\n[BRIDGE]\nDown")"_s));
+    QVERIFY(!sent.contains(QChar::LineSeparator));
+    QVERIFY(!sent.contains(u"\\u2028"_s));
 }
 
 void SongEditViewTest::failedSaveKeepsEditingAndRetries()

@@ -71,3 +71,9 @@ QCoro::Task<std::optional<QString>> ExportFiles::writeTextInBackground(QString t
     QFuture<std::optional<QString>> writing = QtConcurrent::run(&ExportFiles::writeText, target, text);
     co_return co_await writing;
 }
+
+QCoro::Task<std::optional<QString>> ExportFiles::inBackground(std::function<std::optional<QString>()> write)
+{
+    QFuture<std::optional<QString>> writing = QtConcurrent::run(std::move(write));
+    co_return co_await writing;
+}

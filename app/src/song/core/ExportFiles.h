@@ -2,9 +2,10 @@
 
 #include <QCoro/QCoroTask>
 #include <QString>
+#include <functional>
 #include <optional>
 
-// Writes the files the Theory menu exports. Each returns the error text, none on success.
+// Writes the files the song screen exports. Each returns the error text, none on success.
 class ExportFiles
 {
 public:
@@ -21,4 +22,6 @@ public:
     // The same on a worker thread.
     static QCoro::Task<std::optional<QString>> copyRegularFileInBackground(QString source, QString target);
     static QCoro::Task<std::optional<QString>> writeTextInBackground(QString target, QString text);
+    // Any write (returning its error text, none on success) on a worker thread.
+    static QCoro::Task<std::optional<QString>> inBackground(std::function<std::optional<QString>()> write);
 };

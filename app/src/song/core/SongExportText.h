@@ -16,9 +16,14 @@ public:
     static std::optional<QString> lyrics(const Song &song);
     // The whole record as compact JSON.
     static QString json(const Song &song);
-    // The title made safe as a file name: no path separators, control characters or
-    // leading dots; "Untitled" when nothing is left.
+    // The longest file name, in UTF-8 bytes, that file systems take.
+    static constexpr qsizetype maxFileNameBytes = 255;
+
+    // The title made safe as a file name for every export: no quotes, path separators,
+    // wildcard or redirection characters, control characters, leading dots or trailing dots
+    // and blanks; "Untitled" when nothing is left.
     static QString fileBaseName(const std::optional<QString> &title);
-    // fileBaseName() + "." + extension.
+    // fileBaseName() + "." + extension, the name cut at a character boundary so that the
+    // whole stays within maxFileNameBytes.
     static QString fileName(const std::optional<QString> &title, const QString &extension);
 };

@@ -1,0 +1,398 @@
+// The two hosts that replace their song (the library's detail pane and the song window):
+// answers that arrive after the host has gone, a host given another song, the copy
+// shortcut, and the line between the song screen and its action bar.
+
+#include "song/FakeAudioPlayer.h"
+#include "support/FakeBackend.h"
+#include "support/TestEnvironment.h"
+#include "support/WidgetFinders.h"
+
+#include "library/SongDetailHost.h"
+#include "song/AudioFileBox.h"
+#include "song/AudioPlayerView.h"
+#include "song/SongActionsView.h"
+#include "song/SongView.h"
+#include "song/SongWindowView.h"
+#include "ui/testing/TestSeams.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+Song songA()
+{
+    Song song;
+    song.id = u"a"_s;
+    song.title = u"Alpha"_s;
+    song.structure = QList<SongSection>{{u"verse"_s, u"one\\ntwo"_s}};
+    return song;
+}
+
+Song songB()
+{
+    Song song;
+    song.id = u"b"_s;
+    song.title = u"Bravo"_s;
+    song.structure = QList<SongSection>{{u"chorus"_s, u"three"_s}};
+    return song;
+}
+
+JSONValue songJson(const Song &song)
+{
+    return JSONValue::fromQt(song.toJson());
+}
+
+// A host of either kind around a scripted backend, shown on screen with song A.
+struct Host
+{
+    QPointer<QWidget> widget;
+    SongDetailHost *detail = nullptr;
+    SongWindowView *window = nullptr;
+
+    Host(const QString &kind, TestKit::FakeBackend &backend)
+    {
+        if (kind == u"detail"_s) {
+            detail = new SongDetailHost(&backend);
+            detail->setSong(songA());
+            widget = detail;
+        } else {
+            backend.results.insert(u"get_song"_s, songJson(songA()));
+            window = new SongWindowView(songA().id.value(), &backend);
+            widget = window;
+        }
+        widget->resize(700, 600);
+        widget->show();
+        if (window)
+            QTRY_VERIFY(window->songView());
+        // Laid out, so clicks land where the controls are drawn.
+        QVERIFY(QTest::qWaitForWindowExposed(widget));
+        QApplication::processEvents();
+    }
+    ~Host() { delete widget.data(); }
+
+    SongView *view() const { return detail ? detail->songView() : window->songView(); }
+    SongActionsView *actions() const { return widget->findChild<SongActionsView *>(); }
+    Song shown() const { return view()->song(); }
+};
+
+template <typename T = QWidget>
+T *named(const QWidget *root, const QString &name)
+{
+    T *found = TestKit::findShownByAccessibleName<T>(root, name);
+    if (!found)
+        qWarning("no shown widget named %s", qPrintable(name));
+    return found;
+}
+
+// Opens the Theory menu with the mouse and clicks the item.
+void chooseTheoryItem(SongView *view, const QString &item)
+{
+    auto *button = named<QToolButton>(view, u"Theory"_s);
+    QVERIFY(button && button->isEnabled());
+    bool chosen = false;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, view, [&chosen, &poll, item] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu || !menu->isVisible())
+            return;
+        poll.stop();
+        for (QAction *action : menu->actions()) {
+            if (action->objectName() == item) {
+                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+                chosen = true;
+                return;
+            }
+        }
+        menu->close();
+    });
+    poll.start();
+    QTest::mouseClick(button, Qt::LeftButton);
+    QTRY_VERIFY(chosen);
+}
+
+void editTitleAndSave(SongView *view, const QString &title)
+{
+    QTest::mouseClick(named<QToolButton>(view, u"Edit song"_s), Qt::LeftButton);
+    auto *field = named<QLineEdit>(view, u"Song title"_s);
+    QVERIFY(field);
+    field->selectAll();
+    QTest::keyClicks(field, title);
+    QTest::mouseClick(named<QToolButton>(view, u"Save changes"_s), Qt::LeftButton);
+}
+
+QString shownTheoryError(SongView *view)
+{
+    auto *label = view->content()->findChild<QLabel *>(u"theoryError"_s);
+    return label && label->isVisibleTo(view) ? label->text() : QString();
+}
+
+} // namespace
+
+class SongHostsTest : public QObject
+{
+    Q_OBJECT
+
+public:
+    static void initMain() { TestKit::isolateEnvironment(); }
+
+private Q_SLOTS:
+    void initTestCase() { QApplication::setQuitOnLastWindowClosed(false); }
+    void init() { TestKit::resetSettings(); }
+
+    void hostGoneWhileCallPending_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("method");
+        for (const QString &kind : {u"detail"_s, u"window"_s}) {
+            for (const QString &method : {u"duplicate_song"_s, u"refine_song"_s, u"generate_chords"_s, u"update_song"_s,
+                                          u"export_song"_s, u"send_to_studio"_s}) {
+                QTest::addRow("%s, %s", qPrintable(kind), qPrintable(method)) << kind << method;
+            }
+        }
+    }
+
+    // The answer comes after the host has gone: nothing happens, nothing crashes.
+    void hostGoneWhileCallPending()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, method);
+        TestSeams seams;
+        TestKit::FakeBackend backend;
+        Song copy = songA();
+        copy.id = u"a2"_s;
+        copy.title = u"Alpha (v2)"_s;
+        backend.results.insert(u"duplicate_song"_s, songJson(copy));
+        backend.results.insert(u"refine_song"_s, songJson(songA()));
+        backend.results.insert(u"generate_chords"_s, songJson(songA()));
+        backend.results.insert(u"update_song"_s, songJson(songA()));
+        backend.results.insert(u"export_song"_s, JSONValue::object({{u"content"_s, u"x"_s}}));
+        backend.results.insert(u"send_to_studio"_s, JSONValue::object({{u"sent"_s, true}}));
+        backend.held.insert(method);
+
+        auto host = std::make_unique<Host>(kind, backend);
+        SongView *view = host->view();
+        SongActionsView *actions = host->actions();
+        if (method == u"duplicate_song"_s) {
+            QTest::mouseClick(named<QPushButton>(actions, u"Save as new version"_s), Qt::LeftButton);
+        } else if (method == u"refine_song"_s) {
+            QTest::mouseClick(named<QPushButton>(actions, u"Refine song"_s), Qt::LeftButton);
+        } else if (method == u"generate_chords"_s) {
+            chooseTheoryItem(view, u"theoryGenerateChords"_s);
+        } else if (method == u"update_song"_s) {
+            editTitleAndSave(view, u"Alpha, edited"_s);
+        } else if (method == u"export_song"_s) {
+            actions->findChild<QAction *>(u"exportMarkdown"_s)->trigger();
+        } else {
+            QTest::mouseClick(named<QPushButton>(actions, u"Send to Studio"_s), Qt::LeftButton);
+        }
+        QTRY_VERIFY(backend.methods().contains(method));
+
+        host.reset();
+        backend.held.clear();
+        // The held call answers within a few milliseconds; its steps then find no host.
+        QTest::qWait(100);
+        QVERIFY(seams.fileDialogs().requests.isEmpty());
+    }
+
+    // A host given another song shows that song's state; work still running for the
+    // earlier song finishes for it and never replaces the song shown now.
+    void anotherSongShowsItsOwnState()
+    {
+        TestSeams seams;
+        TestKit::FakeBackend backend;
+        SongDetailHost host(&backend);
+        QSignalSpy updates(&host, &SongDetailHost::songUpdated);
+        host.resize(700, 600);
+        host.setSong(songA());
+        host.show();
+        SongView *view = host.songView();
+        SongActionsView *actions = host.findChild<SongActionsView *>();
+
+        // A's theory error is A's.
+        backend.failures.insert(u"generate_chords"_s, RPCClientError::Case::serverError);
+        chooseTheoryItem(view, u"theoryGenerateChords"_s);
+        QTRY_VERIFY(shownTheoryError(view).endsWith(u"Unknown provider"_s));
+        host.setSong(songB());
+        QCOMPARE(shownTheoryError(view), QString());
+        QVERIFY(!view->theoryError());
+        host.setSong(songA());
+        QVERIFY(shownTheoryError(view).endsWith(u"Unknown provider"_s));
+        backend.failures.clear();
+
+        // A's audio generation keeps A's menu busy, not B's.
+        backend.held.insert(u"generate_audio"_s);
+        chooseTheoryItem(view, u"theoryGenerateAudio"_s);
+        QVERIFY(view->isGeneratingTheory());
+        QVERIFY(!view->findChild<QToolButton *>(u"theoryMenuButton"_s)->isEnabled());
+        host.setSong(songB());
+        QVERIFY(!view->isGeneratingTheory());
+        QVERIFY(view->findChild<QToolButton *>(u"theoryMenuButton"_s)->isEnabled());
+        host.setSong(songA());
+        QVERIFY(view->isGeneratingTheory());
+        backend.failures.insert(u"generate_audio"_s, RPCClientError::Case::timeout);
+        backend.held.clear();
+        QTRY_VERIFY(!view->isGeneratingTheory());
+        backend.failures.clear();
+
+        // A's chords and A's Refine finish while B is shown: B stays, and nothing goes
+        // back to the library.
+        Song chorded = songA();
+        chorded.musicTheory = MusicTheory{};
+        chorded.musicTheory->chordProgression = u"C - G"_s;
+        backend.results.insert(u"generate_chords"_s, songJson(chorded));
+        backend.results.insert(u"refine_song"_s, songJson(songA()));
+        backend.held.insert(u"generate_chords"_s);
+        backend.held.insert(u"refine_song"_s);
+        chooseTheoryItem(view, u"theoryGenerateChords"_s);
+        QTest::mouseClick(named<QPushButton>(actions, u"Refine song"_s), Qt::LeftButton);
+        QVERIFY(actions->isRefining());
+        host.setSong(songB());
+        QVERIFY(!actions->isRefining());
+        QVERIFY(named<QPushButton>(actions, u"Refine song"_s));
+        QVERIFY(!view->isGeneratingTheory());
+        backend.held.clear();
+        QTest::qWait(100);
+        QCOMPARE(host.song()->id, songB().id);
+        QCOMPARE(view->song().id, songB().id);
+        QCOMPARE(actions->song().id, songB().id);
+        QVERIFY(updates.isEmpty());
+        QVERIFY(!actions->isRefining());
+
+        // An export that fails for B shows under B only.
+        backend.failures.insert(u"export_song"_s, RPCClientError::Case::timeout);
+        actions->findChild<QAction *>(u"exportPlainText"_s)->trigger();
+        QTRY_VERIFY(actions->refineError().has_value());
+        host.setSong(songA());
+        QVERIFY(!actions->refineError());
+        QVERIFY(!actions->findChild<QLabel *>(u"refineErrorLine"_s)->isVisible());
+
+        // A save of A's edit that ends while B is shown leaves B alone.
+        backend.held.insert(u"update_song"_s);
+        backend.results.insert(u"update_song"_s, songJson(songA()));
+        editTitleAndSave(view, u"Alpha, edited"_s);
+        QVERIFY(view->isSaving());
+        host.setSong(songB());
+        QVERIFY(!view->isSaving());
+        QVERIFY(!view->isEditing());
+        backend.held.clear();
+        QTest::qWait(100);
+        QCOMPARE(host.song()->id, songB().id);
+        QVERIFY(updates.isEmpty());
+    }
+
+    // Work for the shown song still reaches the host, Save as Version's copy included.
+    void shownSongStillUpdates()
+    {
+        TestSeams seams;
+        TestKit::FakeBackend backend;
+        SongDetailHost host(&backend);
+        QSignalSpy updates(&host, &SongDetailHost::songUpdated);
+        host.setSong(songA());
+        host.show();
+        Song refined = songA();
+        refined.structure = QList<SongSection>{{u"verse"_s, u"better"_s}};
+        backend.results.insert(u"refine_song"_s, songJson(refined));
+        Song copy = songA();
+        copy.id = u"a2"_s;
+        copy.title = u"Alpha (v2)"_s;
+        backend.results.insert(u"duplicate_song"_s, songJson(copy));
+        SongActionsView *actions = host.findChild<SongActionsView *>();
+
+        QTest::mouseClick(named<QPushButton>(actions, u"Refine song"_s), Qt::LeftButton);
+        QTRY_COMPARE(updates.size(), 1);
+        QCOMPARE(host.songView()->song().structure, refined.structure);
+
+        QTest::mouseClick(named<QPushButton>(actions, u"Save as new version"_s), Qt::LeftButton);
+        QTRY_COMPARE(updates.size(), 2);
+        QCOMPARE(host.song()->id, copy.id);
+        // The copy is shown with the confirmation of its making.
+        QCOMPARE(actions->exportMessage().value_or(QString()), u"Version saved: Alpha (v2)"_s);
+        QVERIFY(actions->isExporting());
+        QTRY_VERIFY_WITH_TIMEOUT(!actions->isExporting(), SongActionsView::versionMessageMs + 1000);
+    }
+
+    // A long error of the bar is read whole in a narrow pane: it wraps under the buttons.
+    void longErrorStaysInView()
+    {
+        TestSeams seams;
+        TestKit::FakeBackend backend;
+        backend.failures.insert(u"send_to_studio"_s, RPCClientError::Case::serverError);
+        backend.serverMessage = u"No studio connected: no studio bridge address is set, so the song was not sent "
+                                u"anywhere; enter the address in Settings and send again."_s;
+        SongDetailHost host(&backend);
+        host.setSong(songA());
+        host.resize(640, 500);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        SongActionsView *actions = host.findChild<SongActionsView *>();
+        QTest::mouseClick(named<QPushButton>(actions, u"Send to Studio"_s), Qt::LeftButton);
+        QTRY_VERIFY(actions->refineError().has_value());
+        QApplication::processEvents();
+        auto *line = actions->findChild<QLabel *>(u"refineErrorLine"_s);
+        QVERIFY(line->isVisible());
+        QCOMPARE(line->text(), *actions->refineError());
+        QVERIFY(line->text().endsWith(u"send again."_s));
+        // The pane keeps the width it was given: nothing in the bar asks for more.
+        QCOMPARE(host.width(), 640);
+        QVERIFY(host.minimumSizeHint().width() <= 640);
+        QVERIFY(line->mapTo(&host, QPoint(line->width(), 0)).x() <= host.width());
+        QVERIFY(line->height() >= line->heightForWidth(line->width()));
+        QCOMPARE(line->accessibleName(), u"Error: "_s + line->text());
+    }
+
+    void copyShortcutAnywhereInTheScreen_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("detail pane") << u"detail"_s;
+        QTest::newRow("song window") << u"window"_s;
+    }
+
+    void copyShortcutAnywhereInTheScreen()
+    {
+        QFETCH(QString, kind);
+        TestSeams seams;
+        TestKit::FakeBackend backend;
+        Host host(kind, backend);
+        host.widget->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(host.widget));
+        auto *edit = named<QToolButton>(host.view(), u"Edit song"_s);
+        edit->setFocus(Qt::TabFocusReason);
+        QCOMPARE(QApplication::focusWidget(), edit);
+        QTest::keyClick(edit, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(seams.clipboard().copies, QStringList{u"Alpha\n\n[VERSE]\none\ntwo\n\n"_s});
+    }
+
+    void dividerBetweenScreenAndBar_data() { copyShortcutAnywhereInTheScreen_data(); }
+
+    void dividerBetweenScreenAndBar()
+    {
+        QFETCH(QString, kind);
+        TestKit::FakeBackend backend;
+        Host host(kind, backend);
+        auto *line = host.widget->findChild<QFrame *>(u"actionsDivider"_s);
+        QVERIFY(line && line->isVisible());
+        QCOMPARE(line->frameShape(), QFrame::HLine);
+        const auto bottomOf = [&](QWidget *w) { return w->mapTo(host.widget, QPoint(0, w->height())).y(); };
+        const auto topOf = [&](QWidget *w) { return w->mapTo(host.widget, QPoint(0, 0)).y(); };
+        QVERIFY(bottomOf(host.view()) <= topOf(line));
+        QVERIFY(bottomOf(line) <= topOf(host.actions()));
+    }
+};
+
+TESTKIT_GUI_MAIN(SongHostsTest)
+#include "tst_song_hosts.moc"
