@@ -70,9 +70,6 @@ ExploreControls::ExploreControls(ExploreModel *model, BackendViewModel *backend,
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(16);
-    m_promptField = new PromptField;
-    describe(m_promptField, u"Song prompt"_s, u"Describe what kind of song you want to generate"_s);
-    connect(m_promptField, &PromptField::textEdited, m_model, &ExploreModel::setPrompt);
     m_surprise = buildSurpriseMe();
     m_guided = buildGuided();
     m_full = buildFull();
@@ -148,6 +145,11 @@ QWidget *ExploreControls::buildGuided()
     layout->setContentsMargins(0, 0, 0, 0);
     m_guidedPromptBox = makePromptBox();
     layout->addWidget(m_guidedPromptBox);
+    // Made in its first place: Tab reaches it before the filters in either mode.
+    m_promptField = new PromptField(m_guidedPromptBox);
+    describe(m_promptField, u"Song prompt"_s, u"Describe what kind of song you want to generate"_s);
+    connect(m_promptField, &PromptField::textEdited, m_model, &ExploreModel::setPrompt);
+    m_guidedPromptBox->layout()->addWidget(m_promptField);
 
     auto *filters = new QWidget;
     m_guidedFilters = filterLayout(filters);

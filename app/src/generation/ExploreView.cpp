@@ -4,6 +4,7 @@
 #include "song/SongView.h"
 
 #include "ExploreControls.h"
+#include "ResultActionsRow.h"
 #include "SavedBadge.h"
 #include "ScreenTransition.h"
 #include "SegmentedPicker.h"
@@ -106,10 +107,7 @@ ExploreView::ExploreView(BackendViewModel *backend, ContactResolver *contactReso
 
     auto *splitter = new QSplitter(Qt::Horizontal);
     splitter->setChildrenCollapsible(false);
-    QWidget *left = buildLeftPane();
-    m_controls = new ExploreControls(m_model, backend, contactResolver, songQueue);
-    left->findChild<QVBoxLayout *>(u"leftStack"_s)->insertWidget(2, m_controls);
-    splitter->addWidget(left);
+    splitter->addWidget(buildLeftPane(contactResolver, songQueue));
     splitter->addWidget(buildRightPane());
     splitter->setStretchFactor(1, 1);
     splitter->setSizes({idealLeftWidth, 1000 - idealLeftWidth});
@@ -150,7 +148,7 @@ ExploreView::ExploreView(BackendViewModel *backend, ContactResolver *contactReso
     refresh();
 }
 
-QWidget *ExploreView::buildLeftPane()
+QWidget *ExploreView::buildLeftPane(ContactResolver *contactResolver, SongGenerationQueue *songQueue)
 {
     auto *scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
@@ -161,7 +159,6 @@ QWidget *ExploreView::buildLeftPane()
 
     auto *content = new QWidget;
     auto *stack = new QVBoxLayout(content);
-    stack->setObjectName(u"leftStack"_s);
     stack->setSpacing(16);
     stack->setAlignment(Qt::AlignTop);
 
@@ -189,7 +186,9 @@ QWidget *ExploreView::buildLeftPane()
     connect(m_modePicker, &SegmentedPicker::chosen, this,
             [this](int index) { m_model->setCreativeMode(CreativeModes::allCases().value(index)); });
     stack->addWidget(m_modePicker);
-    // the mode's controls are inserted here (index 2)
+    // Made here so that Tab follows the pane from top to bottom.
+    m_controls = new ExploreControls(m_model, m_backend, contactResolver, songQueue);
+    stack->addWidget(m_controls);
 
     m_autoRefine = new QCheckBox(u"Auto-refine (two-pass)"_s);
     m_autoRefine->setFont(TextStyles::font(TextStyle::Callout));
@@ -337,7 +336,7 @@ QWidget *ExploreView::buildResultPane()
 
     auto *buttons = new QWidget;
     auto *row = new QHBoxLayout(buttons);
-    row->setContentsMargins(8, 8, 8, 8);
+    row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
     auto *library = new QPushButton(Icons::icon(u"music.note.list"_s), u"View in Library"_s);
     library->setAccessibleName(u"View in Library"_s);
@@ -354,10 +353,8 @@ QWidget *ExploreView::buildResultPane()
             Color::brandAccent().name()));
     connect(chat, &QPushButton::clicked, m_model, &ExploreModel::continueInChat);
     row->addWidget(chat);
-    row->addStretch();
     m_songActions = new SongActionsView(Song(), m_backend);
-    row->addWidget(m_songActions);
-    layout->addWidget(buttons);
+    layout->addWidget(new ResultActionsRow(buttons, m_songActions));
     return pane;
 }
 

@@ -10,6 +10,7 @@
 #include "bridge/records/StrategyInfo.h"
 #include "generation/ExploreView.h"
 #include "generation/ReducedMotion.h"
+#include "generation/ResultActionsRow.h"
 #include "generation/TransitionEffect.h"
 #include "generation/ValuePicker.h"
 #include "generation/core/SongGenerationQueue.h"
@@ -133,6 +134,8 @@ private Q_SLOTS:
     void offListPersonIsKept();
     void promptIsOneField();
     void pickersForKeyboardAndScreenReader();
+    void tabFollowsThePane_data();
+    void tabFollowsThePane();
     void surpriseMeDescriptionIsWhole();
     void layout();
     void animations_data();
@@ -354,6 +357,12 @@ void ExploreViewTest::pickersForKeyboardAndScreenReader()
     surprise->setFocus(Qt::TabFocusReason);
     QTest::keyClick(surprise, Qt::Key_Space);
     QCOMPARE(view.model()->creativeMode(), CreativeMode::surprise);
+    // The arrows move the choice along the segments.
+    QTest::keyClick(surprise, Qt::Key_Right);
+    QCOMPARE(view.model()->creativeMode(), CreativeMode::guided);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
+    QCOMPARE(view.model()->creativeMode(), CreativeMode::surprise);
+    QCOMPARE(QApplication::focusWidget(), surprise);
 
     // Toggling the chosen segment does not unchoose it; the model's own changes emit nothing back.
     QAccessible::queryAccessibleInterface(surprise)->actionInterface()->doAction(
@@ -379,6 +388,52 @@ void ExploreViewTest::pickersForKeyboardAndScreenReader()
     QAccessible::queryAccessibleInterface(articles)->actionInterface()->doAction(
         QAccessibleActionInterface::toggleAction());
     QCOMPARE(view.model()->contentSource(), ContentSource::articles);
+}
+
+void ExploreViewTest::tabFollowsThePane_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QStringList>("names");
+    QTest::newRow("Guided") << int(CreativeMode::guided)
+                            << QStringList{u"Guided mode"_s,   u"Song prompt"_s,        u"Person filter"_s,
+                                           u"Time period filter"_s, u"Genre"_s,         u"Mood"_s,
+                                           u"Auto-refine toggle"_s, u"Generate Song"_s, u"Add to Queue"_s};
+    QTest::newRow("Full Control") << int(CreativeMode::full)
+                                  << QStringList{u"Full Control mode"_s, u"Song prompt"_s,  u"Person filter"_s,
+                                                 u"Time period filter"_s, u"Genre"_s,      u"Mood"_s,
+                                                 u"Theme"_s,              u"Minimum BPM"_s, u"Maximum BPM"_s,
+                                                 u"Musical key"_s,        u"Auto-refine toggle"_s};
+    QTest::newRow("Surprise Me") << int(CreativeMode::surprise)
+                                 << QStringList{u"Surprise Me mode"_s, u"Queue 5 Surprises"_s,
+                                                u"Auto-refine toggle"_s, u"Surprise Me"_s};
+}
+
+void ExploreViewTest::tabFollowsThePane()
+{
+    // Tab goes down the left pane in the order it is shown, the prompt first in either mode.
+    QFETCH(int, mode);
+    QFETCH(QStringList, names);
+    TestKit::FakeBackend backend;
+    connectWith(backend, true, std::nullopt);
+    backend.results.insert(u"list_strategies"_s,
+                           JSONValue::array({JSONValue::object({{u"name"_s, u"s"_s},
+                                                                {u"label"_s, u"S"_s},
+                                                                {u"description"_s, u""_s},
+                                                                {u"available"_s, true},
+                                                                {u"requires_graph"_s, false}})}));
+    QVERIFY(TestKit::run(backend.listStrategies()));
+    Screen screen(backend);
+    ExploreView &view = screen.view;
+    QVERIFY(QTest::qWaitForWindowActive(&view));
+    view.model()->setCreativeMode(CreativeMode(mode));
+    auto *segment = findShownByAccessibleName<QPushButton>(&view, names.first());
+    segment->setFocus(Qt::TabFocusReason);
+    QStringList reached{QApplication::focusWidget()->accessibleName()};
+    while (reached.size() < names.size()) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        reached.append(QApplication::focusWidget()->accessibleName());
+    }
+    QCOMPARE(reached, names);
 }
 
 void ExploreViewTest::surpriseMeDescriptionIsWhole()
@@ -427,24 +482,37 @@ void ExploreViewTest::layout()
     QVERIFY2(minimum->width() + maximum->width() >= musical->width() * 0.6,
              qPrintable(u"%1 + %2 of %3"_s.arg(minimum->width()).arg(maximum->width()).arg(musical->width())));
 
-    // The song's action bar stands at the right end of the button row, below the divider.
+    // The song's action bar stands at the right end of the button row, below the divider,
+    // unsqueezed: on the buttons' line when it fits, else on a line of its own.
     QTest::mouseClick(findShownByAccessibleName<QPushButton>(&view, u"Generate Song"_s), Qt::LeftButton);
     QTRY_COMPARE(rightPane(view), u"resultPane"_s);
     auto *library = findShownByAccessibleName<QPushButton>(&view, u"View in Library"_s);
     auto *chat = findShownByAccessibleName<QPushButton>(&view, u"Continue in Chat"_s);
     auto *actions = view.findChild<SongActionsView *>();
     auto *song = view.findChild<SongView *>();
-    QVERIFY(library && chat && actions && song);
-    QTRY_VERIFY(actions->width() > 0);
-    QCOMPARE(actions->parentWidget(), library->parentWidget());
-    const QRect row = library->parentWidget()->geometry();
-    QVERIFY(row.top() >= song->geometry().bottom());
-    const auto inRow = [&](QWidget *widget) { return widget->geometry(); };
-    QVERIFY(inRow(library).right() < inRow(chat).left());
-    QVERIFY(inRow(chat).right() < inRow(actions).left());
-    QVERIFY(qAbs(inRow(actions).center().y() - inRow(library).center().y()) <= 2);
-    QVERIFY(inRow(actions).right() <= row.width());
-    QVERIFY(library->parentWidget()->parentWidget()->width() <= 1000 - 280);
+    auto *row = view.findChild<ResultActionsRow *>();
+    QVERIFY(library && chat && actions && song && row);
+    QCOMPARE(actions->parentWidget(), row);
+    QVERIFY(row->isAncestorOf(library) && row->isAncestorOf(chat));
+    const auto inRow = [row](QWidget *widget) { return QRect(widget->mapTo(row, QPoint()), widget->size()); };
+    for (const int width : {1000, 1500}) {
+        view.resize(width, 700);
+        QTRY_COMPARE(view.width(), width);
+        QCoreApplication::processEvents();
+        QCOMPARE(leftPane->width(), 320);
+        QVERIFY(actions->width() >= actions->sizeHint().width());
+        QVERIFY(row->geometry().top() >= song->geometry().bottom());
+        QVERIFY(inRow(library).right() < inRow(chat).left());
+        QVERIFY(qAbs(inRow(actions).right() - (row->width() - 1 - 8)) <= 1);
+        if (width == 1000) {
+            QVERIFY(row->isWrapped());
+            QVERIFY(inRow(actions).top() > inRow(library).bottom());
+        } else {
+            QVERIFY(!row->isWrapped());
+            QVERIFY(inRow(chat).right() < inRow(actions).left());
+            QVERIFY(qAbs(inRow(actions).center().y() - inRow(library).center().y()) <= 2);
+        }
+    }
 }
 
 void ExploreViewTest::animations_data()
