@@ -3,7 +3,9 @@
 // with the text as many short lines (a pasted article) and as one paragraph, in Guided and in
 // Full Control; a paste of the whole text; a switch between the two modes that show the
 // prompt. Each step is followed by its posted work and a paint of the screen. The figure is
-// the CPU time of the GUI thread, median and worst, against one frame at 60 Hz.
+// the CPU time of the GUI thread, median and worst, against one frame at 60 Hz, and against
+// the baseline of the same run: a bare text field of the prompt's width holding the same
+// text (the toolkit's own cost of a keystroke, which lays out the whole paragraph typed in).
 
 #include "bridge/BackendViewModel.h"
 #include "bridge/RPCModels.h"
@@ -70,10 +72,28 @@ struct Figures
     double worst() const { return *std::max_element(samples.cbegin(), samples.cend()); }
 };
 
-void report(const QString &name, const Figures &f)
+// A one-off step (a paste) is shown against the frame without a verdict.
+void report(const QString &name, const Figures &f, const Figures *baseline = nullptr, bool oneOff = false)
 {
-    std::printf("  %-52s median %7.2f ms  worst %7.2f ms  %5.2f of a frame  %s\n", qPrintable(name), f.median(),
-                f.worst(), f.worst() / frameMs, f.worst() <= frameMs ? "ok" : "OVER BUDGET");
+    const char *verdict = oneOff ? "one-off" : f.worst() <= frameMs ? "ok" : "OVER BUDGET";
+    std::printf("  %-52s median %7.2f ms  worst %7.2f ms  %5.2f of a frame  %s", qPrintable(name), f.median(),
+                f.worst(), f.worst() / frameMs, verdict);
+    if (baseline)
+        std::printf("  %4.2fx the bare field", f.median() / baseline->median());
+    std::printf("\n");
+}
+
+// Keystrokes typed at the end of the text and in its middle.
+void typeInto(QPlainTextEdit *field, QWidget *screen, Figures &atEnd, Figures &inMiddle)
+{
+    field->moveCursor(QTextCursor::End);
+    for (const char c : typed)
+        atEnd.add(measure(screen, [&] { QTest::keyClick(field, c); }));
+    QTextCursor cursor = field->textCursor();
+    cursor.setPosition(int(field->document()->characterCount() / 2));
+    field->setTextCursor(cursor);
+    for (const char c : typed)
+        inMiddle.add(measure(screen, [&] { QTest::keyClick(field, c); }));
 }
 
 // About 100 KB of prose, as lines of about 70 characters or as one paragraph.
@@ -114,6 +134,20 @@ int main(int argc, char **argv)
 
     for (const bool lines : {true, false}) {
         const QString text = prose(lines);
+        Figures bareEnd, bareMiddle;
+        {
+            QPlainTextEdit bare;
+            bare.setFrameShape(QFrame::NoFrame);
+            bare.resize(270, 100);
+            bare.show();
+            bare.setPlainText(text);
+            bare.setFocus();
+            QCoreApplication::processEvents();
+            typeInto(&bare, &bare, bareEnd, bareMiddle);
+        }
+        std::printf("Baseline: a bare text field, %s\n", lines ? "lines" : "one paragraph");
+        report(u"keystroke at the end"_s, bareEnd);
+        report(u"keystroke in the middle"_s, bareMiddle);
         for (const CreativeMode mode : {CreativeMode::guided, CreativeMode::full}) {
             ExploreView view(&backend, nullptr, &queue, nullptr);
             view.resize(1000, 700);
@@ -137,25 +171,17 @@ int main(int argc, char **argv)
             if (view.model()->prompt() != text)
                 std::printf("  WRONG: the model does not hold the pasted prompt\n");
 
-            Figures atEnd;
-            field->moveCursor(QTextCursor::End);
-            for (const char c : typed)
-                atEnd.add(measure(&view, [&] { QTest::keyClick(field, c); }));
-            Figures inMiddle;
-            QTextCursor cursor = field->textCursor();
-            cursor.setPosition(int(field->document()->characterCount() / 2));
-            field->setTextCursor(cursor);
-            for (const char c : typed)
-                inMiddle.add(measure(&view, [&] { QTest::keyClick(field, c); }));
+            Figures atEnd, inMiddle;
+            typeInto(field, &view, atEnd, inMiddle);
             if (view.model()->prompt().size() != text.size() + 2 * typed.size())
                 std::printf("  WRONG: the model missed keystrokes\n");
 
             const QString what = u"%1, %2"_s.arg(mode == CreativeMode::guided ? u"Guided"_s : u"Full Control"_s,
                                                    lines ? u"lines"_s : u"one paragraph"_s);
             std::printf("%s\n", qPrintable(what));
-            report(u"keystroke at the end"_s, atEnd);
-            report(u"keystroke in the middle"_s, inMiddle);
-            report(u"paste of the whole prompt (once, not a keystroke)"_s, paste);
+            report(u"keystroke at the end"_s, atEnd, &bareEnd);
+            report(u"keystroke in the middle"_s, inMiddle, &bareMiddle);
+            report(u"paste of the whole prompt"_s, paste, nullptr, true);
 
             if (mode == CreativeMode::full) {
                 Figures switches;
