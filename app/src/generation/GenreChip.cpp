@@ -1,5 +1,6 @@
 #include "GenreChip.h"
 
+#include "AccentFill.h"
 #include "ui/Color.h"
 #include "ui/Mnemonic.h"
 #include "ui/TextStyles.h"
@@ -12,13 +13,6 @@ namespace {
 
 constexpr int horizontalPadding = 8;
 constexpr int verticalPadding = 3;
-
-double luminance(const QColor &color)
-{
-    const auto channel = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
-    const QColor rgb = color.toRgb();
-    return 0.2126 * channel(rgb.redF()) + 0.7152 * channel(rgb.greenF()) + 0.0722 * channel(rgb.blueF());
-}
 
 } // namespace
 
@@ -46,16 +40,6 @@ QSize GenreChip::minimumSizeHint() const
     return sizeHint();
 }
 
-QColor GenreChip::checkedFill(const QColor &accent)
-{
-    QColor fill = accent.toRgb();
-    fill.setAlpha(255);
-    // (1.05) / (L + 0.05) >= 4.5  <=>  L <= 0.1833
-    for (int step = 0; step < 40 && luminance(fill) > 0.1833; ++step)
-        fill = fill.darker(110);
-    return fill;
-}
-
 void GenreChip::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
@@ -65,7 +49,7 @@ void GenreChip::paintEvent(QPaintEvent *)
     capsule.addRoundedRect(box, box.height() / 2, box.height() / 2);
     const QPalette &colors = palette();
     const QColor secondary = TextStyles::foreground(TextForeground::Secondary, colors);
-    painter.fillPath(capsule, isChecked() ? checkedFill(Color::platformAccent(colors))
+    painter.fillPath(capsule, isChecked() ? AccentFill::forWhiteText(Color::platformAccent(colors))
                                           : Color::withOpacity(secondary, 0.15));
     if (hasFocus()) {
         painter.setPen(QPen(colors.color(QPalette::Highlight), 1.5));

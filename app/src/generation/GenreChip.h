@@ -3,8 +3,8 @@
 #include <QAbstractButton>
 
 // A genre filter chip of the queue screen: a capsule button, checked while its genre is the
-// filter (the accent colour with white text), else the secondary colour at 15 % with primary
-// text. Checking it (click, Space, or a screen reader's toggle) is choosing it.
+// filter (the accent colour, dark enough for its white text), else the secondary colour at
+// 15 % with primary text. Checking it (click, arrows, or a screen reader's toggle) chooses it.
 class GenreChip : public QAbstractButton
 {
     Q_OBJECT
@@ -17,9 +17,6 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
-
-    // The fill of a checked chip: the accent, darkened until white text on it reads at 4.5:1.
-    static QColor checkedFill(const QColor &accent);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -1,5 +1,6 @@
 #include "SongQueueView.h"
 
+#include "AccentFill.h"
 #include "GenreChip.h"
 #include "PendingRemoveButton.h"
 #include "PendingRemoveButtons.h"
@@ -74,6 +75,33 @@ QVBoxLayout *boxLayout(QGroupBox *box, int spacing)
     auto *layout = new QVBoxLayout(box);
     layout->setSpacing(spacing);
     return layout;
+}
+
+// A group box titled by a row of widgets (an icon, a button) standing where a plain title
+// stands, above the frame; the box is named for screen readers by `name`.
+QWidget *headedBox(QLayout *header, QGroupBox *box, const QString &name, QWidget *parent)
+{
+    auto *holder = new QWidget(parent);
+    auto *layout = new QVBoxLayout(holder);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    layout->addLayout(header);
+    box->setParent(holder);
+    box->setAccessibleName(name);
+    layout->addWidget(box);
+    return holder;
+}
+
+// A filled button with white text: the tint darkened for the text to read; dimmed when disabled.
+void makeProminent(QPushButton *button, const QColor &tint)
+{
+    const QColor fill = AccentFill::forWhiteText(tint);
+    button->setStyleSheet(u"QPushButton { background: %1; color: white; border: none; border-radius: 5px; "
+                          "padding: 5px 14px; } QPushButton:focus { border: 2px solid %3; } "
+                          "QPushButton:disabled { background: %2; color: rgba(255, 255, 255, 200); }"_s.arg(
+                              fill.name(), Color::withOpacity(fill, 0.45).name(QColor::HexArgb),
+                              fill.lighter(160).name()));
+    button->setMinimumHeight(30);
 }
 
 QLabel *styledLabel(const QString &text, TextStyle style, QWidget *parent)
@@ -179,14 +207,12 @@ QWidget *SongQueueView::buildLeftPane()
     auto *buttonRow = new QHBoxLayout;
     m_startButton =
         makeButton(u"Start Queue"_s, u"Start Queue"_s, u"Begin processing songs in the queue"_s, controlsBox);
-    m_startButton->setIcon(Icons::icon(u"play.fill"_s));
-    m_startButton->setDefault(true);
+    m_startButton->setIcon(Icons::icon(u"play.fill"_s, Qt::white));
+    makeProminent(m_startButton, Color::platformAccent(palette()));
     m_stopButton =
         makeButton(u"Stop Queue"_s, u"Stop Queue"_s, u"Stop processing the song generation queue"_s, controlsBox);
     m_stopButton->setIcon(Icons::icon(u"stop.fill"_s, Qt::white));
-    m_stopButton->setStyleSheet(
-        u"QPushButton { background: %1; color: white; border-radius: 5px; padding: 4px 12px; }"_s.arg(
-            Color::red().name()));
+    makeProminent(m_stopButton, Color::red());
     connect(m_startButton, &QPushButton::clicked, this, [this] {
         if (m_songQueue)
             m_songQueue->startProcessing(m_backend);
@@ -253,28 +279,35 @@ QWidget *SongQueueView::buildLeftPane()
     column->addWidget(m_genreBox);
 
     // Generating
-    m_generatingBox = new QGroupBox(u"Generating"_s, pane);
-    auto *generating = boxLayout(m_generatingBox, 10);
+    auto *generatingFrame = new QGroupBox;
+    auto *generatingTitle = new QHBoxLayout;
+    generatingTitle->setSpacing(4);
+    generatingTitle->addWidget(new SymbolView(u"waveform"_s, QFontMetrics(font()).height(),
+                                              palette().color(QPalette::WindowText)));
+    generatingTitle->addWidget(new QLabel(u"Generating"_s));
+    generatingTitle->addStretch();
+    m_generatingBox = headedBox(generatingTitle, generatingFrame, u"Generating"_s, pane);
+    auto *generating = boxLayout(generatingFrame, 10);
     auto *activeRow = new QHBoxLayout;
-    activeRow->addWidget(new SymbolView(u"music.note"_s, 16, blue, m_generatingBox));
+    activeRow->addWidget(new SymbolView(u"music.note"_s, 16, blue, generatingFrame));
     auto *activeText = new QVBoxLayout;
     activeText->setSpacing(2);
-    m_activeLabel = styledLabel(QString(), TextStyle::Subheadline, m_generatingBox);
+    m_activeLabel = styledLabel(QString(), TextStyle::Subheadline, generatingFrame);
     QFont semibold = m_activeLabel->font();
     semibold.setWeight(QFont::DemiBold);
     m_activeLabel->setFont(semibold);
-    m_activeMessage = styledLabel(QString(), TextStyle::Caption, m_generatingBox);
+    m_activeMessage = styledLabel(QString(), TextStyle::Caption, generatingFrame);
     TextStyles::apply(m_activeMessage, TextStyle::Caption, TextForeground::Secondary);
     activeText->addWidget(m_activeLabel);
     activeText->addWidget(m_activeMessage);
     activeRow->addLayout(activeText, 1);
-    m_activePercent = styledLabel(QString(), TextStyle::Title3, m_generatingBox);
+    m_activePercent = styledLabel(QString(), TextStyle::Title3, generatingFrame);
     QFont percentFont = m_activePercent->font();
     percentFont.setWeight(QFont::DemiBold);
     m_activePercent->setFont(percentFont);
     TextStyles::setTextColor(m_activePercent, blue);
     activeRow->addWidget(m_activePercent);
-    auto *cancel = new QToolButton(m_generatingBox);
+    auto *cancel = new QToolButton(generatingFrame);
     cancel->setObjectName(u"cancelActiveJob"_s);
     cancel->setAccessibleName(u"Cancel current song"_s);
     cancel->setAutoRaise(true);
@@ -285,7 +318,7 @@ QWidget *SongQueueView::buildLeftPane()
     });
     activeRow->addWidget(cancel);
     generating->addLayout(activeRow);
-    m_activeProgress = new QProgressBar(m_generatingBox);
+    m_activeProgress = new QProgressBar(generatingFrame);
     m_activeProgress->setRange(0, 1000);
     m_activeProgress->setTextVisible(false);
     generating->addWidget(m_activeProgress);
@@ -317,12 +350,12 @@ QWidget *SongQueueView::buildLeftPane()
     column->addWidget(m_pendingBox);
 
     // Completed
-    m_finishedBox = new QGroupBox(pane);
-    auto *finished = boxLayout(m_finishedBox, 4);
+    auto *finishedFrame = new QGroupBox;
+    auto *finished = boxLayout(finishedFrame, 4);
     auto *finishedHeader = new QHBoxLayout;
-    m_finishedTitle = new QLabel(m_finishedBox);
+    m_finishedTitle = new QLabel;
     auto *clear = makeButton(u"Clear"_s, u"Clear completed"_s, u"Remove all completed songs from the queue list"_s,
-                             m_finishedBox);
+                             nullptr);
     clear->setToolTip(u"Remove completed items from list — songs are already saved to Library"_s);
     clear->setFont(TextStyles::font(TextStyle::Caption));
     connect(clear, &QPushButton::clicked, this, [this] {
@@ -332,8 +365,8 @@ QWidget *SongQueueView::buildLeftPane()
     finishedHeader->addWidget(m_finishedTitle);
     finishedHeader->addStretch();
     finishedHeader->addWidget(clear);
-    finished->addLayout(finishedHeader);
-    m_finishedList = new QListView(m_finishedBox);
+    m_finishedBox = headedBox(finishedHeader, finishedFrame, u"Completed"_s, pane);
+    m_finishedList = new QListView(finishedFrame);
     m_finishedList->setObjectName(u"finishedJobs"_s);
     m_finishedList->setAccessibleName(u"Completed"_s);
     m_finishedList->setModel(m_finishedRows);
@@ -418,8 +451,15 @@ QWidget *SongQueueView::buildDetailPane()
     m_detailProgress->setTextVisible(false);
     m_detailProgress->setFixedWidth(200);
     activeLayout->addWidget(m_detailProgress, 0, Qt::AlignHCenter);
-    m_detailContinuous = styledLabel(u"Continuous mode active"_s, TextStyle::Caption, active);
-    TextStyles::setTextColor(m_detailContinuous, blue);
+    m_detailContinuous = new QWidget(active);
+    auto *continuousLabel = new QHBoxLayout(m_detailContinuous);
+    continuousLabel->setContentsMargins(0, 0, 0, 0);
+    continuousLabel->setSpacing(4);
+    auto *continuousText = styledLabel(u"Continuous mode active"_s, TextStyle::Caption, m_detailContinuous);
+    TextStyles::setTextColor(continuousText, blue);
+    continuousLabel->addWidget(
+        new SymbolView(u"infinity"_s, continuousText->fontMetrics().height(), blue, m_detailContinuous));
+    continuousLabel->addWidget(continuousText);
     activeLayout->addWidget(m_detailContinuous, 0, Qt::AlignHCenter);
     activeLayout->addStretch();
     m_detail->addWidget(active);
@@ -643,6 +683,14 @@ void SongQueueView::refresh()
     m_finishedTitle->setText(u"Completed ("_s + QString::number(finishedCount) + u")"_s);
     ScreenTransition::setShown(m_finishedBox, finishedCount > 0, jobsChangeDuration);
     ScreenTransition::setShown(m_emptyState, !queue || queue->jobs().isEmpty(), jobsChangeDuration);
+}
+
+void SongQueueView::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // The accent comes with the window's palette.
+    if (event->type() == QEvent::PaletteChange && m_startButton)
+        makeProminent(m_startButton, Color::platformAccent(palette()));
 }
 
 void SongQueueView::showEvent(QShowEvent *event)

@@ -45,6 +45,7 @@ public:
     PendingRemoveButtons *pendingRemoveButtons() const { return m_removeButtons; }
 
 protected:
+    void changeEvent(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
 private:
@@ -83,7 +84,7 @@ private:
     QButtonGroup *m_genreGroup = nullptr;
     QList<GenreChip *> m_genreChips;
     bool m_showingGenre = false;
-    QGroupBox *m_generatingBox = nullptr;
+    QWidget *m_generatingBox = nullptr;
     QLabel *m_activeLabel = nullptr;
     QLabel *m_activeMessage = nullptr;
     QLabel *m_activePercent = nullptr;
@@ -91,7 +92,7 @@ private:
     QGroupBox *m_pendingBox = nullptr;
     QListView *m_pendingList = nullptr;
     PendingRemoveButtons *m_removeButtons = nullptr;
-    QGroupBox *m_finishedBox = nullptr;
+    QWidget *m_finishedBox = nullptr;
     QLabel *m_finishedTitle = nullptr;
     QListView *m_finishedList = nullptr;
     QWidget *m_leftPane = nullptr;
@@ -101,5 +102,5 @@ private:
     QLabel *m_detailLabel = nullptr;
     QLabel *m_detailMessage = nullptr;
     QProgressBar *m_detailProgress = nullptr;
-    QLabel *m_detailContinuous = nullptr;
+    QWidget *m_detailContinuous = nullptr;
 };

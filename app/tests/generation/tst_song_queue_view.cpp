@@ -5,6 +5,7 @@
 
 #include "bridge/records/BackendStatus.h"
 #include "bridge/records/StrategyInfo.h"
+#include "generation/AccentFill.h"
 #include "generation/FittedText.h"
 #include "generation/GenreChip.h"
 #include "generation/PendingRemoveButton.h"
@@ -118,7 +119,8 @@ void click(const QWidget *root, const QString &accessibleName)
 bool boxShown(const SongQueueView &view, const QString &titleStart)
 {
     for (QGroupBox *box : view.findChildren<QGroupBox *>())
-        if (box->isVisibleTo(&view) && box->title().startsWith(titleStart))
+        if (box->isVisibleTo(&view)
+            && (box->title().startsWith(titleStart) || box->accessibleName().startsWith(titleStart)))
             return true;
     return false;
 }
@@ -647,12 +649,22 @@ void SongQueueViewTest::genreChipLook()
     const QColor background = view.palette().color(QPalette::Window);
     QVERIFY(qAbs(fill.lightness() - background.lightness()) > 4);
 
-    const QColor checked = GenreChip::checkedFill(Color::platformAccent(view.palette()));
+    const QColor checked = AccentFill::forWhiteText(Color::platformAccent(view.palette()));
     QVERIFY((1.05) / (luminance(checked) + 0.05) >= 4.5);
-    QCOMPARE(GenreChip::checkedFill(QColor(u"#1A237E"_s)), QColor(u"#1A237E"_s)); // dark enough already
+    QCOMPARE(AccentFill::forWhiteText(QColor(u"#1A237E"_s)), QColor(u"#1A237E"_s)); // dark enough already
     const QImage selected = found.at(0)->grab().toImage();
     QCOMPARE(selected.pixelColor(4, selected.height() / 2).rgb() & 0xFFFFFF, checked.rgb() & 0xFFFFFF);
     QVERIFY(found.at(0)->sizeHint().width() >= FittedText::width(found.at(0)->font(), u"All"_s) + 16);
+
+    // Start, a prominent button with white text, reads as well; disabled, it looks it.
+    auto *start = findShownByAccessibleName<QPushButton>(&view, u"Start Queue"_s);
+    QVERIFY(!start->isEnabled());
+    const QColor disabledFill = start->grab().toImage().pixelColor(6, start->height() / 2);
+    connectWith(backend, true);
+    QVERIFY(start->isEnabled());
+    const QColor startFill = start->grab().toImage().pixelColor(6, start->height() / 2);
+    QVERIFY2((1.05) / (luminance(startFill) + 0.05) >= 4.5, qPrintable(startFill.name()));
+    QVERIFY(disabledFill != startFill);
 }
 
 void SongQueueViewTest::textsShownWhole_data()
