@@ -74,6 +74,11 @@ void askGnome()
         if (error == QProcess::FailedToStart)
             process->deleteLater();
     });
+    // Still asking at quit: the answer no longer matters.
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, process, [process] {
+        process->kill();
+        process->waitForFinished(100);
+    });
     process->start(gsettings, {u"get"_s, u"org.gnome.desktop.interface"_s, u"enable-animations"_s},
                    QIODevice::ReadOnly);
 }
