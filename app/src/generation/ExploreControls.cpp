@@ -1,6 +1,7 @@
 #include "ExploreControls.h"
 
 #include "PromptField.h"
+#include "ScreenTransition.h"
 #include "ValuePicker.h"
 #include "bridge/BackendViewModel.h"
 #include "bridge/ContactResolver.h"
@@ -34,6 +35,7 @@ namespace {
 constexpr int bpmLowest = 60;
 constexpr int bpmHighest = 200;
 constexpr int bpmStep = 5;
+constexpr ScreenTransition::Duration modeChangeDuration{300};
 
 QGroupBox *groupBox(const QString &title, QWidget *content)
 {
@@ -77,7 +79,9 @@ ExploreControls::ExploreControls(ExploreModel *model, BackendViewModel *backend,
 
     connect(model, &ExploreModel::creativeModeChanged, this, &ExploreControls::showMode);
     connect(model, &ExploreModel::contentSourceChanged, this, &ExploreControls::showSource);
-    for (auto signal : {&ExploreModel::promptChanged, &ExploreModel::selectedPersonChanged,
+    // The prompt alone on each of its changes: a keystroke in a long prompt touches nothing else.
+    connect(model, &ExploreModel::promptChanged, this, &ExploreControls::showPrompt);
+    for (auto signal : {&ExploreModel::selectedPersonChanged,
                         &ExploreModel::timePeriodChanged, &ExploreModel::genreChanged, &ExploreModel::moodChanged,
                         &ExploreModel::themeChanged, &ExploreModel::selectedArticleCategoryChanged,
                         &ExploreModel::bpmMinChanged, &ExploreModel::bpmMaxChanged, &ExploreModel::musicalKeyChanged})
@@ -94,6 +98,7 @@ ExploreControls::ExploreControls(ExploreModel *model, BackendViewModel *backend,
     refreshPeople();
     refreshCategories();
     m_queueSurprises->setEnabled(backend && !backend->availableStrategies().isEmpty());
+    showPrompt();
     showFields();
     showSource();
     showMode();
@@ -106,7 +111,8 @@ QWidget *ExploreControls::buildSurpriseMe()
     auto *layout = new QVBoxLayout(box);
     layout->setSpacing(8);
     layout->setContentsMargins(layout->contentsMargins().left(), 8, layout->contentsMargins().right(), 8);
-    layout->setAlignment(Qt::AlignHCenter);
+    // Items centred one by one: a layout-wide alignment would size the wrapped text by its
+    // one-line hint and cut its last line.
 
     auto *icon = new SymbolView(u"sparkles"_s, 28, QColor(0xFF, 0xCC, 0x00));
     layout->addWidget(icon, 0, Qt::AlignHCenter);
@@ -137,7 +143,13 @@ QWidget *ExploreControls::buildGuided()
     group->setObjectName(u"guidedControls"_s);
     auto *layout = new QVBoxLayout(group);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(groupBox(u"Prompt"_s, makePromptField()));
+    m_guidedPromptBox = makePromptBox();
+    layout->addWidget(m_guidedPromptBox);
+    // Made in its first place: Tab reaches it before the filters in either mode.
+    m_promptField = new PromptField(m_guidedPromptBox);
+    describe(m_promptField, u"Song prompt"_s, u"Describe what kind of song you want to generate"_s);
+    connect(m_promptField, &PromptField::textEdited, m_model, &ExploreModel::setPrompt);
+    m_guidedPromptBox->layout()->addWidget(m_promptField);
 
     auto *filters = new QWidget;
     m_guidedFilters = filterLayout(filters);
@@ -161,7 +173,8 @@ QWidget *ExploreControls::buildFull()
     group->setObjectName(u"fullControls"_s);
     auto *layout = new QVBoxLayout(group);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(groupBox(u"Prompt"_s, makePromptField()));
+    m_fullPromptBox = makePromptBox();
+    layout->addWidget(m_fullPromptBox);
 
     auto *filters = new QWidget;
     QFormLayout *form = filterLayout(filters);
@@ -181,6 +194,8 @@ QWidget *ExploreControls::buildFull()
 
     auto *musical = new QWidget;
     QFormLayout *parameters = filterLayout(musical);
+    // Labels above their controls: the five items of the tempo row get the box's whole width.
+    parameters->setRowWrapPolicy(QFormLayout::WrapAllRows);
     parameters->addRow(u"BPM Range"_s, buildBpmRow());
     m_keyField = makeLineEdit(u"e.g. Am, C major, F# minor"_s, u"Musical key"_s, u"Enter a musical key for the song"_s);
     connect(m_keyField, &QLineEdit::textEdited, m_model, &ExploreModel::setMusicalKey);
@@ -217,13 +232,11 @@ QWidget *ExploreControls::buildBpmRow()
     return row;
 }
 
-PromptField *ExploreControls::makePromptField()
+QGroupBox *ExploreControls::makePromptBox()
 {
-    auto *field = new PromptField;
-    describe(field, u"Song prompt"_s, u"Describe what kind of song you want to generate"_s);
-    connect(field, &PromptField::textEdited, m_model, &ExploreModel::setPrompt);
-    m_promptFields.append(field);
-    return field;
+    auto *box = new QGroupBox(u"Prompt"_s);
+    new QVBoxLayout(box);
+    return box;
 }
 
 ValuePicker *ExploreControls::makePersonPicker()
@@ -290,9 +303,24 @@ QSlider *ExploreControls::makeBpmSlider(const QString &help, const QString &name
 void ExploreControls::showMode()
 {
     const CreativeMode mode = m_model->creativeMode();
-    m_surprise->setVisible(mode == CreativeMode::surprise);
-    m_guided->setVisible(mode == CreativeMode::guided);
-    m_full->setVisible(mode == CreativeMode::full);
+    QGroupBox *promptBox = mode == CreativeMode::full ? m_fullPromptBox : m_guidedPromptBox;
+    if (m_promptField->parentWidget() != promptBox) {
+        const bool hadFocus = m_promptField->hasFocus();
+        promptBox->layout()->addWidget(m_promptField);
+        if (hadFocus)
+            m_promptField->setFocus();
+    }
+    showPromptPlaceholder();
+    for (auto [group, shown] : {std::pair{m_surprise, mode == CreativeMode::surprise},
+                                std::pair{m_guided, mode == CreativeMode::guided},
+                                std::pair{m_full, mode == CreativeMode::full}}) {
+        if (!shown) {
+            group->setVisible(false);
+        } else if (group->isHidden()) {
+            group->setVisible(true);
+            ScreenTransition::fadeIn(group, modeChangeDuration);
+        }
+    }
 }
 
 void ExploreControls::showSource()
@@ -301,15 +329,24 @@ void ExploreControls::showSource()
     m_guidedFilters->setRowVisible(0, !articles);
     m_guidedFilters->setRowVisible(1, !articles);
     m_guidedFilters->setRowVisible(2, articles);
-    m_promptFields.at(0)->setPlaceholderText(articles ? u"Write about climate change, AI, politics..."_s
-                                                      : u"Write about everything this week..."_s);
-    m_promptFields.at(1)->setPlaceholderText(u"Write about everything this week..."_s);
+    showPromptPlaceholder();
+}
+
+void ExploreControls::showPromptPlaceholder()
+{
+    const bool articles = m_model->contentSource() == ContentSource::articles;
+    m_promptField->setPlaceholderText(m_model->creativeMode() == CreativeMode::guided && articles
+                                          ? u"Write about climate change, AI, politics..."_s
+                                          : u"Write about everything this week..."_s);
+}
+
+void ExploreControls::showPrompt()
+{
+    m_promptField->setText(m_model->prompt());
 }
 
 void ExploreControls::showFields()
 {
-    for (PromptField *field : std::as_const(m_promptFields))
-        field->setText(m_model->prompt());
     for (ValuePicker *picker : std::as_const(m_personPickers))
         picker->setValue(m_model->selectedPerson());
     for (ValuePicker *picker : std::as_const(m_timePickers))

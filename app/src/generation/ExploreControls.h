@@ -36,7 +36,7 @@ private:
     QWidget *buildGuided();
     QWidget *buildFull();
     QWidget *buildBpmRow();
-    PromptField *makePromptField();
+    QGroupBox *makePromptBox();
     ValuePicker *makePersonPicker();
     ValuePicker *makeTimePicker();
     ValuePicker *makeCategoryPicker();
@@ -45,7 +45,9 @@ private:
 
     void showMode();
     void showSource();
+    void showPrompt();
     void showFields();
+    void showPromptPlaceholder();
     void refreshPeople();
     void refreshCategories();
     void queueSurprises();
@@ -61,7 +63,10 @@ private:
     QPushButton *m_queueSurprises = nullptr;
     QFormLayout *m_guidedFilters = nullptr;
 
-    QList<PromptField *> m_promptFields;
+    // One prompt field, moved into the Prompt box of the mode shown.
+    PromptField *m_promptField = nullptr;
+    QGroupBox *m_guidedPromptBox = nullptr;
+    QGroupBox *m_fullPromptBox = nullptr;
     QList<ValuePicker *> m_personPickers;
     QList<ValuePicker *> m_timePickers;
     QList<ValuePicker *> m_categoryPickers;

@@ -4,7 +4,9 @@
 #include "song/SongView.h"
 
 #include "ExploreControls.h"
+#include "ResultActionsRow.h"
 #include "SavedBadge.h"
+#include "ScreenTransition.h"
 #include "SegmentedPicker.h"
 #include "bridge/BackendViewModel.h"
 #include "bridge/records/BackendStatus.h"
@@ -43,6 +45,15 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// How long the screen's changes take: of the mode, of generating, of the badge, of the
+// error row, of the song shown.
+constexpr ScreenTransition::Duration modeChangeDuration{300};
+constexpr ScreenTransition::Duration generatingChangeDuration{300};
+constexpr ScreenTransition::Duration badgeChangeDuration{200};
+constexpr ScreenTransition::Duration errorChangeDuration{200};
+constexpr ScreenTransition::Duration songChangeDuration{300};
+constexpr int idealLeftWidth = 320;
 
 QWidget *iconLabel(const QString &symbol, QLabel *label, const QColor &color)
 {
@@ -96,12 +107,10 @@ ExploreView::ExploreView(BackendViewModel *backend, ContactResolver *contactReso
 
     auto *splitter = new QSplitter(Qt::Horizontal);
     splitter->setChildrenCollapsible(false);
-    QWidget *left = buildLeftPane();
-    m_controls = new ExploreControls(m_model, backend, contactResolver, songQueue);
-    left->findChild<QVBoxLayout *>(u"leftStack"_s)->insertWidget(2, m_controls);
-    splitter->addWidget(left);
+    splitter->addWidget(buildLeftPane(contactResolver, songQueue));
     splitter->addWidget(buildRightPane());
     splitter->setStretchFactor(1, 1);
+    splitter->setSizes({idealLeftWidth, 1000 - idealLeftWidth});
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(splitter);
@@ -139,7 +148,7 @@ ExploreView::ExploreView(BackendViewModel *backend, ContactResolver *contactReso
     refresh();
 }
 
-QWidget *ExploreView::buildLeftPane()
+QWidget *ExploreView::buildLeftPane(ContactResolver *contactResolver, SongGenerationQueue *songQueue)
 {
     auto *scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
@@ -147,11 +156,9 @@ QWidget *ExploreView::buildLeftPane()
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setMinimumWidth(280);
     scroll->setMaximumWidth(450);
-    scroll->resize(320, scroll->height());
 
     auto *content = new QWidget;
     auto *stack = new QVBoxLayout(content);
-    stack->setObjectName(u"leftStack"_s);
     stack->setSpacing(16);
     stack->setAlignment(Qt::AlignTop);
 
@@ -166,15 +173,22 @@ QWidget *ExploreView::buildLeftPane()
     stack->addWidget(m_sourcePicker);
 
     QStringList modes;
-    for (CreativeMode mode : CreativeModes::allCases())
+    QStringList modeNames;
+    for (CreativeMode mode : CreativeModes::allCases()) {
         modes.append(CreativeModes::rawValue(mode));
+        // Apart from the Generate button, which is named "Surprise Me" in that mode.
+        modeNames.append(CreativeModes::rawValue(mode) + u" mode"_s);
+    }
     m_modePicker = new SegmentedPicker(u"Mode"_s, modes);
+    m_modePicker->setSegmentAccessibleNames(modeNames);
     m_modePicker->setAccessibleName(u"Creative mode"_s);
     m_modePicker->setAccessibleDescription(u"Choose how much control you want over song generation"_s);
     connect(m_modePicker, &SegmentedPicker::chosen, this,
             [this](int index) { m_model->setCreativeMode(CreativeModes::allCases().value(index)); });
     stack->addWidget(m_modePicker);
-    // the mode's controls are inserted here (index 2)
+    // Made here so that Tab follows the pane from top to bottom.
+    m_controls = new ExploreControls(m_model, m_backend, contactResolver, songQueue);
+    stack->addWidget(m_controls);
 
     m_autoRefine = new QCheckBox(u"Auto-refine (two-pass)"_s);
     m_autoRefine->setFont(TextStyles::font(TextStyle::Callout));
@@ -304,10 +318,16 @@ QWidget *ExploreView::buildResultPane()
     badge->addStretch();
     layout->addWidget(m_badgeRow);
 
-    m_songView = new SongView(Song(), m_backend, [this](const Song &changed) { m_songView->setSong(changed); });
+    // An edit or a theory operation changes what both detail views show (the song of the
+    // screen stays the one that arrived).
+    QPointer<ExploreView> self(this);
+    m_songView = new SongView(Song(), m_backend, [self](const Song &changed) {
+        if (!self)
+            return;
+        self->m_songView->setSong(changed);
+        self->m_songActions->setSong(changed);
+    });
     layout->addWidget(m_songView, 1);
-    m_songActions = new SongActionsView(Song(), m_backend);
-    layout->addWidget(m_songActions);
 
     auto *divider = new QFrame;
     divider->setFrameShape(QFrame::HLine);
@@ -316,7 +336,7 @@ QWidget *ExploreView::buildResultPane()
 
     auto *buttons = new QWidget;
     auto *row = new QHBoxLayout(buttons);
-    row->setContentsMargins(8, 8, 8, 8);
+    row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
     auto *library = new QPushButton(Icons::icon(u"music.note.list"_s), u"View in Library"_s);
     library->setAccessibleName(u"View in Library"_s);
@@ -333,8 +353,8 @@ QWidget *ExploreView::buildResultPane()
             Color::brandAccent().name()));
     connect(chat, &QPushButton::clicked, m_model, &ExploreModel::continueInChat);
     row->addWidget(chat);
-    row->addStretch();
-    layout->addWidget(buttons);
+    m_songActions = new SongActionsView(Song(), m_backend);
+    layout->addWidget(new ResultActionsRow(buttons, m_songActions));
     return pane;
 }
 
@@ -398,29 +418,29 @@ void ExploreView::refresh()
     m_generate->setIcon(Icons::icon(surprise ? u"dice"_s : u"wand.and.stars"_s, Qt::white));
     m_generate->setAccessibleName(surprise ? u"Surprise Me"_s : u"Generate Song"_s);
     m_generate->setEnabled(m_model->generateEnabled());
-    m_addToQueue->setVisible(!surprise);
+    ScreenTransition::setShown(m_addToQueue, !surprise, modeChangeDuration);
     m_addToQueue->setEnabled(m_model->addToQueueEnabled());
-    m_spinner->setVisible(m_model->isGenerating());
+    ScreenTransition::setShown(m_spinner, m_model->isGenerating(), generatingChangeDuration);
 
     m_missingDataHint->setVisible(conversations && !m_model->conversationDataExists());
     if (const auto &error = m_model->error()) {
         m_errorLabel->setText(*error);
         m_errorRow->setAccessibleName(u"Error: "_s + *error);
-        m_errorRow->setVisible(true);
-    } else {
-        m_errorRow->setVisible(false);
     }
+    ScreenTransition::setShown(m_errorRow, m_model->error().has_value(), errorChangeDuration,
+                               ScreenTransition::Motion::slideFromTop);
     m_retry->setEnabled(!m_model->isGenerating());
     m_conversationsBanner->setVisible(conversations && !m_model->conversationDataExists() && connected);
     m_articlesBanner->setVisible(!conversations && !m_model->articlesExist() && connected);
 
+    QWidget *page = m_placeholder;
     if (m_model->isGenerating() && !m_model->song())
-        m_rightPane->setCurrentWidget(m_generatingView);
+        page = m_generatingView;
     else if (m_model->song())
-        m_rightPane->setCurrentWidget(m_resultPane);
-    else
-        m_rightPane->setCurrentWidget(m_placeholder);
-    m_badgeRow->setVisible(m_model->showSavedBadge());
+        page = m_resultPane;
+    ScreenTransition::setCurrentPage(m_rightPane, page, songChangeDuration);
+    ScreenTransition::setShown(m_badgeRow, m_model->showSavedBadge(), badgeChangeDuration,
+                               ScreenTransition::Motion::slideFromTop);
     if (m_placeholderSymbol)
         m_placeholderSymbol->setSymbol(surprise ? u"dice"_s : u"wand.and.stars"_s);
     m_placeholderText->setText(surprise ? u"Hit the button and let Tevrin surprise you"_s
@@ -434,7 +454,8 @@ void ExploreView::refreshProgress()
     const QString message = m_backend ? m_backend->progressMessage() : QString();
     const int barValue = std::isfinite(percent) ? int(std::clamp(percent, 0.0, 100.0)) : 0;
 
-    m_progressRow->setVisible(m_model->isGenerating() && !message.isEmpty());
+    ScreenTransition::setShown(m_progressRow, m_model->isGenerating() && !message.isEmpty(),
+                               generatingChangeDuration);
     m_progressLabel->setText(message);
     m_progressBar->setValue(barValue);
 

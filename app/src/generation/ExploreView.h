@@ -55,7 +55,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    QWidget *buildLeftPane();
+    QWidget *buildLeftPane(ContactResolver *contactResolver, SongGenerationQueue *songQueue);
     QWidget *buildRightPane();
     QWidget *buildGeneratingView();
     QWidget *buildResultPane();

@@ -19,4 +19,6 @@ Q_SIGNALS:
 
 private:
     void updateHeight();
+
+    QString m_text; // the text last shown or edited
 };

@@ -1,5 +1,6 @@
 #include "SegmentedPicker.h"
 
+#include <QAbstractButton>
 #include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -17,11 +18,16 @@ SegmentedPicker::SegmentedPicker(const QString &title, const QStringList &segmen
     for (int i = 0; i < segments.size(); ++i) {
         auto *button = new QPushButton(segments.at(i));
         button->setCheckable(true);
+        button->setAutoExclusive(true);
         m_group->addButton(button, i);
         layout->addWidget(button, 1);
     }
     m_group->setExclusive(true);
-    connect(m_group, &QButtonGroup::idClicked, this, &SegmentedPicker::chosen);
+    // The checked state, not the click: a screen reader's toggle checks a segment without one.
+    connect(m_group, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
+        if (checked && !m_showing)
+            Q_EMIT chosen(id);
+    });
 }
 
 int SegmentedPicker::currentIndex() const
@@ -31,6 +37,17 @@ int SegmentedPicker::currentIndex() const
 
 void SegmentedPicker::setCurrentIndex(int index)
 {
-    if (QAbstractButton *button = m_group->button(index))
-        button->setChecked(true);
+    QAbstractButton *button = m_group->button(index);
+    if (!button || button->isChecked())
+        return;
+    m_showing = true;
+    button->setChecked(true);
+    m_showing = false;
+}
+
+void SegmentedPicker::setSegmentAccessibleNames(const QStringList &names)
+{
+    for (int i = 0; i < names.size(); ++i)
+        if (QAbstractButton *button = m_group->button(i))
+            button->setAccessibleName(names.at(i));
 }

@@ -1,5 +1,6 @@
 #include "SongFinishedRow.h"
 
+#include "FittedText.h"
 #include "generation/core/SongQueueRowsModel.h"
 #include "ui/Color.h"
 #include "ui/Icons.h"
@@ -88,18 +89,19 @@ void SongFinishedRow::paint(QPainter *painter, const QStyleOptionViewItem &optio
         trailing = u"Cancelled"_s;
         trailingColor = Color::orange();
     }
-    const int room = rect.right() - x;
+    const int end = rect.x() + rect.width();
+    const int room = end - x;
     int trailingWidth = 0;
     if (!trailing.isEmpty()) {
-        trailingWidth = qMin(caption2Metrics.horizontalAdvance(trailing), room / 2);
+        trailingWidth = qMin(FittedText::width(caption2, trailing), room / 2);
         painter->setFont(caption2);
         painter->setPen(trailingColor);
-        painter->drawText(QRect(rect.right() - trailingWidth, rect.top(), trailingWidth, rect.height()),
-                          Qt::AlignVCenter | Qt::AlignRight,
-                          caption2Metrics.elidedText(trailing, Qt::ElideRight, trailingWidth));
+        painter->drawText(QRect(end - trailingWidth, rect.top(), trailingWidth, rect.height()),
+                          Qt::AlignVCenter | Qt::AlignRight | Qt::TextDontClip,
+                          FittedText::fitted(caption2, trailing, trailingWidth));
     }
 
-    const int textWidth = qMax(0, room - (trailingWidth > 0 ? trailingWidth + 8 : 0));
+    const int textRoom = qMax(0, room - (trailingWidth > 0 ? trailingWidth + 8 : 0));
     int height = caption2Metrics.height();
     const QFont title = titleFont();
     const QFontMetrics titleMetrics(title);
@@ -109,13 +111,13 @@ void SongFinishedRow::paint(QPainter *painter, const QStyleOptionViewItem &optio
     if (showsTitle(*job)) {
         painter->setFont(title);
         painter->setPen(palette.color(QPalette::Text));
-        painter->drawText(QRect(x, y, textWidth, titleMetrics.height()), Qt::AlignVCenter | Qt::AlignLeft,
-                          titleMetrics.elidedText(u"\""_s + *job->songTitle + u"\""_s, Qt::ElideRight, textWidth));
+        painter->drawText(QRect(x, y, textRoom, titleMetrics.height()), Qt::AlignVCenter | Qt::AlignLeft,
+                          FittedText::fitted(title, u"\""_s + *job->songTitle + u"\""_s, textRoom));
         y += titleMetrics.height() + 1;
     }
     painter->setFont(caption2);
     painter->setPen(secondary);
-    painter->drawText(QRect(x, y, textWidth, caption2Metrics.height()), Qt::AlignVCenter | Qt::AlignLeft,
-                      caption2Metrics.elidedText(job->strategyLabel, Qt::ElideRight, textWidth));
+    painter->drawText(QRect(x, y, textRoom, caption2Metrics.height()), Qt::AlignVCenter | Qt::AlignLeft,
+                      FittedText::fitted(caption2, job->strategyLabel, textRoom));
     painter->restore();
 }

@@ -1,5 +1,6 @@
 #include "SongPendingRow.h"
 
+#include "FittedText.h"
 #include "generation/core/SongQueueRowsModel.h"
 #include "ui/Color.h"
 #include "ui/Icons.h"
@@ -58,7 +59,7 @@ void SongPendingRow::paint(QPainter *painter, const QStyleOptionViewItem &option
     const QFontMetrics captionMetrics(caption);
     const int side = captionMetrics.height();
     int x = rect.left() + 6;
-    const int right = rect.right() - 6 - side - 8;
+    const int right = rect.x() + rect.width() - 6 - side - 8;
     Icons::paint(painter, QRectF(x, rect.center().y() - side / 2.0, side, side), u"line.3.horizontal"_s, secondary);
     x += side + 8;
 
@@ -69,14 +70,14 @@ void SongPendingRow::paint(QPainter *painter, const QStyleOptionViewItem &option
     int genreWidth = 0;
     if (genre != job->parameters.cend()) {
         genreText = SongQueueRowsModel::titleCased(*genre);
-        genreWidth = caption2Metrics.horizontalAdvance(genreText) + 12;
+        genreWidth = FittedText::width(caption2, genreText) + 12;
     }
 
     painter->setFont(caption);
     painter->setPen(palette.color(QPalette::Text));
     const int labelRoom = qMax(0, right - x - (genreWidth > 0 ? genreWidth + 8 : 0));
-    const QString label = captionMetrics.elidedText(job->strategyLabel, Qt::ElideRight, labelRoom);
-    const int labelWidth = captionMetrics.horizontalAdvance(label);
+    const QString label = FittedText::fitted(caption, job->strategyLabel, labelRoom);
+    const int labelWidth = FittedText::width(caption, label);
     painter->drawText(QRect(x, rect.top(), labelWidth, rect.height()), Qt::AlignVCenter | Qt::AlignLeft, label);
     x += labelWidth + 8;
 
@@ -89,8 +90,8 @@ void SongPendingRow::paint(QPainter *painter, const QStyleOptionViewItem &option
         painter->fillPath(shape, Color::withOpacity(purple, 0.15));
         painter->setFont(caption2);
         painter->setPen(purple);
-        painter->drawText(capsule, Qt::AlignCenter,
-                          caption2Metrics.elidedText(genreText, Qt::ElideRight, int(capsule.width()) - 12));
+        painter->drawText(capsule, Qt::AlignCenter | Qt::TextDontClip,
+                          FittedText::fitted(caption2, genreText, int(capsule.width()) - 12));
     }
 
     if (hovered)

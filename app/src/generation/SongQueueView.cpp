@@ -1,5 +1,10 @@
 #include "SongQueueView.h"
 
+#include "AccentFill.h"
+#include "GenreChip.h"
+#include "PendingRemoveButton.h"
+#include "PendingRemoveButtons.h"
+#include "ScreenTransition.h"
 #include "SongFinishedRow.h"
 #include "SongPendingRow.h"
 #include "bridge/BackendViewModel.h"
@@ -8,17 +13,17 @@
 #include "generation/core/SongGenerationQueue.h"
 #include "generation/core/SongQueueRowsModel.h"
 #include "ui/Color.h"
-#include "ui/EmptyStateView.h"
 #include "ui/FlowLayout.h"
 #include "ui/Icons.h"
 #include "ui/InfoBanner.h"
 #include "ui/ProgressSpinner.h"
 #include "ui/SymbolView.h"
-#include "ui/TagChip.h"
 #include "ui/TextStyles.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -31,9 +36,11 @@
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStandardItemModel>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -41,6 +48,11 @@ namespace {
 
 const QColor blue(0x00, 0x7A, 0xFF);
 constexpr int strategyNameRole = Qt::UserRole + 1;
+
+// How long the screen's changes take: of processing, of the number of jobs, of continuous mode.
+constexpr ScreenTransition::Duration processingChangeDuration{300};
+constexpr ScreenTransition::Duration jobsChangeDuration{200};
+constexpr ScreenTransition::Duration continuousChangeDuration{200};
 
 // Whole number of a value, 0 for one that is not finite.
 int wholePart(double value)
@@ -63,6 +75,33 @@ QVBoxLayout *boxLayout(QGroupBox *box, int spacing)
     auto *layout = new QVBoxLayout(box);
     layout->setSpacing(spacing);
     return layout;
+}
+
+// A group box titled by a row of widgets (an icon, a button) standing where a plain title
+// stands, above the frame; the box is named for screen readers by `name`.
+QWidget *headedBox(QLayout *header, QGroupBox *box, const QString &name, QWidget *parent)
+{
+    auto *holder = new QWidget(parent);
+    auto *layout = new QVBoxLayout(holder);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    layout->addLayout(header);
+    box->setParent(holder);
+    box->setAccessibleName(name);
+    layout->addWidget(box);
+    return holder;
+}
+
+// A filled button with white text: the tint darkened for the text to read; dimmed when disabled.
+void makeProminent(QPushButton *button, const QColor &tint)
+{
+    const QColor fill = AccentFill::forWhiteText(tint);
+    button->setStyleSheet(u"QPushButton { background: %1; color: white; border: none; border-radius: 5px; "
+                          "padding: 5px 14px; } QPushButton:focus { border: 2px solid %3; } "
+                          "QPushButton:disabled { background: %2; color: rgba(255, 255, 255, 200); }"_s.arg(
+                              fill.name(), Color::withOpacity(fill, 0.45).name(QColor::HexArgb),
+                              fill.lighter(160).name()));
+    button->setMinimumHeight(30);
 }
 
 QLabel *styledLabel(const QString &text, TextStyle style, QWidget *parent)
@@ -121,6 +160,7 @@ SongQueueView::SongQueueView(BackendViewModel *backend, SongGenerationQueue *son
 QWidget *SongQueueView::buildLeftPane()
 {
     auto *pane = new QWidget;
+    m_leftPane = pane;
     auto *column = new QVBoxLayout(pane);
     column->setSpacing(16);
 
@@ -167,14 +207,12 @@ QWidget *SongQueueView::buildLeftPane()
     auto *buttonRow = new QHBoxLayout;
     m_startButton =
         makeButton(u"Start Queue"_s, u"Start Queue"_s, u"Begin processing songs in the queue"_s, controlsBox);
-    m_startButton->setIcon(Icons::icon(u"play.fill"_s));
-    m_startButton->setDefault(true);
+    m_startButton->setIcon(Icons::icon(u"play.fill"_s, Qt::white));
+    makeProminent(m_startButton, Color::platformAccent(palette()));
     m_stopButton =
         makeButton(u"Stop Queue"_s, u"Stop Queue"_s, u"Stop processing the song generation queue"_s, controlsBox);
     m_stopButton->setIcon(Icons::icon(u"stop.fill"_s, Qt::white));
-    m_stopButton->setStyleSheet(
-        u"QPushButton { background: %1; color: white; border-radius: 5px; padding: 4px 12px; }"_s.arg(
-            Color::red().name()));
+    makeProminent(m_stopButton, Color::red());
     connect(m_startButton, &QPushButton::clicked, this, [this] {
         if (m_songQueue)
             m_songQueue->startProcessing(m_backend);
@@ -228,32 +266,50 @@ QWidget *SongQueueView::buildLeftPane()
     // Filter by Genre
     m_genreBox = new QGroupBox(u"Filter by Genre"_s, pane);
     m_genreFlow = new FlowLayout(m_genreBox, 6);
+    m_genreFlow->setContentsMargins(m_genreFlow->contentsMargins().left(), 4, m_genreFlow->contentsMargins().right(),
+                                    4);
+    m_genreGroup = new QButtonGroup(this);
+    m_genreGroup->setExclusive(true);
+    // The checked state, not the click: a screen reader's toggle checks a chip without one.
+    connect(m_genreGroup, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
+        if (!checked || m_showingGenre || !m_songQueue)
+            return;
+        m_songQueue->setGenreFilter(id == 0 ? std::nullopt : std::optional<QString>(m_genres.value(id - 1)));
+    });
     column->addWidget(m_genreBox);
 
     // Generating
-    m_generatingBox = new QGroupBox(u"Generating"_s, pane);
-    auto *generating = boxLayout(m_generatingBox, 10);
+    auto *generatingFrame = new QGroupBox;
+    auto *generatingTitle = new QHBoxLayout;
+    generatingTitle->setSpacing(4);
+    generatingTitle->addWidget(new SymbolView(u"waveform"_s, QFontMetrics(font()).height(),
+                                              palette().color(QPalette::WindowText)));
+    generatingTitle->addWidget(new QLabel(u"Generating"_s));
+    generatingTitle->addStretch();
+    m_generatingBox = headedBox(generatingTitle, generatingFrame, u"Generating"_s, pane);
+    auto *generating = boxLayout(generatingFrame, 10);
     auto *activeRow = new QHBoxLayout;
-    activeRow->addWidget(new SymbolView(u"music.note"_s, 16, blue, m_generatingBox));
+    activeRow->addWidget(new SymbolView(u"music.note"_s, 16, blue, generatingFrame));
     auto *activeText = new QVBoxLayout;
     activeText->setSpacing(2);
-    m_activeLabel = styledLabel(QString(), TextStyle::Subheadline, m_generatingBox);
+    m_activeLabel = styledLabel(QString(), TextStyle::Subheadline, generatingFrame);
     QFont semibold = m_activeLabel->font();
     semibold.setWeight(QFont::DemiBold);
     m_activeLabel->setFont(semibold);
-    m_activeMessage = styledLabel(QString(), TextStyle::Caption, m_generatingBox);
+    m_activeMessage = styledLabel(QString(), TextStyle::Caption, generatingFrame);
     TextStyles::apply(m_activeMessage, TextStyle::Caption, TextForeground::Secondary);
     activeText->addWidget(m_activeLabel);
     activeText->addWidget(m_activeMessage);
     activeRow->addLayout(activeText, 1);
-    m_activePercent = styledLabel(QString(), TextStyle::Title3, m_generatingBox);
+    m_activePercent = styledLabel(QString(), TextStyle::Title3, generatingFrame);
     QFont percentFont = m_activePercent->font();
     percentFont.setWeight(QFont::DemiBold);
     m_activePercent->setFont(percentFont);
     TextStyles::setTextColor(m_activePercent, blue);
     activeRow->addWidget(m_activePercent);
-    auto *cancel = new QToolButton(m_generatingBox);
+    auto *cancel = new QToolButton(generatingFrame);
     cancel->setObjectName(u"cancelActiveJob"_s);
+    cancel->setAccessibleName(u"Cancel current song"_s);
     cancel->setAutoRaise(true);
     cancel->setIcon(Icons::icon(u"xmark.circle.fill"_s, Color::withOpacity(Color::red(), 0.7)));
     connect(cancel, &QToolButton::clicked, this, [this] {
@@ -262,7 +318,7 @@ QWidget *SongQueueView::buildLeftPane()
     });
     activeRow->addWidget(cancel);
     generating->addLayout(activeRow);
-    m_activeProgress = new QProgressBar(m_generatingBox);
+    m_activeProgress = new QProgressBar(generatingFrame);
     m_activeProgress->setRange(0, 1000);
     m_activeProgress->setTextVisible(false);
     generating->addWidget(m_activeProgress);
@@ -285,15 +341,21 @@ QWidget *SongQueueView::buildLeftPane()
             m_songQueue->removeJob(id);
     });
     pending->addWidget(m_pendingList);
+    m_removeButtons = new PendingRemoveButtons(m_pendingList, m_pendingRows, m_pendingBox);
+    connect(m_removeButtons, &PendingRemoveButtons::removeRequested, this, [this](const QUuid &id) {
+        if (m_songQueue)
+            m_songQueue->removeJob(id);
+    });
+    connect(m_removeButtons, &PendingRemoveButtons::buttonsChanged, this, &SongQueueView::orderFocusChain);
     column->addWidget(m_pendingBox);
 
     // Completed
-    m_finishedBox = new QGroupBox(pane);
-    auto *finished = boxLayout(m_finishedBox, 4);
+    auto *finishedFrame = new QGroupBox;
+    auto *finished = boxLayout(finishedFrame, 4);
     auto *finishedHeader = new QHBoxLayout;
-    m_finishedTitle = new QLabel(m_finishedBox);
+    m_finishedTitle = new QLabel;
     auto *clear = makeButton(u"Clear"_s, u"Clear completed"_s, u"Remove all completed songs from the queue list"_s,
-                             m_finishedBox);
+                             nullptr);
     clear->setToolTip(u"Remove completed items from list — songs are already saved to Library"_s);
     clear->setFont(TextStyles::font(TextStyle::Caption));
     connect(clear, &QPushButton::clicked, this, [this] {
@@ -303,8 +365,8 @@ QWidget *SongQueueView::buildLeftPane()
     finishedHeader->addWidget(m_finishedTitle);
     finishedHeader->addStretch();
     finishedHeader->addWidget(clear);
-    finished->addLayout(finishedHeader);
-    m_finishedList = new QListView(m_finishedBox);
+    m_finishedBox = headedBox(finishedHeader, finishedFrame, u"Completed"_s, pane);
+    m_finishedList = new QListView(finishedFrame);
     m_finishedList->setObjectName(u"finishedJobs"_s);
     m_finishedList->setAccessibleName(u"Completed"_s);
     m_finishedList->setModel(m_finishedRows);
@@ -327,11 +389,35 @@ QWidget *SongQueueView::buildLeftPane()
         fitList(list);
     }
 
-    m_emptyState = new EmptyStateView(u"music.note.list"_s, u"No songs in queue"_s,
-                                      u"Add songs above to start batch generation"_s, pane);
+    m_emptyState = buildEmptyState(pane);
     column->addWidget(m_emptyState);
     column->addStretch();
     return pane;
+}
+
+QWidget *SongQueueView::buildEmptyState(QWidget *parent)
+{
+    auto *empty = new QWidget(parent);
+    empty->setObjectName(u"emptyQueue"_s);
+    auto *layout = new QVBoxLayout(empty);
+    layout->setSpacing(8);
+    layout->setContentsMargins(0, 24, 0, 24);
+    const QPalette &colors = empty->palette();
+    const int symbolSize = QFontMetrics(TextStyles::font(TextStyle::Title)).height();
+    layout->addWidget(new SymbolView(u"music.note.list"_s, symbolSize,
+                                     TextStyles::foreground(TextForeground::Tertiary, colors), empty),
+                      0, Qt::AlignHCenter);
+    auto *title = new QLabel(u"No songs in queue"_s, empty);
+    title->setAlignment(Qt::AlignHCenter);
+    title->setWordWrap(true);
+    TextStyles::apply(title, TextStyle::Body, TextForeground::Secondary);
+    layout->addWidget(title);
+    auto *message = new QLabel(u"Add songs above to start batch generation"_s, empty);
+    message->setAlignment(Qt::AlignHCenter);
+    message->setWordWrap(true);
+    TextStyles::apply(message, TextStyle::Caption, TextForeground::Tertiary);
+    layout->addWidget(message);
+    return empty;
 }
 
 QWidget *SongQueueView::buildDetailPane()
@@ -365,8 +451,15 @@ QWidget *SongQueueView::buildDetailPane()
     m_detailProgress->setTextVisible(false);
     m_detailProgress->setFixedWidth(200);
     activeLayout->addWidget(m_detailProgress, 0, Qt::AlignHCenter);
-    m_detailContinuous = styledLabel(u"Continuous mode active"_s, TextStyle::Caption, active);
-    TextStyles::setTextColor(m_detailContinuous, blue);
+    m_detailContinuous = new QWidget(active);
+    auto *continuousLabel = new QHBoxLayout(m_detailContinuous);
+    continuousLabel->setContentsMargins(0, 0, 0, 0);
+    continuousLabel->setSpacing(4);
+    auto *continuousText = styledLabel(u"Continuous mode active"_s, TextStyle::Caption, m_detailContinuous);
+    TextStyles::setTextColor(continuousText, blue);
+    continuousLabel->addWidget(
+        new SymbolView(u"infinity"_s, continuousText->fontMetrics().height(), blue, m_detailContinuous));
+    continuousLabel->addWidget(continuousText);
     activeLayout->addWidget(m_detailContinuous, 0, Qt::AlignHCenter);
     activeLayout->addStretch();
     m_detail->addWidget(active);
@@ -465,26 +558,34 @@ void SongQueueView::rebuildGenres()
         m_genres = genres;
         qDeleteAll(m_genreChips);
         m_genreChips.clear();
-        auto addChip = [this](const QString &text, const std::optional<QString> &genre) {
-            auto *chip = new TagChip(text, m_genreBox);
-            chip->setFont(TextStyles::font(TextStyle::Caption));
-            chip->setTint(Color::platformAccent(palette()));
-            connect(chip, &TagChip::clicked, this, [this, genre] {
-                if (m_songQueue)
-                    m_songQueue->setGenreFilter(genre);
-            });
+        auto addChip = [this](const QString &text) {
+            auto *chip = new GenreChip(text, m_genreBox);
+            m_genreGroup->addButton(chip, int(m_genreChips.size()));
             m_genreFlow->addWidget(chip);
             chip->show();
             m_genreChips.append(chip);
         };
-        addChip(u"All"_s, std::nullopt);
+        addChip(u"All"_s);
         for (const QString &genre : std::as_const(m_genres))
-            addChip(SongQueueRowsModel::titleCased(genre), genre);
+            addChip(SongQueueRowsModel::titleCased(genre));
+        orderFocusChain();
     }
     const std::optional<QString> filter = m_songQueue ? m_songQueue->genreFilter() : std::nullopt;
-    for (int i = 0; i < m_genreChips.size(); ++i)
-        m_genreChips[i]->setSelected(i == 0 ? !filter.has_value() : filter == m_genres.value(i - 1));
-    m_genreBox->setVisible(!m_genres.isEmpty());
+    m_showingGenre = true;
+    for (int i = 0; i < m_genreChips.size(); ++i) {
+        const bool selected = i == 0 ? !filter.has_value() : filter == m_genres.value(i - 1);
+        if (selected)
+            m_genreChips[i]->setChecked(true);
+    }
+    // A filter no chip stands for (a genre no longer queued): none is checked.
+    if (filter && !m_genres.contains(*filter)) {
+        m_genreGroup->setExclusive(false);
+        for (GenreChip *chip : std::as_const(m_genreChips))
+            chip->setChecked(false);
+        m_genreGroup->setExclusive(true);
+    }
+    m_showingGenre = false;
+    ScreenTransition::setShown(m_genreBox, !m_genres.isEmpty(), jobsChangeDuration);
 }
 
 void SongQueueView::refreshDelay()
@@ -507,7 +608,33 @@ void SongQueueView::fitList(QListView *list)
     else
         for (int row = 0; row < rows; ++row)
             height += list->sizeHintForRow(row);
-    list->setFixedHeight(height);
+    ScreenTransition::setFixedHeight(list, height, jobsChangeDuration);
+}
+
+void SongQueueView::orderFocusChain()
+{
+    // Focusable widgets in the order of the pane's layouts; the remove buttons follow their list.
+    QList<QWidget *> chain;
+    std::function<void(QLayout *)> walk = [&](QLayout *layout) {
+        for (int i = 0; layout && i < layout->count(); ++i) {
+            QLayoutItem *item = layout->itemAt(i);
+            if (QWidget *widget = item->widget()) {
+                // Also chips and segments that Tab skips while a sibling of their group holds it.
+                if (widget->focusPolicy() != Qt::NoFocus)
+                    chain.append(widget);
+                if (widget == m_pendingList) {
+                    for (PendingRemoveButton *button : m_removeButtons->buttons())
+                        chain.append(button);
+                }
+                walk(widget->layout());
+            } else {
+                walk(item->layout());
+            }
+        }
+    };
+    walk(m_leftPane->layout());
+    for (qsizetype i = 1; i < chain.size(); ++i)
+        QWidget::setTabOrder(chain.at(i - 1), chain.at(i));
 }
 
 void SongQueueView::refresh()
@@ -519,20 +646,21 @@ void SongQueueView::refresh()
     const bool hasData = m_backend && m_backend->status() && m_backend->status()->hasData;
     const bool startAllowed = queue && !queue->pendingJobs().isEmpty() && connected && hasData;
 
-    m_startButton->setVisible(!processing);
+    ScreenTransition::setShown(m_startButton, !processing, processingChangeDuration);
     m_startButton->setEnabled(startAllowed);
-    m_stopButton->setVisible(processing);
+    ScreenTransition::setShown(m_stopButton, processing, processingChangeDuration);
     {
         const QSignalBlocker block(m_continuous);
         m_continuous->setChecked(continuous);
     }
-    m_delayRow->setVisible(continuous);
+    ScreenTransition::setShown(m_delayRow, continuous, continuousChangeDuration,
+                               ScreenTransition::Motion::slideFromTop);
 
     rebuildGenres();
 
     const std::optional<SongGenerationJob> active = queue ? queue->activeJob() : std::nullopt;
-    m_generatingBox->setVisible(active.has_value());
-    m_detail->setCurrentIndex(active ? 1 : 0);
+    ScreenTransition::setShown(m_generatingBox, active.has_value(), processingChangeDuration);
+    ScreenTransition::setCurrentPage(m_detail, m_detail->widget(active ? 1 : 0), processingChangeDuration);
     if (active) {
         const double progress = active->status.progress();
         const int permille = std::isfinite(progress) ? int(qBound(0.0, progress, 1.0) * 1000) : 0;
@@ -546,15 +674,23 @@ void SongQueueView::refresh()
         m_detailMessage->setVisible(!active->progressMessage.isEmpty());
         m_detailProgress->setValue(permille);
     }
-    m_detailContinuous->setVisible(continuous);
+    ScreenTransition::setShown(m_detailContinuous, continuous, continuousChangeDuration);
 
     const int pendingCount = m_pendingRows->rowCount();
     m_pendingBox->setTitle(u"Pending ("_s + QString::number(pendingCount) + u")"_s);
-    m_pendingBox->setVisible(pendingCount > 0);
+    ScreenTransition::setShown(m_pendingBox, pendingCount > 0, jobsChangeDuration);
     const int finishedCount = m_finishedRows->rowCount();
     m_finishedTitle->setText(u"Completed ("_s + QString::number(finishedCount) + u")"_s);
-    m_finishedBox->setVisible(finishedCount > 0);
-    m_emptyState->setVisible(!queue || queue->jobs().isEmpty());
+    ScreenTransition::setShown(m_finishedBox, finishedCount > 0, jobsChangeDuration);
+    ScreenTransition::setShown(m_emptyState, !queue || queue->jobs().isEmpty(), jobsChangeDuration);
+}
+
+void SongQueueView::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // The accent comes with the window's palette.
+    if (event->type() == QEvent::PaletteChange && m_startButton)
+        makeProminent(m_startButton, Color::platformAccent(palette()));
 }
 
 void SongQueueView::showEvent(QShowEvent *event)

@@ -6,8 +6,10 @@
 #include <QWidget>
 
 class BackendViewModel;
-class EmptyStateView;
 class FlowLayout;
+class GenreChip;
+class PendingRemoveButtons;
+class QButtonGroup;
 class InfoBanner;
 class QCheckBox;
 class QComboBox;
@@ -21,7 +23,6 @@ class QStackedWidget;
 class QToolButton;
 class SongGenerationQueue;
 class SongQueueRowsModel;
-class TagChip;
 
 // The batch song-generation queue screen: strategy picker and Add buttons, Start/Stop,
 // continuous mode and its delay, the genre chips, the running job, and the pending and
@@ -41,12 +42,15 @@ public:
 
     QListView *pendingList() const { return m_pendingList; }
     QListView *finishedList() const { return m_finishedList; }
+    PendingRemoveButtons *pendingRemoveButtons() const { return m_removeButtons; }
 
 protected:
+    void changeEvent(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
 private:
     QWidget *buildLeftPane();
+    QWidget *buildEmptyState(QWidget *parent);
     QWidget *buildDetailPane();
     void rebuildStrategies();
     // The picker's current row and the graph banner for the chosen name.
@@ -55,6 +59,8 @@ private:
     void refresh();
     void refreshDelay();
     void fitList(QListView *list);
+    // Tab follows the left pane's order, also through chips and buttons made later.
+    void orderFocusChain();
     QCoro::Task<> loadStrategies();
 
     QPointer<BackendViewModel> m_backend;
@@ -75,22 +81,26 @@ private:
     QGroupBox *m_genreBox = nullptr;
     FlowLayout *m_genreFlow = nullptr;
     QStringList m_genres;
-    QList<TagChip *> m_genreChips;
-    QGroupBox *m_generatingBox = nullptr;
+    QButtonGroup *m_genreGroup = nullptr;
+    QList<GenreChip *> m_genreChips;
+    bool m_showingGenre = false;
+    QWidget *m_generatingBox = nullptr;
     QLabel *m_activeLabel = nullptr;
     QLabel *m_activeMessage = nullptr;
     QLabel *m_activePercent = nullptr;
     QProgressBar *m_activeProgress = nullptr;
     QGroupBox *m_pendingBox = nullptr;
     QListView *m_pendingList = nullptr;
-    QGroupBox *m_finishedBox = nullptr;
+    PendingRemoveButtons *m_removeButtons = nullptr;
+    QWidget *m_finishedBox = nullptr;
     QLabel *m_finishedTitle = nullptr;
     QListView *m_finishedList = nullptr;
-    EmptyStateView *m_emptyState = nullptr;
+    QWidget *m_leftPane = nullptr;
+    QWidget *m_emptyState = nullptr;
 
     QStackedWidget *m_detail = nullptr;
     QLabel *m_detailLabel = nullptr;
     QLabel *m_detailMessage = nullptr;
     QProgressBar *m_detailProgress = nullptr;
-    QLabel *m_detailContinuous = nullptr;
+    QWidget *m_detailContinuous = nullptr;
 };

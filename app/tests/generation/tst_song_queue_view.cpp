@@ -1,8 +1,16 @@
 // The Queue screen against a scripted backend: adding batches from the picker, the Start rule,
-// start and stop, continuous mode with its delay, cancel, remove, clear and the genre chips.
+// start and stop, continuous mode with its delay, cancel, remove (also by keyboard and screen
+// reader), clear, the genre chips, texts shown whole when they fit, the empty state and the
+// animated changes.
 
 #include "bridge/records/BackendStatus.h"
 #include "bridge/records/StrategyInfo.h"
+#include "generation/AccentFill.h"
+#include "generation/FittedText.h"
+#include "generation/GenreChip.h"
+#include "generation/PendingRemoveButton.h"
+#include "generation/ReducedMotion.h"
+#include "generation/SongFinishedRow.h"
 #include "generation/SongPendingRow.h"
 #include "generation/SongQueueView.h"
 #include "generation/core/SongGenerationQueue.h"
@@ -10,19 +18,27 @@
 #include "support/FakeBackend.h"
 #include "support/TaskRunner.h"
 #include "support/WidgetFinders.h"
+#include "ui/Color.h"
 #include "ui/InfoBanner.h"
-#include "ui/TagChip.h"
+#include "ui/TextStyles.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QListView>
+#include <QPainter>
+#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QSlider>
 #include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
+
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 using TestKit::findShownByAccessibleName;
@@ -103,7 +119,8 @@ void click(const QWidget *root, const QString &accessibleName)
 bool boxShown(const SongQueueView &view, const QString &titleStart)
 {
     for (QGroupBox *box : view.findChildren<QGroupBox *>())
-        if (box->isVisibleTo(&view) && box->title().startsWith(titleStart))
+        if (box->isVisibleTo(&view)
+            && (box->title().startsWith(titleStart) || box->accessibleName().startsWith(titleStart)))
             return true;
     return false;
 }
@@ -132,6 +149,36 @@ bool labelShown(const QWidget *root, const QString &text)
     return false;
 }
 
+// Every accessibility interface under `root` with this role and name, depth first.
+QList<QAccessibleInterface *> accessibleByName(QAccessibleInterface *root, QAccessible::Role role,
+                                               const QString &name)
+{
+    QList<QAccessibleInterface *> found;
+    if (!root)
+        return found;
+    if (root->role() == role && root->text(QAccessible::Name) == name && !root->state().invisible)
+        found.append(root);
+    for (int i = 0; i < root->childCount(); ++i)
+        found += accessibleByName(root->child(i), role, name);
+    return found;
+}
+
+QList<GenreChip *> shownChips(const SongQueueView &view)
+{
+    QList<GenreChip *> found;
+    for (GenreChip *chip : view.findChildren<GenreChip *>())
+        if (chip->isVisibleTo(&view))
+            found.append(chip);
+    return found;
+}
+
+// The relative luminance of a colour, for contrast ratios.
+double luminance(const QColor &color)
+{
+    const auto channel = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF()) + 0.0722 * channel(color.blueF());
+}
+
 SongGenerationJob finishedJob(const QString &label, SongJobStatus status, std::optional<QString> title = {})
 {
     SongGenerationJob job;
@@ -156,7 +203,14 @@ private Q_SLOTS:
     void startStopAndCancel();
     void continuousModePicksANewJob();
     void removeAndClear();
+    void removeByKeyboardAndScreenReader();
     void genreChips();
+    void genreChipLook();
+    void textsShownWhole_data();
+    void textsShownWhole();
+    void cancelledRowShowsTheWholeWord();
+    void emptyState();
+    void animations();
 };
 
 void SongQueueViewTest::startRule_data()
@@ -450,6 +504,62 @@ void SongQueueViewTest::removeAndClear()
     QVERIFY(pendingTitle(view).isEmpty());
 }
 
+void SongQueueViewTest::removeByKeyboardAndScreenReader()
+{
+    // Each pending row has a real "Remove from queue" button: Tab reaches it in row order,
+    // Space presses it, and a screen reader finds and presses it in the accessibility tree.
+    TestKit::FakeBackend backend;
+    SongGenerationQueue queue;
+    SongQueueView view(&backend, &queue);
+    view.resize(1000, 700);
+    view.show();
+    view.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&view));
+    const QUuid alpha = queue.enqueue(u"a"_s, u"Alpha"_s, {}).id;
+    const QUuid beta = queue.enqueue(u"b"_s, u"Beta"_s, {}).id;
+    const QUuid gamma = queue.enqueue(u"c"_s, u"Gamma"_s, {}).id;
+    const QUuid delta = queue.enqueue(u"d"_s, u"Delta"_s, {}).id;
+    QCOMPARE(pendingTitle(view), u"Pending (4)"_s);
+
+    // Tab from the control before the list reaches the first row's button.
+    auto *continuous = findShownByAccessibleName<QCheckBox>(&view, u"Continuous Mode"_s);
+    continuous->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(continuous, Qt::Key_Tab);
+    auto *first = qobject_cast<PendingRemoveButton *>(QApplication::focusWidget());
+    QVERIFY2(first, QApplication::focusWidget() ? qPrintable(QApplication::focusWidget()->accessibleName()) : "none");
+    QCOMPARE(first->accessibleName(), u"Remove from queue"_s);
+    QCOMPARE(first->accessibleDescription(), u"Remove this song from the pending queue"_s);
+    QCOMPARE(first->jobId(), alpha);
+    // It sits over the first row's remove spot.
+    QListView *pending = view.pendingList();
+    const QRect spot = SongPendingRow::removeButtonRect(pending->visualRect(pending->model()->index(0, 0)));
+    QTRY_COMPARE(first->geometry().topLeft(), pending->viewport()->mapTo(first->parentWidget(), spot.topLeft()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(qobject_cast<PendingRemoveButton *>(QApplication::focusWidget())->jobId(), beta);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QCOMPARE(pendingTitle(view), u"Pending (3)"_s);
+    QVERIFY(std::none_of(queue.jobs().cbegin(), queue.jobs().cend(),
+                         [&](const SongGenerationJob &job) { return job.id == beta; }));
+    // The focus stays on the remove buttons, now the next row's.
+    QCOMPARE(qobject_cast<PendingRemoveButton *>(QApplication::focusWidget())->jobId(), gamma);
+
+    // The screen reader's view: one pressable button per row.
+    QAccessibleInterface *root = QAccessible::queryAccessibleInterface(&view);
+    QList<QAccessibleInterface *> buttons =
+        accessibleByName(root, QAccessible::Button, u"Remove from queue"_s);
+    QCOMPARE(buttons.size(), 3);
+    QVERIFY(buttons.last()->actionInterface());
+    QVERIFY(buttons.last()->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    buttons.last()->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QTRY_COMPARE(pendingTitle(view), u"Pending (2)"_s);
+    QVERIFY(std::none_of(queue.jobs().cbegin(), queue.jobs().cend(),
+                         [&](const SongGenerationJob &job) { return job.id == delta; }));
+    QCOMPARE(queue.jobs().first().id, alpha);
+
+    // The pointer passes through the buttons to the row, which paints its own button.
+    QVERIFY(first->testAttribute(Qt::WA_TransparentForMouseEvents));
+}
+
 void SongQueueViewTest::genreChips()
 {
     TestKit::FakeBackend backend;
@@ -457,38 +567,235 @@ void SongQueueViewTest::genreChips()
     SongQueueView view(&backend, &queue);
     view.resize(1000, 700);
     view.show();
+    view.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&view));
     QVERIFY(!boxShown(view, u"Filter by Genre"_s));
     queue.enqueue(u"a"_s, u"Alpha"_s, {{u"genre"_s, u"rock"_s}});
     queue.enqueue(u"b"_s, u"Beta"_s, {{u"genre"_s, u"Hip HOP"_s}});
     queue.enqueue(u"c"_s, u"Gamma"_s, {});
+    queue.enqueue(u"d"_s, u"Delta"_s, {{u"genre"_s, u"r&b"_s}});
     QVERIFY(queue.enqueue(finishedJob(u"Done"_s, SongJobStatus::completed(), u"Blue"_s)));
     QVERIFY(boxShown(view, u"Filter by Genre"_s));
 
+    QList<GenreChip *> found = shownChips(view);
     QStringList chips;
-    QList<TagChip *> found;
-    for (TagChip *chip : view.findChildren<TagChip *>())
-        if (chip->isVisibleTo(&view))
-            found.append(chip);
-    for (TagChip *chip : std::as_const(found))
-        chips.append(chip->text());
-    QCOMPARE(chips, (QStringList{u"All"_s, u"Hip Hop"_s, u"Rock"_s}));
-    QVERIFY(found.at(0)->isSelected());
+    for (GenreChip *chip : std::as_const(found))
+        chips.append(chip->label());
+    QCOMPARE(chips, (QStringList{u"All"_s, u"Hip Hop"_s, u"R&b"_s, u"Rock"_s}));
+    QVERIFY(found.at(0)->isChecked());
+    // A screen reader reads "R&b", not a mnemonic.
+    QCOMPARE(QAccessible::queryAccessibleInterface(found.at(2))->text(QAccessible::Name), u"R&b"_s);
+    QVERIFY(found.at(2)->shortcut().isEmpty());
 
-    QMetaObject::invokeMethod(found.at(2), "clicked");
+    // The mouse.
+    QTest::mouseClick(found.at(3), Qt::LeftButton);
     QCOMPARE(queue.genreFilter(), std::optional<QString>(u"rock"_s));
-    QVERIFY(!found.at(0)->isSelected());
-    QVERIFY(found.at(2)->isSelected());
+    QVERIFY(!found.at(0)->isChecked());
+    QVERIFY(found.at(3)->isChecked());
     QCOMPARE(rowTexts(view.pendingList()), QStringList{u"Pending: Alpha, genre: rock"_s});
     QCOMPARE(pendingTitle(view), u"Pending (1)"_s);
     QCOMPARE(view.finishedList()->model()->rowCount(), 1); // not narrowed
 
-    QMetaObject::invokeMethod(found.at(1), "clicked");
-    QCOMPARE(queue.genreFilter(), std::optional<QString>(u"hip hop"_s));
-    QCOMPARE(rowTexts(view.pendingList()), QStringList{u"Pending: Beta, genre: Hip HOP"_s});
+    // The keyboard: Tab reaches the chosen chip, the arrows choose another.
+    auto *continuous = findShownByAccessibleName<QCheckBox>(&view, u"Continuous Mode"_s);
+    continuous->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(continuous, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), found.at(3));
+    QTest::keyClick(found.at(3), Qt::Key_Left);
+    QCOMPARE(QApplication::focusWidget(), found.at(2));
+    QCOMPARE(queue.genreFilter(), std::optional<QString>(u"r&b"_s));
+    QTest::keyClick(found.at(2), Qt::Key_Tab);
+    QVERIFY(!qobject_cast<GenreChip *>(QApplication::focusWidget()));
 
-    QMetaObject::invokeMethod(found.at(0), "clicked");
+    // The screen reader's toggle.
+    QAccessibleInterface *hipHop = QAccessible::queryAccessibleInterface(found.at(1));
+    QCOMPARE(hipHop->role(), QAccessible::RadioButton);
+    QVERIFY(hipHop->actionInterface()->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+    QVERIFY(!hipHop->state().checked);
+    hipHop->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    QCOMPARE(queue.genreFilter(), std::optional<QString>(u"hip hop"_s));
+    QVERIFY(hipHop->state().checked);
+    QCOMPARE(rowTexts(view.pendingList()), QStringList{u"Pending: Beta, genre: Hip HOP"_s});
+    // Toggling the chosen chip leaves it chosen.
+    hipHop->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    QCOMPARE(queue.genreFilter(), std::optional<QString>(u"hip hop"_s));
+
+    QTest::mouseClick(found.at(0), Qt::LeftButton);
     QCOMPARE(queue.genreFilter(), std::nullopt);
-    QCOMPARE(pendingTitle(view), u"Pending (3)"_s);
+    QCOMPARE(pendingTitle(view), u"Pending (4)"_s);
+
+    // A filter set elsewhere shows on the chips without choosing anything back.
+    queue.setGenreFilter(u"rock"_s);
+    QVERIFY(found.at(3)->isChecked());
+    QCOMPARE(queue.genreFilter(), std::optional<QString>(u"rock"_s));
+}
+
+void SongQueueViewTest::genreChipLook()
+{
+    // Unselected: the secondary grey at 15 % with primary text, not a tint of the accent;
+    // selected: the accent, dark enough for white text to read at 4.5:1.
+    TestKit::FakeBackend backend;
+    SongGenerationQueue queue;
+    SongQueueView view(&backend, &queue);
+    view.resize(1000, 700);
+    view.show();
+    queue.enqueue(u"a"_s, u"Alpha"_s, {{u"genre"_s, u"rock"_s}});
+    QList<GenreChip *> found = shownChips(view);
+    QCOMPARE(found.size(), 2);
+    QTRY_VERIFY(found.at(1)->width() > 0);
+    const QImage unselected = found.at(1)->grab().toImage();
+    const QColor fill = unselected.pixelColor(4, unselected.height() / 2);
+    QVERIFY2(fill.hsvSaturationF() < 0.08, qPrintable(fill.name()));
+    const QColor background = view.palette().color(QPalette::Window);
+    QVERIFY(qAbs(fill.lightness() - background.lightness()) > 4);
+
+    const QColor checked = AccentFill::forWhiteText(Color::platformAccent(view.palette()));
+    QVERIFY((1.05) / (luminance(checked) + 0.05) >= 4.5);
+    QCOMPARE(AccentFill::forWhiteText(QColor(u"#1A237E"_s)), QColor(u"#1A237E"_s)); // dark enough already
+    const QImage selected = found.at(0)->grab().toImage();
+    QCOMPARE(selected.pixelColor(4, selected.height() / 2).rgb() & 0xFFFFFF, checked.rgb() & 0xFFFFFF);
+    QVERIFY(found.at(0)->sizeHint().width() >= FittedText::width(found.at(0)->font(), u"All"_s) + 16);
+
+    // Start, a prominent button with white text, reads as well; disabled, it looks it.
+    auto *start = findShownByAccessibleName<QPushButton>(&view, u"Start Queue"_s);
+    QVERIFY(!start->isEnabled());
+    const QColor disabledFill = start->grab().toImage().pixelColor(6, start->height() / 2);
+    connectWith(backend, true);
+    QVERIFY(start->isEnabled());
+    const QColor startFill = start->grab().toImage().pixelColor(6, start->height() / 2);
+    QVERIFY2((1.05) / (luminance(startFill) + 0.05) >= 4.5, qPrintable(startFill.name()));
+    QVERIFY(disabledFill != startFill);
+}
+
+void SongQueueViewTest::textsShownWhole_data()
+{
+    QTest::addColumn<QString>("text");
+    for (const QString &text : {u"Cancelled"_s, u"Folk"_s, u"Hip Hop"_s, u"Jazz"_s, u"Lo-Fi"_s, u"Soul"_s,
+                                u"Guided (late night trains and ...)"_s, u"Electronic Dance"_s})
+        QTest::newRow(qPrintable(text)) << text;
+}
+
+void SongQueueViewTest::textsShownWhole()
+{
+    // A text given its own width is shown whole; one pixel less cuts it.
+    QFETCH(QString, text);
+    for (const TextStyle style : {TextStyle::Caption, TextStyle::Caption2}) {
+        const QFont font = TextStyles::font(style);
+        const int width = FittedText::width(font, text);
+        QVERIFY(width >= QFontMetricsF(font).horizontalAdvance(text));
+        QCOMPARE(FittedText::fitted(font, text, width), text);
+        QVERIFY(FittedText::fitted(font, text, width - 1) != text);
+    }
+}
+
+void SongQueueViewTest::cancelledRowShowsTheWholeWord()
+{
+    // The finished row of a cancelled job, painted, against "Cancelled" painted whole where
+    // the row puts it (right-aligned in caption2, orange).
+    SongGenerationQueue queue;
+    QVERIFY(queue.enqueue(finishedJob(u"Stopped"_s, SongJobStatus::cancelled())));
+    SongQueueRowsModel rows(&queue, SongQueueRowsModel::Kind::finished);
+    SongFinishedRow delegate;
+    QStyleOptionViewItem option;
+    option.rect = QRect(0, 0, 360, 30);
+    option.palette = QApplication::palette();
+
+    QImage row(option.rect.size(), QImage::Format_ARGB32);
+    row.fill(Qt::white);
+    {
+        QPainter painter(&row);
+        delegate.paint(&painter, option, rows.index(0, 0));
+    }
+    const QFont font = TextStyles::font(TextStyle::Caption2);
+    const int width = FittedText::width(font, u"Cancelled"_s);
+    const QRect trailing(option.rect.width() - 6 - width, 2, width, option.rect.height() - 4);
+    QImage expected(option.rect.size(), QImage::Format_ARGB32);
+    expected.fill(Qt::white);
+    {
+        QPainter painter(&expected);
+        painter.setFont(font);
+        painter.setPen(Color::orange());
+        painter.drawText(trailing, Qt::AlignVCenter | Qt::AlignRight | Qt::TextDontClip, u"Cancelled"_s);
+    }
+    const QRect compared = trailing.adjusted(-4, 0, 0, 0);
+    QCOMPARE(row.copy(compared), expected.copy(compared));
+}
+
+void SongQueueViewTest::emptyState()
+{
+    // Icon at the title size in the tertiary colour, "No songs in queue" in the body size,
+    // not bold, secondary; the hint in caption, tertiary.
+    TestKit::FakeBackend backend;
+    SongGenerationQueue queue;
+    SongQueueView view(&backend, &queue);
+    view.resize(1000, 700);
+    view.show();
+    QLabel *title = nullptr;
+    QLabel *hint = nullptr;
+    for (QLabel *label : view.findChildren<QLabel *>()) {
+        if (label->text() == u"No songs in queue"_s)
+            title = label;
+        if (label->text() == u"Add songs above to start batch generation"_s)
+            hint = label;
+    }
+    QVERIFY(title && hint && title->isVisible() && hint->isVisible());
+    QVERIFY(!title->font().bold());
+    QCOMPARE(title->font().pointSizeF(), TextStyles::font(TextStyle::Body).pointSizeF());
+    QCOMPARE(hint->font().pointSizeF(), TextStyles::font(TextStyle::Caption).pointSizeF());
+    QWidget *empty = title->parentWidget();
+    QVERIFY(empty->height() <= title->height() + hint->height()
+                                   + 2 * QFontMetrics(TextStyles::font(TextStyle::Title)).height() + 2 * 24 + 2 * 8);
+}
+
+void SongQueueViewTest::animations()
+{
+    // Processing (0.3 s), the number of jobs (0.2 s) and continuous mode (0.2 s) animate
+    // their changes; with reduced motion nothing moves.
+    ReducedMotion::setOverride(false);
+    TestKit::FakeBackend backend;
+    connectWith(backend, true);
+    backend.held.insert(u"explore"_s);
+    SongGenerationQueue queue;
+    SongQueueView view(&backend, &queue);
+    view.resize(1000, 700);
+    view.show();
+    const auto fadeOf = [](const QWidget *widget) {
+        const auto *fade =
+            widget->findChild<QPropertyAnimation *>(u"screenTransitionFade"_s, Qt::FindDirectChildrenOnly);
+        return fade ? fade->duration() : -1;
+    };
+
+    queue.enqueue(u"a"_s, u"Alpha"_s, {});
+    QGroupBox *pendingBox = nullptr;
+    for (QGroupBox *box : view.findChildren<QGroupBox *>())
+        if (box->title().startsWith(u"Pending"_s))
+            pendingBox = box;
+    QVERIFY(pendingBox->isVisible());
+    QCOMPARE(fadeOf(pendingBox), 200);
+
+    click(&view, u"Continuous Mode"_s);
+    auto *delay = findShownByAccessibleName<QSlider>(&view, u"Delay between songs"_s);
+    QVERIFY(delay);
+    QCOMPARE(fadeOf(delay->parentWidget()), 200);
+
+    click(&view, u"Start Queue"_s);
+    auto *stop = findShownByAccessibleName<QPushButton>(&view, u"Stop Queue"_s);
+    QVERIFY(stop);
+    QCOMPARE(fadeOf(stop), 300);
+    auto *detail = view.findChild<QStackedWidget *>();
+    QCOMPARE(detail->currentWidget()->objectName(), u"activeDetail"_s);
+    QCOMPARE(fadeOf(detail->currentWidget()), 300);
+
+    ReducedMotion::setOverride(true);
+    click(&view, u"Stop Queue"_s);
+    auto *start = findShownByAccessibleName<QPushButton>(&view, u"Start Queue"_s);
+    QVERIFY(start);
+    QCOMPARE(fadeOf(start), -1);
+    QVERIFY(!start->graphicsEffect());
+    QCOMPARE(detail->currentWidget()->objectName(), u"idleDetail"_s);
+    QCOMPARE(fadeOf(detail->currentWidget()), -1);
+    backend.held.remove(u"explore"_s);
+    ReducedMotion::setOverride(std::nullopt);
 }
 
 QTEST_MAIN(SongQueueViewTest)

@@ -1,0 +1,73 @@
+#include "PendingRemoveButtons.h"
+
+#include "PendingRemoveButton.h"
+#include "SongPendingRow.h"
+#include "generation/core/SongQueueRowsModel.h"
+
+#include <QEvent>
+#include <QListView>
+#include <QTimer>
+
+PendingRemoveButtons::PendingRemoveButtons(QListView *list, SongQueueRowsModel *rows, QWidget *host)
+    : QObject(host), m_list(list), m_rows(rows), m_host(host)
+{
+    for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        connect(rows, signal, this, &PendingRemoveButtons::sync);
+    connect(rows, &QAbstractItemModel::rowsMoved, this, &PendingRemoveButtons::sync);
+    connect(rows, &QAbstractItemModel::modelReset, this, &PendingRemoveButtons::sync);
+    connect(rows, &QAbstractItemModel::layoutChanged, this, &PendingRemoveButtons::sync);
+    list->installEventFilter(this);
+    sync();
+}
+
+void PendingRemoveButtons::sync()
+{
+    if (!m_rows || !m_host)
+        return;
+    const int count = m_rows->rowCount();
+    const bool changed = count != m_buttons.size();
+    while (m_buttons.size() < count) {
+        auto *button = new PendingRemoveButton(m_host);
+        connect(button, &PendingRemoveButton::clicked, this, [this, button] {
+            if (!button->jobId().isNull())
+                Q_EMIT removeRequested(button->jobId());
+        });
+        button->show();
+        m_buttons.append(button);
+    }
+    while (m_buttons.size() > count) {
+        PendingRemoveButton *last = m_buttons.takeLast();
+        // The focus stays on the list's remove buttons when the last one goes.
+        if (last->hasFocus() && !m_buttons.isEmpty())
+            m_buttons.last()->setFocus(Qt::TabFocusReason);
+        delete last;
+    }
+    for (int row = 0; row < count; ++row) {
+        const SongGenerationJob *job = m_rows->jobAt(row);
+        m_buttons[row]->setJobId(job ? job->id : QUuid());
+    }
+    place();
+    // The list lays out its rows later; place the buttons again once it has.
+    QTimer::singleShot(0, this, &PendingRemoveButtons::place);
+    if (changed)
+        Q_EMIT buttonsChanged();
+}
+
+void PendingRemoveButtons::place()
+{
+    if (!m_list || !m_host)
+        return;
+    for (int row = 0; row < m_buttons.size(); ++row) {
+        const QRect rect = m_list->visualRect(m_list->model()->index(row, 0));
+        const QRect spot = SongPendingRow::removeButtonRect(rect);
+        m_buttons[row]->setGeometry(QRect(m_list->viewport()->mapTo(m_host, spot.topLeft()), spot.size()));
+        m_buttons[row]->raise();
+    }
+}
+
+bool PendingRemoveButtons::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_list && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
+        place();
+    return QObject::eventFilter(watched, event);
+}

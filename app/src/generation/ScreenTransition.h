@@ -1,0 +1,31 @@
+#pragma once
+
+#include <chrono>
+
+class QStackedWidget;
+class QWidget;
+
+// The animated changes of the generation screens, on an ease-in-out curve: a widget that
+// appears fades in (and slides in from its top edge), one that goes leaves a picture of itself
+// that fades out (and slides out towards its top edge), a stack's page change cross-fades, a
+// fixed height glides to its new value. What is shown, enabled and read by a screen reader
+// changes at once; only the picture moves. Without motion (the desktop asks for reduced
+// motion, or the widget is not on screen) every change is immediate.
+class ScreenTransition
+{
+public:
+    using Duration = std::chrono::milliseconds;
+    enum class Motion { fade, slideFromTop };
+
+    // Shows or hides `widget` (nothing when it already is so).
+    static void setShown(QWidget *widget, bool shown, Duration duration, Motion motion = Motion::fade);
+    // Fades in a widget that has just been shown.
+    static void fadeIn(QWidget *widget, Duration duration);
+    // Makes `page` the stack's current page.
+    static void setCurrentPage(QStackedWidget *stack, QWidget *page, Duration duration);
+    // Gives `widget` this fixed height.
+    static void setFixedHeight(QWidget *widget, int height, Duration duration);
+
+    // Whether a change of `widget` would be animated now.
+    static bool animates(const QWidget *widget);
+};
