@@ -74,11 +74,14 @@ void askGnome()
         if (error == QProcess::FailedToStart)
             process->deleteLater();
     });
-    // Still asking at quit: the answer no longer matters.
-    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, process, [process] {
+    // Still asking at quit, or when the application object goes without a quit (its children
+    // are deleted after `destroyed`): the answer no longer matters.
+    const auto stop = [process] {
         process->kill();
         process->waitForFinished(100);
-    });
+    };
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, process, stop);
+    QObject::connect(QCoreApplication::instance(), &QObject::destroyed, process, stop);
     process->start(gsettings, {u"get"_s, u"org.gnome.desktop.interface"_s, u"enable-animations"_s},
                    QIODevice::ReadOnly);
 }
