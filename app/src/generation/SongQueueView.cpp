@@ -13,6 +13,7 @@
 #include "ui/Icons.h"
 #include "ui/InfoBanner.h"
 #include "ui/ProgressSpinner.h"
+#include "ui/SymbolLabel.h"
 #include "ui/SymbolView.h"
 #include "ui/TagChip.h"
 #include "ui/TextStyles.h"
@@ -365,7 +366,8 @@ QWidget *SongQueueView::buildDetailPane()
     m_detailProgress->setTextVisible(false);
     m_detailProgress->setFixedWidth(200);
     activeLayout->addWidget(m_detailProgress, 0, Qt::AlignHCenter);
-    m_detailContinuous = styledLabel(u"Continuous mode active"_s, TextStyle::Caption, active);
+    m_detailContinuous = new SymbolLabel(u"infinity"_s, u"Continuous mode active"_s, active);
+    TextStyles::apply(m_detailContinuous, TextStyle::Caption);
     TextStyles::setTextColor(m_detailContinuous, blue);
     activeLayout->addWidget(m_detailContinuous, 0, Qt::AlignHCenter);
     activeLayout->addStretch();

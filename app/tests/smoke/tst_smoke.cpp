@@ -5,7 +5,16 @@
 // messages, the graph page's script console and the application's own log), when it has no
 // visible widget, or when it paints a single colour. One screenshot per screen is written to
 // <build folder>/smoke-screens/<screen>.png.
+//
+// Each screen is also held to what every screen keeps (ScreenAudit): the connection badge covers
+// none of its controls or texts at the minimum and the default window size; no button, menu item
+// or tab marks a mnemonic; no text is cut while its room would hold it; every control is reached
+// with Tab and has an accessible name; every button's text reads at 4.5:1. Every finding goes to
+// <build folder>/smoke-screens/audit.txt. A finding fails the screen unless the table
+// knownFaults below names it; an entry there that no longer occurs fails too, so the table only
+// shrinks. LYRANTIS_SMOKE_STRICT=1 leaves the table out.
 
+#include "smoke/ScreenAudit.h"
 #include "support/FakeBackend.h"
 #include "support/StandIn.h"
 #include "support/TaskRunner.h"
@@ -16,6 +25,7 @@
 #include "bridge/records/AnalyzeResult.h"
 #include "bridge/records/Song.h"
 #include "shell/AppContext.h"
+#include "shell/ConnectionBadge.h"
 #include "shell/ContentView.h"
 #include "shell/LyrantisApp.h"
 #include "shell/MainWindow.h"
@@ -30,6 +40,7 @@
 #include <QJsonDocument>
 #include <QPainter>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QWebEnginePage>
 #include <QWebEngineView>
@@ -158,6 +169,18 @@ bool isOneColour(const QImage &image)
     return true;
 }
 
+// Faults of screens that are being mended elsewhere: screen, check and a part of the widget's
+// description. Each entry must still occur; remove it once its screen is mended.
+struct KnownFault
+{
+    const char *screen;
+    const char *check;
+    const char *widget;
+};
+constexpr KnownFault knownFaults[] = {
+    {"", "", ""},
+};
+
 QVariant evaluate(QWebEnginePage *page, const QString &script)
 {
     auto out = std::make_shared<std::optional<QVariant>>();
@@ -207,6 +230,55 @@ private:
         QVERIFY2(problems.isEmpty(), qPrintable(name + u" logged:\n"_s + problems.join(u'\n')));
         QVERIFY2(visibleChildren(screen) > 0, qPrintable(name + u" shows no widget"_s));
         QVERIFY2(!isOneColour(screen->grab().toImage()), qPrintable(name + u" paints a single colour"_s));
+    }
+
+    // What every screen keeps, on the screen as it shows now (see the top of this file).
+    void auditScreen(const QString &name, QWidget *screen, QWidget *focusStart, bool withBadge)
+    {
+        QList<ScreenAudit::Finding> findings;
+        if (withBadge) {
+            ContentView *content = m_window->contentView();
+            for (const QSize size : {m_window->minimumSizeHint(), QSize(MainWindow::defaultSize)}) {
+                m_window->resize(size);
+                QTest::qWait(100);
+                for (ScreenAudit::Finding finding : ScreenAudit::covered(content->connectionBadge(), screen)) {
+                    finding.detail += u", window %1x%2"_s.arg(m_window->width()).arg(m_window->height());
+                    findings.append(finding);
+                }
+            }
+        }
+        findings += ScreenAudit::mnemonics(screen);
+        findings += ScreenAudit::cutTexts(screen);
+        findings += ScreenAudit::contrast(screen->window(), screen);
+        findings += ScreenAudit::keyboard(screen->window(), screen, focusStart);
+
+        const bool strict = qEnvironmentVariableIntValue("LYRANTIS_SMOKE_STRICT") == 1;
+        QStringList faults;
+        QStringList known;
+        QList<bool> occurred(std::size(knownFaults), false);
+        QFile report(m_screens + u"/audit.txt"_s);
+        QVERIFY(report.open(QIODevice::Append | QIODevice::Text));
+        for (const ScreenAudit::Finding &finding : std::as_const(findings)) {
+            report.write((name + u" | "_s + finding.toString() + u'\n').toUtf8());
+            bool isKnown = false;
+            for (size_t i = 0; i < std::size(knownFaults) && !strict; ++i) {
+                const KnownFault &fault = knownFaults[i];
+                if (name == QLatin1String(fault.screen) && finding.check == QLatin1String(fault.check)
+                    && finding.widget.contains(QString::fromUtf8(fault.widget))) {
+                    occurred[i] = true;
+                    isKnown = true;
+                }
+            }
+            (isKnown ? known : faults).append(finding.toString());
+        }
+        for (size_t i = 0; i < std::size(knownFaults) && !strict; ++i) {
+            if (name == QLatin1String(knownFaults[i].screen) && !occurred[i])
+                faults.append(u"known fault no longer occurs, remove it from knownFaults: %1: %2"_s.arg(
+                    QLatin1String(knownFaults[i].check), QString::fromUtf8(knownFaults[i].widget)));
+        }
+        if (!known.isEmpty())
+            qInfo().noquote() << name << "known faults:\n  " + known.join(u"\n  "_s);
+        QVERIFY2(faults.isEmpty(), qPrintable(name + u":\n  "_s + faults.join(u"\n  "_s)));
     }
 
     // The graph page's canvas (the web engine draws offscreen; a widget grab does not show it).
@@ -317,6 +389,8 @@ private Q_SLOTS:
             painter.drawImage(place, canvas);
         }
         checkScreen(ScreenRegistry::entry(appTab).title, screen, picture);
+        auditScreen(ScreenRegistry::entry(appTab).title, screen, content->tabWidget()->tabBar(), true);
+        m_window->resize(MainWindow::defaultSize);
     }
 
     void songWindow()
@@ -330,6 +404,10 @@ private Q_SLOTS:
         QVERIFY2(view->songView(), "the song window shows no song");
         settle();
         checkScreen(u"Song window"_s, window, window->grab().toImage());
+        QWidget *first = window->nextInFocusChain();
+        while (first != window && !(first->focusPolicy() & Qt::TabFocus && first->isVisible()))
+            first = first->nextInFocusChain();
+        auditScreen(u"Song window"_s, window, first, false);
         window->close();
     }
 };
