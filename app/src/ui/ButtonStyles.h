@@ -16,9 +16,9 @@ public:
     static constexpr qreal minimumContrast = 4.5;
 
     // The prominent look: filled with the tint (the brand accent unless a screen names another),
-    // white text and icon at `minimumContrast` or more (a light tint is darkened as far as
-    // needed). Disabled, the button takes the window's plain disabled look: no fill of the tint,
-    // dimmed text. The fill follows the palette, so focus and hover keep the style's drawing.
+    // white text at `minimumContrast` or more (a light tint is darkened as far as needed), a ring
+    // while focused. Disabled, the button looks like the window's plain buttons with dimmed
+    // text, nothing of the tint. Replaces the button's style sheet.
     static void makeProminent(QAbstractButton *button, const QColor &tint = Color::brandAccent());
     // The fill a prominent button of the tint is drawn with.
     static QColor prominentFill(const QColor &tint);

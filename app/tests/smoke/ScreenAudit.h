@@ -15,6 +15,7 @@
 #include <QAbstractSpinBox>
 #include <QAccessible>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -22,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -77,12 +79,6 @@ public:
         if (const QWidget *parent = widget->parentWidget(); parent && shown.isEmpty() && widget->objectName().isEmpty())
             text += u" in "_s + describe(parent);
         return text;
-    }
-
-    // Shown on screen: visible, of some size, and not wholly clipped away by its ancestors.
-    static bool isShown(const QWidget *widget)
-    {
-        return widget->isVisible() && !widget->size().isEmpty() && !shownRect(widget, widget->window()).isEmpty();
     }
 
     // The part of the widget that its ancestors up to `top` let show, in top's coordinates.
@@ -170,11 +166,16 @@ public:
             } else if (const auto *label = qobject_cast<const QLabel *>(widget); label && label->buddy()) {
                 check(label->text(), describe(widget));
             }
+            // A window's menu bar marks its menus on purpose.
+            if (qobject_cast<const QMenuBar *>(widget))
+                continue;
             for (const QAction *action : widget->actions())
                 check(action->text(), describe(widget) + u", action '"_s + action->text() + u'\'');
         }
-        for (const QMenu *menu : screen->findChildren<QMenu *>())
-            menus.insert(menu);
+        for (const QMenu *menu : screen->findChildren<QMenu *>()) {
+            if (!qobject_cast<const QMenuBar *>(menu->parentWidget()))
+                menus.insert(menu);
+        }
         for (const QMenu *menu : std::as_const(menus)) {
             for (const QAction *action : menu->actions())
                 check(action->text(), u"menu item '"_s + action->text() + u"' of "_s + describe(menu));
@@ -280,14 +281,18 @@ public:
     // None when the button draws no text of its own.
     static std::optional<qreal> drawnTextContrast(QWidget *window, QAbstractButton *button)
     {
+        // In the window where it shows whole, with what lies under it; scrolled out of view, on
+        // its own over its background.
         const QRect area = shownRect(button, window);
-        if (area.isEmpty())
-            return std::nullopt;
-        const QImage with = window->grab(area).toImage().convertToFormat(QImage::Format_RGB32);
+        const bool whole = area.size() == button->size();
+        auto picture = [&] {
+            return (whole ? window->grab(area) : button->grab()).toImage().convertToFormat(QImage::Format_RGB32);
+        };
+        const QImage with = picture();
         const QString text = button->text();
         const QSignalBlocker quiet(button);
         button->setText(QString());
-        const QImage without = window->grab(area).toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage without = picture();
         button->setText(text);
         if (with.size() != without.size())
             return std::nullopt;
@@ -309,12 +314,13 @@ public:
     }
 
 private:
-    // The shown widgets under root, root's own descendants only.
+    // The shown widgets under root, root's own descendants only, also those scrolled out of
+    // view (the user scrolls to them).
     static QList<QWidget *> shownWidgets(const QWidget *root)
     {
         QList<QWidget *> shown;
         for (QWidget *widget : root->findChildren<QWidget *>()) {
-            if (!widget->isWindow() && isShown(widget))
+            if (!widget->isWindow() && widget->isVisible() && !widget->size().isEmpty())
                 shown.append(widget);
         }
         return shown;
@@ -387,7 +393,7 @@ private:
             if (qobject_cast<const QAbstractScrollArea *>(parent->parentWidget())
                 && static_cast<const QAbstractScrollArea *>(parent->parentWidget())->viewport() == parent)
                 break;
-            area &= QRect(parent->mapTo(widget, QPoint()), parent->size());
+            area &= QRect(widget->mapFrom(parent, QPoint()), parent->size());
         }
         return area;
     }
@@ -402,10 +408,18 @@ private:
             if (control->isAncestorOf(widget) || widget == control->focusProxy())
                 return true;
         }
-        // Arrows move between the radio buttons of one group; Tab reaches the group.
-        if (auto *radio = qobject_cast<QRadioButton *>(control); radio && radio->autoExclusive()) {
+        // Arrows move between the buttons of an exclusive group (radio buttons, segments); Tab
+        // reaches the group through its checked one.
+        if (auto *button = qobject_cast<QAbstractButton *>(control); button && button->isCheckable()) {
+            const QButtonGroup *group = button->group();
             for (QWidget *widget : reached) {
-                if (qobject_cast<QRadioButton *>(widget) && widget->parentWidget() == radio->parentWidget())
+                auto *other = qobject_cast<QAbstractButton *>(widget);
+                if (!other)
+                    continue;
+                if (group && group->exclusive() && other->group() == group)
+                    return true;
+                if (!group && button->autoExclusive() && other->autoExclusive()
+                    && other->parentWidget() == button->parentWidget())
                     return true;
             }
         }

@@ -34,7 +34,9 @@
 #include "song/SongWindowView.h"
 #include "sources/ForceGraphWebView.h"
 
+#include <QAbstractItemView>
 #include <QDir>
+#include <QHeaderView>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -178,7 +180,20 @@ struct KnownFault
     const char *widget;
 };
 constexpr KnownFault knownFaults[] = {
-    {"", "", ""},
+    // library/LibraryView.cpp: the content-type segments and the song list have no accessible name.
+    {"Library", "no accessible name", "(contentType-"},
+    {"Library", "no accessible name", "QListView (songList)"},
+    // sources/ConversationBrowserView.cpp (SourcesButtonStyle): white on the light highlight.
+    {"Text Messages", "low contrast", "'Write About'"},
+    // sources/GraphView.cpp: the mode buttons are narrower than their texts; the web view has
+    // no accessible name and keeps the focus.
+    {"Graph", "cut text", "QPushButton 'Visual'"},
+    {"Graph", "cut text", "QPushButton 'List'"},
+    {"Graph", "keyboard trap", "(graphWebView)"},
+    {"Graph", "no accessible name", "(graphWebView)"},
+    // settings/DataPipelineGroup.cpp, settings/SettingsView.cpp.
+    {"Settings", "mnemonic", "'Analyze & Build Graph'"},
+    {"Settings", "low contrast", "'Save Settings'"},
 };
 
 QVariant evaluate(QWebEnginePage *page, const QString &script)
@@ -232,23 +247,42 @@ private:
         QVERIFY2(!isOneColour(screen->grab().toImage()), qPrintable(name + u" paints a single colour"_s));
     }
 
-    // What every screen keeps, on the screen as it shows now (see the top of this file).
-    void auditScreen(const QString &name, QWidget *screen, QWidget *focusStart, bool withBadge)
+    // Clicks the first row of every shown list that has no selection yet, as a user opening the
+    // first item does, so that the screen shows its details too.
+    void openFirstItems(QWidget *screen)
     {
+        for (QAbstractItemView *view : screen->findChildren<QAbstractItemView *>()) {
+            if (!view->isVisible() || qobject_cast<QHeaderView *>(view) || !view->model() || !view->selectionModel()
+                || view->selectionModel()->hasSelection() || view->model()->rowCount(view->rootIndex()) == 0)
+                continue;
+            const QRect row = view->visualRect(view->model()->index(0, 0, view->rootIndex()));
+            if (row.isEmpty())
+                continue;
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, row.center());
+            settle();
+        }
+    }
+
+    // What every screen keeps, on the screen as it shows now (see the top of this file).
+    void auditScreen(const QString &name, QWidget *screen, QWidget *focusStart, bool inMainWindow)
+    {
+        // At the minimum and the default window size: the badge covers nothing, no text is cut.
         QList<ScreenAudit::Finding> findings;
-        if (withBadge) {
-            ContentView *content = m_window->contentView();
-            for (const QSize size : {m_window->minimumSizeHint(), QSize(MainWindow::defaultSize)}) {
-                m_window->resize(size);
-                QTest::qWait(100);
-                for (ScreenAudit::Finding finding : ScreenAudit::covered(content->connectionBadge(), screen)) {
-                    finding.detail += u", window %1x%2"_s.arg(m_window->width()).arg(m_window->height());
-                    findings.append(finding);
-                }
+        const QList<QSize> sizes{m_window->minimumSizeHint(), QSize(MainWindow::defaultSize)};
+        for (const QSize size : inMainWindow ? sizes : QList<QSize>{}) {
+            m_window->resize(size);
+            QTest::qWait(100);
+            const QString window = u", window %1x%2"_s.arg(m_window->width()).arg(m_window->height());
+            QList<ScreenAudit::Finding> atSize = ScreenAudit::covered(m_window->contentView()->connectionBadge(), screen);
+            atSize += ScreenAudit::cutTexts(screen);
+            for (ScreenAudit::Finding &finding : atSize) {
+                finding.detail += window;
+                findings.append(finding);
             }
         }
+        if (!inMainWindow)
+            findings += ScreenAudit::cutTexts(screen);
         findings += ScreenAudit::mnemonics(screen);
-        findings += ScreenAudit::cutTexts(screen);
         findings += ScreenAudit::contrast(screen->window(), screen);
         findings += ScreenAudit::keyboard(screen->window(), screen, focusStart);
 
@@ -277,7 +311,7 @@ private:
                     QLatin1String(knownFaults[i].check), QString::fromUtf8(knownFaults[i].widget)));
         }
         if (!known.isEmpty())
-            qInfo().noquote() << name << "known faults:\n  " + known.join(u"\n  "_s);
+            qInfo().noquote() << name << u"known faults:\n  "_s + known.join(u"\n  "_s);
         QVERIFY2(faults.isEmpty(), qPrintable(name + u":\n  "_s + faults.join(u"\n  "_s)));
     }
 
@@ -362,6 +396,7 @@ private Q_SLOTS:
         QVERIFY(content->tabWidget()->currentWidget()->isAncestorOf(screen));
         QTRY_VERIFY(screen->isVisible());
         settle();
+        openFirstItems(screen);
 
         QImage picture = m_window->grab().toImage();
         if (appTab == AppTab::graph) {

@@ -45,15 +45,17 @@ Ink inkOf(const QImage &source, int minAlpha = 200)
 // The symbol names the application's sources hand to the icon kit: every dotted name in a string
 // literal ("stop.fill"; file names and web addresses aside), and every one-word name on a line
 // that draws a symbol or names one ("infinity" in Icons::icon(u"infinity"_s), symbol = u"square"_s,
-// SymbolView, InfoBanner) or in a function that answers one. Each with the places it is named.
+// SymbolView, InfoBanner) or returned by a function that answers one. Comments, property names
+// and theme icon names are not symbols. Each name with the places it is named.
 QMap<QString, QStringList> symbolNamesInSources()
 {
-    static const QRegularExpression literal(u"\"([^\"\\\n]*)\""_s);
+    static const QRegularExpression literal(u"\"([^\"\\\\\\n]*)\""_s);
     static const QRegularExpression dotted(u"^[a-z][a-z0-9]*(\\.[a-z0-9]+)+$"_s);
     static const QRegularExpression word(u"^[a-z][a-z0-9]*$"_s);
     static const QRegularExpression drawsSymbol(u"Icons::|SymbolView|SymbolLabel|InfoBanner|[sS]ymbol|[iI]con"_s);
-    // A definition at the start of a line: its name tells whether it answers a symbol.
-    static const QRegularExpression definition(u"^[A-Za-z].*\\b(\\w+)\\([^;]*$"_s);
+    // A function's first line (at the start of a line, a name and an open parenthesis, no ';').
+    static const QRegularExpression definition(u"^[A-Za-z][^;]*\\b(\\w+)\\([^;]*$"_s);
+    static const QRegularExpression notSymbolPlace(u"(setProperty|property|fromTheme)\\((u|QStringLiteral\\()?$"_s);
     static const QStringList notSymbols{u"com"_s, u"org"_s, u"net"_s, u"io"_s, u"json"_s, u"html"_s, u"svg"_s,
                                         u"png"_s, u"txt"_s, u"md"_s, u"py"_s, u"xml"_s, u"pdf"_s, u"mid"_s,
                                         u"musicxml"_s, u"vcf"_s, u"sig"_s, u"conf"_s, u"env"_s};
@@ -69,13 +71,20 @@ QMap<QString, QStringList> symbolNamesInSources()
         bool inSymbolFunction = false;
         int number = 0;
         while (!file.atEnd()) {
-            const QString line = QString::fromUtf8(file.readLine());
+            QString line = QString::fromUtf8(file.readLine());
             ++number;
+            if (line.startsWith(u'}'))
+                inSymbolFunction = false;
             if (const QRegularExpressionMatch match = definition.match(line); match.hasMatch())
                 inSymbolFunction = match.captured(1).contains(drawsSymbol);
-            const bool symbolLine = inSymbolFunction || line.contains(drawsSymbol);
+            if (line.trimmed().startsWith(u"//"_s))
+                continue;
+            const bool symbolLine = line.contains(drawsSymbol) || (inSymbolFunction && line.contains(u"return "_s));
             for (auto it = literal.globalMatch(line); it.hasNext();) {
-                const QString text = it.next().captured(1);
+                const QRegularExpressionMatch match = it.next();
+                const QString text = match.captured(1);
+                if (notSymbolPlace.match(line.left(match.capturedStart())).hasMatch())
+                    continue;
                 const bool isDotted = dotted.match(text).hasMatch() && !notSymbols.contains(text.section(u'.', -1));
                 if (isDotted || (symbolLine && word.match(text).hasMatch()))
                     names[text].append(where + u':' + QString::number(number));
