@@ -29,6 +29,7 @@
 #include "shell/ContentView.h"
 #include "shell/LyrantisApp.h"
 #include "shell/MainWindow.h"
+#include "shell/OnboardingView.h"
 #include "shell/ScreenRegistry.h"
 #include "shell/SongWindow.h"
 #include "song/SongWindowView.h"
@@ -247,6 +248,14 @@ private:
         QVERIFY2(!isOneColour(screen->grab().toImage()), qPrintable(name + u" paints a single colour"_s));
     }
 
+    static QWidget *firstFocusable(QWidget *window)
+    {
+        QWidget *first = window->nextInFocusChain();
+        while (first != window && !(first->focusPolicy() & Qt::TabFocus && first->isVisible()))
+            first = first->nextInFocusChain();
+        return first;
+    }
+
     // Clicks the first row of every shown list that has no selection yet, as a user opening the
     // first item does, so that the screen shows its details too.
     void openFirstItems(QWidget *screen)
@@ -428,6 +437,23 @@ private Q_SLOTS:
         m_window->resize(MainWindow::defaultSize);
     }
 
+    // The first-run steps, each as its window shows it.
+    void onboarding()
+    {
+        OnboardingView view(m_context);
+        view.resize(MainWindow::defaultSize);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        for (int step = 0; step < OnboardingView::totalSteps; ++step) {
+            LogWatch::instance().take();
+            view.setCurrentStep(step);
+            settle();
+            const QString name = u"Onboarding step %1"_s.arg(step + 1);
+            checkScreen(name, &view, view.grab().toImage());
+            auditScreen(name, &view, firstFocusable(&view), false);
+        }
+    }
+
     void songWindow()
     {
         LogWatch::instance().take();
@@ -439,10 +465,7 @@ private Q_SLOTS:
         QVERIFY2(view->songView(), "the song window shows no song");
         settle();
         checkScreen(u"Song window"_s, window, window->grab().toImage());
-        QWidget *first = window->nextInFocusChain();
-        while (first != window && !(first->focusPolicy() & Qt::TabFocus && first->isVisible()))
-            first = first->nextInFocusChain();
-        auditScreen(u"Song window"_s, window, first, false);
+        auditScreen(u"Song window"_s, window, firstFocusable(window), false);
         window->close();
     }
 };
