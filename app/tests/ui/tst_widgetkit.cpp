@@ -5,6 +5,7 @@
 #include "ui/CollapsibleSection.h"
 #include "ui/Color.h"
 #include "ui/EmptyStateView.h"
+#include "ui/FocusRing.h"
 #include "ui/FormRow.h"
 #include "ui/InfoBanner.h"
 #include "ui/Labels.h"
@@ -20,6 +21,7 @@
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QElapsedTimer>
+#include <QVBoxLayout>
 #include <QImage>
 #include <QMap>
 #include <QLabel>
@@ -386,6 +388,61 @@ private Q_SLOTS:
         // Enabled again, it is prominent again.
         button->setEnabled(true);
         QCOMPARE(mostCommonColour(button->grab().toImage()), fill);
+    }
+
+    // Tab shows where the focus went with a ring around the widget; a click shows none.
+    void focusRingFollowsTheKeyboard()
+    {
+        FocusRing::install();
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *first = new QPushButton(u"First"_s);
+        auto *field = new QLineEdit;
+        auto *second = new QPushButton(u"Second"_s);
+        for (QWidget *widget : {static_cast<QWidget *>(first), static_cast<QWidget *>(field), static_cast<QWidget *>(second)})
+            layout->addWidget(widget);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        first->setFocus(Qt::OtherFocusReason);
+        QVERIFY(!FocusRing::ringedWidget());
+
+        QTest::keyClick(first, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), field);
+        QCOMPARE(FocusRing::ringedWidget(), field);
+        QTest::keyClick(field, Qt::Key_Tab);
+        QCOMPARE(FocusRing::ringedWidget(), second);
+        // Drawn round the widget, in the highlight colour, outside the widget's own area.
+        QWidget *frame = FocusRing::ringWidget();
+        QVERIFY(frame && frame->isVisible());
+        const QRect around(frame->mapTo(&window, QPoint()), frame->size());
+        const QRect button(second->mapTo(&window, QPoint()), second->size());
+        QVERIFY(around.contains(button) && around != button);
+        const QImage picture = window.grab().toImage();
+        const QColor highlight = second->palette().color(QPalette::Active, QPalette::Highlight);
+        int ringed = 0;
+        for (int x = around.left(); x <= around.right(); ++x)
+            ringed += Color::contrastRatio(picture.pixelColor(x, around.top() + 1), highlight) < 1.3 ? 1 : 0;
+        QVERIFY2(ringed > around.width() / 2, qPrintable(QString::number(ringed)));
+
+        QTest::keyClick(second, Qt::Key_Backtab);
+        QCOMPARE(FocusRing::ringedWidget(), field);
+        QTest::mouseClick(first, Qt::LeftButton);
+        QCOMPARE(QApplication::focusWidget(), first);
+        QVERIFY(!FocusRing::ringedWidget());
+
+        // A widget filling its parent gets the ring along the inside of its edge.
+        auto *pane = new QWidget;
+        auto *paneLayout = new QVBoxLayout(pane);
+        paneLayout->setContentsMargins(0, 0, 0, 0);
+        auto *filling = new QPushButton(u"Fills its pane"_s);
+        paneLayout->addWidget(filling);
+        layout->addWidget(pane);
+        QTRY_VERIFY(filling->isVisible());
+        filling->setFocus(Qt::TabFocusReason);
+        QCOMPARE(FocusRing::ringedWidget(), filling);
+        QCOMPARE(FocusRing::ringWidget()->geometry(), filling->geometry());
+        QVERIFY(FocusRing::ringWidget()->isVisible());
     }
 
     void symbolLabelLeadsWithItsSymbol()
