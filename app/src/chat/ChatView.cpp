@@ -14,7 +14,6 @@
 #include "ui/Color.h"
 #include "ui/Icons.h"
 #include "ui/InfoBanner.h"
-#include "ui/OverlayClearance.h"
 #include "ui/SymbolView.h"
 #include "ui/TextStyles.h"
 #include "ui/seams/Seams.h"
@@ -215,7 +214,6 @@ QWidget *ChatView::buildComposer()
 {
     auto *composer = new QWidget(this);
     composer->setObjectName(u"chatComposer"_s);
-    OverlayClearance::keepClear(composer);
     auto *layout = new QVBoxLayout(composer);
     layout->setContentsMargins(8, 8, 8, 8);
     layout->setSpacing(8);

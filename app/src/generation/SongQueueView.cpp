@@ -17,6 +17,7 @@
 #include "ui/Icons.h"
 #include "ui/InfoBanner.h"
 #include "ui/ProgressSpinner.h"
+#include "ui/SymbolLabel.h"
 #include "ui/SymbolView.h"
 #include "ui/TextStyles.h"
 
@@ -451,15 +452,10 @@ QWidget *SongQueueView::buildDetailPane()
     m_detailProgress->setTextVisible(false);
     m_detailProgress->setFixedWidth(200);
     activeLayout->addWidget(m_detailProgress, 0, Qt::AlignHCenter);
-    m_detailContinuous = new QWidget(active);
-    auto *continuousLabel = new QHBoxLayout(m_detailContinuous);
-    continuousLabel->setContentsMargins(0, 0, 0, 0);
-    continuousLabel->setSpacing(4);
-    auto *continuousText = styledLabel(u"Continuous mode active"_s, TextStyle::Caption, m_detailContinuous);
-    TextStyles::setTextColor(continuousText, blue);
-    continuousLabel->addWidget(
-        new SymbolView(u"infinity"_s, continuousText->fontMetrics().height(), blue, m_detailContinuous));
-    continuousLabel->addWidget(continuousText);
+    auto *continuous = new SymbolLabel(u"infinity"_s, u"Continuous mode active"_s, active);
+    TextStyles::apply(continuous, TextStyle::Caption);
+    TextStyles::setTextColor(continuous, blue);
+    m_detailContinuous = continuous;
     activeLayout->addWidget(m_detailContinuous, 0, Qt::AlignHCenter);
     activeLayout->addStretch();
     m_detail->addWidget(active);

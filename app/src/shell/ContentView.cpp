@@ -12,13 +12,13 @@
 #include "ui/Color.h"
 #include "ui/Icons.h"
 #include "ui/Mnemonic.h"
-#include "ui/OverlayClearance.h"
 #include "ui/TextStyles.h"
 #include "ui/ToastBanner.h"
 #include "ui/ToastModifier.h"
 
-#include <QEvent>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPalette>
 #include <QTabBar>
 #include <QTabWidget>
@@ -27,7 +27,23 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
 constexpr int badgePadding = 8;
+
+// The row under the tabs, parted from them by a hairline.
+class StatusRow : public QWidget
+{
+public:
+    explicit StatusRow(QWidget *parent) : QWidget(parent) { setObjectName(u"statusRow"_s); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.fillRect(QRect(0, 0, width(), 1), Color::withOpacity(palette().color(QPalette::WindowText), 0.1));
+    }
+};
+
 } // namespace
 
 ContentView::ContentView(AppContext *context, int selectedTab, QWidget *parent)
@@ -48,10 +64,11 @@ ContentView::ContentView(AppContext *context, int selectedTab, QWidget *parent)
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
     m_tabs->setObjectName(u"mainTabs"_s);
     m_tabs->setDocumentMode(true);
     m_tabs->setUsesScrollButtons(true);
-    layout->addWidget(m_tabs);
+    layout->addWidget(m_tabs, 1);
 
     // A screen is made when its tab is first shown. A payload sent to a tab whose screen was
     // not made yet makes it first, so the screen hears of the payload as if it had been there:
@@ -105,16 +122,25 @@ ContentView::ContentView(AppContext *context, int selectedTab, QWidget *parent)
     makeScreen(m_tabs->currentIndex());
     connect(m_tabs, &QTabWidget::currentChanged, this, [this](int index) {
         makeScreen(index);
-        placeOverlays();
         if (index >= 0 && index < ScreenRegistry::entries().size())
             setSelectedTab(AppTabs::rawValue(ScreenRegistry::entries().at(index).tab));
     });
 
+    // Below the tabs, a row of its own for the connection badge (bottom-right corner) and the
+    // toast (centred): neither ever lies over a screen's controls or text.
+    m_statusRow = new StatusRow(this);
+    auto *row = new QHBoxLayout(m_statusRow);
+    row->setContentsMargins(badgePadding, badgePadding, badgePadding, badgePadding);
+    row->setSpacing(badgePadding);
+    row->addStretch(1);
+    row->addStretch(1);
+    m_badge = new ConnectionBadge(backend, m_statusRow);
+    row->addWidget(m_badge, 0, Qt::AlignRight | Qt::AlignBottom);
+    layout->addWidget(m_statusRow);
+    m_toast = new ToastModifier(this, row, 1);
+
     m_overlay = new FirstImportOverlay(backend, this);
-    m_badge = new ConnectionBadge(backend, this);
-    m_badge->installEventFilter(this);
-    m_toast = new ToastModifier(this);
-    placeOverlays();
+    placeOverlay();
 
     connect(AppEvents::instance(), &AppEvents::switchToTab, this, &ContentView::receiveSwitchToTab);
 }
@@ -192,58 +218,14 @@ void ContentView::refreshQueueBadge()
                                            u"Queue tab, "_s + QString::number(count) + u" pending"_s);
 }
 
-void ContentView::placeOverlays()
+void ContentView::placeOverlay()
 {
     m_overlay->setGeometry(rect());
-    m_badge->adjustSize();
-    const QRect badge = badgeGeometry();
-    if (m_badge->geometry() != badge)
-        m_badge->setGeometry(badge);
-    // Back to front: the tabs, the first-import overlay, the badge, the toast.
     m_overlay->raise();
-    m_badge->raise();
-    if (QWidget *banner = m_toast->banner())
-        banner->raise();
-}
-
-QRect ContentView::badgeGeometry()
-{
-    const QSize size = m_badge->sizeHint().expandedTo(m_badge->minimumSizeHint());
-    const int left = width() - badgePadding - size.width();
-    int bottom = height() - badgePadding;
-    // Lift the badge above a control of the shown screen that it would cover.
-    for (QWidget *widget : OverlayClearance::markedWidgets(m_tabs->currentWidget())) {
-        // Installing again keeps one filter.
-        widget->installEventFilter(this);
-        const QRect area(widget->mapTo(this, QPoint(0, 0)), widget->size());
-        if (area.right() >= left && area.bottom() >= bottom - size.height())
-            bottom = std::min(bottom, area.top() - badgePadding);
-    }
-    return QRect(left, bottom - size.height(), size.width(), size.height());
 }
 
 void ContentView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    placeOverlays();
-}
-
-bool ContentView::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_badge && (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Resize)) {
-        if (m_badge->geometry() != badgeGeometry())
-            placeOverlays();
-    } else if (watched->isWidgetType() && OverlayClearance::isMarked(static_cast<QWidget *>(watched))) {
-        switch (event->type()) {
-        case QEvent::Move:
-        case QEvent::Resize:
-        case QEvent::Show:
-        case QEvent::Hide:
-            QMetaObject::invokeMethod(this, &ContentView::placeOverlays, Qt::QueuedConnection);
-            break;
-        default:
-            break;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
+    placeOverlay();
 }

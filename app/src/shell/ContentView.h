@@ -22,9 +22,9 @@ class ToastModifier;
 // The content of a main window after onboarding: the nine screens as tabs (from the
 // ScreenRegistry table; a screen is made when its tab is first shown, when a payload is sent
 // to its tab, or when asked for with screen()), the per-window selected tab, the
-// pending-payload slot that hands a request's payload to its target tab's screen, and over
-// the tabs the first-import overlay, the connection badge and the toast banner. Receives
-// every "switchToTab".
+// pending-payload slot that hands a request's payload to its target tab's screen, the
+// first-import overlay over everything, and below the tabs a row of its own for the connection
+// badge and the toast banner, so that neither covers a screen. Receives every "switchToTab".
 class ContentView : public QWidget
 {
     Q_OBJECT
@@ -56,19 +56,19 @@ public:
     QLabel *queueBadge() const { return m_queueBadge; }
     FirstImportOverlay *firstImportOverlay() const { return m_overlay; }
     ConnectionBadge *connectionBadge() const { return m_badge; }
+    // The row below the tabs that holds the badge and the toast.
+    QWidget *statusRow() const { return m_statusRow; }
 
 Q_SIGNALS:
     void selectedTabChanged(int tab);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QWidget *makeScreen(int index);
     void refreshQueueBadge();
-    void placeOverlays();
-    QRect badgeGeometry();
+    void placeOverlay();
 
     QPointer<AppContext> m_context;
     int m_selectedTab = 0;
@@ -80,6 +80,7 @@ private:
     QList<QWidget *> m_screens;
     QLabel *m_queueBadge = nullptr;
     FirstImportOverlay *m_overlay;
+    QWidget *m_statusRow;
     ConnectionBadge *m_badge;
     ToastModifier *m_toast;
 };

@@ -9,6 +9,7 @@
 #include "generation/core/SongGenerationQueue.h"
 #include "shell/update/core/UpdateChecker.h"
 #include "ui/Color.h"
+#include "ui/FocusRing.h"
 #include "ui/Icons.h"
 
 #include <QApplication>
@@ -46,6 +47,7 @@ LyrantisApp::~LyrantisApp()
 
 void LyrantisApp::start()
 {
+    FocusRing::install();
     // The installed application icon; the symbol when running from the build tree.
     QGuiApplication::setWindowIcon(
         QIcon::fromTheme(u"lyrantis"_s, Icons::icon(u"music.note.list"_s, Color::brandAccent())));

@@ -8,6 +8,7 @@
 #include "bridge/records/BackendStatus.h"
 #include "bridge/records/ConfigResponse.h"
 #include "ui/AppResources.h"
+#include "ui/ButtonStyles.h"
 #include "ui/Color.h"
 #include "ui/Labels.h"
 #include "ui/ProgressRow.h"
@@ -407,6 +408,7 @@ QWidget *OnboardingView::buildIngestStep()
         m_importButton = new QPushButton(m_idleGroup);
         m_importButton->setObjectName(u"importButton"_s);
         m_importButton->setDefault(true);
+        ButtonStyles::makeProminent(m_importButton);
         m_importButton->setAccessibleDescription(u"Begin importing your iMessage conversations"_s);
         connect(m_importButton, &QPushButton::clicked, this, &OnboardingView::startImport);
         group->addWidget(m_importButton, 0, Qt::AlignHCenter);
@@ -456,6 +458,7 @@ QWidget *OnboardingView::buildNavigationBar()
     m_continueButton->setAccessibleDescription(u"Go to the next setup step"_s);
     m_continueButton->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Right));
     m_continueButton->setAutoDefault(false);
+    ButtonStyles::makeProminent(m_continueButton);
     connect(m_continueButton, &QPushButton::clicked, this, [this] { setCurrentStep(m_currentStep + 1); });
     row->addWidget(m_continueButton);
 
@@ -465,6 +468,7 @@ QWidget *OnboardingView::buildNavigationBar()
     m_getStartedButton->setAccessibleDescription(u"Complete setup and start using the app"_s);
     m_getStartedButton->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return));
     m_getStartedButton->setAutoDefault(false);
+    ButtonStyles::makeProminent(m_getStartedButton);
     connect(m_getStartedButton, &QPushButton::clicked, this, &OnboardingView::complete);
     row->addWidget(m_getStartedButton);
     return bar;

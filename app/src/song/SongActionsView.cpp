@@ -10,7 +10,6 @@
 #include "song/core/SongExportText.h"
 #include "ui/Color.h"
 #include "ui/Icons.h"
-#include "ui/OverlayClearance.h"
 #include "ui/ProgressSpinner.h"
 #include "ui/StatusLine.h"
 #include "ui/core/ErrorText.h"
@@ -164,8 +163,6 @@ SongActionsView::SongActionsView(const Song &song, BackendViewModel *backend, So
     column->addLayout(lines);
 
     connect(AppEvents::instance(), &AppEvents::printSong, this, &SongActionsView::printIfActive);
-    // The window's corner badge stays off the bar's buttons.
-    OverlayClearance::keepClear(this);
     rebuild();
 }
 

@@ -1,5 +1,6 @@
 #include "CollapsibleSection.h"
 
+#include "Mnemonic.h"
 #include "TextStyles.h"
 
 #include <QAccessible>
@@ -28,7 +29,7 @@ public:
     QString text(QAccessible::Text t) const override
     {
         if (t == QAccessible::Name && button()->accessibleName().isEmpty())
-            return button()->text();
+            return Mnemonic::displayed(button()->text());
         return QAccessibleWidget::text(t);
     }
 
@@ -75,7 +76,7 @@ CollapsibleSection::CollapsibleSection(const QString &title, QWidget *parent, bo
 
     m_toggle = new DisclosureButton(this);
     m_toggle->setObjectName(u"disclosureToggle"_s);
-    m_toggle->setText(title);
+    m_toggle->setText(Mnemonic::escaped(title));
     m_toggle->setCheckable(true);
     m_toggle->setChecked(expanded);
     m_toggle->setAutoRaise(true);
@@ -91,12 +92,12 @@ CollapsibleSection::CollapsibleSection(const QString &title, QWidget *parent, bo
 
 QString CollapsibleSection::title() const
 {
-    return m_toggle->text();
+    return Mnemonic::displayed(m_toggle->text());
 }
 
 void CollapsibleSection::setTitle(const QString &title)
 {
-    m_toggle->setText(title);
+    m_toggle->setText(Mnemonic::escaped(title));
 }
 
 void CollapsibleSection::setContent(QWidget *content)

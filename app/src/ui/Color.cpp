@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QPalette>
+#include <cmath>
 #include <limits>
 
 namespace {
@@ -101,4 +102,32 @@ QColor Color::withOpacity(QColor color, qreal opacity)
 {
     color.setAlphaF(float(color.alphaF() * qBound<qreal>(0.0, opacity, 1.0)));
     return color;
+}
+
+qreal Color::relativeLuminance(const QColor &color)
+{
+    auto linear = [](qreal channel) {
+        return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+    };
+    const QColor rgb = color.toRgb();
+    return 0.2126 * linear(rgb.redF()) + 0.7152 * linear(rgb.greenF()) + 0.0722 * linear(rgb.blueF());
+}
+
+qreal Color::contrastRatio(const QColor &a, const QColor &b)
+{
+    const qreal first = relativeLuminance(a);
+    const qreal second = relativeLuminance(b);
+    return (std::max(first, second) + 0.05) / (std::min(first, second) + 0.05);
+}
+
+QColor Color::darkenedFor(const QColor &fill, const QColor &text, qreal ratio)
+{
+    QColor shade = fill.toRgb();
+    // Each step keeps the hue and takes 3 % off every channel; black ends the search.
+    for (int step = 0; step < 200 && contrastRatio(shade, text) < ratio; ++step) {
+        if (shade.red() == 0 && shade.green() == 0 && shade.blue() == 0)
+            break;
+        shade = QColor::fromRgbF(shade.redF() * 0.97f, shade.greenF() * 0.97f, shade.blueF() * 0.97f, fill.alphaF());
+    }
+    return shade;
 }

@@ -37,4 +37,12 @@ public:
 
     // The colour with its alpha multiplied by opacity (0…1).
     static QColor withOpacity(QColor color, qreal opacity);
+
+    // The relative luminance of an opaque colour, 0 (black) to 1 (white), as text-contrast
+    // rules define it.
+    static qreal relativeLuminance(const QColor &color);
+    // The contrast ratio of two opaque colours, 1 (equal) to 21 (black on white).
+    static qreal contrastRatio(const QColor &a, const QColor &b);
+    // The colour, darkened as little as needed for `text` on it to reach `ratio`.
+    static QColor darkenedFor(const QColor &fill, const QColor &text, qreal ratio);
 };

@@ -1,6 +1,7 @@
 #include "EmptyStateView.h"
 
 #include "Labels.h"
+#include "Mnemonic.h"
 #include "SymbolView.h"
 #include "TextStyles.h"
 
@@ -76,7 +77,7 @@ void EmptyStateView::setSymbol(const QString &symbol)
 
 void EmptyStateView::setActionText(const QString &text)
 {
-    m_action->setText(text);
+    m_action->setText(Mnemonic::escaped(text));
     m_action->setAccessibleName(text);
     m_action->setVisible(!text.isEmpty());
 }

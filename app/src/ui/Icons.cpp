@@ -1,12 +1,14 @@
 #include "Icons.h"
 
 #include "AppResources.h"
+#include "bridge/AppLog.h"
 #include "SymbolIconEngine.h"
 
 #include <QFile>
 #include <QHash>
 #include <QPainter>
 #include <QPixmapCache>
+#include <QSet>
 #include <QSvgRenderer>
 #include <cmath>
 #include <memory>
@@ -59,10 +61,12 @@ constexpr SymbolEntry symbolTable[] = {
     {"hand.tap"_L1, "input-touchpad"_L1},
     {"heart"_L1, "emblem-favorite"_L1},
     {"heart.fill"_L1, "emblem-favorite"_L1},
+    {"infinity"_L1, "media-playlist-repeat"_L1},
     {"info.circle"_L1, "dialog-information"_L1},
     {"info.circle.fill"_L1, "dialog-information"_L1},
     {"key"_L1, "dialog-password"_L1},
     {"keyboard"_L1, "input-keyboard"_L1},
+    {"line.3.horizontal"_L1, "open-menu"_L1},
     {"link"_L1, "insert-link"_L1},
     {"list.number"_L1, "format-list-ordered"_L1},
     {"lock.shield"_L1, "security-high"_L1},
@@ -89,11 +93,13 @@ constexpr SymbolEntry symbolTable[] = {
     {"plus.circle"_L1, "list-add"_L1},
     {"plus.square.on.square"_L1, "edit-copy"_L1},
     {"questionmark.circle"_L1, "help-browser"_L1},
+    {"slash.circle"_L1, "action-unavailable"_L1},
     {"sparkles"_L1, "tools-wizard"_L1},
     {"square"_L1, "checkbox"_L1},
     {"square.and.arrow.up"_L1, "document-export"_L1},
     {"star"_L1, "non-starred"_L1},
     {"star.fill"_L1, "starred"_L1},
+    {"stop.fill"_L1, "media-playback-stop"_L1},
     {"terminal"_L1, "utilities-terminal"_L1},
     {"text.alignleft"_L1, "format-justify-left"_L1},
     {"text.badge.plus"_L1, "list-add"_L1},
@@ -161,8 +167,15 @@ QImage tintedImage(QSvgRenderer &drawing, const QSize &pixels, const QColor &tin
 QIcon Icons::icon(const QString &symbol)
 {
     const SymbolEntry *entry = findEntry(symbol);
-    if (!entry)
+    if (!entry) {
+        // A name missing from the table is a fault of the code: said once, not silently blank.
+        static QSet<QString> reported;
+        if (!symbol.isEmpty() && !reported.contains(symbol)) {
+            reported.insert(symbol);
+            AppLog::error(u"No drawing for the symbol \""_s + symbol + u'"');
+        }
         return {};
+    }
     const QString themeName = entry->themeName;
     if (!themeName.isEmpty() && QIcon::hasThemeIcon(themeName))
         return QIcon::fromTheme(themeName);

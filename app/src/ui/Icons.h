@@ -15,7 +15,7 @@ public:
     Icons() = delete;
 
     // The theme's icon when the desktop theme has it, else the bundled symbol drawn in the
-    // palette's text colour. An unknown name gives a null icon.
+    // palette's text colour. An unknown name gives a null icon (and an error line, once per name).
     static QIcon icon(const QString &symbol);
     // The bundled symbol in one colour (the way symbols are tinted on screen); falls back
     // to the theme icon only when no drawing is bundled.

@@ -1,6 +1,7 @@
 #include "InfoBanner.h"
 
 #include "Color.h"
+#include "Mnemonic.h"
 #include "SymbolView.h"
 #include "TextStyles.h"
 
@@ -102,7 +103,7 @@ void InfoBanner::updateIcon()
 void InfoBanner::updateButton()
 {
     const bool shown = m_action.has_value() && bool(m_onAction);
-    m_button->setText(m_action.value_or(QString()));
+    m_button->setText(Mnemonic::escaped(m_action.value_or(QString())));
     m_button->setAccessibleName(m_action.value_or(QString()));
     m_button->setVisible(shown);
 }

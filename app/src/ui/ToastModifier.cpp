@@ -2,7 +2,7 @@
 
 #include "ToastBanner.h"
 
-#include <QEvent>
+#include <QBoxLayout>
 #include <QGraphicsOpacityEffect>
 #include <QPropertyAnimation>
 #include <QTimer>
@@ -11,14 +11,12 @@
 #include <limits>
 
 namespace {
-constexpr int bottomSpacing = 12;
 constexpr int animationMilliseconds = 250;
 } // namespace
 
-ToastModifier::ToastModifier(QWidget *host) : QObject(host), m_host(host)
-{
-    host->installEventFilter(this);
-}
+ToastModifier::ToastModifier(QWidget *host, QBoxLayout *room, int index)
+    : QObject(host), m_host(host), m_room(room), m_index(index)
+{ }
 
 int ToastModifier::timerMilliseconds(double duration)
 {
@@ -53,7 +51,6 @@ void ToastModifier::setToast(const std::optional<ToastMessage> &toast)
         QTimer::singleShot(timerMilliseconds(m_toast->duration), this, [this] { setToast(std::nullopt); });
     } else if (m_banner) {
         m_banner->setToast(*m_toast);
-        place();
     }
 }
 
@@ -66,14 +63,14 @@ void ToastModifier::present()
 {
     if (!m_banner) {
         m_banner = new ToastBanner(*m_toast, m_host);
+        if (m_room)
+            m_room->insertWidget(m_index, m_banner, 0, Qt::AlignCenter);
         auto *effect = new QGraphicsOpacityEffect(m_banner);
+        effect->setOpacity(0.0);
         m_banner->setGraphicsEffect(effect);
-        m_slide = new QPropertyAnimation(m_banner, "pos", this);
         m_fade = new QPropertyAnimation(effect, "opacity", this);
-        for (auto *animation : {m_slide, m_fade}) {
-            animation->setDuration(animationMilliseconds);
-            animation->setEasingCurve(QEasingCurve::InOutQuad);
-        }
+        m_fade->setDuration(animationMilliseconds);
+        m_fade->setEasingCurve(QEasingCurve::InOutQuad);
         connect(m_fade, &QPropertyAnimation::finished, this, [this] {
             if (!m_toast && m_banner)
                 m_banner->hide();
@@ -81,17 +78,10 @@ void ToastModifier::present()
     } else {
         m_banner->setToast(*m_toast);
     }
-    m_slide->stop();
     m_fade->stop();
-    m_banner->adjustSize();
-    m_banner->move(hiddenPosition());
     m_banner->show();
-    m_banner->raise();
-    m_slide->setStartValue(hiddenPosition());
-    m_slide->setEndValue(shownPosition());
-    m_fade->setStartValue(0.0);
+    m_fade->setStartValue(static_cast<QGraphicsOpacityEffect *>(m_banner->graphicsEffect())->opacity());
     m_fade->setEndValue(1.0);
-    m_slide->start();
     m_fade->start();
 }
 
@@ -99,43 +89,8 @@ void ToastModifier::dismiss()
 {
     if (!m_banner || m_banner->isHidden())
         return;
-    m_slide->stop();
     m_fade->stop();
-    m_slide->setStartValue(m_banner->pos());
-    m_slide->setEndValue(hiddenPosition());
     m_fade->setStartValue(static_cast<QGraphicsOpacityEffect *>(m_banner->graphicsEffect())->opacity());
     m_fade->setEndValue(0.0);
-    m_slide->start();
     m_fade->start();
-}
-
-QPoint ToastModifier::shownPosition() const
-{
-    const QSize size = m_banner->size();
-    return {(m_host->width() - size.width()) / 2, m_host->height() - bottomSpacing - size.height()};
-}
-
-QPoint ToastModifier::hiddenPosition() const
-{
-    return {(m_host->width() - m_banner->width()) / 2, m_host->height()};
-}
-
-void ToastModifier::place()
-{
-    if (!m_banner || m_banner->isHidden())
-        return;
-    m_banner->adjustSize();
-    if (m_slide->state() == QAbstractAnimation::Running) {
-        m_slide->setEndValue(m_toast ? shownPosition() : hiddenPosition());
-        return;
-    }
-    m_banner->move(m_toast ? shownPosition() : hiddenPosition());
-    m_banner->raise();
-}
-
-bool ToastModifier::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_host && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest))
-        place();
-    return QObject::eventFilter(watched, event);
 }

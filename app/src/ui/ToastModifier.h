@@ -6,20 +6,22 @@
 #include <QPointer>
 #include <optional>
 
+class QBoxLayout;
 class QPropertyAnimation;
 class QWidget;
 class ToastBanner;
 
-// The toast slot of a view and its presentation: while the slot holds a toast, a banner
-// shows it 12 pixels above the host's bottom edge. When the banner comes into view a timer
-// of the toast's duration starts; when it ends it empties the slot, whatever toast the slot
-// then holds. Storing another toast while one shows starts no new timer.
+// The toast slot of a view and its presentation: while the slot holds a toast, a banner shows
+// it in a place the host keeps for it in one of its layouts (`room`, at `index`), so the banner
+// takes room of its own and covers nothing; it fades in and out. When the banner comes into
+// view a timer of the toast's duration starts; when it ends it empties the slot, whatever toast
+// the slot then holds. Storing another toast while one shows starts no new timer.
 class ToastModifier : public QObject
 {
     Q_OBJECT
 
 public:
-    explicit ToastModifier(QWidget *host);
+    ToastModifier(QWidget *host, QBoxLayout *room, int index);
 
     std::optional<ToastMessage> toast() const { return m_toast; }
     // Stores a toast (a new one needs a fresh id) or empties the slot.
@@ -35,19 +37,14 @@ public:
 Q_SIGNALS:
     void toastChanged();
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     void present();
     void dismiss();
-    void place();
-    QPoint shownPosition() const;
-    QPoint hiddenPosition() const;
 
     QWidget *m_host;
+    QPointer<QBoxLayout> m_room;
+    int m_index;
     std::optional<ToastMessage> m_toast;
     ToastBanner *m_banner = nullptr;
-    QPropertyAnimation *m_slide = nullptr;
     QPropertyAnimation *m_fade = nullptr;
 };

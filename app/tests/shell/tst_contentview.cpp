@@ -205,26 +205,66 @@ private Q_SLOTS:
         QCOMPARE(badge->statusLabel()->text(), u"Backend Disconnected"_s);
         QVERIFY(!badge->providerLabel()->isVisible());
         QVERIFY(!badge->errorLabel()->isVisible());
-        // On the Chat tab it sits above the composer, which it would otherwise cover.
-        auto *composer = view.findChild<QWidget *>(u"chatComposer"_s);
-        QVERIFY(composer && composer->isVisible());
-        const QRect composerArea(composer->mapTo(&view, QPoint(0, 0)), composer->size());
-        QCOMPARE(badge->geometry().right(), view.width() - 1 - 8);
-        QCOMPARE(badge->geometry().bottom(), composerArea.top() - 1 - 8);
-        // Elsewhere in the bottom-right corner, 8 pixels in.
-        view.setSelectedTab(int(AppTab::explore));
-        QTRY_COMPARE(badge->geometry().bottom(), view.height() - 1 - 8);
-        QCOMPARE(badge->geometry().right(), view.width() - 1 - 8);
-        view.setSelectedTab(int(AppTab::chat));
-        QTRY_COMPARE(badge->geometry().bottom(), composerArea.top() - 1 - 8);
-
         // A failed status call: the reason shows in one line under it.
         m_backend->failures.insert(u"status"_s, RPCClientError::Case::timeout);
         QVERIFY(TestKit::run(m_backend->fetchStatus()));
         QVERIFY(badge->errorLabel()->isVisible());
         QCOMPARE(badge->errorLabel()->text(), u"Connection failed: Backend request timed out."_s);
         QCOMPARE(badge->accessibleName(), u"Backend status: Disconnected"_s);
-        QCOMPARE(badge->geometry().right(), view.width() - 1 - 8);
+    }
+
+    // The badge and a toast sit in a row of their own under the tabs: at every size from the
+    // minimum up, in every state of the badge and on every tab, they cover no part of a screen.
+    void badgeAndToastHaveRoomOfTheirOwn_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("state");
+        for (const QSize size : {QSize(900, 600), QSize(1200, 800), QSize(1600, 1000)}) {
+            for (int state = 0; state < 3; ++state) {
+                const QString name = u"%1x%2, %3"_s.arg(size.width()).arg(size.height()).arg(
+                    QStringList{u"disconnected"_s, u"with error"_s, u"connected"_s}.at(state));
+                QTest::newRow(qPrintable(name)) << size << state;
+            }
+        }
+    }
+
+    void badgeAndToastHaveRoomOfTheirOwn()
+    {
+        QFETCH(QSize, size);
+        QFETCH(int, state);
+        ContentView view(m_context);
+        view.show();
+        view.resize(size);
+        if (state == 1) {
+            m_backend->failures.insert(u"status"_s, RPCClientError::Case::timeout);
+            QVERIFY(TestKit::run(m_backend->fetchStatus()));
+        } else if (state == 2) {
+            connectBackend(true, u"openrouter"_s);
+        }
+        view.setToast(ToastMessage(u"Song exported to the Documents folder"_s, ToastMessage::Style::success, 30));
+        ConnectionBadge *badge = view.connectionBadge();
+        for (const ScreenRegistry::Entry &entry : ScreenRegistry::entries()) {
+            // The graph's web view needs a shared GL context this test does not set up; the
+            // smoke test covers that screen.
+            if (entry.tab == AppTab::graph)
+                continue;
+            view.setSelectedTab(int(entry.tab));
+            QTest::qWait(0);
+            QCOMPARE(view.size(), size);
+            const QRect tabs = view.tabWidget()->geometry();
+            const QRect corner(badge->mapTo(&view, QPoint()), badge->size());
+            auto *banner = TestKit::findShownByAccessibleName<ToastBanner>(&view, u"Song exported to the Documents folder"_s);
+            QVERIFY(banner);
+            const QRect toast(banner->mapTo(&view, QPoint()), banner->size());
+            QVERIFY2(!corner.intersects(tabs), qPrintable(entry.title));
+            QVERIFY2(!toast.intersects(tabs), qPrintable(entry.title));
+            QVERIFY(!toast.intersects(corner));
+            QCOMPARE(tabs.bottom() + 1, view.statusRow()->y());
+            // The bottom-right corner, 8 pixels in.
+            QCOMPARE(corner.right(), view.width() - 1 - 8);
+            QCOMPARE(corner.bottom(), view.height() - 1 - 8);
+            QVERIFY(corner.top() >= view.statusRow()->y() + 8);
+        }
     }
 
     void longErrorIsCutWithAnEllipsis()

@@ -5,7 +5,16 @@
 // messages, the graph page's script console and the application's own log), when it has no
 // visible widget, or when it paints a single colour. One screenshot per screen is written to
 // <build folder>/smoke-screens/<screen>.png.
+//
+// Each screen is also held to what every screen keeps (ScreenAudit): the connection badge covers
+// none of its controls or texts at the minimum and the default window size; no button, menu item
+// or tab marks a mnemonic; no text is cut while its room would hold it; every control is reached
+// with Tab and has an accessible name; every button's text reads at 4.5:1. Every finding goes to
+// <build folder>/smoke-screens/audit.txt. A finding fails the screen unless the table
+// knownFaults below names it; an entry there that no longer occurs fails too, so the table only
+// shrinks. LYRANTIS_SMOKE_STRICT=1 leaves the table out.
 
+#include "smoke/ScreenAudit.h"
 #include "support/FakeBackend.h"
 #include "support/StandIn.h"
 #include "support/TaskRunner.h"
@@ -16,20 +25,25 @@
 #include "bridge/records/AnalyzeResult.h"
 #include "bridge/records/Song.h"
 #include "shell/AppContext.h"
+#include "shell/ConnectionBadge.h"
 #include "shell/ContentView.h"
 #include "shell/LyrantisApp.h"
 #include "shell/MainWindow.h"
+#include "shell/OnboardingView.h"
 #include "shell/ScreenRegistry.h"
 #include "shell/SongWindow.h"
 #include "song/SongWindowView.h"
 #include "sources/ForceGraphWebView.h"
 
+#include <QAbstractItemView>
 #include <QDir>
+#include <QHeaderView>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPainter>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QWebEnginePage>
 #include <QWebEngineView>
@@ -158,6 +172,31 @@ bool isOneColour(const QImage &image)
     return true;
 }
 
+// Faults of screens that are being mended elsewhere: screen, check and a part of the widget's
+// description. Each entry must still occur; remove it once its screen is mended.
+struct KnownFault
+{
+    const char *screen;
+    const char *check;
+    const char *widget;
+};
+constexpr KnownFault knownFaults[] = {
+    // library/LibraryView.cpp: the content-type segments and the song list have no accessible name.
+    {"Library", "no accessible name", "(contentType-"},
+    {"Library", "no accessible name", "QListView (songList)"},
+    // sources/ConversationBrowserView.cpp (SourcesButtonStyle): white on the light highlight.
+    {"Text Messages", "low contrast", "'Write About'"},
+    // sources/GraphView.cpp: the mode buttons are narrower than their texts; the web view has
+    // no accessible name and keeps the focus.
+    {"Graph", "cut text", "QPushButton 'Visual'"},
+    {"Graph", "cut text", "QPushButton 'List'"},
+    {"Graph", "keyboard trap", "(graphWebView)"},
+    {"Graph", "no accessible name", "(graphWebView)"},
+    // settings/DataPipelineGroup.cpp, settings/SettingsView.cpp.
+    {"Settings", "mnemonic", "'Analyze & Build Graph'"},
+    {"Settings", "low contrast", "'Save Settings'"},
+};
+
 QVariant evaluate(QWebEnginePage *page, const QString &script)
 {
     auto out = std::make_shared<std::optional<QVariant>>();
@@ -207,6 +246,82 @@ private:
         QVERIFY2(problems.isEmpty(), qPrintable(name + u" logged:\n"_s + problems.join(u'\n')));
         QVERIFY2(visibleChildren(screen) > 0, qPrintable(name + u" shows no widget"_s));
         QVERIFY2(!isOneColour(screen->grab().toImage()), qPrintable(name + u" paints a single colour"_s));
+    }
+
+    static QWidget *firstFocusable(QWidget *window)
+    {
+        QWidget *first = window->nextInFocusChain();
+        while (first != window && !(first->focusPolicy() & Qt::TabFocus && first->isVisible()))
+            first = first->nextInFocusChain();
+        return first;
+    }
+
+    // Clicks the first row of every shown list that has no selection yet, as a user opening the
+    // first item does, so that the screen shows its details too.
+    void openFirstItems(QWidget *screen)
+    {
+        for (QAbstractItemView *view : screen->findChildren<QAbstractItemView *>()) {
+            if (!view->isVisible() || qobject_cast<QHeaderView *>(view) || !view->model() || !view->selectionModel()
+                || view->selectionModel()->hasSelection() || view->model()->rowCount(view->rootIndex()) == 0)
+                continue;
+            const QRect row = view->visualRect(view->model()->index(0, 0, view->rootIndex()));
+            if (row.isEmpty())
+                continue;
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, row.center());
+            settle();
+        }
+    }
+
+    // What every screen keeps, on the screen as it shows now (see the top of this file).
+    void auditScreen(const QString &name, QWidget *screen, QWidget *focusStart, bool inMainWindow)
+    {
+        // At the minimum and the default window size: the badge covers nothing, no text is cut.
+        QList<ScreenAudit::Finding> findings;
+        const QList<QSize> sizes{m_window->minimumSizeHint(), QSize(MainWindow::defaultSize)};
+        for (const QSize size : inMainWindow ? sizes : QList<QSize>{}) {
+            m_window->resize(size);
+            QTest::qWait(100);
+            const QString window = u", window %1x%2"_s.arg(m_window->width()).arg(m_window->height());
+            QList<ScreenAudit::Finding> atSize = ScreenAudit::covered(m_window->contentView()->connectionBadge(), screen);
+            atSize += ScreenAudit::cutTexts(screen);
+            for (ScreenAudit::Finding &finding : atSize) {
+                finding.detail += window;
+                findings.append(finding);
+            }
+        }
+        if (!inMainWindow)
+            findings += ScreenAudit::cutTexts(screen);
+        findings += ScreenAudit::mnemonics(screen);
+        findings += ScreenAudit::contrast(screen->window(), screen);
+        findings += ScreenAudit::keyboard(screen->window(), screen, focusStart);
+
+        const bool strict = qEnvironmentVariableIntValue("LYRANTIS_SMOKE_STRICT") == 1;
+        QStringList faults;
+        QStringList known;
+        QList<bool> occurred(std::size(knownFaults), false);
+        QFile report(m_screens + u"/audit.txt"_s);
+        QVERIFY(report.open(QIODevice::Append | QIODevice::Text));
+        for (const ScreenAudit::Finding &finding : std::as_const(findings)) {
+            report.write((name + u" | "_s + finding.toString() + u'\n').toUtf8());
+            bool isKnown = false;
+            for (size_t i = 0; i < std::size(knownFaults) && !strict; ++i) {
+                const KnownFault &fault = knownFaults[i];
+                if (name == QLatin1String(fault.screen) && finding.check == QLatin1String(fault.check)
+                    && finding.widget.contains(QString::fromUtf8(fault.widget))) {
+                    occurred[i] = true;
+                    isKnown = true;
+                }
+            }
+            (isKnown ? known : faults).append(finding.toString());
+        }
+        for (size_t i = 0; i < std::size(knownFaults) && !strict; ++i) {
+            if (name == QLatin1String(knownFaults[i].screen) && !occurred[i])
+                faults.append(u"known fault no longer occurs, remove it from knownFaults: %1: %2"_s.arg(
+                    QLatin1String(knownFaults[i].check), QString::fromUtf8(knownFaults[i].widget)));
+        }
+        if (!known.isEmpty())
+            qInfo().noquote() << name << u"known faults:\n  "_s + known.join(u"\n  "_s);
+        QVERIFY2(faults.isEmpty(), qPrintable(name + u":\n  "_s + faults.join(u"\n  "_s)));
     }
 
     // The graph page's canvas (the web engine draws offscreen; a widget grab does not show it).
@@ -290,6 +405,7 @@ private Q_SLOTS:
         QVERIFY(content->tabWidget()->currentWidget()->isAncestorOf(screen));
         QTRY_VERIFY(screen->isVisible());
         settle();
+        openFirstItems(screen);
 
         QImage picture = m_window->grab().toImage();
         if (appTab == AppTab::graph) {
@@ -317,6 +433,25 @@ private Q_SLOTS:
             painter.drawImage(place, canvas);
         }
         checkScreen(ScreenRegistry::entry(appTab).title, screen, picture);
+        auditScreen(ScreenRegistry::entry(appTab).title, screen, content->tabWidget()->tabBar(), true);
+        m_window->resize(MainWindow::defaultSize);
+    }
+
+    // The first-run steps, each as its window shows it.
+    void onboarding()
+    {
+        OnboardingView view(m_context);
+        view.resize(MainWindow::defaultSize);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        for (int step = 0; step < OnboardingView::totalSteps; ++step) {
+            LogWatch::instance().take();
+            view.setCurrentStep(step);
+            settle();
+            const QString name = u"Onboarding step %1"_s.arg(step + 1);
+            checkScreen(name, &view, view.grab().toImage());
+            auditScreen(name, &view, firstFocusable(&view), false);
+        }
     }
 
     void songWindow()
@@ -330,6 +465,7 @@ private Q_SLOTS:
         QVERIFY2(view->songView(), "the song window shows no song");
         settle();
         checkScreen(u"Song window"_s, window, window->grab().toImage());
+        auditScreen(u"Song window"_s, window, firstFocusable(window), false);
         window->close();
     }
 };

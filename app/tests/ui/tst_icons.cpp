@@ -1,9 +1,14 @@
+#include "bridge/AppLog.h"
 #include "ui/Color.h"
 #include "ui/Icons.h"
 #include "ui/SymbolIconEngine.h"
 #include "ui/TextStyles.h"
 
 #include <QApplication>
+#include <QDirIterator>
+#include <QFile>
+#include <QMap>
+#include <QRegularExpression>
 #include <QImage>
 #include <QPainter>
 #include <QSet>
@@ -35,6 +40,58 @@ Ink inkOf(const QImage &source, int minAlpha = 200)
         }
     }
     return ink;
+}
+
+// The symbol names the application's sources hand to the icon kit: every dotted name in a string
+// literal ("stop.fill"; file names and web addresses aside), and every one-word name on a line
+// that draws a symbol or names one ("infinity" in Icons::icon(u"infinity"_s), symbol = u"square"_s,
+// SymbolView, InfoBanner) or returned by a function that answers one. Comments, property names
+// and theme icon names are not symbols. Each name with the places it is named.
+QMap<QString, QStringList> symbolNamesInSources()
+{
+    static const QRegularExpression literal(u"\"([^\"\\\\\\n]*)\""_s);
+    static const QRegularExpression dotted(u"^[a-z][a-z0-9]*(\\.[a-z0-9]+)+$"_s);
+    static const QRegularExpression word(u"^[a-z][a-z0-9]*$"_s);
+    static const QRegularExpression drawsSymbol(u"Icons::|SymbolView|SymbolLabel|InfoBanner|[sS]ymbol|[iI]con"_s);
+    // A function's first line (at the start of a line, a name and an open parenthesis, no ';').
+    static const QRegularExpression definition(u"^[A-Za-z][^;]*\\b(\\w+)\\([^;]*$"_s);
+    static const QRegularExpression notSymbolPlace(u"(setProperty|property|fromTheme)\\((u|QStringLiteral\\()?$"_s);
+    static const QStringList notSymbols{u"com"_s, u"org"_s, u"net"_s, u"io"_s, u"json"_s, u"html"_s, u"svg"_s,
+                                        u"png"_s, u"txt"_s, u"md"_s, u"py"_s, u"xml"_s, u"pdf"_s, u"mid"_s,
+                                        u"musicxml"_s, u"vcf"_s, u"sig"_s, u"conf"_s, u"env"_s};
+
+    QMap<QString, QStringList> names;
+    QDirIterator files(QStringLiteral(LYRANTIS_SOURCE_DIR "/app/src"), {u"*.cpp"_s, u"*.h"_s}, QDir::Files,
+                       QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        QFile file(files.next());
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+            continue;
+        const QString where = file.fileName().section(u"/app/src/"_s, 1);
+        bool inSymbolFunction = false;
+        int number = 0;
+        while (!file.atEnd()) {
+            QString line = QString::fromUtf8(file.readLine());
+            ++number;
+            if (line.startsWith(u'}'))
+                inSymbolFunction = false;
+            if (const QRegularExpressionMatch match = definition.match(line); match.hasMatch())
+                inSymbolFunction = match.captured(1).contains(drawsSymbol);
+            if (line.trimmed().startsWith(u"//"_s))
+                continue;
+            const bool symbolLine = line.contains(drawsSymbol) || (inSymbolFunction && line.contains(u"return "_s));
+            for (auto it = literal.globalMatch(line); it.hasNext();) {
+                const QRegularExpressionMatch match = it.next();
+                const QString text = match.captured(1);
+                if (notSymbolPlace.match(line.left(match.capturedStart())).hasMatch())
+                    continue;
+                const bool isDotted = dotted.match(text).hasMatch() && !notSymbols.contains(text.section(u'.', -1));
+                if (isDotted || (symbolLine && word.match(text).hasMatch()))
+                    names[text].append(where + u':' + QString::number(number));
+            }
+        }
+    }
+    return names;
 }
 
 } // namespace
@@ -73,6 +130,24 @@ private Q_SLOTS:
         }
     }
 
+    // A symbol that the code names but that is in no table draws nothing: a button without its
+    // icon, an empty place in a row.
+    void everySymbolTheCodeNamesDrawsSomething()
+    {
+        const QMap<QString, QStringList> names = symbolNamesInSources();
+        // The scan finds the names of every kind of place (the ones once missing among them).
+        for (const char *known : {"stop.fill", "infinity", "line.3.horizontal", "slash.circle", "gearshape", "star",
+                                  "square", "brain", "dice", "checkmark.circle.fill"})
+            QVERIFY2(names.contains(QString::fromLatin1(known)), known);
+        QStringList missing;
+        for (auto it = names.cbegin(); it != names.cend(); ++it) {
+            const QPixmap pixmap = Icons::pixmap(it.key(), 24, Qt::black);
+            if (Icons::icon(it.key()).isNull() || pixmap.isNull() || inkOf(pixmap.toImage()).count < 10)
+                missing.append(it.key() + u" (" + it.value().join(u", "_s) + u')');
+        }
+        QVERIFY2(missing.isEmpty(), qPrintable(u"symbols that draw nothing:\n"_s + missing.join(u'\n')));
+    }
+
     void shellSymbolsAreInTheTable()
     {
         for (const char *name :
@@ -85,7 +160,13 @@ private Q_SLOTS:
 
     void unknownSymbolGivesNothing()
     {
+        QByteArray logged;
+        AppLog::setSink([&logged](const QByteArray &bytes) { logged += bytes; });
         QVERIFY(Icons::icon(u"no.such.symbol"_s).isNull());
+        QVERIFY(Icons::icon(u"no.such.symbol"_s, Qt::red).isNull());
+        AppLog::setSink({});
+        // Said once, by name.
+        QCOMPARE(logged, QByteArray("[ERROR] No drawing for the symbol \"no.such.symbol\"\n"));
         QVERIFY(Icons::themeIconName(u"no.such.symbol"_s).isEmpty());
         QVERIFY(Icons::pixmap(u"no.such.symbol"_s, 16, Qt::black).isNull());
     }

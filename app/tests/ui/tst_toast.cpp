@@ -3,6 +3,7 @@
 #include "ui/ToastBanner.h"
 #include "ui/ToastModifier.h"
 
+#include <QBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -13,17 +14,24 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// A shown window with a toast slot.
+// A shown window with a toast slot: its content above, and a row that keeps room for the banner.
 struct ShownHost
 {
     ShownHost()
     {
+        auto *layout = new QVBoxLayout(&host);
+        layout->addWidget(content, 1);
+        layout->addLayout(room);
+        room->addStretch();
+        room->addStretch();
         host.resize(600, 400);
         host.show();
     }
 
     QWidget host;
-    ToastModifier modifier{&host};
+    QWidget *content = new QWidget(&host);
+    QHBoxLayout *room = new QHBoxLayout;
+    ToastModifier modifier{&host, room, 1};
 };
 
 } // namespace
@@ -72,8 +80,13 @@ private Q_SLOTS:
         QVERIFY(modifier.banner());
         QVERIFY(modifier.banner()->isVisible());
         QCOMPARE(modifier.banner()->accessibleName(), u"Exported"_s);
+        // In the room kept for it, under the content, which gave up the height it needs.
+        QTRY_VERIFY(modifier.banner()->geometry().top() > shown.content->geometry().bottom());
+        QVERIFY(shown.host.rect().contains(modifier.banner()->geometry()));
         QTRY_VERIFY_WITH_TIMEOUT(!modifier.toast().has_value(), 2000);
         QTRY_VERIFY_WITH_TIMEOUT(shown.host.findChild<ToastBanner *>()->isHidden(), 2000);
+        // Gone, it gives the room back.
+        QTRY_VERIFY(shown.content->geometry().bottom() > shown.host.height() - 20);
     }
 
     void secondToastIsClearedByTheFirstTimer()

@@ -1,13 +1,19 @@
 #include "bridge/JSONCodingError.h"
 #include "bridge/ProcessLaunchError.h"
 #include "bridge/RPCClientError.h"
+#include "ui/ButtonStyles.h"
 #include "ui/CollapsibleSection.h"
+#include "ui/Color.h"
 #include "ui/EmptyStateView.h"
+#include "ui/FocusRing.h"
 #include "ui/FormRow.h"
+#include "ui/InfoBanner.h"
 #include "ui/Labels.h"
 #include "ui/ProgressRow.h"
+#include "ui/Mnemonic.h"
 #include "ui/SectionHeader.h"
 #include "ui/StatusLine.h"
+#include "ui/SymbolLabel.h"
 #include "ui/TagChip.h"
 #include "ui/TagRow.h"
 #include "ui/core/ErrorText.h"
@@ -15,6 +21,9 @@
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QElapsedTimer>
+#include <QVBoxLayout>
+#include <QImage>
+#include <QMap>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -30,6 +39,48 @@ using namespace Qt::StringLiterals;
 
 using Thrower = std::function<void()>;
 Q_DECLARE_METATYPE(Thrower)
+
+namespace {
+
+// The most common colour of an image (the background of a button).
+QColor mostCommonColour(const QImage &image)
+{
+    QMap<QRgb, int> counts;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            ++counts[image.pixel(x, y)];
+    }
+    QRgb best = 0;
+    int most = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        if (it.value() > most) {
+            most = it.value();
+            best = it.key();
+        }
+    }
+    return QColor::fromRgb(best);
+}
+
+// The contrast of a button's text as drawn: the pixels that its text changes, each against the
+// same pixel drawn without the text; the strongest of them is where the text is fully inked.
+qreal drawnTextContrast(QAbstractButton *button)
+{
+    const QImage with = button->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QString text = button->text();
+    button->setText(QString());
+    const QImage without = button->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    button->setText(text);
+    qreal best = 1.0;
+    for (int y = 0; y < with.height(); ++y) {
+        for (int x = 0; x < with.width(); ++x) {
+            if (with.pixel(x, y) != without.pixel(x, y))
+                best = std::max(best, Color::contrastRatio(with.pixelColor(x, y), without.pixelColor(x, y)));
+        }
+    }
+    return best;
+}
+
+} // namespace
 
 class TestWidgetKit : public QObject
 {
@@ -236,6 +287,186 @@ private Q_SLOTS:
         QCOMPARE(header.titleLabel()->text(), u"Getting Started"_s);
         QVERIFY(header.findChild<QWidget *>(u"sectionHeaderSymbol"_s));
         QVERIFY(!SectionHeader(u"Plain"_s).findChild<QWidget *>(u"sectionHeaderSymbol"_s));
+    }
+
+    // Titles from data keep a visible "&" and mark no mnemonic: "R&B" is not "R_B" with Alt+B.
+    void kitButtonsShowAmpersands()
+    {
+        const QString title = u"Analyze & Build R&B"_s;
+        InfoBanner banner(u"brain"_s, u"The knowledge graph is empty"_s, title, [] { });
+        EmptyStateView empty(u"music.note.list"_s, u"No Songs Yet"_s, QString());
+        empty.setActionText(title);
+        CollapsibleSection section(title);
+        QCOMPARE(section.title(), title);
+        for (QAbstractButton *button :
+             std::initializer_list<QAbstractButton *>{banner.actionButton(), empty.actionButton(), section.toggleButton()}) {
+            QCOMPARE(Mnemonic::displayed(button->text()), title);
+            QVERIFY2(!Mnemonic::marksMnemonic(button->text()), qPrintable(button->text()));
+            QVERIFY(QKeySequence::mnemonic(button->text()).isEmpty());
+            QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(button);
+            QCOMPARE(accessible->text(QAccessible::Name), title);
+        }
+    }
+
+    void mnemonicTexts_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<bool>("marks");
+        QTest::newRow("plain") << u"Save"_s << u"Save"_s << false;
+        QTest::newRow("marked") << u"&Save"_s << u"Save"_s << true;
+        QTest::newRow("before a blank") << u"Analyze & Build"_s << u"Analyze  Build"_s << true;
+        QTest::newRow("escaped") << u"R&&B"_s << u"R&B"_s << false;
+        QTest::newRow("escaped, then marked") << u"R&&B &Soul"_s << u"R&B Soul"_s << true;
+        QTest::newRow("trailing") << u"Rock &"_s << u"Rock &"_s << false;
+    }
+
+    void mnemonicTexts()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        QFETCH(bool, marks);
+        QCOMPARE(Mnemonic::displayed(text), shown);
+        QCOMPARE(Mnemonic::marksMnemonic(text), marks);
+        QCOMPARE(Mnemonic::marksMnemonic(Mnemonic::escaped(text)), false);
+        QCOMPARE(Mnemonic::displayed(Mnemonic::escaped(text)), text);
+    }
+
+    void contrastRatios_data()
+    {
+        QTest::addColumn<QColor>("a");
+        QTest::addColumn<QColor>("b");
+        QTest::addColumn<qreal>("ratio");
+        QTest::newRow("black on white") << QColor(Qt::black) << QColor(Qt::white) << 21.0;
+        QTest::newRow("same") << QColor(0x7C, 0x3A, 0xED) << QColor(0x7C, 0x3A, 0xED) << 1.0;
+        QTest::newRow("white on the light highlight") << QColor(Qt::white) << QColor(0x6F, 0xBA, 0xE9) << 2.13;
+        QTest::newRow("white on the brand accent") << QColor(Qt::white) << Color::brandAccent() << 5.70;
+    }
+
+    void contrastRatios()
+    {
+        QFETCH(QColor, a);
+        QFETCH(QColor, b);
+        QFETCH(qreal, ratio);
+        QVERIFY2(qAbs(Color::contrastRatio(a, b) - ratio) < 0.01, qPrintable(QString::number(Color::contrastRatio(a, b))));
+        QCOMPARE(Color::contrastRatio(a, b), Color::contrastRatio(b, a));
+    }
+
+    // A prominent button is filled with its tint and its text reads at 4.5:1 or more as drawn,
+    // also on a light tint; disabled, it no longer looks like the enabled one.
+    void prominentButtons_data()
+    {
+        QTest::addColumn<QColor>("tint");
+        QTest::newRow("brand accent") << Color::brandAccent();
+        QTest::newRow("light highlight") << QColor(0x6F, 0xBA, 0xE9);
+        QTest::newRow("red") << Color::red();
+        QTest::newRow("green") << Color::green();
+        QTest::newRow("orange") << Color::orange();
+    }
+
+    void prominentButtons()
+    {
+        QFETCH(QColor, tint);
+        QWidget window;
+        auto *button = new QPushButton(u"Save Settings"_s, &window);
+        ButtonStyles::makeProminent(button, tint);
+        button->resize(button->sizeHint());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        const QColor fill = mostCommonColour(button->grab().toImage());
+        QVERIFY(qAbs(ButtonStyles::prominentFill(tint).hue() - tint.hue()) <= 3);
+        QVERIFY2(Color::contrastRatio(fill, ButtonStyles::prominentFill(tint)) < 1.2, qPrintable(fill.name()));
+        if (tint == Color::brandAccent())
+            QCOMPARE(ButtonStyles::prominentFill(tint), tint);
+        QVERIFY2(drawnTextContrast(button) >= 4.5, qPrintable(QString::number(drawnTextContrast(button))));
+
+        button->setEnabled(false);
+        const QColor disabledFill = mostCommonColour(button->grab().toImage());
+        QVERIFY2(Color::contrastRatio(disabledFill, fill) > 1.5, qPrintable(disabledFill.name()));
+        QVERIFY2(disabledFill.hslSaturation() < 60, qPrintable(disabledFill.name()));
+        // Enabled again, it is prominent again.
+        button->setEnabled(true);
+        QCOMPARE(mostCommonColour(button->grab().toImage()), fill);
+    }
+
+    // Tab shows where the focus went with a ring around the widget; a click shows none.
+    void focusRingFollowsTheKeyboard()
+    {
+        FocusRing::install();
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *first = new QPushButton(u"First"_s);
+        auto *field = new QLineEdit;
+        auto *second = new QPushButton(u"Second"_s);
+        for (QWidget *widget : {static_cast<QWidget *>(first), static_cast<QWidget *>(field), static_cast<QWidget *>(second)})
+            layout->addWidget(widget);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        first->setFocus(Qt::OtherFocusReason);
+        QVERIFY(!FocusRing::ringedWidget());
+
+        QTest::keyClick(first, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), field);
+        QCOMPARE(FocusRing::ringedWidget(), field);
+        QTest::keyClick(field, Qt::Key_Tab);
+        QCOMPARE(FocusRing::ringedWidget(), second);
+        // Drawn round the widget, in the highlight colour, outside the widget's own area.
+        QWidget *frame = FocusRing::ringWidget();
+        QVERIFY(frame && frame->isVisible());
+        const QRect around(frame->mapTo(&window, QPoint()), frame->size());
+        const QRect button(second->mapTo(&window, QPoint()), second->size());
+        QVERIFY(around.contains(button) && around != button);
+        const QImage picture = window.grab().toImage();
+        const QColor highlight = second->palette().color(QPalette::Active, QPalette::Highlight);
+        int ringed = 0;
+        for (int x = around.left(); x <= around.right(); ++x)
+            ringed += Color::contrastRatio(picture.pixelColor(x, around.top() + 1), highlight) < 1.3 ? 1 : 0;
+        QVERIFY2(ringed > around.width() / 2, qPrintable(QString::number(ringed)));
+
+        QTest::keyClick(second, Qt::Key_Backtab);
+        QCOMPARE(FocusRing::ringedWidget(), field);
+        QTest::mouseClick(first, Qt::LeftButton);
+        QCOMPARE(QApplication::focusWidget(), first);
+        QVERIFY(!FocusRing::ringedWidget());
+
+        // A widget filling its parent gets the ring along the inside of its edge.
+        auto *pane = new QWidget;
+        auto *paneLayout = new QVBoxLayout(pane);
+        paneLayout->setContentsMargins(0, 0, 0, 0);
+        auto *filling = new QPushButton(u"Fills its pane"_s);
+        paneLayout->addWidget(filling);
+        layout->addWidget(pane);
+        QTRY_VERIFY(filling->isVisible());
+        filling->setFocus(Qt::TabFocusReason);
+        QCOMPARE(FocusRing::ringedWidget(), filling);
+        QCOMPARE(FocusRing::ringWidget()->geometry(), filling->geometry());
+        QVERIFY(FocusRing::ringWidget()->isVisible());
+    }
+
+    void symbolLabelLeadsWithItsSymbol()
+    {
+        SymbolLabel label(u"infinity"_s, u"Continuous mode active"_s);
+        label.setFont(TextStyles::font(TextStyle::Caption));
+        TextStyles::setTextColor(&label, QColor(0x00, 0x7A, 0xFF));
+        label.resize(label.sizeHint());
+        label.show();
+        QLabel plain(u"Continuous mode active"_s);
+        plain.setFont(label.font());
+        // Room for the symbol and the whole text.
+        QVERIFY(label.sizeHint().width() > plain.sizeHint().width() + label.fontMetrics().height());
+        QCOMPARE(label.text(), u"Continuous mode active"_s);
+        // The symbol is inked in the text's colour at the leading edge.
+        const QImage image = label.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        int inked = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < label.fontMetrics().height(); ++x) {
+                const QColor pixel = image.pixelColor(x, y);
+                inked += pixel.blue() - pixel.red() > 80 ? 1 : 0;
+            }
+        }
+        QVERIFY(inked > 5);
     }
 
     void progressRowClampsAndCancels_data()

@@ -1,6 +1,7 @@
 #include "shell/update/UpdateNotificationView.h"
 
 #include "shell/update/core/UpdateChecker.h"
+#include "ui/ButtonStyles.h"
 #include "ui/Color.h"
 #include "ui/Labels.h"
 #include "ui/ProgressRow.h"
@@ -105,6 +106,7 @@ UpdateNotificationView::UpdateNotificationView(UpdateChecker *updateChecker, QWi
     m_downloadButton->setObjectName(u"downloadButton"_s);
     // No default button: Return must not start a download.
     m_downloadButton->setAutoDefault(false);
+    ButtonStyles::makeProminent(m_downloadButton);
     buttons->addWidget(m_downloadButton);
     buttons->addStretch(1);
     stack->addLayout(buttons);

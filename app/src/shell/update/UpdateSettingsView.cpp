@@ -1,6 +1,7 @@
 #include "shell/update/UpdateSettingsView.h"
 
 #include "shell/update/core/UpdateChecker.h"
+#include "ui/ButtonStyles.h"
 #include "ui/Labels.h"
 #include "ui/ProgressSpinner.h"
 #include "ui/SymbolView.h"
@@ -83,6 +84,7 @@ UpdateSettingsView::UpdateSettingsView(UpdateChecker *updateChecker, QWidget *pa
     m_download->setFont(TextStyles::font(TextStyle::Callout));
     m_download->setAutoDefault(false);
     m_download->setDefault(false);
+    ButtonStyles::makeProminent(m_download);
     offerRow->addWidget(m_download, 0, Qt::AlignVCenter);
     offer->addLayout(offerRow);
     stack->addWidget(m_offer);
