@@ -1,7 +1,10 @@
 #include "ChatInputField.h"
 
+#include "chat/ChatTextLayout.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QTextBlock>
 #include <QTextLayout>
 #include <algorithm>
@@ -19,7 +22,31 @@ ChatInputField::ChatInputField(QWidget *parent) : QPlainTextEdit(parent)
     document()->setDocumentMargin(2);
     connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
             &ChatInputField::updateHeight);
+    // Typing or deleting: the text is already laid out, and a word grows one key at a time.
+    connect(document(), &QTextDocument::contentsChanged, this, [this] { prepareWrapping(QString()); });
     updateHeight();
+}
+
+void ChatInputField::setText(const QString &text)
+{
+    prepareWrapping(text);
+    setPlainText(text);
+}
+
+void ChatInputField::insertFromMimeData(const QMimeData *source)
+{
+    if (source && source->hasText())
+        prepareWrapping(source->text());
+    QPlainTextEdit::insertFromMimeData(source);
+}
+
+void ChatInputField::prepareWrapping(const QString &incoming)
+{
+    const bool longWord = ChatTextLayout::hasWordLongerThan(incoming, ChatInputField::longWord)
+        || ChatTextLayout::hasWordLongerThan(toPlainText(), ChatInputField::longWord);
+    const QTextOption::WrapMode mode = longWord ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere;
+    if (wordWrapMode() != mode)
+        setWordWrapMode(mode);
 }
 
 void ChatInputField::keyPressEvent(QKeyEvent *event)
