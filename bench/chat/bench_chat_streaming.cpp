@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 
 using namespace Qt::StringLiterals;
@@ -35,27 +36,40 @@ constexpr double limitMs = 50;
 struct Frames
 {
     double longest = 0;
+    double longestBusy = 0; // the GUI thread's own time in its longest frame (a loaded machine adds none)
     double p99 = 0;
     int pieces = 0;
     double seconds = 0;
 };
 
+double threadMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
 // Starts something and records the gaps between frame ticks until it is done (or a minute passed).
 Frames measure(const std::function<void()> &start, const std::function<bool()> &done)
 {
     QList<double> gaps;
+    double busiest = 0;
+    double cpuAtTick = threadMs();
     QElapsedTimer clock;
     QElapsedTimer total;
     QTimer frames;
     frames.setTimerType(Qt::PreciseTimer);
     frames.setInterval(frameMs);
-    QList<std::pair<double, double>> slowest; // gap, seconds into the run
+    QList<std::pair<double, double>> slowest; // gap, the thread's own time in it
     QObject::connect(&frames, &QTimer::timeout, [&] {
         const double gap = double(clock.nsecsElapsed()) / 1e6;
+        const double cpu = threadMs();
         gaps.append(gap);
+        busiest = std::max(busiest, cpu - cpuAtTick);
         if (gap > limitMs)
-            slowest.append({gap, double(total.elapsed()) / 1000});
+            slowest.append({gap, cpu - cpuAtTick});
         clock.restart();
+        cpuAtTick = cpu;
     });
     total.start();
     clock.start();
@@ -64,9 +78,10 @@ Frames measure(const std::function<void()> &start, const std::function<bool()> &
     while (!done() && total.elapsed() < 60000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     frames.stop();
-    for (const auto &[gap, at] : std::as_const(slowest))
-        std::printf("  frame of %.1f ms at %.2f s\n", gap, at);
+    for (const auto &[gap, busy] : std::as_const(slowest))
+        std::printf("  frame of %.1f ms (%.1f ms of it busy)\n", gap, busy);
     Frames result;
+    result.longestBusy = busiest;
     result.seconds = double(total.elapsed()) / 1000;
     if (!gaps.isEmpty()) {
         std::sort(gaps.begin(), gaps.end());
@@ -186,15 +201,16 @@ int main(int argc, char *argv[])
 
     std::printf("stream: %d pieces in %.1f s (baseline %d pieces in %.1f s)\n", shown.pieces, shown.seconds,
                 baseline.pieces, baseline.seconds);
-    std::printf("longest frame: %.1f ms shown, %.1f ms baseline, ratio %.2f\n", shown.longest, baseline.longest,
-                baseline.longest > 0 ? shown.longest / baseline.longest : 0.0);
+    std::printf("longest frame: %.1f ms shown, %.1f ms baseline, ratio %.2f (busy %.1f ms shown, %.1f ms baseline)\n",
+                shown.longest, baseline.longest, baseline.longest > 0 ? shown.longest / baseline.longest : 0.0,
+                shown.longestBusy, baseline.longestBusy);
     std::printf("99th percentile frame: %.1f ms shown, %.1f ms baseline, ratio %.2f\n", shown.p99, baseline.p99,
                 baseline.p99 > 0 ? shown.p99 / baseline.p99 : 0.0);
     const bool ok = shown.longest < limitMs && shown.pieces >= 4000;
     std::printf("every frame under %.0f ms: %s\n", limitMs, ok ? "yes" : "NO");
-    std::printf("100 KB message without spaces: longest frame %.1f ms pasting, %.1f ms sending and streaming its "
-                "reply (%.1f s), ratio %.2f to the streaming baseline\n",
-                paste.longest, send.longest, send.seconds,
+    std::printf("100 KB message without spaces: longest frame %.1f ms pasting (busy %.1f ms), %.1f ms sending and "
+                "streaming its reply (busy %.1f ms, %.1f s), ratio %.2f to the streaming baseline\n",
+                paste.longest, paste.longestBusy, send.longest, send.longestBusy, send.seconds,
                 baseline.longest > 0 ? std::max(paste.longest, send.longest) / baseline.longest : 0.0);
     const bool longOk = sent && paste.longest < limitMs && send.longest < limitMs;
     std::printf("100 KB message: every frame under %.0f ms: %s%s\n", limitMs, longOk ? "yes" : "NO",

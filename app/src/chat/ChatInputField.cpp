@@ -5,6 +5,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextLayout>
 #include <algorithm>
@@ -35,9 +36,25 @@ void ChatInputField::setText(const QString &text)
 
 void ChatInputField::insertFromMimeData(const QMimeData *source)
 {
-    if (source && source->hasText())
-        prepareWrapping(source->text());
+    if (!source || !source->hasText()) {
+        QPlainTextEdit::insertFromMimeData(source);
+        return;
+    }
+    const QString text = source->text();
+    prepareWrapping(text);
+    // Text that will need the scroll bar shows it first, so that a long paste is laid out once, at
+    // the width it keeps, not again when the bar appears.
+    const bool needsScrollBar = !verticalScrollBar()->isVisible()
+        && (text.count(u'\n') >= maximumLines
+            || qreal(text.size()) * fontMetrics().averageCharWidth() > qreal(maximumLines) * viewport()->width());
+    if (!needsScrollBar) {
+        QPlainTextEdit::insertFromMimeData(source);
+        return;
+    }
+    const Qt::ScrollBarPolicy policy = verticalScrollBarPolicy();
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     QPlainTextEdit::insertFromMimeData(source);
+    setVerticalScrollBarPolicy(policy);
 }
 
 void ChatInputField::prepareWrapping(const QString &incoming)
