@@ -133,7 +133,7 @@ void ChatTextLayout::draw(QPainter *painter, const QPointF &topLeft, const QRect
             range.format.setForeground(selectionForeground);
             selections.append(range);
         }
-        paragraph.layout->draw(painter, origin, selections, clip.isEmpty() ? QRectF() : clip.translated(-origin));
+        paragraph.layout->draw(painter, origin, selections, clip);
     }
 }
 

@@ -27,8 +27,9 @@ public:
     QSize size() const { return m_size; }
     const QFont &font() const { return m_font; }
 
-    // Draws the paragraphs that meet `clip` (all of them when it is empty) with their top left at
-    // `topLeft`; the text from selectionStart up to selectionEnd is drawn as selected.
+    // Draws the text with its top left at `topLeft`, only the lines that meet `clip` (all of them
+    // when it is empty; both in the painter's coordinates); the text from selectionStart up to
+    // selectionEnd is drawn as selected.
     void draw(QPainter *painter, const QPointF &topLeft, const QRectF &clip, int selectionStart = 0,
               int selectionEnd = 0, const QBrush &selectionBackground = {},
               const QBrush &selectionForeground = {}) const;

@@ -64,6 +64,7 @@ private:
     {
         m_view = new ChatView(m_backend, m_store, m_slot->binding(AppTab::chat), m_owner.get());
         m_owner->resize(900, 640);
+        m_view->resize(m_owner->size());
         m_owner->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_owner.get()));
     }
@@ -483,7 +484,9 @@ private Q_SLOTS:
                              "lyrics-and-chords-for-the-night-ferry-leaving-the-quay/index.html"_s;
         const QString reply = u"Harbour lights fall on the library steps while the last train leaves the "
                               "station, and the rain keeps time on the roof of the waiting room. Read "_s
-            + link + u" for the whole verse and chorus we wrote together."_s;
+            + link + u" for the whole verse and chorus we wrote together. The library of old harbour songs "
+                     "holds a hundred more verses like this one, and the night ferry carries the rest across the "
+                     "water to the lighthouse keeper, who sings them to the gulls until the morning comes."_s;
         m_backend->results.insert(u"chat_lyrantis"_s, JSONValue::fromQt(QJsonObject{{u"text"_s, reply}}));
         build();
         connectBackend();
@@ -493,9 +496,12 @@ private Q_SLOTS:
         QCOMPARE(messageRows().last(), u"Tevrin: "_s + reply);
 
         ChatMessageArea *area = messageArea();
+        QTRY_VERIFY(area->viewport()->rect().contains(area->visualRect(messages()->index(1))));
         const QRect row = area->visualRect(messages()->index(1));
-        QVERIFY(area->viewport()->rect().contains(row));
         const QImage painted = area->viewport()->grab().toImage();
+        // Repainting only a part of the bubble paints the same text there.
+        for (const QRect &part : {row.adjusted(0, row.height() / 2, 0, 0), row.adjusted(0, 0, 0, -row.height() / 2)})
+            QCOMPARE(area->viewport()->grab(part).toImage(), painted.copy(part));
 
         // A click on the bubble's text puts up its selectable text, which shows what was painted.
         const QPoint onText = row.topLeft()
@@ -511,7 +517,7 @@ private Q_SLOTS:
 
         // Lines end between words; only the link, wider than the bubble, is broken inside.
         const QStringList lines = text->lines();
-        QVERIFY(lines.size() >= 3);
+        QVERIFY(lines.size() >= 5);
         QCOMPARE(lines.join(QString()), reply);
         const qsizetype linkStart = reply.indexOf(link);
         const qsizetype linkEnd = linkStart + link.size();
