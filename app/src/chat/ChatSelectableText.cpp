@@ -25,7 +25,9 @@ void ChatSelectableText::setText(const QString &text)
     if (text == m_text)
         return;
     m_text = text;
-    m_layout.layout(m_text, m_wrapWidth);
+    // Laid out once the wrapping width is known.
+    if (m_wrapWidth > 0)
+        m_layout.layout(m_text, m_wrapWidth);
     select(0, 0);
     updateGeometry();
 }

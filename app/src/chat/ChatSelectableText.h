@@ -15,7 +15,7 @@ public:
     explicit ChatSelectableText(const QFont &font, QWidget *parent = nullptr);
 
     void setText(const QString &text);
-    const QString &text() const { return m_layout.text(); }
+    const QString &text() const { return m_text; }
     // The width the text wraps in (the bubble's), which may be wider than the widget.
     void setWrapWidth(int width);
     // The lines as shown, in order.
