@@ -2,22 +2,29 @@
 // screen (holding a session of 2,000 messages) must stay under 50 ms. A 16 ms timer stands for
 // the frames; the gap between its ticks is how long the GUI thread was busy. The same stream is
 // first received with no screen shown, as the baseline of this machine and run.
+// Then a message of 100 KB without a space is pasted into the composer and sent, and its reply
+// streamed back: every frame of that must stay under 50 ms too.
 
 #include "bridge/BackendViewModel.h"
+#include "chat/ChatInputField.h"
 #include "chat/ChatView.h"
 #include "chat/core/ChatConversationStore.h"
 #include "chat/core/ChatFileFormat.h"
 #include "chat/core/ChatRoundTrip.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QKeyEvent>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -29,46 +36,52 @@ constexpr double limitMs = 50;
 struct Frames
 {
     double longest = 0;
+    double longestBusy = 0; // the GUI thread's own time in its longest frame (a loaded machine adds none)
     double p99 = 0;
     int pieces = 0;
     double seconds = 0;
 };
 
-// Sends one message and records the gaps between frame ticks until its exchange ends.
-Frames streamOnce(BackendViewModel &backend, ChatRoundTrip &chat)
+double threadMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// Starts something and records the gaps between frame ticks until it is done (or a minute passed).
+Frames measure(const std::function<void()> &start, const std::function<bool()> &done)
 {
     QList<double> gaps;
+    double busiest = 0;
+    double cpuAtTick = threadMs();
     QElapsedTimer clock;
     QElapsedTimer total;
-    int pieces = 0;
-    QObject::connect(&backend, &BackendViewModel::streamingTextChanged, &chat, [&] { ++pieces; });
     QTimer frames;
     frames.setTimerType(Qt::PreciseTimer);
     frames.setInterval(frameMs);
-    QList<std::pair<double, double>> slowest; // gap, seconds into the run
+    QList<std::pair<double, double>> slowest; // gap, the thread's own time in it
     QObject::connect(&frames, &QTimer::timeout, [&] {
         const double gap = double(clock.nsecsElapsed()) / 1e6;
+        const double cpu = threadMs();
         gaps.append(gap);
+        busiest = std::max(busiest, cpu - cpuAtTick);
         if (gap > limitMs)
-            slowest.append({gap, double(total.elapsed()) / 1000});
+            slowest.append({gap, cpu - cpuAtTick});
         clock.restart();
+        cpuAtTick = cpu;
     });
-    bool done = false;
-    QObject::connect(&chat, &ChatRoundTrip::exchangeFinished, [&] { done = true; });
-    chat.setInputText(u"Write a long song about the harbour"_s);
     total.start();
     clock.start();
     frames.start();
-    chat.sendMessage();
-    while (!done && total.elapsed() < 60000)
+    start();
+    while (!done() && total.elapsed() < 60000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     frames.stop();
-    QObject::disconnect(&backend, nullptr, &chat, nullptr);
-    QObject::disconnect(&chat, &ChatRoundTrip::exchangeFinished, nullptr, nullptr);
-    for (const auto &[gap, at] : std::as_const(slowest))
-        std::printf("  frame of %.1f ms at %.2f s\n", gap, at);
+    for (const auto &[gap, busy] : std::as_const(slowest))
+        std::printf("  frame of %.1f ms (%.1f ms of it busy)\n", gap, busy);
     Frames result;
-    result.pieces = pieces;
+    result.longestBusy = busiest;
     result.seconds = double(total.elapsed()) / 1000;
     if (!gaps.isEmpty()) {
         std::sort(gaps.begin(), gaps.end());
@@ -76,6 +89,41 @@ Frames streamOnce(BackendViewModel &backend, ChatRoundTrip &chat)
         result.p99 = gaps.at(qsizetype(double(gaps.size() - 1) * 0.99));
     }
     return result;
+}
+
+// Sends one message and records the gaps between frame ticks until its exchange ends.
+Frames streamOnce(BackendViewModel &backend, ChatRoundTrip &chat)
+{
+    int pieces = 0;
+    QObject::connect(&backend, &BackendViewModel::streamingTextChanged, &chat, [&] { ++pieces; });
+    bool done = false;
+    QObject::connect(&chat, &ChatRoundTrip::exchangeFinished, &chat, [&] { done = true; });
+    Frames result = measure(
+        [&] {
+            chat.setInputText(u"Write a long song about the harbour"_s);
+            chat.sendMessage();
+        },
+        [&] { return done; });
+    QObject::disconnect(&backend, nullptr, &chat, nullptr);
+    QObject::disconnect(&chat, &ChatRoundTrip::exchangeFinished, nullptr, nullptr);
+    result.pieces = pieces;
+    return result;
+}
+
+// Waits without measuring (the screen settles).
+void settle(int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+}
+
+// A key pressed and released in the widget, as the window system delivers it.
+void postKey(QWidget *widget, int key, Qt::KeyboardModifiers modifiers)
+{
+    QCoreApplication::postEvent(widget, new QKeyEvent(QEvent::KeyPress, key, modifiers));
+    QCoreApplication::postEvent(widget, new QKeyEvent(QEvent::KeyRelease, key, modifiers));
 }
 
 } // namespace
@@ -113,9 +161,9 @@ int main(int argc, char *argv[])
     backend.locator().setAppSupportDir(dir.path() + u"/appdata"_s);
     backend.setWaitScale(0.001);
     backend.start();
-    QElapsedTimer settle;
-    settle.start();
-    while (!backend.isConnected() && settle.elapsed() < 10000)
+    QElapsedTimer connecting;
+    connecting.start();
+    while (!backend.isConnected() && connecting.elapsed() < 10000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
 
     // Baseline: the stream received with no screen.
@@ -128,19 +176,44 @@ int main(int argc, char *argv[])
     view.resize(1100, 800);
     view.show();
     // The screen's first layout of the long session is not part of the stream.
-    settle.restart();
-    while (settle.elapsed() < 1000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    settle(1000);
     const Frames shown = streamOnce(backend, *view.roundTrip());
+
+    // 100 KB without a space: pasted into the composer, then sent with Return.
+    settle(500);
+    auto *input = view.findChild<ChatInputField *>();
+    const QString blob = u"x"_s.repeated(100 * 1024);
+    QGuiApplication::clipboard()->setText(blob);
+    input->setFocus();
+    QElapsedTimer pasted;
+    const Frames paste = measure([&] { postKey(input, Qt::Key_V, Qt::ControlModifier); },
+                                 [&] {
+                                     if (!pasted.isValid() && input->toPlainText().size() == blob.size())
+                                         pasted.start();
+                                     return pasted.isValid() && pasted.elapsed() > 500;
+                                 });
+    bool replied = false;
+    QObject::connect(view.roundTrip(), &ChatRoundTrip::exchangeFinished, &view, [&] { replied = true; });
+    const Frames send = measure([&] { postKey(input, Qt::Key_Return, Qt::NoModifier); }, [&] { return replied; });
+    const bool sent = store.currentConversation() && store.currentConversation()->messages.size() >= 2
+        && store.currentConversation()->messages.at(store.currentConversation()->messages.size() - 2).content == blob;
     backend.shutdown();
 
     std::printf("stream: %d pieces in %.1f s (baseline %d pieces in %.1f s)\n", shown.pieces, shown.seconds,
                 baseline.pieces, baseline.seconds);
-    std::printf("longest frame: %.1f ms shown, %.1f ms baseline, ratio %.2f\n", shown.longest, baseline.longest,
-                baseline.longest > 0 ? shown.longest / baseline.longest : 0.0);
+    std::printf("longest frame: %.1f ms shown, %.1f ms baseline, ratio %.2f (busy %.1f ms shown, %.1f ms baseline)\n",
+                shown.longest, baseline.longest, baseline.longest > 0 ? shown.longest / baseline.longest : 0.0,
+                shown.longestBusy, baseline.longestBusy);
     std::printf("99th percentile frame: %.1f ms shown, %.1f ms baseline, ratio %.2f\n", shown.p99, baseline.p99,
                 baseline.p99 > 0 ? shown.p99 / baseline.p99 : 0.0);
     const bool ok = shown.longest < limitMs && shown.pieces >= 4000;
     std::printf("every frame under %.0f ms: %s\n", limitMs, ok ? "yes" : "NO");
-    return ok ? 0 : 1;
+    std::printf("100 KB message without spaces: longest frame %.1f ms pasting (busy %.1f ms), %.1f ms sending and "
+                "streaming its reply (busy %.1f ms, %.1f s), ratio %.2f to the streaming baseline\n",
+                paste.longest, paste.longestBusy, send.longest, send.longestBusy, send.seconds,
+                baseline.longest > 0 ? std::max(paste.longest, send.longest) / baseline.longest : 0.0);
+    const bool longOk = sent && paste.longest < limitMs && send.longest < limitMs;
+    std::printf("100 KB message: every frame under %.0f ms: %s%s\n", limitMs, longOk ? "yes" : "NO",
+                sent ? "" : " (the message was not sent)");
+    return ok && longOk ? 0 : 1;
 }

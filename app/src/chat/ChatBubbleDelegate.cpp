@@ -1,6 +1,7 @@
 #include "ChatBubbleDelegate.h"
 
 #include "chat/ChatAvatar.h"
+#include "chat/ChatSelectableText.h"
 #include "chat/core/ChatMessageListModel.h"
 #include "ui/AppResources.h"
 #include "ui/Color.h"
@@ -9,11 +10,9 @@
 
 #include <QApplication>
 #include <QDateTime>
-#include <QLabel>
 #include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
-#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -32,13 +31,13 @@ ChatMessageListModel::Kind kindOf(const QModelIndex &index)
     return index.data(ChatMessageListModel::KindRole).value<ChatMessageListModel::Kind>();
 }
 
-// The size of plain text wrapped at `width`.
+const QString placeholderTitle = u"Start writing with Tevrin"_s;
+const QString placeholderMessage = u"Tell me about the song you want to write..."_s;
+
+// The size of a fixed text wrapped at word boundaries at `width`.
 QSize textSize(const QFont &font, const QString &text, int width)
 {
-    const QFontMetrics metrics(font);
-    if (text.isEmpty())
-        return QSize(0, metrics.height());
-    return metrics.boundingRect(QRect(0, 0, width, 1 << 24), Qt::TextWordWrap | Qt::TextWrapAnywhere, text).size();
+    return QFontMetrics(font).boundingRect(QRect(0, 0, width, 1 << 24), Qt::TextWordWrap, text).size();
 }
 
 QColor secondaryFill(const QPalette &palette, qreal opacity)
@@ -59,7 +58,7 @@ void fillBubble(QPainter *painter, const QRect &rect, const QColor &color)
 } // namespace
 
 ChatBubbleDelegate::ChatBubbleDelegate(AgentInfo agent, QObject *parent)
-    : QStyledItemDelegate(parent), m_agent(std::move(agent))
+    : QStyledItemDelegate(parent), m_agent(std::move(agent)), m_streamingText(TextStyles::font(TextStyle::Body))
 { }
 
 QString ChatBubbleDelegate::timeText(const QDateTime &timestamp)
@@ -67,21 +66,42 @@ QString ChatBubbleDelegate::timeText(const QDateTime &timestamp)
     return QLocale().toString(timestamp.toLocalTime().time(), QLocale::ShortFormat);
 }
 
+const ChatTextLayout &ChatBubbleDelegate::messageText(const QModelIndex &index, int width) const
+{
+    const QString identity = index.data(ChatMessageListModel::IdentityRole).toString();
+    auto found = m_texts.find(identity);
+    if (found == m_texts.end()) {
+        if (m_texts.size() >= cachedTexts) {
+            // The half used longest ago goes.
+            QList<quint64> uses;
+            uses.reserve(m_texts.size());
+            for (const CachedText &text : std::as_const(m_texts))
+                uses.append(text.used);
+            const auto middle = uses.begin() + uses.size() / 2;
+            std::nth_element(uses.begin(), middle, uses.end());
+            const quint64 oldest = *middle;
+            m_texts.removeIf([&](QHash<QString, CachedText>::iterator entry) { return entry->used < oldest; });
+        }
+        found = m_texts.insert(identity, {std::make_shared<ChatTextLayout>(TextStyles::font(TextStyle::Body)), 0});
+    }
+    found->used = ++m_textUse;
+    found->layout->layout(index.data(ChatMessageListModel::ContentRole).toString(), width);
+    return *found->layout;
+}
+
 ChatBubbleDelegate::BubbleGeometry ChatBubbleDelegate::messageGeometry(const QRect &row, const QModelIndex &index) const
 {
     const bool isUser = index.data(ChatMessageListModel::IsUserRole).toBool();
-    const QString text = index.data(ChatMessageListModel::ContentRole).toString();
     const QRect inner = row.adjusted(edgePadding, rowGap / 2, -edgePadding, -rowGap / 2);
     const int avatarWidth = isUser ? 0 : messageAvatarSize + avatarGap;
     const int maxBubble = std::max(40, inner.width() - avatarWidth - minimumSpacer - avatarGap);
-    const QSize textBox = text.size() > longText
-        ? layoutParagraphs(longTextLayout(index.data(ChatMessageListModel::IdentityRole).toString()), text,
-                           maxBubble - 2 * bubblePadding)
-        : textSize(TextStyles::font(TextStyle::Body), text, maxBubble - 2 * bubblePadding);
+    const int wrapWidth = maxBubble - 2 * bubblePadding;
+    const QSize textBox = messageText(index, wrapWidth).size();
     const QSize bubbleSize(textBox.width() + 2 * bubblePadding, textBox.height() + 2 * bubblePadding);
     const QFontMetrics timeMetrics(TextStyles::font(TextStyle::Caption2));
 
     BubbleGeometry g;
+    g.wrapWidth = wrapWidth;
     const int left = isUser ? inner.right() + 1 - bubbleSize.width() : inner.left() + avatarWidth;
     g.bubble = QRect(QPoint(left, inner.top()), bubbleSize);
     g.text = g.bubble.adjusted(bubblePadding, bubblePadding, -bubblePadding, -bubblePadding);
@@ -116,7 +136,7 @@ ChatBubbleDelegate::BubbleGeometry ChatBubbleDelegate::measureStreaming(const QR
     const QRect inner = row.adjusted(edgePadding, rowGap / 2, -edgePadding, -rowGap / 2);
     const int avatarWidth = streamingAvatarSize + avatarGap;
     const int maxBubble = std::max(40, inner.width() - avatarWidth - minimumSpacer - avatarGap);
-    const QSize textBox = layoutParagraphs(m_streamingText, text, maxBubble - 2 * bubblePadding);
+    const QSize textBox = m_streamingText.layout(text, maxBubble - 2 * bubblePadding);
     const QFontMetrics captionMetrics(TextStyles::font(TextStyle::Caption2));
     const int statusHeight = std::max(captionMetrics.height(), 12);
     const int statusWidth = 12 + 4 + captionMetrics.horizontalAdvance(u"writing..."_s);
@@ -131,78 +151,10 @@ ChatBubbleDelegate::BubbleGeometry ChatBubbleDelegate::measureStreaming(const QR
     return g;
 }
 
-QSize ChatBubbleDelegate::layoutParagraphs(ParagraphText &cache, const QString &text, int width)
-{
-    // The text only grows while a reply streams: finished paragraphs keep their layout and only
-    // the last one is laid out again.
-    if (width != cache.width || !text.startsWith(cache.text)) {
-        cache = ParagraphText();
-        cache.width = width;
-    }
-    if (!cache.paragraphs.isEmpty()) {
-        cache.paragraphs.removeLast();
-        cache.tops.removeLast();
-        cache.widths.removeLast();
-    }
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < cache.paragraphs.size(); ++i)
-        start += cache.paragraphs.at(i)->text().size() + 1;
-    int top =
-        cache.tops.isEmpty() ? 0 : cache.tops.last() + int(std::ceil(cache.paragraphs.last()->boundingRect().height()));
-    const QFont font = TextStyles::font(TextStyle::Body);
-    QTextOption wrapping;
-    wrapping.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    while (true) {
-        const qsizetype end = text.indexOf(u'\n', start);
-        auto layout = std::make_shared<QTextLayout>(text.mid(start, end < 0 ? -1 : end - start), font);
-        layout->setTextOption(wrapping);
-        layout->beginLayout();
-        qreal y = 0;
-        qreal widest = 0;
-        for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
-            line.setLineWidth(width);
-            line.setPosition(QPointF(0, y));
-            y += line.height();
-            widest = std::max(widest, line.naturalTextWidth());
-        }
-        layout->endLayout();
-        cache.paragraphs.append(layout);
-        cache.tops.append(top);
-        cache.widths.append(int(std::ceil(widest)));
-        top += int(std::ceil(y));
-        if (end < 0)
-            break;
-        start = end + 1;
-    }
-    cache.text = text;
-    const int widest = cache.widths.isEmpty() ? 0 : *std::max_element(cache.widths.cbegin(), cache.widths.cend());
-    return QSize(std::min(width, widest), std::max(top, QFontMetrics(font).height()));
-}
-
-void ChatBubbleDelegate::drawParagraphs(QPainter *painter, const ParagraphText &text, const QPoint &topLeft,
-                                        const QRect &row)
-{
-    // Only the paragraphs in the repainted area are drawn.
-    const QRectF visible = painter->hasClipping() ? painter->clipBoundingRect() : QRectF(row);
-    for (qsizetype i = 0; i < text.paragraphs.size(); ++i) {
-        const QTextLayout &layout = *text.paragraphs.at(i);
-        const QPointF origin(topLeft.x(), topLeft.y() + text.tops.at(i));
-        if (layout.boundingRect().translated(origin).intersects(visible))
-            layout.draw(painter, origin);
-    }
-}
-
-ChatBubbleDelegate::ParagraphText &ChatBubbleDelegate::longTextLayout(const QString &identity) const
-{
-    if (!m_longTexts.contains(identity) && m_longTexts.size() >= 32)
-        m_longTexts.clear();
-    return m_longTexts[identity];
-}
-
 int ChatBubbleDelegate::placeholderContentHeight(int width) const
 {
     const QFontMetrics title(TextStyles::boldFont(TextStyle::Title2));
-    const QSize text = textSize(TextStyles::font(TextStyle::Callout), u"Tell me about the song you want to write..."_s,
+    const QSize text = textSize(TextStyles::font(TextStyle::Callout), placeholderMessage,
                                 std::min(400, std::max(100, width - 2 * edgePadding)));
     return 40 + 240 + 16 + title.height() + 16 + text.height() + 40;
 }
@@ -267,14 +219,13 @@ void ChatBubbleDelegate::paintMessage(QPainter *painter, const QStyleOptionViewI
     fillBubble(painter, g.bubble,
                isUser ? Color::withOpacity(Color::brandAccent(), 0.15) : secondaryFill(palette, 0.1));
     painter->save();
-    painter->setFont(TextStyles::font(TextStyle::Body));
     painter->setPen(palette.color(QPalette::Text));
-    const QString text = index.data(ChatMessageListModel::ContentRole).toString();
-    if (text.size() > longText)
-        drawParagraphs(painter, longTextLayout(index.data(ChatMessageListModel::IdentityRole).toString()),
-                       g.text.topLeft(), option.rect);
-    else
-        painter->drawText(g.text, Qt::TextWordWrap | Qt::TextWrapAnywhere | Qt::AlignLeft | Qt::AlignTop, text);
+    // While its selectable editor is up, the editor shows the text, laid out the same way.
+    if (m_selectableIdentity.isEmpty()
+        || index.data(ChatMessageListModel::IdentityRole).toString() != m_selectableIdentity) {
+        const QRectF clip = painter->hasClipping() ? painter->clipBoundingRect() : QRectF(option.rect);
+        messageText(index, g.wrapWidth).draw(painter, g.text.topLeft(), clip);
+    }
     painter->setFont(TextStyles::font(TextStyle::Caption2));
     painter->setPen(TextStyles::foreground(TextForeground::Tertiary, palette));
     painter->drawText(g.time, (isUser ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter,
@@ -291,9 +242,9 @@ void ChatBubbleDelegate::paintStreaming(QPainter *painter, const QStyleOptionVie
     ChatAvatar::paint(painter, QRectF(g.avatar), m_agent);
     fillBubble(painter, g.bubble, secondaryFill(palette, 0.08));
     painter->save();
-    painter->setFont(TextStyles::font(TextStyle::Body));
     painter->setPen(palette.color(QPalette::Text));
-    drawParagraphs(painter, m_streamingText, g.text.topLeft(), option.rect);
+    m_streamingText.draw(painter, g.text.topLeft(),
+                         painter->hasClipping() ? painter->clipBoundingRect() : QRectF(option.rect));
     const QColor tertiary = TextStyles::foreground(TextForeground::Tertiary, palette);
     const int mid = g.time.center().y();
     paintSpinner(painter, QRectF(g.time.left(), mid - 6, 12, 12), tertiary);
@@ -364,13 +315,12 @@ void ChatBubbleDelegate::paintPlaceholder(QPainter *painter, const QStyleOptionV
     painter->setFont(titleFont);
     painter->setPen(Color::brandAccent());
     const int titleHeight = QFontMetrics(titleFont).height();
-    painter->drawText(QRect(rect.left(), y, rect.width(), titleHeight), Qt::AlignCenter,
-                      u"Start writing with Tevrin"_s);
+    painter->drawText(QRect(rect.left(), y, rect.width(), titleHeight), Qt::AlignCenter, placeholderTitle);
     y += titleHeight + 16;
 
     const QFont callout = TextStyles::font(TextStyle::Callout);
     const int textWidth = std::min(400, std::max(100, rect.width() - 2 * edgePadding));
-    const QString text = u"Tell me about the song you want to write..."_s;
+    const QString &text = placeholderMessage;
     const QSize textBox = textSize(callout, text, textWidth);
     painter->setFont(callout);
     painter->setPen(TextStyles::foreground(TextForeground::Secondary, option.palette));
@@ -395,29 +345,24 @@ QWidget *ChatBubbleDelegate::createEditor(QWidget *parent, const QStyleOptionVie
 {
     if (kindOf(index) != ChatMessageListModel::Kind::message)
         return nullptr;
-    auto *label = new QLabel(parent);
-    label->setObjectName(u"selectableMessageText"_s);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    label->setFont(TextStyles::font(TextStyle::Body));
-    label->setAttribute(Qt::WA_TranslucentBackground);
-    label->setAutoFillBackground(false);
-    label->setContentsMargins(0, 0, 0, 0);
-    label->setMargin(0);
-    label->setIndent(0);
-    return label;
+    auto *text = new ChatSelectableText(TextStyles::font(TextStyle::Body), parent);
+    text->setObjectName(u"selectableMessageText"_s);
+    return text;
 }
 
 void ChatBubbleDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
 {
-    if (auto *label = qobject_cast<QLabel *>(editor))
-        label->setText(index.data(ChatMessageListModel::ContentRole).toString());
+    if (auto *text = qobject_cast<ChatSelectableText *>(editor)) {
+        text->setText(index.data(ChatMessageListModel::ContentRole).toString());
+        text->setAccessibleName(index.data(Qt::AccessibleTextRole).toString());
+    }
 }
 
 void ChatBubbleDelegate::updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
                                               const QModelIndex &index) const
 {
-    editor->setGeometry(messageGeometry(option.rect, index).text);
+    const BubbleGeometry g = messageGeometry(option.rect, index);
+    if (auto *text = qobject_cast<ChatSelectableText *>(editor))
+        text->setWrapWidth(g.wrapWidth);
+    editor->setGeometry(g.text);
 }

@@ -1,16 +1,17 @@
 #pragma once
 
 #include "bridge/records/AgentInfo.h"
+#include "chat/ChatTextLayout.h"
 
 #include <QDateTime>
 #include <QHash>
 #include <QStyledItemDelegate>
-#include <QTextLayout>
 #include <memory>
 
 // Paints the rows of the chat's message area: message bubbles with their time, the
 // placeholder of an empty session, and the thinking and streaming rows with a spinner.
-// A message's text becomes selectable in an editor laid over its bubble.
+// A message's text becomes selectable in an editor laid over its bubble, which shows the text
+// laid out exactly as painted while the bubble leaves its own text unpainted.
 class ChatBubbleDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
@@ -37,11 +38,11 @@ public:
 
     // The spinners' turn, in degrees; the view advances it while a live row shows.
     void setSpinnerAngle(qreal angle) { m_spinnerAngle = angle; }
-    // Forgets the measured heights (the rows were replaced).
+    // Forgets the measured heights and laid out texts (the rows were replaced).
     void clearHeights()
     {
         m_heights.clear();
-        m_longTexts.clear();
+        m_texts.clear();
     }
     // The visible area's size: rows are as wide as it, the placeholder as high.
     void setAvailableSize(const QSize &size)
@@ -49,6 +50,8 @@ public:
         m_rowWidth = size.width();
         m_availableHeight = size.height();
     }
+    // The message (by identity) whose text its selectable editor shows; empty for none.
+    void setSelectableIdentity(const QString &identity) { m_selectableIdentity = identity; }
 
     // The time of day under a bubble, in the locale's short time format.
     static QString timeText(const QDateTime &timestamp);
@@ -60,12 +63,15 @@ private:
         QRect text;
         QRect time;
         QRect avatar;
+        int wrapWidth = 0; // the width the text is laid out in
         int height = 0;
     };
     BubbleGeometry messageGeometry(const QRect &row, const QModelIndex &index) const;
     BubbleGeometry streamingGeometry(const QRect &row, const QString &text) const;
     BubbleGeometry measureStreaming(const QRect &row, const QString &text) const;
     int placeholderContentHeight(int width) const;
+    // The message's text laid out at `width`, kept for the messages measured or shown lately.
+    const ChatTextLayout &messageText(const QModelIndex &index, int width) const;
 
     void paintMessage(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const;
     void paintStreaming(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const;
@@ -77,6 +83,7 @@ private:
     qreal m_spinnerAngle = 0;
     int m_availableHeight = 0;
     int m_rowWidth = 0;
+    QString m_selectableIdentity;
     // Heights of message rows by row, for rows m_heightsWidth wide.
     mutable QList<int> m_heights;
     mutable int m_heightsWidth = -1;
@@ -88,22 +95,14 @@ private:
         BubbleGeometry geometry;
     };
     mutable StreamingMeasure m_streamingCache;
-    // Text laid out paragraph by paragraph, for the width it was laid out in. Text that only
-    // grows (a streamed reply) lays out just its last paragraph again.
-    struct ParagraphText
+    mutable ChatTextLayout m_streamingText;
+    // Laid out message texts by identity, with the turn each was last used in.
+    struct CachedText
     {
-        QString text;
-        int width = -1;
-        QList<std::shared_ptr<QTextLayout>> paragraphs;
-        QList<int> tops;
-        QList<int> widths;
+        std::shared_ptr<ChatTextLayout> layout;
+        quint64 used = 0;
     };
-    mutable ParagraphText m_streamingText;
-    // Layouts of the long messages shown lately, by identity.
-    mutable QHash<QString, ParagraphText> m_longTexts;
-    static constexpr qsizetype longText = 2000;
-    ParagraphText &longTextLayout(const QString &identity) const;
-    // Lays the text out at `width` into the cache; its size.
-    static QSize layoutParagraphs(ParagraphText &cache, const QString &text, int width);
-    static void drawParagraphs(QPainter *painter, const ParagraphText &text, const QPoint &topLeft, const QRect &row);
+    mutable QHash<QString, CachedText> m_texts;
+    mutable quint64 m_textUse = 0;
+    static constexpr qsizetype cachedTexts = 256;
 };

@@ -1,7 +1,11 @@
 #include "ChatInputField.h"
 
+#include "chat/ChatTextLayout.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QKeyEvent>
+#include <QMimeData>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextLayout>
 #include <algorithm>
@@ -19,7 +23,47 @@ ChatInputField::ChatInputField(QWidget *parent) : QPlainTextEdit(parent)
     document()->setDocumentMargin(2);
     connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
             &ChatInputField::updateHeight);
+    // Typing or deleting: the text is already laid out, and a word grows one key at a time.
+    connect(document(), &QTextDocument::contentsChanged, this, [this] { prepareWrapping(QString()); });
     updateHeight();
+}
+
+void ChatInputField::setText(const QString &text)
+{
+    prepareWrapping(text);
+    setPlainText(text);
+}
+
+void ChatInputField::insertFromMimeData(const QMimeData *source)
+{
+    if (!source || !source->hasText()) {
+        QPlainTextEdit::insertFromMimeData(source);
+        return;
+    }
+    const QString text = source->text();
+    prepareWrapping(text);
+    // Text that will need the scroll bar shows it first, so that a long paste is laid out once, at
+    // the width it keeps, not again when the bar appears.
+    const bool needsScrollBar = !verticalScrollBar()->isVisible()
+        && (text.count(u'\n') >= maximumLines
+            || qreal(text.size()) * fontMetrics().averageCharWidth() > qreal(maximumLines) * viewport()->width());
+    if (!needsScrollBar) {
+        QPlainTextEdit::insertFromMimeData(source);
+        return;
+    }
+    const Qt::ScrollBarPolicy policy = verticalScrollBarPolicy();
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    QPlainTextEdit::insertFromMimeData(source);
+    setVerticalScrollBarPolicy(policy);
+}
+
+void ChatInputField::prepareWrapping(const QString &incoming)
+{
+    const bool longWord = ChatTextLayout::hasWordLongerThan(incoming, ChatInputField::longWord)
+        || ChatTextLayout::hasWordLongerThan(toPlainText(), ChatInputField::longWord);
+    const QTextOption::WrapMode mode = longWord ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere;
+    if (wordWrapMode() != mode)
+        setWordWrapMode(mode);
 }
 
 void ChatInputField::keyPressEvent(QKeyEvent *event)

@@ -47,6 +47,8 @@ ChatMessageArea::ChatMessageArea(ChatConversationStore *store, BackendViewModel 
         }
     });
     connect(this, &QListView::clicked, this, &ChatMessageArea::makeSelectable);
+    // Scrolling by the user ends the hold on the row scrolled to.
+    connect(verticalScrollBar(), &QAbstractSlider::actionTriggered, this, [this] { m_scrollTarget.clear(); });
 
     m_spinnerTimer.setInterval(80);
     connect(&m_spinnerTimer, &QTimer::timeout, this, [this] {
@@ -60,7 +62,10 @@ ChatMessageArea::ChatMessageArea(ChatConversationStore *store, BackendViewModel 
     connect(m_model, &QAbstractItemModel::rowsRemoved, this, [this] { m_streamingHeight = -1; });
     connect(m_model, &QAbstractItemModel::rowsRemoved, this, &ChatMessageArea::updateSpinner);
     connect(m_model, &QAbstractItemModel::modelReset, this, &ChatMessageArea::updateSpinner);
-    connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, [this] { m_delegate->clearHeights(); });
+    connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        closeSelectable();
+        m_delegate->clearHeights();
+    });
     updateSpinner();
 }
 
@@ -72,15 +77,29 @@ void ChatMessageArea::resizeEvent(QResizeEvent *event)
 
 void ChatMessageArea::scrollToIdentity(const QString &identity)
 {
-    const int row = m_model->rowOf(identity);
-    if (row < 0)
+    if (m_model->rowOf(identity) < 0)
         return;
-    const QPersistentModelIndex target = m_model->index(row);
-    // After the view has laid out the rows just added.
-    QTimer::singleShot(0, this, [this, target] {
-        if (target.isValid())
-            scrollTo(target, QAbstractItemView::PositionAtBottom);
-    });
+    m_scrollTarget = identity;
+    // After the view has laid out the rows just added; again whenever they are laid out anew.
+    QTimer::singleShot(0, this, &ChatMessageArea::keepTargetInView);
+}
+
+void ChatMessageArea::keepTargetInView()
+{
+    if (m_scrollTarget.isEmpty())
+        return;
+    const int row = m_model->rowOf(m_scrollTarget);
+    if (row < 0) {
+        m_scrollTarget.clear();
+        return;
+    }
+    scrollTo(m_model->index(row), QAbstractItemView::PositionAtBottom);
+}
+
+void ChatMessageArea::doItemsLayout()
+{
+    QListView::doItemsLayout();
+    keepTargetInView();
 }
 
 void ChatMessageArea::updateSpinner()
@@ -95,8 +114,16 @@ void ChatMessageArea::makeSelectable(const QModelIndex &index)
 {
     if (m_model->kindAt(index.row()) != ChatMessageListModel::Kind::message || index == m_selectable)
         return;
+    closeSelectable();
+    m_selectable = index;
+    m_delegate->setSelectableIdentity(index.data(ChatMessageListModel::IdentityRole).toString());
+    openPersistentEditor(index);
+}
+
+void ChatMessageArea::closeSelectable()
+{
     if (m_selectable.isValid())
         closePersistentEditor(m_selectable);
-    m_selectable = index;
-    openPersistentEditor(index);
+    m_selectable = QPersistentModelIndex();
+    m_delegate->setSelectableIdentity(QString());
 }

@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QShortcut>
@@ -129,7 +130,7 @@ ChatView::ChatView(BackendViewModel *backend, ChatConversationStore *store, Payl
 
     connect(m_roundTrip, &ChatRoundTrip::inputTextChanged, this, [this] {
         if (m_input->toPlainText() != m_roundTrip->inputText())
-            m_input->setPlainText(m_roundTrip->inputText());
+            m_input->setText(m_roundTrip->inputText());
     });
     connect(m_roundTrip, &ChatRoundTrip::errorChanged, this, &ChatView::updateComposer);
     connect(m_roundTrip, &ChatRoundTrip::lastSentMessageChanged, this, &ChatView::updateComposer);
@@ -139,9 +140,9 @@ ChatView::ChatView(BackendViewModel *backend, ChatConversationStore *store, Payl
         connect(backend, &BackendViewModel::lastChatSongChanged, this, &ChatView::updateSongCard);
     }
     if (store) {
+        // The list shows the store's current session again once its rows have settled.
         connect(store, &ChatConversationStore::currentConversationChanged, this, &ChatView::syncSelection);
-        connect(m_sessions, &QAbstractItemModel::rowsInserted, this, &ChatView::syncSelection);
-        connect(m_sessions, &QAbstractItemModel::rowsMoved, this, &ChatView::syncSelection);
+        connect(store, &ChatConversationStore::conversationsChanged, this, &ChatView::syncSelection);
     }
     updateComposer();
     updateSongCard();
@@ -192,20 +193,32 @@ QWidget *ChatView::buildSidebar()
     m_sessionList->setObjectName(u"chatSessionList"_s);
     m_sessionList->setAccessibleName(u"Chat sessions"_s);
     m_sessionList->setFrameShape(QFrame::NoFrame);
+    // The list moves its selection by itself while rows come and go (to the next row when the
+    // selected one is removed): no choice of the user. These run before the list's own handlers
+    // (connected by setModel) and the matching ends after them.
+    const auto changing = [this] { ++m_sessionsChanging; };
+    const auto changed = [this] { --m_sessionsChanging; };
+    connect(m_sessions, &QAbstractItemModel::rowsAboutToBeInserted, this, changing);
+    connect(m_sessions, &QAbstractItemModel::rowsAboutToBeRemoved, this, changing);
+    connect(m_sessions, &QAbstractItemModel::rowsAboutToBeMoved, this, changing);
+    connect(m_sessions, &QAbstractItemModel::layoutAboutToBeChanged, this, changing);
+    connect(m_sessions, &QAbstractItemModel::modelAboutToBeReset, this, changing);
     m_sessionList->setModel(m_sessions);
+    connect(m_sessions, &QAbstractItemModel::rowsInserted, this, changed);
+    connect(m_sessions, &QAbstractItemModel::rowsRemoved, this, changed);
+    connect(m_sessions, &QAbstractItemModel::rowsMoved, this, changed);
+    connect(m_sessions, &QAbstractItemModel::layoutChanged, this, changed);
+    connect(m_sessions, &QAbstractItemModel::modelReset, this, changed);
     m_sessionList->setItemDelegate(new ChatSessionDelegate(m_sessionList));
     m_sessionList->setSelectionMode(QAbstractItemView::SingleSelection);
     m_sessionList->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_sessionList->setUniformItemSizes(true);
     m_sessionList->setContextMenuPolicy(Qt::CustomContextMenu);
+    // A right-button press only opens the row's menu; it does not select the row.
+    m_sessionList->viewport()->installEventFilter(this);
     connect(m_sessionList, &QWidget::customContextMenuRequested, this, &ChatView::showSessionMenu);
-    connect(m_sessionList->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex &current) {
-                if (m_syncingSelection || !current.isValid())
-                    return;
-                m_roundTrip->selectConversation(m_sessions->idAt(current.row()));
-                syncSelection();
-            });
+    // A row selected by the user (pointer, keys or assistive technology) becomes the session.
+    connect(m_sessionList->selectionModel(), &QItemSelectionModel::selectionChanged, this, &ChatView::sessionChosen);
     layout->addWidget(m_sessionList, 1);
     return sidebar;
 }
@@ -292,6 +305,15 @@ bool ChatView::takePayload(const TabNavigationPayload &payload)
     return true;
 }
 
+bool ChatView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_sessionList->viewport()
+        && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
+        && static_cast<QMouseEvent *>(event)->button() == Qt::RightButton)
+        return true;
+    return QWidget::eventFilter(watched, event);
+}
+
 void ChatView::showSessionMenu(const QPoint &position)
 {
     const QModelIndex index = m_sessionList->indexAt(position);
@@ -324,6 +346,21 @@ void ChatView::confirmDelete(const QUuid &id)
     if (answer == 0 && m_pendingDeleteId && m_store)
         m_store->deleteConversation(*m_pendingDeleteId);
     m_pendingDeleteId.reset();
+}
+
+void ChatView::sessionChosen(const QItemSelection &selected)
+{
+    if (m_syncingSelection || m_sessionsChanging > 0)
+        return;
+    const QModelIndexList chosen = selected.indexes();
+    if (!chosen.isEmpty()) {
+        m_roundTrip->selectConversation(m_sessions->idAt(chosen.first().row()));
+        syncSelection();
+    } else {
+        // Unselecting chooses nothing (assistive technology clears the selection before it selects
+        // a row): once that is over, the current session shows as selected again.
+        QMetaObject::invokeMethod(this, &ChatView::syncSelection, Qt::QueuedConnection);
+    }
 }
 
 void ChatView::syncSelection()

@@ -18,6 +18,7 @@ class ChatSongCard;
 class InfoBanner;
 class PayloadBinding;
 class QLabel;
+class QItemSelection;
 class QListView;
 class QPushButton;
 class QToolButton;
@@ -47,6 +48,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QWidget *buildSidebar();
@@ -54,6 +56,7 @@ private:
     bool takePayload(const TabNavigationPayload &payload);
     void showSessionMenu(const QPoint &position);
     void confirmDelete(const QUuid &id);
+    void sessionChosen(const QItemSelection &selected);
     void syncSelection();
     void updateComposer();
     void updateSongCard();
@@ -77,4 +80,6 @@ private:
     ChatInputField *m_input = nullptr;
     QToolButton *m_send = nullptr;
     bool m_syncingSelection = false;
+    // Inside a change of the session list's rows, which moves the list's selection by itself.
+    int m_sessionsChanging = 0;
 };

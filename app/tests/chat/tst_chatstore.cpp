@@ -228,9 +228,15 @@ private Q_SLOTS:
         };
         QVERIFY(store.selectConversation(idOf(current)));
         QFile::remove(path());
+        // Whoever hears of the shorter list already sees the session that is current after it.
+        QStringList currentWhenListChanged;
+        connect(&store, &ChatConversationStore::conversationsChanged, this, [&] {
+            currentWhenListChanged.append(store.currentConversation() ? store.currentConversation()->title : QString());
+        });
         store.deleteConversation(idOf(deleted));
         QCOMPARE(titles(store.conversations()), left);
         QCOMPARE(store.currentConversation()->title, currentAfter);
+        QCOMPARE(currentWhenListChanged, deleted.isEmpty() ? QStringList() : QStringList{currentAfter});
         QCOMPARE(fileTitles(path()), left);
     }
 

@@ -1,6 +1,7 @@
 // The chat screen through its widgets: texts, labels and hints, the composer's keys and
-// enabling, the error row, the session list with its delete confirmation, the payload, the
-// song card, the message rows and the survival of the sessions across a restart.
+// enabling, the error row, the session list with its menu, delete confirmation and assistive
+// selection, the payload, the song card, the message rows, their wrapping, selectable text and
+// scrolling, and the survival of the sessions across a restart.
 
 #include "bridge/records/RecordCoding.h"
 #include "support/BackendRecords.h"
@@ -9,8 +10,10 @@
 #include "support/TestEnvironment.h"
 #include "support/WidgetFinders.h"
 
+#include "chat/ChatBubbleDelegate.h"
 #include "chat/ChatInputField.h"
 #include "chat/ChatMessageArea.h"
+#include "chat/ChatSelectableText.h"
 #include "chat/ChatSongCard.h"
 #include "chat/ChatView.h"
 #include "chat/core/ChatConversationStore.h"
@@ -24,6 +27,8 @@
 #include "ui/InfoBanner.h"
 #include "ui/testing/TestSeams.h"
 
+#include <QAccessible>
+#include <QJsonObject>
 #include <QLabel>
 #include <QListView>
 #include <QMenu>
@@ -59,6 +64,7 @@ private:
     {
         m_view = new ChatView(m_backend, m_store, m_slot->binding(AppTab::chat), m_owner.get());
         m_owner->resize(900, 640);
+        m_view->resize(m_owner->size());
         m_owner->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_owner.get()));
     }
@@ -71,7 +77,46 @@ private:
     ChatInputField *input() const { return findByAccessibleName<ChatInputField>(m_view, u"Message input"_s); }
     QToolButton *sendButton() const { return findByAccessibleName<QToolButton>(m_view, u"Send message"_s); }
     QListView *sessionList() const { return m_view->findChild<QListView *>(u"chatSessionList"_s); }
-    ChatMessageListModel *messages() const { return m_view->findChild<ChatMessageArea *>()->messageModel(); }
+    ChatMessageArea *messageArea() const { return m_view->findChild<ChatMessageArea *>(); }
+    ChatMessageListModel *messages() const { return messageArea()->messageModel(); }
+    QUuid sessionAt(int row) const { return m_store->conversations().at(row).id; }
+    int selectedSessionRow() const
+    {
+        const QModelIndexList selected = sessionList()->selectionModel()->selectedIndexes();
+        return selected.size() == 1 ? selected.first().row() : -1;
+    }
+    // A press (and release) of a pointer button on a session row, delivered through the window as
+    // the platform does: a right-button press also asks for the context menu there.
+    void clickSessionRow(int row, Qt::MouseButton button)
+    {
+        QWidget *viewport = sessionList()->viewport();
+        const QRect rect = sessionList()->visualRect(sessionList()->model()->index(row, 0));
+        const QPoint at = viewport->mapTo(m_owner.get(), rect.center());
+        QTest::mousePress(m_owner->windowHandle(), button, {}, at);
+        QTest::mouseRelease(m_owner->windowHandle(), button, {}, at);
+    }
+    QMenu *shownSessionMenu() const
+    {
+        for (QMenu *menu : m_view->findChildren<QMenu *>(u"sessionContextMenu"_s))
+            if (menu->isVisible())
+                return menu;
+        return nullptr;
+    }
+    void chooseFromMenu(QMenu *menu, const QString &actionName)
+    {
+        QAction *action = menu->findChild<QAction *>(actionName);
+        QVERIFY(action);
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+    }
+    void writeSessions(const QList<ChatConversation> &sessions)
+    {
+        QFile file(path());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(ChatFileFormat::write(sessions));
+        file.close();
+        delete m_store;
+        m_store = new ChatConversationStore(path(), m_owner.get());
+    }
     QStringList messageRows() const
     {
         QStringList rows;
@@ -128,7 +173,8 @@ private Q_SLOTS:
         m_view->hide();
         m_view->show();
         QCOMPARE(m_store->conversations().size(), 1);
-        QCOMPARE(messageRows(), QStringList{u"Start writing with Tevrin"_s});
+        QCOMPARE(messageRows(),
+                 QStringList{u"Start writing with Tevrin. Tell me about the song you want to write..."_s});
         QCOMPARE(sessionList()->model()->index(0, 0).data(Qt::AccessibleTextRole).toString(),
                  u"New Song Session, 0 messages"_s);
         QCOMPARE(sessionList()->currentIndex().row(), 0);
@@ -213,45 +259,120 @@ private Q_SLOTS:
         QCOMPARE(messageRows(), (QStringList{u"You: hello"_s, u"Tevrin: A verse for you."_s}));
     }
 
-    void deleteAsksFirst_data()
+    void theSessionMenuLeavesTheCurrentSession_data()
     {
-        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("answer"); // "" closes the menu with Escape
         QTest::addColumn<int>("left");
-        QTest::newRow("confirmed") << u"Delete"_s << 1;
+        QTest::newRow("closed") << QString() << 2;
         QTest::newRow("cancelled") << u"Cancel"_s << 2;
+        QTest::newRow("confirmed") << u"Delete"_s << 1;
     }
 
-    void deleteAsksFirst()
+    void theSessionMenuLeavesTheCurrentSession()
     {
         QFETCH(QString, answer);
         QFETCH(int, left);
         build();
         m_store->createNew();
-        const QUuid current = m_store->currentConversation()->id;
-        const QUuid other = m_store->conversations()[1].id;
-        m_seams->messageBoxes().nextAnswers = {answer};
+        const QUuid current = sessionAt(0);
+        const QUuid other = sessionAt(1);
+        auto *card = m_view->findChild<ChatSongCard *>();
+        m_backend->setLastChatSong(RecordCoding::decode<Song>(TestKit::json(R"({"id": "s1", "title": "Tide"})")));
+        QVERIFY(card->isVisibleTo(m_view));
+        if (!answer.isEmpty())
+            m_seams->messageBoxes().nextAnswers = {answer};
 
-        // The row's context menu command, on the session that is not current.
-        const QModelIndex row = sessionList()->model()->index(1, 0);
-        Q_EMIT sessionList()->customContextMenuRequested(sessionList()->visualRect(row).center());
-        auto *menu = m_view->findChild<QMenu *>(u"sessionContextMenu"_s);
+        // A right-button press on the session that is not current opens its menu, and only that.
+        clickSessionRow(1, Qt::RightButton);
+        QMenu *menu = shownSessionMenu();
         QVERIFY(menu);
+        QCOMPARE(m_store->currentConversation()->id, current);
+        QCOMPARE(selectedSessionRow(), 0);
+        QVERIFY(card->isVisibleTo(m_view));
         QAction *remove = menu->findChild<QAction *>(u"deleteSessionAction"_s);
         QCOMPARE(remove->text(), u"Delete"_s);
-        remove->trigger();
 
-        QCOMPARE(m_seams->messageBoxes().shown.size(), 1);
-        const MessageBoxes::Message &alert = m_seams->messageBoxes().shown.first();
-        QCOMPARE(alert.title, u"Delete this session?"_s);
-        QCOMPARE(alert.informativeText, u"This cannot be undone."_s);
-        QCOMPARE(alert.buttons.size(), 2);
-        QCOMPARE(alert.buttons[0].text, u"Delete"_s);
-        QCOMPARE(alert.buttons[1].text, u"Cancel"_s);
+        if (answer.isEmpty()) {
+            QTest::keyClick(menu, Qt::Key_Escape);
+            QVERIFY(m_seams->messageBoxes().shown.isEmpty());
+        } else {
+            chooseFromMenu(menu, u"deleteSessionAction"_s);
+            QCOMPARE(m_seams->messageBoxes().shown.size(), 1);
+            const MessageBoxes::Message &alert = m_seams->messageBoxes().shown.first();
+            QCOMPARE(alert.title, u"Delete this session?"_s);
+            QCOMPARE(alert.informativeText, u"This cannot be undone."_s);
+            QCOMPARE(alert.buttons.size(), 2);
+            QCOMPARE(alert.buttons[0].text, u"Delete"_s);
+            QCOMPARE(alert.buttons[1].text, u"Cancel"_s);
+        }
+        QTRY_VERIFY(!shownSessionMenu());
         QCOMPARE(m_store->conversations().size(), left);
         QCOMPARE(m_store->currentConversation()->id, current);
+        QCOMPARE(selectedSessionRow(), 0);
+        QCOMPARE(sessionList()->currentIndex().row(), 0);
+        QVERIFY(card->isVisibleTo(m_view));
         QVERIFY(!m_view->pendingDeleteId());
-        if (left == 1)
-            QVERIFY(!m_store->conversation(other));
+        QCOMPARE(m_store->conversation(other).has_value(), left == 2);
+    }
+
+    void deletingTheCurrentSessionMakesTheFirstLeftCurrent()
+    {
+        build();
+        connectBackend();
+        m_store->createNew();
+        m_store->createNew();
+        const QList<QUuid> ids{sessionAt(0), sessionAt(1), sessionAt(2)};
+
+        // The middle session, chosen with the pointer, deleted through its menu.
+        clickSessionRow(1, Qt::LeftButton);
+        QCOMPARE(m_store->currentConversation()->id, ids[1]);
+        QCOMPARE(selectedSessionRow(), 1);
+        m_seams->messageBoxes().nextAnswers = {u"Delete"_s};
+        clickSessionRow(1, Qt::RightButton);
+        QMenu *menu = shownSessionMenu();
+        QVERIFY(menu);
+        chooseFromMenu(menu, u"deleteSessionAction"_s);
+
+        QCOMPARE(m_store->conversations().size(), 2);
+        QCOMPARE(m_store->currentConversation()->id, ids[0]);
+        QCOMPARE(selectedSessionRow(), 0);
+        // A message sent next goes into that session.
+        QTest::keyClicks(input(), u"next"_s);
+        QTest::keyClick(input(), Qt::Key_Return);
+        QTRY_COMPARE(m_store->conversation(ids[0])->messages.size(), 2);
+        QVERIFY(m_store->conversation(ids[2])->messages.isEmpty());
+        QCOMPARE(selectedSessionRow(), 0);
+    }
+
+    void assistiveTechnologyChoosesASessionAndReadsThePlaceholder()
+    {
+        build();
+        m_store->createNew();
+        const QUuid older = sessionAt(1);
+        QAccessibleInterface *list = QAccessible::queryAccessibleInterface(sessionList());
+        QVERIFY(list);
+        QAccessibleInterface *row = list->child(1);
+        QVERIFY(row);
+        QCOMPARE(row->text(QAccessible::Name), u"New Song Session, 0 messages"_s);
+        QAccessibleActionInterface *actions = row->actionInterface();
+        QVERIFY(actions);
+        QVERIFY(!actions->actionNames().isEmpty());
+        const QString action = actions->actionNames().first();
+
+        // The row's action selects it, which chooses the session.
+        actions->doAction(action);
+        QCOMPARE(m_store->currentConversation()->id, older);
+        QCOMPARE(selectedSessionRow(), 1);
+        // The same action on the chosen row again leaves it chosen.
+        list->child(1)->actionInterface()->doAction(action);
+        QCOMPARE(m_store->currentConversation()->id, older);
+        QTRY_COMPARE(selectedSessionRow(), 1);
+
+        // The empty session's placeholder reads its headline and the line under it.
+        QAccessibleInterface *area = QAccessible::queryAccessibleInterface(messageArea());
+        QVERIFY(area && area->child(0));
+        QCOMPARE(area->child(0)->text(QAccessible::Name),
+                 u"Start writing with Tevrin. Tell me about the song you want to write..."_s);
     }
 
     void aPromptOpensANewSessionUnsent()
@@ -355,6 +476,96 @@ private Q_SLOTS:
         QCOMPARE(inserted.size(), 1);
         QCOMPARE(reset.size(), 0);
         QCOMPARE(messageRows().last(), u"You: one more"_s);
+    }
+
+    void aReplyWrapsAtWordsAndLooksTheSameWhenSelectable()
+    {
+        const QString link = u"https://example.com/harbour/library/archive/2024/songs-about-trains-and-rain/"
+                             "lyrics-and-chords-for-the-night-ferry-leaving-the-quay/index.html"_s;
+        const QString reply = u"Harbour lights fall on the library steps while the last train leaves the "
+                              "station, and the rain keeps time on the roof of the waiting room. Read "_s
+            + link + u" for the whole verse and chorus we wrote together. The library of old harbour songs "
+                     "holds a hundred more verses like this one, and the night ferry carries the rest across the "
+                     "water to the lighthouse keeper, who sings them to the gulls until the morning comes."_s;
+        m_backend->results.insert(u"chat_lyrantis"_s, JSONValue::fromQt(QJsonObject{{u"text"_s, reply}}));
+        build();
+        connectBackend();
+        QTest::keyClicks(input(), u"Write about the harbour"_s);
+        QTest::keyClick(input(), Qt::Key_Return);
+        QTRY_COMPARE(messageRows().size(), 2);
+        QCOMPARE(messageRows().last(), u"Tevrin: "_s + reply);
+
+        ChatMessageArea *area = messageArea();
+        QTRY_VERIFY(area->viewport()->rect().contains(area->visualRect(messages()->index(1))));
+        const QRect row = area->visualRect(messages()->index(1));
+        const QImage painted = area->viewport()->grab().toImage();
+        // Repainting only a part of the bubble paints the same text there.
+        for (const QRect &part : {row.adjusted(0, row.height() / 2, 0, 0), row.adjusted(0, 0, 0, -row.height() / 2)})
+            QCOMPARE(area->viewport()->grab(part).toImage(), painted.copy(part));
+
+        // A click on the bubble's text puts up its selectable text, which shows what was painted.
+        const QPoint onText = row.topLeft()
+            + QPoint(ChatBubbleDelegate::edgePadding + ChatBubbleDelegate::messageAvatarSize + 8
+                         + ChatBubbleDelegate::bubblePadding + 4,
+                     ChatBubbleDelegate::rowGap / 2 + ChatBubbleDelegate::bubblePadding + 4);
+        QTest::mouseClick(area->viewport(), Qt::LeftButton, {}, onText);
+        auto *text = area->findChild<ChatSelectableText *>();
+        QVERIFY(text);
+        QVERIFY(text->isVisible());
+        QCOMPARE(text->accessibleName(), u"Tevrin: "_s + reply);
+        QCOMPARE(area->viewport()->grab().toImage(), painted);
+
+        // Lines end between words; only the link, wider than the bubble, is broken inside.
+        const QStringList lines = text->lines();
+        QVERIFY(lines.size() >= 5);
+        QCOMPARE(lines.join(QString()), reply);
+        const qsizetype linkStart = reply.indexOf(link);
+        const qsizetype linkEnd = linkStart + link.size();
+        qsizetype end = 0;
+        int breaksInLink = 0;
+        for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
+            end += lines.at(i).size();
+            if (end > linkStart && end < linkEnd)
+                ++breaksInLink;
+            else
+                QVERIFY2(reply.at(end - 1) == u' ', qPrintable(u"a line ends inside a word: "_s + lines.at(i)));
+        }
+        QVERIFY(breaksInLink >= 1);
+
+        // A double click selects a word, which the copy keys copy.
+        const QPoint onFirstWord = text->mapFrom(area->viewport(), onText);
+        QTest::mouseDClick(text, Qt::LeftButton, {}, onFirstWord);
+        QCOMPARE(text->selectedText(), u"Harbour"_s);
+        QTest::keyClick(text, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(m_seams->clipboard().text(), u"Harbour"_s);
+    }
+
+    void switchingToALongSessionShowsTheNewestMessage()
+    {
+        // Messages of many lengths: some of them wrap again once the scroll bar takes its width.
+        ChatConversation longSession = ChatConversation::create(u"tevrin"_s);
+        const QString words = u"rain over the harbour lights and a slow train home "_s;
+        for (int i = 0; i < 3000; ++i)
+            longSession.addMessage(ChatMessage(i % 2 ? ChatMessage::Role::assistant : ChatMessage::Role::user,
+                                               u"Message %1: "_s.arg(i) + words.repeated(1 + i % 7)));
+        longSession.updatedAt = QDateTime::currentDateTimeUtc().addDays(-1);
+        ChatConversation shortSession = ChatConversation::create(u"tevrin"_s);
+        shortSession.addMessage(ChatMessage(ChatMessage::Role::user, u"hello"_s));
+        writeSessions({shortSession, longSession});
+        build();
+        QCOMPARE(m_store->currentConversation()->id, shortSession.id);
+
+        clickSessionRow(1, Qt::LeftButton);
+        QCOMPARE(m_store->currentConversation()->id, longSession.id);
+        ChatMessageArea *area = messageArea();
+        const QPersistentModelIndex newest = messages()->index(messages()->rowCount() - 1);
+        QCOMPARE(newest.data(Qt::AccessibleTextRole).toString(),
+                 u"Tevrin: Message 2999: "_s + words.repeated(1 + 2999 % 7));
+        const auto newestInView = [&] { return area->viewport()->rect().contains(area->visualRect(newest)); };
+        QTRY_VERIFY(newestInView());
+        // Still there after the rows were measured again at the narrower width.
+        QTest::qWait(400);
+        QVERIFY(newestInView());
     }
 
     void sessionsSurviveARestart()

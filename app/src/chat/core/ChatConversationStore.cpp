@@ -150,10 +150,15 @@ bool ChatConversationStore::addMessage(const ChatMessage &message, const QUuid &
 void ChatConversationStore::deleteConversation(const QUuid &id)
 {
     const qsizetype removed = m_conversations.removeIf([&](const ChatConversation &c) { return c.id == id; });
+    // The new current session is chosen before anyone hears of the change, so that nothing reacting
+    // to the shorter list sees a current session that is gone.
+    const bool currentRemoved = m_currentConversation && m_currentConversation->id == id;
+    if (currentRemoved)
+        m_currentConversation = m_conversations.isEmpty() ? std::nullopt : std::optional(m_conversations.first());
     if (removed > 0)
         Q_EMIT conversationsChanged();
-    if (m_currentConversation && m_currentConversation->id == id)
-        setCurrent(m_conversations.isEmpty() ? std::nullopt : std::optional(m_conversations.first()));
+    if (currentRemoved)
+        Q_EMIT currentConversationChanged();
     save();
 }
 

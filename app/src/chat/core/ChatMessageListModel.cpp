@@ -99,8 +99,9 @@ QVariant ChatMessageListModel::data(const QModelIndex &index, int role) const
         }
     }
     case Kind::placeholder:
+        // The headline and the line under it, both read out.
         if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
-            return u"Start writing with Tevrin"_s;
+            return u"Start writing with Tevrin. Tell me about the song you want to write..."_s;
         return {};
     case Kind::thinking:
     case Kind::streaming: {
