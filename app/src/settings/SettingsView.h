@@ -67,7 +67,7 @@ protected:
 private:
     void startLoad();
     QCoro::Task<> load();
-    QCoro::Task<bool> loadConfig();
+    QCoro::Task<std::optional<QString>> loadConfig();
     void saveSettings();
     QCoro::Task<> doSave();
     void setError(std::optional<QString> error);
@@ -80,6 +80,7 @@ private:
     SettingsForm m_form;
     bool m_isLoaded = false;
     bool m_isLoading = false;
+    bool m_loadFailed = false; // the error line tells of a failed load
     bool m_saved = false;
     std::optional<QString> m_error;
 
