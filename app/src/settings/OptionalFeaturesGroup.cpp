@@ -156,6 +156,7 @@ void OptionalFeaturesGroup::showFeatures()
         OptionalFeatureRow *row = m_rows.take(feature.id);
         if (!row) {
             row = new OptionalFeatureRow(m_list);
+            row->show(); // at once, not when the layout gets to it
             connect(row, &OptionalFeatureRow::installRequested, this, &OptionalFeaturesGroup::requestInstall);
         }
         const auto trailing = feature.installed      ? OptionalFeatureRow::Trailing::installed

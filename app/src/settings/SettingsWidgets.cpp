@@ -104,16 +104,20 @@ QWidget *SettingsWidgets::divider(QWidget *parent)
 
 void SettingsWidgets::makeProminent(QPushButton *button)
 {
-    QPalette palette = button->palette();
-    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
-        palette.setColor(group, QPalette::Button, Color::brandAccent());
-        palette.setColor(group, QPalette::ButtonText, Qt::white);
-    }
-    const QColor plain = palette.color(QPalette::Active, QPalette::Window);
-    palette.setColor(QPalette::Disabled, QPalette::Button, plain);
-    palette.setColor(QPalette::Disabled, QPalette::ButtonText,
-                     readableMutedText(palette.color(QPalette::Active, QPalette::WindowText), plain));
-    button->setPalette(palette);
+    // A style sheet: the platform style would lighten and grey the fill, and the white text
+    // on it would no longer read.
+    const QPalette palette = button->palette();
+    const QColor accent = Color::brandAccent();
+    const QColor plain = palette.color(QPalette::Active, QPalette::Button);
+    const QColor muted = readableMutedText(palette.color(QPalette::Active, QPalette::ButtonText), plain);
+    button->setStyleSheet(
+        QStringLiteral("QPushButton { color: #ffffff; background-color: %1; border: 1px solid %2; border-radius: 5px;"
+                       " padding: 4px 14px; }"
+                       "QPushButton:pressed { background-color: %2; }"
+                       "QPushButton:focus { border: 2px solid %3; }"
+                       "QPushButton:disabled { color: %4; background-color: %5; border: 1px solid %6; }")
+            .arg(accent.name(), accent.darker(130).name(), palette.color(QPalette::Active, QPalette::WindowText).name(),
+                 muted.name(), plain.name(), palette.color(QPalette::Active, QPalette::Mid).name()));
 }
 
 void SettingsWidgets::alignLabels(QWidget *container)

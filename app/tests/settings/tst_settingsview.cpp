@@ -99,6 +99,19 @@ QColor drawnFill(QPushButton *button)
     return image.pixelColor(image.width() / 12, image.height() / 2);
 }
 
+// The best contrast between the drawn fill and a pixel of the drawn text.
+double drawnTextContrast(QPushButton *button)
+{
+    const QImage image = button->grab().toImage();
+    const QColor fill = drawnFill(button);
+    double best = 1;
+    for (int y = image.height() / 4; y < image.height() * 3 / 4; ++y) {
+        for (int x = image.width() / 4; x < image.width() * 3 / 4; ++x)
+            best = std::max(best, contrast(image.pixelColor(x, y), fill));
+    }
+    return best;
+}
+
 bool near(const QColor &a, const QColor &b)
 {
     return std::abs(a.red() - b.red()) < 40 && std::abs(a.green() - b.green()) < 40
@@ -292,23 +305,22 @@ private Q_SLOTS:
         QVERIFY(m_view->saveButton()->isEnabled());
     }
 
-    // Save is white on the brand accent, readable; disabled it is drawn plain, still readable.
+    // Save is drawn white on the brand accent, readable; disabled it is drawn plain, still
+    // readable.
     void saveLooksLikeItsState()
     {
         makeLoadedView();
         QPushButton *save = m_view->saveButton();
         QVERIFY(save->isEnabled());
-        const QPalette palette = save->palette();
-        QCOMPARE(palette.color(QPalette::Active, QPalette::Button), Color::brandAccent());
-        QVERIFY(contrast(palette.color(QPalette::Active, QPalette::ButtonText), Color::brandAccent()) >= 4.5);
-        QVERIFY(near(drawnFill(save), Color::brandAccent()));
+        QCOMPARE(drawnFill(save), Color::brandAccent());
+        const double onAccent = drawnTextContrast(save);
+        QVERIFY2(onAccent >= 4.5, qPrintable(QString::number(onAccent)));
 
         disconnectBackend();
         QVERIFY(!save->isEnabled());
-        const QColor off = palette.color(QPalette::Disabled, QPalette::Button);
-        QVERIFY(!near(off, Color::brandAccent()));
         QVERIFY(!near(drawnFill(save), Color::brandAccent()));
-        QVERIFY(contrast(palette.color(QPalette::Disabled, QPalette::ButtonText), off) >= 4.5);
+        const double off = drawnTextContrast(save);
+        QVERIFY2(off >= 4.5, qPrintable(QString::number(off)));
     }
 
     // An error that appears below the fold (after a save or a pipeline step started from

@@ -193,5 +193,15 @@ private Q_SLOTS:
     }
 };
 
-TESTKIT_GUI_MAIN(TestBackendLifecycle)
+// The graph tab's web view needs shared OpenGL contexts set before the application exists.
+int main(int argc, char *argv[])
+{
+    TestKit::isolateEnvironment();
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    LyrantisApp::configureApplication();
+    TestBackendLifecycle test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_backendlifecycle.moc"
