@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -111,6 +112,8 @@ SettingsView::SettingsView(BackendViewModel *backend, UpdateChecker *updateCheck
     stack->addWidget(m_errorLine);
     stack->addStretch(1);
     m_scroll->setWidget(page);
+    page->installEventFilter(this);
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::actionTriggered, this, [this] { m_keepErrorInView = false; });
 
     connect(m_saveButton, &QPushButton::clicked, this, &SettingsView::saveSettings);
     // Active only while the screen is showing.
@@ -254,13 +257,25 @@ void SettingsView::setError(std::optional<QString> error)
     m_error = std::move(error);
     m_errorText->setText(m_error.value_or(QString()));
     m_errorLine->setVisible(m_error.has_value());
-    if (m_error) {
-        // The line lies below the last group: brought into view once the page has its new size.
-        QTimer::singleShot(0, this, [this] {
-            if (m_errorLine->isVisible())
-                m_scroll->ensureWidgetVisible(m_errorLine);
-        });
-    }
+    // The line lies below the last group: it is brought into view, and kept there while the
+    // page grows or shrinks above it, until the user scrolls.
+    m_keepErrorInView = m_error.has_value();
+    if (m_keepErrorInView)
+        QTimer::singleShot(0, this, &SettingsView::revealError);
+}
+
+void SettingsView::revealError()
+{
+    if (m_keepErrorInView && m_errorLine->isVisible())
+        m_scroll->ensureWidgetVisible(m_errorLine);
+}
+
+bool SettingsView::eventFilter(QObject *watched, QEvent *event)
+{
+    // Once the scroll area has also set its new range.
+    if (watched == m_scroll->widget() && event->type() == QEvent::Resize && m_keepErrorInView)
+        QTimer::singleShot(0, this, &SettingsView::revealError);
+    return QWidget::eventFilter(watched, event);
 }
 
 void SettingsView::showForm()

@@ -63,6 +63,7 @@ Q_SIGNALS:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void startLoad();
@@ -71,6 +72,7 @@ private:
     void saveSettings();
     QCoro::Task<> doSave();
     void setError(std::optional<QString> error);
+    void revealError();
     void showForm();
     void refresh();
 
@@ -83,6 +85,7 @@ private:
     bool m_loadFailed = false; // the error line tells of a failed load
     bool m_saved = false;
     std::optional<QString> m_error;
+    bool m_keepErrorInView = false;
 
     QScrollArea *m_scroll;
     ProviderSettingsGroup *m_provider;

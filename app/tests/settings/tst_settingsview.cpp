@@ -229,19 +229,31 @@ private Q_SLOTS:
         connectBackend();
         m_backend->failures.insert(u"get_config"_s, RPCClientError::Case::serverError);
         m_backend->serverMessage = u"Data file is damaged"_s;
-        m_backend->results.insert(u"check_optional_deps"_s, features());
+        JSONValue many = JSONValue::object();
+        for (int i = 0; i < 8; ++i)
+            many.insert(u"feature_"_s + QString::number(i),
+                        JSONValue::object({{u"name"_s, u"Feature %1"_s.arg(i)}, {u"description"_s, u"Does %1"_s.arg(i)},
+                                           {u"pip_extra"_s, u"extra%1"_s.arg(i)}, {u"installed"_s, false}}));
+        m_backend->results.insert(u"check_optional_deps"_s, many);
+        m_backend->held.insert(u"check_optional_deps"_s);
         m_view = new SettingsView(m_backend, nullptr, m_seams->seams());
         m_view->resize(900, 600);
         StderrCapture capture;
-        showAndLoad();
+        QSignalSpy loaded(m_view, &SettingsView::loadFinished);
+        m_view->show();
 
-        QVERIFY(!m_view->isLoaded());
-        QCOMPARE(m_view->form(), SettingsForm());
         const QString failure = u"Could not load the configuration: Server error (-32000): Data file is damaged"_s;
-        QCOMPARE(m_view->error(), std::optional<QString>(failure));
+        QTRY_COMPARE(m_view->error(), std::optional<QString>(failure));
         auto *line = m_view->findChild<QLabel *>(u"settingsError"_s);
         QCOMPARE(line->text(), failure);
         QTRY_VERIFY(inView(line));
+        // The features arrive after it and make the page longer: the line stays in view.
+        m_backend->held.remove(u"check_optional_deps"_s);
+        QTRY_VERIFY(loaded.count() > 0);
+        QVERIFY(!m_view->isLoaded());
+        QCOMPARE(m_view->form(), SettingsForm());
+        QTest::qWait(50);
+        QVERIFY(inView(line));
         // Nothing logged (the snippet group's search for the backend project has its own line).
         QStringList logged = capture.lines();
         logged.removeAll(
@@ -249,7 +261,7 @@ private Q_SLOTS:
         QCOMPARE(logged, QStringList());
         // The features are read all the same.
         QCOMPARE(callsOf(u"check_optional_deps"_s), 1);
-        QTRY_COMPARE(m_view->featuresGroup()->rows().size(), 2);
+        QTRY_COMPARE(m_view->featuresGroup()->rows().size(), 8);
         // No way to send the defaults: the button is off, looks off, and so is its shortcut.
         QVERIFY(!m_view->saveButton()->isEnabled());
         QVERIFY(!near(drawnFill(m_view->saveButton()), Color::brandAccent()));
