@@ -94,8 +94,7 @@ void OptionalFeaturesGroup::requestInstall(const OptionalFeature &feature)
     question.text = u"Install "_s + feature.name + u"?"_s;
     question.informativeText = u"The backend will download the Python packages of the “"_s + feature.pipExtra
         + u"” extra and install them into its environment."_s;
-    question.buttons = {{u"Install"_s, MessageBoxes::Role::Accept},
-                        {u"Cancel"_s, MessageBoxes::Role::Cancel, true}};
+    question.buttons = {{u"Install"_s, MessageBoxes::Role::Accept}, {u"Cancel"_s, MessageBoxes::Role::Cancel, true}};
     if (m_seams.messageBoxes().ask(this, question) != 0)
         return;
     // The list may have changed while the question was open.
@@ -159,9 +158,9 @@ void OptionalFeaturesGroup::showFeatures()
             row->show(); // at once, not when the layout gets to it
             connect(row, &OptionalFeatureRow::installRequested, this, &OptionalFeaturesGroup::requestInstall);
         }
-        const auto trailing = feature.installed      ? OptionalFeatureRow::Trailing::installed
-            : installing == feature.pipExtra         ? OptionalFeatureRow::Trailing::installing
-                                                     : OptionalFeatureRow::Trailing::install;
+        const auto trailing = feature.installed ? OptionalFeatureRow::Trailing::installed
+            : installing == feature.pipExtra    ? OptionalFeatureRow::Trailing::installing
+                                                : OptionalFeatureRow::Trailing::install;
         row->setFeature(feature, trailing, connected && !installing);
         row->setDividerShown(i + 1 < features.size());
         if (m_listLayout->indexOf(row) != int(i)) {

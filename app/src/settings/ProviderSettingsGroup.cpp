@@ -81,9 +81,9 @@ ProviderSettingsGroup::ProviderSettingsGroup(SettingsForm *form, QWidget *parent
         });
         if (spec.row == Row::customKey) {
             QLabel *text = nullptr;
-            m_customKeyWarning = SettingsWidgets::symbolLabel(u"exclamationmark.triangle"_s,
-                                                              CleartextAuthorization::warning(), TextStyle::Caption,
-                                                              Color::orange(), this, &text);
+            m_customKeyWarning =
+                SettingsWidgets::symbolLabel(u"exclamationmark.triangle"_s, CleartextAuthorization::warning(),
+                                             TextStyle::Caption, Color::orange(), this, &text);
             m_customKeyWarning->setObjectName(u"customKeyWarning"_s);
             text->setAccessibleName(CleartextAuthorization::warning());
             m_customKeyWarning->setVisible(false);

@@ -40,10 +40,9 @@ double contrast(const QColor &a, const QColor &b)
 QColor readableMutedText(const QColor &text, const QColor &background)
 {
     for (double weight = 0.5; weight > 0; weight -= 0.05) {
-        const QColor mixed = QColor::fromRgbF(
-            float(text.redF() * (1 - weight) + background.redF() * weight),
-            float(text.greenF() * (1 - weight) + background.greenF() * weight),
-            float(text.blueF() * (1 - weight) + background.blueF() * weight));
+        const QColor mixed = QColor::fromRgbF(float(text.redF() * (1 - weight) + background.redF() * weight),
+                                              float(text.greenF() * (1 - weight) + background.greenF() * weight),
+                                              float(text.blueF() * (1 - weight) + background.blueF() * weight));
         if (contrast(mixed, background) >= 4.5)
             return mixed;
     }

@@ -22,8 +22,8 @@ namespace {
 class SliderRowAccessible : public QAccessibleWidget, public QAccessibleValueInterface
 {
 public:
-    SliderRowAccessible(QSlider *slider, SliderRow *row) : QAccessibleWidget(slider, QAccessible::Slider), m_row(row)
-    { }
+    SliderRowAccessible(QSlider *slider, SliderRow *row)
+        : QAccessibleWidget(slider, QAccessible::Slider), m_row(row) { }
 
     void *interface_cast(QAccessible::InterfaceType type) override
     {

@@ -232,8 +232,10 @@ private Q_SLOTS:
         JSONValue many = JSONValue::object();
         for (int i = 0; i < 8; ++i)
             many.insert(u"feature_"_s + QString::number(i),
-                        JSONValue::object({{u"name"_s, u"Feature %1"_s.arg(i)}, {u"description"_s, u"Does %1"_s.arg(i)},
-                                           {u"pip_extra"_s, u"extra%1"_s.arg(i)}, {u"installed"_s, false}}));
+                        JSONValue::object({{u"name"_s, u"Feature %1"_s.arg(i)},
+                                           {u"description"_s, u"Does %1"_s.arg(i)},
+                                           {u"pip_extra"_s, u"extra%1"_s.arg(i)},
+                                           {u"installed"_s, false}}));
         m_backend->results.insert(u"check_optional_deps"_s, many);
         m_backend->held.insert(u"check_optional_deps"_s);
         m_view = new SettingsView(m_backend, nullptr, m_seams->seams());

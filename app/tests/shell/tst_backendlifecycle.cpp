@@ -47,8 +47,9 @@ public:
         if (!wrapper.open(QIODevice::WriteOnly))
             return false;
         // STAND_IN_START_DELAY seconds pass before the backend runs: a slow start.
-        wrapper.write("#!/bin/sh\necho $$ >> '" + QFile::encodeName(m_pidFile) + "'\nsleep \"${STAND_IN_START_DELAY:-0}\"\n"
-                      + "exec '" + QFile::encodeName(python) + "' \"$@\"\n");
+        wrapper.write("#!/bin/sh\necho $$ >> '" + QFile::encodeName(m_pidFile)
+                      + "'\nsleep \"${STAND_IN_START_DELAY:-0}\"\n" + "exec '" + QFile::encodeName(python)
+                      + "' \"$@\"\n");
         wrapper.close();
         wrapper.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
                                | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
