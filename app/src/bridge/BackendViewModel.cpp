@@ -31,10 +31,12 @@
 #include <QCoreApplication>
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTimer>
+#include <QElapsedTimer>
 #include <QFuture>
 #include <QPromise>
 #include <QThread>
 #include <QThreadPool>
+#include <QTimer>
 #include <QVarLengthArray>
 
 #include <algorithm>
@@ -61,6 +63,8 @@ struct BackendViewModel::State
     std::optional<Song> m_lastChatSong;
     QList<SongSummary> m_librarySongs;
     QList<OptionalFeature> m_optionalFeatures;
+    // Requests waiting for the first start: each is told whether the start came in time.
+    QList<std::shared_ptr<QPromise<bool>>> m_startWaiters;
 };
 
 // What the supervisor asks of the view model: its waits, the start-up requests and the state.
@@ -266,7 +270,10 @@ BackendViewModel::BackendViewModel(QObject *parent)
 
 // The supervisor goes first and ends the child it started (termination signal, a grace
 // period, then kill); calls still waiting fail as not running.
-BackendViewModel::~BackendViewModel() = default;
+BackendViewModel::~BackendViewModel()
+{
+    releaseStartWaiters(); // they find this object gone and fail as not running
+}
 
 // ---- published records ------------------------------------------------------------------------
 
@@ -425,6 +432,8 @@ void BackendViewModel::appendStreamedText(const QString &text)
 void BackendViewModel::start()
 {
     m_supervisor->start();
+    m_startRequested = true;
+    releaseStartWaiters();
 }
 
 void BackendViewModel::stop()
@@ -435,6 +444,9 @@ void BackendViewModel::stop()
 void BackendViewModel::shutdown()
 {
     m_supervisor->shutdown();
+    // Waiting requests go on to be refused as not running.
+    m_startRequested = true;
+    releaseStartWaiters();
 }
 
 QCoro::Task<> BackendViewModel::sleepFor(double seconds, Wait kind)
@@ -471,7 +483,50 @@ QCoro::Task<> BackendViewModel::loadAfterStart()
 
 QCoro::Task<RPCResponse> BackendViewModel::send(QString method, std::optional<JSONValue> params, double timeout)
 {
-    return m_supervisor->send(std::move(method), std::move(params), timeout);
+    if (!m_startRequested) {
+        // Made while the backend is about to start (a screen loading as its window appears):
+        // not a lost backend, so it waits for the start rather than starting one itself.
+        QPointer<BackendViewModel> self(this);
+        QElapsedTimer waited;
+        waited.start();
+        auto start = waitForStart(timeout);
+        const bool started = co_await start;
+        if (!self)
+            throw RPCClientError::processNotRunning();
+        timeout -= double(waited.elapsed()) / 1000;
+        if (!started || timeout <= 0)
+            throw RPCClientError::timeout();
+    }
+    auto call = m_supervisor->send(std::move(method), std::move(params), timeout);
+    co_return co_await call;
+}
+
+QCoro::Task<bool> BackendViewModel::waitForStart(double timeout)
+{
+    auto waiter = std::make_shared<QPromise<bool>>();
+    waiter->start();
+    QFuture<bool> started = waiter->future();
+    d->m_startWaiters.append(waiter);
+    const auto limit = std::chrono::milliseconds(qRound64(std::clamp(timeout, 0.0, 2e6) * 1000));
+    QTimer::singleShot(limit, this, [this, expired = std::weak_ptr<QPromise<bool>>(waiter)] {
+        const std::shared_ptr<QPromise<bool>> late = expired.lock();
+        if (!late || !d->m_startWaiters.removeOne(late))
+            return;
+        late->addResult(false);
+        late->finish();
+    });
+    waiter.reset();
+    co_await started;
+    co_return started.result();
+}
+
+void BackendViewModel::releaseStartWaiters()
+{
+    const QList<std::shared_ptr<QPromise<bool>>> waiters = std::exchange(d->m_startWaiters, {});
+    for (const std::shared_ptr<QPromise<bool>> &waiter : waiters) {
+        waiter->addResult(true);
+        waiter->finish();
+    }
 }
 
 QCoro::Task<> BackendViewModel::attemptReconnect()

@@ -164,7 +164,9 @@ public:
     int reconnectAttempts() const { return m_supervisor->reconnectAttempts(); }
 
     // The request operation: sends one method, restarting a backend that has gone away
-    // and sending once more. Throws RPCClientError or JSONCodingError.
+    // and sending once more. A request made before the backend is first started waits for
+    // the start within its own time-out (it restarts nothing). Throws RPCClientError or
+    // JSONCodingError.
     virtual QCoro::Task<RPCResponse> send(QString method, std::optional<JSONValue> params, double timeout);
     void clearProgress();
     // Restarts the backend (shared by every call that found it gone at the same time).
@@ -302,6 +304,10 @@ private:
     // Awaits the refreshes one after the other; stops when `self` is gone.
     static QCoro::Task<> refreshAfter(QPointer<BackendViewModel> self, QList<Refresh> refreshes);
 
+    // Until start() (or shutdown()), within `timeout` seconds; false when the time ran out.
+    QCoro::Task<bool> waitForStart(double timeout);
+    void releaseStartWaiters();
+
     void setIsConnected(bool connected);
     void setErrorMessage(std::optional<QString> message);
     void setStatus(std::optional<BackendStatus> status);
@@ -324,6 +330,7 @@ private:
     QPointer<QObject> m_songQueueObject; // set when the queue is a QObject
     bool m_songQueueIsObject = false;
     double m_waitScale = 1.0;
+    bool m_startRequested = false;
 
     bool m_isConnected = false;
     std::optional<QString> m_errorMessage;

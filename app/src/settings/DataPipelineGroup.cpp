@@ -6,6 +6,7 @@
 #include "ui/Color.h"
 #include "ui/Icons.h"
 #include "ui/Labels.h"
+#include "ui/Mnemonic.h"
 #include "ui/ProgressRow.h"
 #include "ui/ProgressSpinner.h"
 #include "ui/core/ErrorText.h"
@@ -86,7 +87,7 @@ DataPipelineGroup::DataPipelineGroup(BackendViewModel *backend, QWidget *parent)
     m_ingestProgress->setObjectName(u"ingestProgress"_s);
     stack->addWidget(m_ingestProgress);
 
-    m_analyzeButton = stepButton(u"Analyze & Build Graph"_s, u"brain"_s, this);
+    m_analyzeButton = stepButton(Mnemonic::escaped(u"Analyze & Build Graph"_s), u"brain"_s, this);
     m_analyzeButton->setAccessibleName(u"Analyze and Build Graph"_s);
     m_analyzeButton->setAccessibleDescription(u"Analyze conversations and build the knowledge graph"_s);
     stepRow(m_analyzeButton, m_analyzeSpinner, m_analyzeText);

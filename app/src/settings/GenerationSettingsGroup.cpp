@@ -38,7 +38,7 @@ GenerationSettingsGroup::GenerationSettingsGroup(SettingsForm *form, QWidget *pa
     tokens->setAccessibleName(u"Max Tokens"_s);
     tokens->setAccessibleDescription(u"Set the maximum length of generated output"_s);
     stack->addWidget(new FormRow(u"Max Tokens"_s, m_maxTokens, this));
-    connect(m_maxTokens, &SliderRow::valueEdited, this, [this](double value) { m_form->maxTokens = value; });
+    connect(m_maxTokens, &SliderRow::valueEdited, this, [this] { m_form->maxTokens = m_maxTokens->wholeValue(); });
 
     SettingsWidgets::alignLabels(this);
     showForm();
@@ -49,5 +49,5 @@ void GenerationSettingsGroup::showForm()
     if (m_model->text() != m_form->lyrantisModel)
         m_model->setText(m_form->lyrantisModel);
     m_temperature->setValue(m_form->temperature);
-    m_maxTokens->setValue(m_form->maxTokens);
+    m_maxTokens->setWholeValue(m_form->maxTokens);
 }

@@ -1,8 +1,7 @@
 #include "OptionalFeaturesGroup.h"
 
 #include "bridge/BackendViewModel.h"
-#include "bridge/models/RecordListModel.h"
-#include "settings/OptionalFeatureDelegate.h"
+#include "settings/OptionalFeatureRow.h"
 #include "settings/SettingsWidgets.h"
 #include "ui/Color.h"
 #include "ui/Labels.h"
@@ -12,19 +11,12 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QListView>
-#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
 OptionalFeaturesGroup::OptionalFeaturesGroup(BackendViewModel *backend, Seams seams, QWidget *parent)
-    : QGroupBox(u"Optional Features"_s, parent),
-      m_backend(backend),
-      m_seams(std::move(seams)),
-      m_model(new RecordListModel<OptionalFeature>([](const OptionalFeature &f) { return f.id; }, this)),
-      m_delegate(new OptionalFeatureDelegate(backend, this)),
-      m_spin(new QTimer(this))
+    : QGroupBox(u"Optional Features"_s, parent), m_backend(backend), m_seams(std::move(seams))
 {
     setObjectName(u"featuresGroup"_s);
     QVBoxLayout *stack = SettingsWidgets::groupStack(this, 12);
@@ -45,26 +37,12 @@ OptionalFeaturesGroup::OptionalFeaturesGroup(BackendViewModel *backend, Seams se
     placeholder->addStretch(1);
     stack->addWidget(m_placeholder);
 
-    m_model->setDisplayText([this](const OptionalFeature &f) -> QString {
-        const auto trailing = m_delegate->trailingOf(f);
-        const QString state = trailing == OptionalFeatureDelegate::Trailing::installed ? u"Installed"_s
-            : trailing == OptionalFeatureDelegate::Trailing::installing                ? u"Installing…"_s
-                                                                                       : u"Install"_s;
-        return f.name + u", "_s + f.description + u", "_s + state;
-    });
-    m_list = new QListView(this);
+    m_list = new QWidget(this);
     m_list->setObjectName(u"featureList"_s);
     m_list->setAccessibleName(u"Optional Features"_s);
-    m_list->setModel(m_model);
-    m_list->setItemDelegate(m_delegate);
-    m_list->setSelectionMode(QAbstractItemView::NoSelection);
-    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_list->setFrameShape(QFrame::NoFrame);
-    m_list->setMouseTracking(true);
-    m_list->viewport()->setAutoFillBackground(false);
-    m_list->setUniformItemSizes(true);
+    m_listLayout = new QVBoxLayout(m_list);
+    m_listLayout->setContentsMargins(0, 0, 0, 0);
+    m_listLayout->setSpacing(0);
     stack->addWidget(m_list);
 
     m_progress = new ProgressRow(this, ProgressRow::TextPlacement::Above);
@@ -79,15 +57,7 @@ OptionalFeaturesGroup::OptionalFeaturesGroup(BackendViewModel *backend, Seams se
     m_errorLine->setVisible(false);
     stack->addWidget(m_errorLine);
 
-    connect(m_delegate, &OptionalFeatureDelegate::installRequested, this, &OptionalFeaturesGroup::requestInstall);
-    m_spin->setInterval(50);
-    connect(m_spin, &QTimer::timeout, this, [this] {
-        m_angle = (m_angle + 30) % 360;
-        m_delegate->setSpinnerAngle(m_angle);
-        m_list->viewport()->update();
-    });
     if (backend) {
-        m_model->follow(backend, &BackendViewModel::optionalFeaturesChanged, &BackendViewModel::optionalFeatures);
         connect(backend, &BackendViewModel::optionalFeaturesChanged, this, &OptionalFeaturesGroup::refresh);
         connect(backend, &BackendViewModel::installingExtraChanged, this, &OptionalFeaturesGroup::refresh);
         connect(backend, &BackendViewModel::isConnectedChanged, this, &OptionalFeaturesGroup::refresh);
@@ -99,27 +69,36 @@ OptionalFeaturesGroup::OptionalFeaturesGroup(BackendViewModel *backend, Seams se
 
 OptionalFeaturesGroup::~OptionalFeaturesGroup() = default;
 
-QRect OptionalFeaturesGroup::installButtonRect(int row) const
+QList<OptionalFeatureRow *> OptionalFeaturesGroup::rows() const
 {
-    return m_delegate->buttonRect(m_list->visualRect(m_model->index(row)), m_list->font());
+    QList<OptionalFeatureRow *> ordered;
+    for (int i = 0; i < m_listLayout->count(); ++i) {
+        if (auto *row = qobject_cast<OptionalFeatureRow *>(m_listLayout->itemAt(i)->widget()))
+            ordered.append(row);
+    }
+    return ordered;
 }
 
 void OptionalFeaturesGroup::requestInstall(const OptionalFeature &feature)
 {
-    if (!m_backend || !m_delegate->canInstall(feature))
+    const auto canInstall = [this, &feature] {
+        return m_backend && m_backend->isConnected() && !m_backend->installingExtra() && !feature.installed;
+    };
+    if (!canInstall())
         return;
-    // Installing makes the backend download and run packages: the user confirms first.
+    // Installing makes the backend download and run packages: the user confirms first, and
+    // only a deliberate choice installs (Cancel is the default).
     MessageBoxes::Message question;
     question.icon = MessageBoxes::Icon::Question;
     question.title = u"Install "_s + feature.name + u"?"_s;
     question.text = u"Install "_s + feature.name + u"?"_s;
     question.informativeText = u"The backend will download the Python packages of the “"_s + feature.pipExtra
         + u"” extra and install them into its environment."_s;
-    question.buttons = {{u"Install"_s, MessageBoxes::Role::Accept}, {u"Cancel"_s, MessageBoxes::Role::Cancel}};
+    question.buttons = {{u"Install"_s, MessageBoxes::Role::Accept}, {u"Cancel"_s, MessageBoxes::Role::Cancel, true}};
     if (m_seams.messageBoxes().ask(this, question) != 0)
         return;
     // The list may have changed while the question was open.
-    if (!m_backend || !m_delegate->canInstall(feature))
+    if (!canInstall())
         return;
     m_installError.reset();
     refresh();
@@ -151,17 +130,9 @@ void OptionalFeaturesGroup::refresh()
     const bool empty = !backend || backend->optionalFeatures().isEmpty();
     m_placeholder->setVisible(empty);
     m_list->setVisible(!empty);
-    fitList();
-    m_list->viewport()->update();
-    // Repaint texts of the accessibility rows.
-    if (m_model->rowCount() > 0)
-        Q_EMIT m_model->dataChanged(m_model->index(0), m_model->index(m_model->rowCount() - 1), {Qt::DisplayRole});
+    showFeatures();
 
     const bool installing = backend && backend->installingExtra().has_value();
-    if (installing && !m_spin->isActive())
-        m_spin->start();
-    else if (!installing)
-        m_spin->stop();
     const QString message = backend ? backend->progressMessage() : QString();
     m_progress->setVisible(installing && !message.isEmpty());
     m_progress->setText(message);
@@ -171,10 +142,38 @@ void OptionalFeaturesGroup::refresh()
     m_errorText->setText(m_installError.value_or(QString()));
 }
 
-void OptionalFeaturesGroup::fitList()
+void OptionalFeaturesGroup::showFeatures()
 {
-    int height = 0;
-    for (int row = 0; row < m_model->rowCount(); ++row)
-        height += m_list->sizeHintForRow(row);
-    m_list->setFixedHeight(height + 2 * m_list->frameWidth());
+    const BackendViewModel *backend = m_backend;
+    const QList<OptionalFeature> features = backend ? backend->optionalFeatures() : QList<OptionalFeature>();
+    const std::optional<QString> installing = backend ? backend->installingExtra() : std::nullopt;
+    const bool connected = backend && backend->isConnected();
+
+    QHash<QString, OptionalFeatureRow *> kept;
+    for (qsizetype i = 0; i < features.size(); ++i) {
+        const OptionalFeature &feature = features[i];
+        OptionalFeatureRow *row = m_rows.take(feature.id);
+        if (!row) {
+            row = new OptionalFeatureRow(m_list);
+            row->show(); // at once, not when the layout gets to it
+            connect(row, &OptionalFeatureRow::installRequested, this, &OptionalFeaturesGroup::requestInstall);
+        }
+        const auto trailing = feature.installed ? OptionalFeatureRow::Trailing::installed
+            : installing == feature.pipExtra    ? OptionalFeatureRow::Trailing::installing
+                                                : OptionalFeatureRow::Trailing::install;
+        row->setFeature(feature, trailing, connected && !installing);
+        row->setDividerShown(i + 1 < features.size());
+        if (m_listLayout->indexOf(row) != int(i)) {
+            m_listLayout->removeWidget(row);
+            m_listLayout->insertWidget(int(i), row);
+        }
+        kept.insert(feature.id, row);
+    }
+    // Later: the row may be the one whose button is asking for its install right now.
+    for (OptionalFeatureRow *gone : std::as_const(m_rows)) {
+        m_listLayout->removeWidget(gone);
+        gone->hide();
+        gone->deleteLater();
+    }
+    m_rows = kept;
 }

@@ -5,17 +5,15 @@
 
 #include <QCoro/QCoroTask>
 #include <QGroupBox>
+#include <QHash>
 #include <QPointer>
 #include <optional>
 
 class BackendViewModel;
-class OptionalFeatureDelegate;
+class OptionalFeatureRow;
 class ProgressRow;
 class QLabel;
-class QListView;
-class QTimer;
-template <typename R>
-class RecordListModel;
+class QVBoxLayout;
 
 // The "Optional Features" group: the features the backend reports, with an install for a
 // missing one after the user confirms, the backend's progress while it installs, and the
@@ -33,26 +31,24 @@ public:
     // Asks to install a feature (what its Install button does).
     void requestInstall(const OptionalFeature &feature);
 
-    QListView *list() const { return m_list; }
-    OptionalFeatureDelegate *delegate() const { return m_delegate; }
-    // The Install button of a row, in the list's viewport.
-    QRect installButtonRect(int row) const;
+    // The rows, one per feature in the backend's order.
+    QWidget *list() const { return m_list; }
+    QList<OptionalFeatureRow *> rows() const;
 
 private:
     QCoro::Task<> doInstall(OptionalFeature feature);
     void refresh();
-    void fitList();
+    // Rows follow the features by id, so a row (and its focus) stays with its feature.
+    void showFeatures();
 
     QPointer<BackendViewModel> m_backend;
     Seams m_seams;
     std::optional<QString> m_installError;
-    RecordListModel<OptionalFeature> *m_model;
-    OptionalFeatureDelegate *m_delegate;
     QWidget *m_placeholder;
-    QListView *m_list;
+    QWidget *m_list;
+    QVBoxLayout *m_listLayout;
+    QHash<QString, OptionalFeatureRow *> m_rows;
     ProgressRow *m_progress;
     QWidget *m_errorLine;
     QLabel *m_errorText;
-    QTimer *m_spin;
-    int m_angle = 0;
 };

@@ -1,7 +1,9 @@
 #include "ProviderSettingsGroup.h"
 
 #include "settings/SettingsWidgets.h"
+#include "settings/core/CleartextAuthorization.h"
 #include "settings/core/SettingsForm.h"
+#include "ui/Color.h"
 #include "ui/FormRow.h"
 #include "ui/Labels.h"
 
@@ -73,14 +75,27 @@ ProviderSettingsGroup::ProviderSettingsGroup(SettingsForm *form, QWidget *parent
         m_rows.insert(spec.row, formRow);
         m_members.insert(spec.row, spec.member);
         const auto member = spec.member;
-        connect(edit, &QLineEdit::textEdited, this, [this, member](const QString &text) { m_form->*member = text; });
+        connect(edit, &QLineEdit::textEdited, this, [this, member](const QString &text) {
+            m_form->*member = text;
+            showWarning();
+        });
+        if (spec.row == Row::customKey) {
+            QLabel *text = nullptr;
+            m_customKeyWarning =
+                SettingsWidgets::symbolLabel(u"exclamationmark.triangle"_s, CleartextAuthorization::warning(),
+                                             TextStyle::Caption, Color::orange(), this, &text);
+            m_customKeyWarning->setObjectName(u"customKeyWarning"_s);
+            text->setAccessibleName(CleartextAuthorization::warning());
+            m_customKeyWarning->setVisible(false);
+            stack->addWidget(m_customKeyWarning);
+        }
     }
 
     SettingsWidgets::alignLabels(this);
-    connect(m_segments, &QButtonGroup::idClicked, this, [this](int index) {
-        m_form->selectedProvider = ProviderTable::providers().at(index).id;
-        showRows();
-        Q_EMIT providerChanged();
+    // A segment checked in any way (click, key, a screen reader's toggle) selects its provider.
+    connect(m_segments, &QButtonGroup::idToggled, this, [this](int index, bool checked) {
+        if (checked)
+            select(ProviderTable::providers().at(index).id);
     });
     showForm();
 }
@@ -111,6 +126,15 @@ void ProviderSettingsGroup::showForm()
     showRows();
 }
 
+void ProviderSettingsGroup::select(const QString &providerId)
+{
+    if (providerId == m_form->selectedProvider)
+        return;
+    m_form->selectedProvider = providerId;
+    showRows();
+    Q_EMIT providerChanged();
+}
+
 void ProviderSettingsGroup::showRows()
 {
     // An id that is not in the table selects no segment.
@@ -122,4 +146,11 @@ void ProviderSettingsGroup::showRows()
     const QList<Row> shown = ProviderTable::rows(m_form->selectedProvider);
     for (auto it = m_rows.cbegin(); it != m_rows.cend(); ++it)
         it.value()->setVisible(shown.contains(it.key()));
+    showWarning();
+}
+
+void ProviderSettingsGroup::showWarning()
+{
+    m_customKeyWarning->setVisible(ProviderTable::rows(m_form->selectedProvider).contains(Row::customKey)
+                                   && CleartextAuthorization::isExposed(m_form->customUrl, m_form->customKey));
 }

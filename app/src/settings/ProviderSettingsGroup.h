@@ -27,16 +27,21 @@ public:
     QAbstractButton *segment(const QString &providerId) const;
     QLineEdit *field(ProviderTable::Row row) const;
     FormRow *row(ProviderTable::Row row) const { return m_rows.value(row); }
+    // Shown under the custom key while it would travel unencrypted to another computer.
+    QWidget *customKeyWarning() const { return m_customKeyWarning; }
 
 Q_SIGNALS:
     void providerChanged();
 
 private:
     void showRows();
+    void select(const QString &providerId);
+    void showWarning();
 
     SettingsForm *m_form;
     QWidget *m_picker;
     QButtonGroup *m_segments;
+    QWidget *m_customKeyWarning = nullptr;
     QHash<ProviderTable::Row, FormRow *> m_rows;
     QHash<ProviderTable::Row, QString SettingsForm::*> m_members;
 };

@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -81,10 +82,7 @@ SettingsView::SettingsView(BackendViewModel *backend, UpdateChecker *updateCheck
     m_saveButton->setAccessibleName(u"Save Settings"_s);
     m_saveButton->setAccessibleDescription(u"Save all configuration changes"_s);
     m_saveButton->setToolTip(QKeySequence(QKeySequence::Save).toString(QKeySequence::NativeText));
-    QPalette prominent = m_saveButton->palette();
-    prominent.setColor(QPalette::Button, Color::platformAccent(prominent));
-    prominent.setColor(QPalette::ButtonText, Qt::white);
-    m_saveButton->setPalette(prominent);
+    SettingsWidgets::makeProminent(m_saveButton);
     saveRow->addWidget(m_saveButton, 0, Qt::AlignVCenter);
     QLabel *savedText = nullptr;
     m_savedMark = SettingsWidgets::symbolLabel(u"checkmark.circle.fill"_s, u"Saved"_s, TextStyle::Callout,
@@ -114,6 +112,8 @@ SettingsView::SettingsView(BackendViewModel *backend, UpdateChecker *updateCheck
     stack->addWidget(m_errorLine);
     stack->addStretch(1);
     m_scroll->setWidget(page);
+    page->installEventFilter(this);
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::actionTriggered, this, [this] { m_keepErrorInView = false; });
 
     connect(m_saveButton, &QPushButton::clicked, this, &SettingsView::saveSettings);
     // Active only while the screen is showing.
@@ -161,44 +161,58 @@ void SettingsView::startLoad()
 QCoro::Task<> SettingsView::load()
 {
     QPointer<SettingsView> self(this);
-    bool loaded = false;
+    std::optional<QString> failure;
     try {
         auto config = loadConfig();
-        loaded = co_await config;
-        if (!self)
-            co_return;
-        if (loaded && m_backend) {
-            auto features = m_backend->checkOptionalDeps();
-            co_await features;
-        }
+        failure = co_await config;
     } catch (...) {
-        // loadConfig and checkOptionalDeps report nothing outwardly.
+        failure = ErrorText::describe(std::current_exception());
     }
     if (!self)
         co_return;
     // Only a load that succeeded counts: a failed one is tried again the next time the
-    // screen is shown, and Save stays off until then.
-    m_isLoaded = loaded;
+    // screen is shown (or the backend comes up), and Save stays off until then.
+    if (failure) {
+        m_loadFailed = true;
+        setError(u"Could not load the configuration: "_s + *failure);
+    } else if (m_loadFailed) {
+        m_loadFailed = false;
+        setError(std::nullopt);
+    }
+    // The features are checked whether or not the configuration loaded.
+    if (m_backend) {
+        try {
+            auto features = m_backend->checkOptionalDeps();
+            co_await features;
+        } catch (...) {
+            // checkOptionalDeps reports nothing outwardly.
+        }
+        if (!self)
+            co_return;
+    }
+    m_isLoaded = !failure;
     m_isLoading = false;
     refresh();
     Q_EMIT loadFinished();
 }
 
-QCoro::Task<bool> SettingsView::loadConfig()
+// The failure's text when the configuration could not be loaded; the form keeps its values.
+QCoro::Task<std::optional<QString>> SettingsView::loadConfig()
 {
     QPointer<SettingsView> self(this);
     std::optional<ConfigResponse> config;
+    std::optional<QString> failure;
     try {
         auto call = m_backend->getConfig();
         config = co_await call;
     } catch (...) {
-        // Nothing is shown or logged; the form keeps its values.
+        failure = ErrorText::describe(std::current_exception());
     }
-    if (!self || !config)
-        co_return false;
+    if (!self || failure)
+        co_return failure;
     m_form.load(*config);
     showForm();
-    co_return true;
+    co_return std::nullopt;
 }
 
 void SettingsView::saveSettings()
@@ -243,6 +257,25 @@ void SettingsView::setError(std::optional<QString> error)
     m_error = std::move(error);
     m_errorText->setText(m_error.value_or(QString()));
     m_errorLine->setVisible(m_error.has_value());
+    // The line lies below the last group: it is brought into view, and kept there while the
+    // page grows or shrinks above it, until the user scrolls.
+    m_keepErrorInView = m_error.has_value();
+    if (m_keepErrorInView)
+        QTimer::singleShot(0, this, &SettingsView::revealError);
+}
+
+void SettingsView::revealError()
+{
+    if (m_keepErrorInView && m_errorLine->isVisible())
+        m_scroll->ensureWidgetVisible(m_errorLine);
+}
+
+bool SettingsView::eventFilter(QObject *watched, QEvent *event)
+{
+    // Once the scroll area has also set its new range.
+    if (watched == m_scroll->widget() && event->type() == QEvent::Resize && m_keepErrorInView)
+        QTimer::singleShot(0, this, &SettingsView::revealError);
+    return QWidget::eventFilter(watched, event);
 }
 
 void SettingsView::showForm()

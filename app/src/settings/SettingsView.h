@@ -63,14 +63,16 @@ Q_SIGNALS:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void startLoad();
     QCoro::Task<> load();
-    QCoro::Task<bool> loadConfig();
+    QCoro::Task<std::optional<QString>> loadConfig();
     void saveSettings();
     QCoro::Task<> doSave();
     void setError(std::optional<QString> error);
+    void revealError();
     void showForm();
     void refresh();
 
@@ -80,8 +82,10 @@ private:
     SettingsForm m_form;
     bool m_isLoaded = false;
     bool m_isLoading = false;
+    bool m_loadFailed = false; // the error line tells of a failed load
     bool m_saved = false;
     std::optional<QString> m_error;
+    bool m_keepErrorInView = false;
 
     QScrollArea *m_scroll;
     ProviderSettingsGroup *m_provider;

@@ -7,6 +7,7 @@
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QVBoxLayout;
 class QWidget;
 
@@ -28,4 +29,7 @@ public:
     static void alignLabels(QWidget *container);
     // A horizontal rule.
     static QWidget *divider(QWidget *parent);
+    // The prominent look: white text on the brand accent, a ring in the text colour while it
+    // has focus; disabled, a plain button whose text stays readable.
+    static void makeProminent(QPushButton *button);
 };

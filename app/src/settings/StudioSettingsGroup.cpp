@@ -92,8 +92,7 @@ StudioSettingsGroup::StudioSettingsGroup(SettingsForm *form, Seams seams, QWidge
 
 QString StudioSettingsGroup::cleartextWarning()
 {
-    return u"This server address uses plain http to another computer: the authorization value would be sent "
-           u"unencrypted. Use an https address to protect it."_s;
+    return CleartextAuthorization::warning();
 }
 
 void StudioSettingsGroup::addServer(QString SettingsForm::*url, QString SettingsForm::*auth, const QString &name,

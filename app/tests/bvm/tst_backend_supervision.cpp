@@ -74,6 +74,8 @@ private Q_SLOTS:
     void missingInterpreter();
     void interpreterThatCannotRun();
     void startWhileRunningBuildsNothing();
+    void callsBeforeStartWaitForIt();
+    void callBeforeStartWithinItsTimeOut();
     void callAfterStop();
     void stopWhileCallWaits();
     void destroyedModelStopsItsChild();
@@ -231,6 +233,69 @@ void BackendSupervisionTest::startWhileRunningBuildsNothing()
     QCOMPARE(project.starts().size(), 1);
     QCOMPARE(log.count(u"[INFO] Backend started"_s), 1);
     QCOMPARE(project.methods().count(u"status"_s), 2); // no second start-up poll
+}
+
+// Calls made before the backend is first started (screens loading as their window appears)
+// wait for the start: they are sent to the backend it starts, and nothing counts as a lost
+// backend or starts one of its own.
+void BackendSupervisionTest::callsBeforeStartWaitForIt()
+{
+    ScriptedProject project;
+    project.setTable(readyTable(R"("ping": [{"result": "pong"}, {"result": "pong"}])"));
+    StderrCapture log;
+    FakeBackend model{FakeBackend::Mode::passThrough};
+    auto first = launch(model.send(u"ping"_s, std::nullopt, 10));
+    auto second = launch(model.send(u"ping"_s, std::nullopt, 10));
+    QTest::qWait(300);
+    QVERIFY(!first->done && !second->done);
+    QVERIFY(project.starts().isEmpty());
+
+    model.start();
+    QVERIFY(QTest::qWaitFor([&] { return first->done && second->done; }, 10000));
+    for (const auto &call : {first, second}) {
+        QCOMPARE(call->error, QString());
+        QCOMPARE(call->value->result, JSONValue(u"pong"_s));
+    }
+    QVERIFY(waitForStartup(model));
+    QCOMPARE(project.starts().size(), 1);
+    QCOMPARE(model.reconnectAttempts(), 0);
+    QVERIFY(log.linesStartingWith(u"[INFO] Backend disconnected"_s).isEmpty());
+    QVERIFY(model.waitsOf(Wait::reconnectBackoff).isEmpty());
+    QCOMPARE(model.errorMessage(), std::nullopt);
+}
+
+// The wait counts toward the call's own time-out; a model that goes away ends it.
+void BackendSupervisionTest::callBeforeStartWithinItsTimeOut()
+{
+    ScriptedProject project;
+    project.setTable(readyTable(R"("ping": [{"delay": 0.5, "result": "late"}])"));
+    StderrCapture log;
+    {
+        FakeBackend model{FakeBackend::Mode::passThrough};
+        QElapsedTimer clock;
+        clock.start();
+        const auto never = finish(model.send(u"ping"_s, std::nullopt, 0.3));
+        QCOMPARE(never.error, u"RPCClientError.timeout"_s);
+        QCOMPARE(never.errorText, u"Backend request timed out."_s);
+        QVERIFY(clock.elapsed() >= 250);
+
+        // Started after 0.3 s of a 0.6 s time-out: the backend's 0.5 s answer comes too late.
+        auto late = launch(model.send(u"ping"_s, std::nullopt, 0.6));
+        QTest::qWait(300);
+        model.start();
+        QVERIFY(QTest::qWaitFor([&] { return late->done; }, 5000));
+        QCOMPARE(late->error, u"RPCClientError.timeout"_s);
+        QVERIFY(waitForStartup(model));
+        QCOMPARE(project.starts().size(), 1);
+    }
+    {
+        auto model = std::make_unique<FakeBackend>(FakeBackend::Mode::passThrough);
+        auto orphan = launch(model->send(u"ping"_s, std::nullopt, 10));
+        model.reset();
+        QVERIFY(QTest::qWaitFor([&] { return orphan->done; }, 5000));
+        QCOMPARE(orphan->error, u"RPCClientError.processNotRunning"_s);
+    }
+    QVERIFY(log.linesStartingWith(u"[INFO] Backend disconnected"_s).isEmpty());
 }
 
 void BackendSupervisionTest::callAfterStop()

@@ -10,6 +10,7 @@
 #include "settings/core/SliderScale.h"
 
 #include <QDir>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -154,7 +155,7 @@ private Q_SLOTS:
         QCOMPARE(form.selectedProvider, u"ollama"_s);
         QCOMPARE(form.openrouterModel, u"or/model"_s);
         QCOMPARE(form.lyrantisModel, u"writer"_s);
-        QCOMPARE(form.maxTokens, 4096.0);
+        QCOMPARE(form.maxTokens, qint64(4096));
         QCOMPARE(form.temperature, 0.7);
         QCOMPARE(form.customUrl, u"https://api.example.org/v1"_s);
         QCOMPARE(form.customModel, u"cm"_s);
@@ -170,6 +171,34 @@ private Q_SLOTS:
         QCOMPARE(form.gpuArtworkAuth, u"typed too"_s);
         // A "max_tokens" of 4096 goes back as 4096.
         QCOMPARE(form.updates().value(u"max_tokens"_s).integerValue(), std::optional<qint64>(4096));
+    }
+
+    // Whatever whole number the backend holds is kept as loaded and sent back without
+    // wrapping, as other values outside the slider's range are.
+    void maxTokensOfAnySizeGoBackUnwrapped_data()
+    {
+        QTest::addColumn<QByteArray>("loaded");
+        QTest::addColumn<qint64>("kept");
+        QTest::newRow("largest") << QByteArray("9223372036854775807") << std::numeric_limits<qint64>::max();
+        QTest::newRow("smallest") << QByteArray("-9223372036854775808") << std::numeric_limits<qint64>::min();
+        QTest::newRow("above the slider") << QByteArray("16000") << qint64(16000);
+    }
+
+    void maxTokensOfAnySizeGoBackUnwrapped()
+    {
+        QFETCH(QByteArray, loaded);
+        QFETCH(qint64, kept);
+        QJsonObject config = json(R"({"provider": "ollama", "openrouter_api_key": "", "openrouter_model": "",
+            "mlx_model": "", "lyrantis_model": "", "temperature": 0.5, "ollama_url": "", "ollama_model": "",
+            "lmstudio_url": "", "lmstudio_model": "", "custom_api_url": "", "custom_api_key": "",
+            "custom_api_model": ""})");
+        config.insert(u"max_tokens"_s, QJsonDocument::fromJson("[" + loaded + "]").array().at(0));
+        SettingsForm form;
+        form.load(ConfigResponse::fromJson(config));
+        QCOMPARE(form.maxTokens, kept);
+        const std::optional<double> sent = form.updates().value(u"max_tokens"_s).numberValue();
+        QVERIFY(sent);
+        QCOMPARE(*sent, double(kept));
     }
 
     void loadWithoutOptionalKeysResetsThem()
@@ -244,6 +273,8 @@ private Q_SLOTS:
         QTest::newRow("tokens above range") << u"tokens"_s << 16000.0 << 14 << u"16000"_s << 8000.0;
         QTest::newRow("tokens below range") << u"tokens"_s << 256.0 << 0 << u"256"_s << 1000.0;
         QTest::newRow("tokens 4096") << u"tokens"_s << 4096.0 << 6 << u"4096"_s << 4000.0;
+        QTest::newRow("tokens beyond 64 bits") << u"tokens"_s << 1e19 << 14 << u"10000000000000000000"_s << 8000.0;
+        QTest::newRow("tokens far below") << u"tokens"_s << -1e19 << 0 << u"-10000000000000000000"_s << 1000.0;
         QTest::newRow("lora none") << u"lora"_s << 0.0 << 0 << u"0.00"_s << 0.0;
         QTest::newRow("lora full") << u"lora"_s << 1.0 << 20 << u"1.00"_s << 1.0;
         QTest::newRow("lora negative") << u"lora"_s << -0.5 << 0 << u"-0.50"_s << 0.0;

@@ -1,6 +1,6 @@
 // The settings screen against the stand-in backend of this repository: the data pipeline's
-// two buttons with their progress and results, every setting saved and loaded back, and an
-// optional feature installed.
+// two buttons with their progress and results, every setting saved and loaded back, an
+// optional feature installed, and a damaged configuration file.
 
 #include "support/FakeBackend.h"
 #include "support/StandIn.h"
@@ -12,6 +12,7 @@
 #include "settings/CustomInstructionsGroup.h"
 #include "settings/DataPipelineGroup.h"
 #include "settings/GenerationSettingsGroup.h"
+#include "settings/OptionalFeatureRow.h"
 #include "settings/OptionalFeaturesGroup.h"
 #include "settings/ProviderSettingsGroup.h"
 #include "settings/SettingsView.h"
@@ -22,14 +23,32 @@
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSlider>
 
 using namespace Qt::StringLiterals;
 using Row = ProviderTable::Row;
+
+namespace {
+
+// A button's text as drawn: "&&" shows as "&", a single "&" marks the next character as the
+// mnemonic and is not drawn.
+QString displayed(const QString &text)
+{
+    QString shown;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] != u'&')
+            shown.append(text[i]);
+        else if (i + 1 < text.size() && text[i + 1] == u'&')
+            shown.append(text[++i]);
+    }
+    return shown;
+}
+
+} // namespace
 
 class TestSettingsStandIn : public QObject
 {
@@ -86,8 +105,10 @@ private Q_SLOTS:
         QCOMPARE(ingest, pipeline->ingestButton());
         QCOMPARE(analyze, pipeline->analyzeButton());
         QVERIFY(ingest->isEnabled());
-        QCOMPARE(ingest->text(), u"Ingest Messages"_s);
-        QCOMPARE(analyze->text(), u"Analyze & Build Graph"_s);
+        QCOMPARE(displayed(ingest->text()), u"Ingest Messages"_s);
+        QCOMPARE(displayed(analyze->text()), u"Analyze & Build Graph"_s);
+        // The "&" is shown, not taken as a shortcut.
+        QVERIFY(QKeySequence::mnemonic(analyze->text()).isEmpty());
 
         // The import: the button is off while it runs, the backend's progress shows.
         bool sawProgress = false;
@@ -169,20 +190,66 @@ private Q_SLOTS:
         auto view = loadedView();
         QVERIFY(view);
         OptionalFeaturesGroup *group = view->featuresGroup();
-        QAbstractItemModel *model = group->list()->model();
-        QTRY_VERIFY_WITH_TIMEOUT(model->rowCount() > 0, 20000);
-        int row = -1;
-        for (int i = 0; i < model->rowCount() && row < 0; ++i) {
-            if (model->index(i, 0).data().toString().endsWith(u", Install"_s))
-                row = i;
+        QTRY_VERIFY_WITH_TIMEOUT(!group->rows().isEmpty(), 20000);
+        OptionalFeatureRow *row = nullptr;
+        for (OptionalFeatureRow *candidate : group->rows()) {
+            if (!row && candidate->installButton()->isVisibleTo(view.get()))
+                row = candidate;
         }
-        QVERIFY(row >= 0);
+        QVERIFY(row);
+        const QString id = row->feature().id;
         m_seams->messageBoxes().nextAnswers = {u"Install"_s};
-        QTest::mouseClick(group->list()->viewport(), Qt::LeftButton, {}, group->installButtonRect(row).center());
+        QTest::mouseClick(row->installButton(), Qt::LeftButton);
         QVERIFY(m_backend->installingExtra());
         QTRY_VERIFY_WITH_TIMEOUT(!m_backend->installingExtra(), 30000);
         QVERIFY(!group->installError());
-        QVERIFY(model->index(row, 0).data().toString().endsWith(u", Installed"_s));
+        bool installed = false;
+        for (OptionalFeatureRow *after : group->rows())
+            installed |= after->feature().id == id && after->feature().installed;
+        QVERIFY(installed);
+        QVERIFY(!TestKit::findShownByAccessibleName<QPushButton>(view.get(), u"Install "_s + row->feature().name));
+    }
+
+    // A damaged configuration file: the screen says so with the backend's words and checks
+    // the features anyway; Save stays off. Repaired, the next showing loads.
+    void damagedConfiguration()
+    {
+        const QString file = m_backend->resolvedDataDirectory() + u"/config.json"_s;
+        QFile::remove(file + u".kept"_s);
+        const bool existed = QFile::exists(file);
+        if (existed)
+            QVERIFY(QFile::rename(file, file + u".kept"_s));
+        const auto restore = qScopeGuard([&] {
+            QFile::remove(file);
+            if (existed)
+                QFile::rename(file + u".kept"_s, file);
+        });
+        QFile damaged(file);
+        QVERIFY(damaged.open(QIODevice::WriteOnly));
+        damaged.write("{\"provider\": ");
+        damaged.close();
+
+        auto view = std::make_unique<SettingsView>(m_backend.get(), nullptr, m_seams->seams());
+        QSignalSpy loaded(view.get(), &SettingsView::loadFinished);
+        view->show();
+        QTRY_VERIFY_WITH_TIMEOUT(loaded.count() > 0, 20000);
+        QVERIFY(!view->isLoaded());
+        QVERIFY(view->error());
+        const QString shown = view->findChild<QLabel *>(u"settingsError"_s)->text();
+        QVERIFY2(shown.startsWith(u"Could not load the configuration: "_s) && shown.contains(u"Data file is damaged"_s)
+                     && shown.contains(u"Restore or delete"_s),
+                 qPrintable(shown));
+        QVERIFY(!view->saveButton()->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(!view->featuresGroup()->rows().isEmpty(), 20000);
+
+        // Repaired: shown again, it loads.
+        QVERIFY(QFile::remove(file));
+        view->hide();
+        view->show();
+        QTRY_VERIFY_WITH_TIMEOUT(loaded.count() > 1, 20000);
+        QVERIFY(view->isLoaded());
+        QVERIFY(!view->error());
+        QVERIFY(view->saveButton()->isEnabled());
     }
 };
 

@@ -1,6 +1,7 @@
 // The settings screen against the scripted backend: the load that must succeed before Save
-// is offered, the save's parameters and outcome, secrets, sliders, provider rows, the
-// plain-http warning, optional features, the snippet, the links and the folder panel.
+// is offered, the save's parameters and outcome, errors brought into view, secrets, sliders
+// as a screen reader gets them, provider segments, the plain-http warnings, optional
+// features, the snippet, the links and the folder panel.
 
 #include "support/FakeBackend.h"
 #include "support/StderrCapture.h"
@@ -13,19 +14,24 @@
 #include "settings/DataPipelineGroup.h"
 #include "settings/GenerationSettingsGroup.h"
 #include "settings/McpServerGroup.h"
+#include "settings/OptionalFeatureRow.h"
 #include "settings/OptionalFeaturesGroup.h"
 #include "settings/ProviderSettingsGroup.h"
 #include "settings/SettingsView.h"
 #include "settings/SliderRow.h"
 #include "settings/StudioSettingsGroup.h"
+#include "settings/core/CleartextAuthorization.h"
 #include "settings/core/McpSnippet.h"
 #include "shell/core/AppLinks.h"
 #include "shell/update/UpdateSettingsView.h"
+#include "ui/Color.h"
 #include "ui/FormRow.h"
 #include "ui/InfoBanner.h"
 #include "ui/testing/TestSeams.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QAccessibleValueInterface>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -33,10 +39,14 @@
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QToolButton>
+
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 using Row = ProviderTable::Row;
@@ -69,6 +79,59 @@ JSONValue features(bool firstInstalled = false)
 QString echoOf(QLineEdit *edit)
 {
     return edit->echoMode() == QLineEdit::Password ? u"password"_s : u"normal"_s;
+}
+
+// Contrast ratio of two colours as the web's accessibility guidelines define it.
+double contrast(const QColor &a, const QColor &b)
+{
+    const auto luminance = [](const QColor &c) {
+        const auto linear = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+    };
+    const double x = luminance(a) + 0.05, y = luminance(b) + 0.05;
+    return std::max(x, y) / std::min(x, y);
+}
+
+// The colour the button is drawn with beside its text, half-way down.
+QColor drawnFill(QPushButton *button)
+{
+    const QImage image = button->grab().toImage();
+    return image.pixelColor(image.width() / 12, image.height() / 2);
+}
+
+// The best contrast between the drawn fill and a pixel of the drawn text.
+double drawnTextContrast(QPushButton *button)
+{
+    const QImage image = button->grab().toImage();
+    const QColor fill = drawnFill(button);
+    double best = 1;
+    for (int y = image.height() / 4; y < image.height() * 3 / 4; ++y) {
+        for (int x = image.width() / 4; x < image.width() * 3 / 4; ++x)
+            best = std::max(best, contrast(image.pixelColor(x, y), fill));
+    }
+    return best;
+}
+
+bool near(const QColor &a, const QColor &b)
+{
+    return std::abs(a.red() - b.red()) < 40 && std::abs(a.green() - b.green()) < 40
+        && std::abs(a.blue() - b.blue()) < 40;
+}
+
+// Wholly inside the scroll area's viewport.
+bool inView(QWidget *widget)
+{
+    auto *scroll = widget->window()->findChild<QScrollArea *>();
+    if (!scroll || !widget->isVisible())
+        return false;
+    const QRect rect(widget->mapTo(scroll->viewport(), QPoint()), widget->size());
+    return scroll->viewport()->rect().contains(rect);
+}
+
+QAccessibleValueInterface *valueOf(QWidget *widget)
+{
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(widget);
+    return accessible ? accessible->valueInterface() : nullptr;
 }
 
 } // namespace
@@ -159,42 +222,68 @@ private Q_SLOTS:
         m_seams = nullptr;
     }
 
-    void failedLoadKeepsSaveOffAndIsRetried()
+    // A failed load says so with the backend's text, in view; the features are checked
+    // anyway; Save stays off (and looks it) until a load succeeds, which a later showing tries.
+    void failedLoadIsShownAndRetried()
     {
         connectBackend();
-        m_backend->failures.insert(u"get_config"_s, RPCClientError::Case::timeout);
-        m_backend->results.insert(u"check_optional_deps"_s, features());
+        m_backend->failures.insert(u"get_config"_s, RPCClientError::Case::serverError);
+        m_backend->serverMessage = u"Data file is damaged"_s;
+        JSONValue many = JSONValue::object();
+        for (int i = 0; i < 8; ++i)
+            many.insert(u"feature_"_s + QString::number(i),
+                        JSONValue::object({{u"name"_s, u"Feature %1"_s.arg(i)},
+                                           {u"description"_s, u"Does %1"_s.arg(i)},
+                                           {u"pip_extra"_s, u"extra%1"_s.arg(i)},
+                                           {u"installed"_s, false}}));
+        m_backend->results.insert(u"check_optional_deps"_s, many);
+        m_backend->held.insert(u"check_optional_deps"_s);
         m_view = new SettingsView(m_backend, nullptr, m_seams->seams());
+        m_view->resize(900, 600);
         StderrCapture capture;
-        showAndLoad();
+        QSignalSpy loaded(m_view, &SettingsView::loadFinished);
+        m_view->show();
 
-        // Nothing changed, nothing shown or logged, and no way to send the defaults.
+        const QString failure = u"Could not load the configuration: Server error (-32000): Data file is damaged"_s;
+        QTRY_COMPARE(m_view->error(), std::optional<QString>(failure));
+        auto *line = m_view->findChild<QLabel *>(u"settingsError"_s);
+        QCOMPARE(line->text(), failure);
+        QTRY_VERIFY(inView(line));
+        // The features arrive after it and make the page longer: the line stays in view.
+        m_backend->held.remove(u"check_optional_deps"_s);
+        QTRY_VERIFY(loaded.count() > 0);
         QVERIFY(!m_view->isLoaded());
-        QVERIFY(!m_view->saveButton()->isEnabled());
         QCOMPARE(m_view->form(), SettingsForm());
-        QVERIFY(!m_view->error());
-        // (The snippet group's search for the backend project has its own line.)
+        QTest::qWait(50);
+        QVERIFY(inView(line));
+        // Nothing logged (the snippet group's search for the backend project has its own line).
         QStringList logged = capture.lines();
         logged.removeAll(
             u"[ERROR] Could not locate Zarvella's Lyrantis project root. Set LYRANTIS_AGENT_ROOT env var."_s);
         QCOMPARE(logged, QStringList());
-        QCOMPARE(callsOf(u"check_optional_deps"_s), 0);
-        // The shortcut is off as well.
+        // The features are read all the same.
+        QCOMPARE(callsOf(u"check_optional_deps"_s), 1);
+        QTRY_COMPARE(m_view->featuresGroup()->rows().size(), 8);
+        // No way to send the defaults: the button is off, looks off, and so is its shortcut.
+        QVERIFY(!m_view->saveButton()->isEnabled());
+        QVERIFY(!near(drawnFill(m_view->saveButton()), Color::brandAccent()));
         QTest::keyClick(m_view, Qt::Key_S, Qt::ControlModifier);
         QTest::qWait(50);
         QCOMPARE(callsOf(u"set_config"_s), 0);
 
-        // Shown again: loaded this time.
+        // Repaired and shown again: loaded, and the failure goes.
         m_view->hide();
         m_backend->failures.remove(u"get_config"_s);
         m_backend->results.insert(u"get_config"_s, config(u"ollama"_s));
         showAndLoad();
         QVERIFY(m_view->isLoaded());
+        QVERIFY(!m_view->error());
+        QVERIFY(!line->isVisibleTo(m_view));
         QVERIFY(m_view->saveButton()->isEnabled());
+        QTRY_VERIFY(near(drawnFill(m_view->saveButton()), Color::brandAccent()));
         QCOMPARE(m_view->form().selectedProvider, u"ollama"_s);
         QCOMPARE(providerField(Row::ollamaModel)->text(), u"llama"_s);
         QCOMPARE(callsOf(u"get_config"_s), 2);
-        QCOMPARE(callsOf(u"check_optional_deps"_s), 1);
 
         // Later showings keep the user's edits and load nothing.
         type(providerField(Row::ollamaModel), u"-edited"_s);
@@ -217,6 +306,8 @@ private Q_SLOTS:
         m_view = new SettingsView(m_backend, nullptr, m_seams->seams());
         showAndLoad();
         QVERIFY(!m_view->isLoaded());
+        QCOMPARE(m_view->error(),
+                 std::optional<QString>(u"Could not load the configuration: Python backend is not running."_s));
         // The backend comes up while the screen is showing.
         m_backend->failures.remove(u"get_config"_s);
         m_backend->results.insert(u"get_config"_s, config());
@@ -224,7 +315,56 @@ private Q_SLOTS:
         connectBackend();
         QTRY_VERIFY_WITH_TIMEOUT(loaded.count() > 0, 5000);
         QVERIFY(m_view->isLoaded());
+        QVERIFY(!m_view->error());
         QVERIFY(m_view->saveButton()->isEnabled());
+    }
+
+    // Save is drawn white on the brand accent, readable; disabled it is drawn plain, still
+    // readable.
+    void saveLooksLikeItsState()
+    {
+        makeLoadedView();
+        QPushButton *save = m_view->saveButton();
+        QVERIFY(save->isEnabled());
+        QCOMPARE(drawnFill(save), Color::brandAccent());
+        const double onAccent = drawnTextContrast(save);
+        QVERIFY2(onAccent >= 4.5, qPrintable(QString::number(onAccent)));
+
+        disconnectBackend();
+        QVERIFY(!save->isEnabled());
+        QVERIFY(!near(drawnFill(save), Color::brandAccent()));
+        const double off = drawnTextContrast(save);
+        QVERIFY2(off >= 4.5, qPrintable(QString::number(off)));
+    }
+
+    // An error that appears below the fold (after a save or a pipeline step started from
+    // mid-page) is scrolled into view.
+    void errorsAreBroughtIntoView_data()
+    {
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QString>("button");
+        QTest::newRow("save") << u"set_config"_s << u"Save Settings"_s;
+        QTest::newRow("ingest") << u"ingest"_s << u"Ingest Messages"_s;
+    }
+
+    void errorsAreBroughtIntoView()
+    {
+        QFETCH(QString, method);
+        QFETCH(QString, button);
+        makeLoadedView();
+        m_view->resize(900, 600);
+        auto *scroll = m_view->findChild<QScrollArea *>();
+        auto *press = TestKit::findByAccessibleName<QPushButton>(m_view, button);
+        QVERIFY(press);
+        scroll->ensureWidgetVisible(press);
+        QTRY_VERIFY(inView(press));
+        auto *line = m_view->findChild<QLabel *>(u"settingsError"_s);
+        QVERIFY(!line->isVisible());
+
+        m_backend->failures.insert(method, RPCClientError::Case::timeout);
+        QTest::mouseClick(press, Qt::LeftButton);
+        QTRY_COMPARE(m_view->error(), std::optional<QString>(u"Backend request timed out."_s));
+        QTRY_VERIFY(inView(line));
     }
 
     void saveSendsTheWholeForm()
@@ -336,6 +476,93 @@ private Q_SLOTS:
                  u"Adjust the creativity level of the AI. Higher values produce more varied output."_s);
     }
 
+    // A "max_tokens" no slider reaches is shown and sent back as loaded, without wrapping.
+    void largestMaxTokensIsKept()
+    {
+        connectBackend();
+        m_backend->results.insert(u"get_config"_s, config(u"ollama"_s, std::numeric_limits<qint64>::max()));
+        m_backend->results.insert(u"set_config"_s, config());
+        m_view = new SettingsView(m_backend, nullptr, m_seams->seams());
+        showAndLoad();
+        SliderRow *tokens = m_view->generationGroup()->maxTokens();
+        QCOMPARE(tokens->valueLabel()->text(), u"9223372036854775807"_s);
+        QCOMPARE(QAccessible::queryAccessibleInterface(tokens->slider())->text(QAccessible::Value),
+                 u"9223372036854775807"_s);
+        const std::optional<double> sent = save().member(u"max_tokens"_s)->numberValue();
+        QVERIFY(sent);
+        QCOMPARE(*sent, double(std::numeric_limits<qint64>::max()));
+    }
+
+    // A screen reader reads and sets the real value in the row's format, not a handle position.
+    void slidersSpeakRealValues_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("shown"); // as loaded
+        QTest::addColumn<QVariant>("current");
+        QTest::addColumn<QList<double>>("range"); // minimum, maximum, step
+        QTest::addColumn<double>("set");
+        QTest::addColumn<QString>("shownAfter");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("sentAfter");
+        QTest::newRow("temperature") << u"Temperature"_s << u"0.70"_s << QVariant(0.7) << QList<double>{0.1, 1.5, 0.05}
+                                     << 0.85 << u"0.85"_s << u"temperature"_s << u"0.85"_s;
+        QTest::newRow("temperature above the range")
+            << u"Temperature"_s << u"0.70"_s << QVariant(0.7) << QList<double>{0.1, 1.5, 0.05} << 9.0 << u"1.50"_s
+            << u"temperature"_s << u"1.5"_s;
+        QTest::newRow("max tokens") << u"Max Tokens"_s << u"4096"_s << QVariant(qint64(4096))
+                                    << QList<double>{1000, 8000, 500} << 6000.0 << u"6000"_s << u"max_tokens"_s
+                                    << u"6000"_s;
+        QTest::newRow("max tokens between steps")
+            << u"Max Tokens"_s << u"4096"_s << QVariant(qint64(4096)) << QList<double>{1000, 8000, 500} << 4200.0
+            << u"4000"_s << u"max_tokens"_s << u"4000"_s;
+        QTest::newRow("lora scale") << u"LoRA Scale"_s << u"1.00"_s << QVariant(1.0) << QList<double>{0, 1, 0.05}
+                                    << 0.35 << u"0.35"_s << u"default_lora_scale"_s << u"0.35"_s;
+    }
+
+    void slidersSpeakRealValues()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, shown);
+        QFETCH(QVariant, current);
+        QFETCH(QList<double>, range);
+        QFETCH(double, set);
+        QFETCH(QString, shownAfter);
+        QFETCH(QString, key);
+        QFETCH(QString, sentAfter);
+        makeLoadedView();
+        auto *slider = TestKit::findByAccessibleName<QSlider>(m_view, name);
+        QVERIFY(slider);
+        auto *row = qobject_cast<SliderRow *>(slider->parentWidget());
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(slider);
+        QAccessibleValueInterface *value = valueOf(slider);
+        QVERIFY(accessible && value);
+        QCOMPARE(accessible->role(), QAccessible::Slider);
+        QCOMPARE(accessible->text(QAccessible::Name), name);
+        QCOMPARE(accessible->text(QAccessible::Value), shown);
+        QCOMPARE(row->valueLabel()->text(), shown);
+        QCOMPARE(value->currentValue(), current);
+        QCOMPARE(value->minimumValue().toDouble(), range[0]);
+        QCOMPARE(value->maximumValue().toDouble(), range[1]);
+        QCOMPARE(value->minimumStepSize().toDouble(), range[2]);
+
+        value->setCurrentValue(set);
+        QCOMPARE(row->valueLabel()->text(), shownAfter);
+        QCOMPARE(accessible->text(QAccessible::Value), shownAfter);
+        QCOMPARE(QString::number(save().member(key)->numberValue().value_or(-1)), sentAfter);
+    }
+
+    // The arrow keys move the handle a step; the row and the reader follow.
+    void slidersFollowTheKeyboard()
+    {
+        makeLoadedView();
+        auto *slider = TestKit::findByAccessibleName<QSlider>(m_view, u"Temperature"_s);
+        slider->setFocus();
+        QTest::keyClick(slider, Qt::Key_Right);
+        QCOMPARE(m_view->generationGroup()->temperature()->valueLabel()->text(), u"0.75"_s);
+        QCOMPARE(QAccessible::queryAccessibleInterface(slider)->text(QAccessible::Value), u"0.75"_s);
+        QCOMPARE(m_view->form().temperature, 0.75);
+    }
+
     void failedSaveThenSuccess()
     {
         makeLoadedView();
@@ -381,6 +608,59 @@ private Q_SLOTS:
         QCOMPARE(group->picker()->accessibleDescription(), u"Select which language model provider to use"_s);
     }
 
+    // A segment checked any way, a screen reader's toggle included, selects its provider.
+    void segmentsSelectWhenChecked()
+    {
+        makeLoadedView();
+        ProviderSettingsGroup *group = m_view->providerGroup();
+        QAccessibleInterface *custom = QAccessible::queryAccessibleInterface(group->segment(u"custom"_s));
+        QVERIFY(custom && custom->actionInterface());
+        custom->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        QCOMPARE(m_view->form().selectedProvider, u"custom"_s);
+        QVERIFY(group->row(Row::customUrl)->isVisibleTo(m_view));
+        QVERIFY(!group->row(Row::ollamaUrl)->isVisibleTo(m_view));
+        QVERIFY(!group->segment(u"ollama"_s)->isChecked());
+
+        // By keyboard: focus on a segment, Space.
+        QAbstractButton *lmstudio = group->segment(u"lmstudio"_s);
+        lmstudio->setFocus();
+        QTest::keyClick(lmstudio, Qt::Key_Space);
+        QCOMPARE(m_view->form().selectedProvider, u"lmstudio"_s);
+        QVERIFY(group->row(Row::lmstudioUrl)->isVisibleTo(m_view));
+        QVERIFY(!custom->state().checked);
+        QCOMPARE(save().member(u"provider"_s)->stringValue(), std::optional<QString>(u"lmstudio"_s));
+    }
+
+    // The custom endpoint's key over plain http to another machine warns as the servers' do.
+    void customKeyOverPlainHttpWarns_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<bool>("warns");
+        QTest::newRow("another machine") << u"http://10.0.0.5:8000/v1/chat/completions"_s << u"k"_s << true;
+        QTest::newRow("https") << u"https://10.0.0.5:8000/v1/chat/completions"_s << u"k"_s << false;
+        QTest::newRow("this machine") << u"http://localhost:8000/v1/chat/completions"_s << u"k"_s << false;
+        QTest::newRow("no key") << u"http://10.0.0.5:8000/v1/chat/completions"_s << QString() << false;
+    }
+
+    void customKeyOverPlainHttpWarns()
+    {
+        QFETCH(QString, url);
+        QFETCH(QString, key);
+        QFETCH(bool, warns);
+        makeLoadedView();
+        ProviderSettingsGroup *group = m_view->providerGroup();
+        QTest::mouseClick(group->segment(u"custom"_s), Qt::LeftButton);
+        type(providerField(Row::customUrl), url);
+        if (!key.isEmpty())
+            type(providerField(Row::customKey), key);
+        QCOMPARE(group->customKeyWarning()->isVisibleTo(m_view), warns);
+        QCOMPARE(TestKit::findShownByAccessibleName(m_view, CleartextAuthorization::warning()) != nullptr, warns);
+        // Only while the custom rows show.
+        QTest::mouseClick(group->segment(u"ollama"_s), Qt::LeftButton);
+        QVERIFY(!group->customKeyWarning()->isVisibleTo(m_view));
+    }
+
     void authorisationOverPlainHttpWarns()
     {
         makeLoadedView();
@@ -407,22 +687,30 @@ private Q_SLOTS:
     {
         makeLoadedView();
         OptionalFeaturesGroup *group = m_view->featuresGroup();
-        QListView *list = group->list();
-        QTRY_VERIFY(list->isVisibleTo(m_view));
-        QCOMPARE(list->model()->rowCount(), 2);
-        QCOMPARE(list->model()->index(0, 0).data().toString(), u"Lyrics Alignment, Word timing, Install"_s);
+        QTRY_VERIFY(group->list()->isVisibleTo(m_view));
+        QCOMPARE(group->rows().size(), 2);
+        auto *alignment = TestKit::findShownByAccessibleName<QPushButton>(m_view, u"Install Lyrics Alignment"_s);
+        auto *audio = TestKit::findShownByAccessibleName<QPushButton>(m_view, u"Install Audio Analysis"_s);
+        QVERIFY(alignment && audio);
+        QCOMPARE(audio->text(), u"Install"_s);
 
-        // Declined: nothing is installed.
+        // Declined: nothing is installed. Cancel is the dialog's default.
         m_seams->messageBoxes().nextAnswers = {u"Cancel"_s};
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, group->installButtonRect(1).center());
+        QTest::mouseClick(audio, Qt::LeftButton);
         QCOMPARE(m_seams->messageBoxes().shown.size(), 1);
-        QCOMPARE(m_seams->messageBoxes().shown[0].title, u"Install Audio Analysis?"_s);
+        const MessageBoxes::Message &asked = m_seams->messageBoxes().shown[0];
+        QCOMPARE(asked.title, u"Install Audio Analysis?"_s);
+        QCOMPARE(asked.buttons.size(), 2);
+        QCOMPARE(asked.buttons[0].text, u"Install"_s);
+        QVERIFY(!asked.buttons[0].isDefault);
+        QCOMPARE(asked.buttons[1].text, u"Cancel"_s);
+        QVERIFY(asked.buttons[1].isDefault);
         QCOMPARE(callsOf(u"install_optional_dep"_s), 0);
 
         // Confirmed: the backend answers without "ok".
         m_backend->results.insert(u"install_optional_dep"_s, TestKit::json(R"({"status": "error"})"));
         m_seams->messageBoxes().nextAnswers = {u"Install"_s};
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, group->installButtonRect(1).center());
+        QTest::mouseClick(audio, Qt::LeftButton);
         QTRY_VERIFY(group->installError());
         QCOMPARE(*group->installError(), u"Audio Analysis: Invalid response from backend."_s);
         QCOMPARE(m_view->findChild<QLabel *>(u"installError"_s)->text(), *group->installError());
@@ -435,19 +723,45 @@ private Q_SLOTS:
         m_backend->results.insert(u"install_optional_dep"_s, TestKit::json(R"({"status": "ok"})"));
         m_backend->results.insert(u"check_optional_deps"_s, features(true));
         m_seams->messageBoxes().nextAnswers = {u"Install"_s};
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, group->installButtonRect(1).center());
+        QTest::mouseClick(audio, Qt::LeftButton);
         QTRY_COMPARE(callsOf(u"check_optional_deps"_s), 2);
         QTRY_VERIFY(!m_backend->installingExtra());
         QVERIFY(!group->installError());
-        QCOMPARE(list->model()->index(0, 0).data().toString(), u"Lyrics Alignment, Word timing, Installed"_s);
+        OptionalFeatureRow *first = group->rows().at(0);
+        QCOMPARE(first->feature().name, u"Lyrics Alignment"_s);
+        QVERIFY(!first->installButton()->isVisibleTo(m_view));
+        bool installedShown = false;
+        for (QLabel *label : first->findChildren<QLabel *>())
+            installedShown |= label->text() == u"Installed" && label->isVisibleTo(m_view);
+        QVERIFY(installedShown);
+        QVERIFY(!TestKit::findShownByAccessibleName<QPushButton>(m_view, u"Install Lyrics Alignment"_s));
+    }
+
+    // Each Install is a button of its own: reached with Tab, named for its feature, pressed
+    // with Space.
+    void installIsReachedByKeyboard()
+    {
+        makeLoadedView();
+        auto *audio = TestKit::findShownByAccessibleName<QPushButton>(m_view, u"Install Audio Analysis"_s);
+        QVERIFY(audio);
+        m_view->saveButton()->setFocus();
+        for (int presses = 0; presses < 80 && m_view->focusWidget() != audio; ++presses)
+            QTest::keyClick(m_view->focusWidget(), Qt::Key_Tab);
+        QCOMPARE(m_view->focusWidget(), audio);
+        m_seams->messageBoxes().nextAnswers = {u"Cancel"_s};
+        QTest::keyClick(audio, Qt::Key_Space);
+        QCOMPARE(m_seams->messageBoxes().shown.size(), 1);
+        QCOMPARE(m_seams->messageBoxes().shown[0].title, u"Install Audio Analysis?"_s);
     }
 
     void installIsOffWhileDisconnected()
     {
         makeLoadedView();
         disconnectBackend();
-        OptionalFeaturesGroup *group = m_view->featuresGroup();
-        QTest::mouseClick(group->list()->viewport(), Qt::LeftButton, {}, group->installButtonRect(1).center());
+        auto *audio = TestKit::findShownByAccessibleName<QPushButton>(m_view, u"Install Audio Analysis"_s);
+        QVERIFY(audio);
+        QVERIFY(!audio->isEnabled());
+        QTest::mouseClick(audio, Qt::LeftButton);
         QCOMPARE(m_seams->messageBoxes().shown.size(), 0);
         QVERIFY(!m_view->pipelineGroup()->ingestButton()->isEnabled());
         QVERIFY(!m_view->pipelineGroup()->analyzeButton()->isEnabled());

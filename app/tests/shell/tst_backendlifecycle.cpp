@@ -9,6 +9,7 @@
 #include "support/WidgetFinders.h"
 
 #include "bridge/records/StrategyInfo.h"
+#include "shell/AppTab.h"
 #include "shell/ConnectionBadge.h"
 #include "shell/ContentView.h"
 #include "shell/LyrantisApp.h"
@@ -18,6 +19,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 using namespace Qt::StringLiterals;
@@ -25,7 +27,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // The stand-in backend of this repository, run through a wrapper that records the
-// process id of every child it becomes.
+// process id of every child it becomes (and can make it slow to start).
 class StandInProject
 {
 public:
@@ -44,7 +46,9 @@ public:
         QFile wrapper(m_root + u"/.venv/bin/python"_s);
         if (!wrapper.open(QIODevice::WriteOnly))
             return false;
-        wrapper.write("#!/bin/sh\necho $$ >> '" + QFile::encodeName(m_pidFile) + "'\nexec '" + QFile::encodeName(python)
+        // STAND_IN_START_DELAY seconds pass before the backend runs: a slow start.
+        wrapper.write("#!/bin/sh\necho $$ >> '" + QFile::encodeName(m_pidFile)
+                      + "'\nsleep \"${STAND_IN_START_DELAY:-0}\"\n" + "exec '" + QFile::encodeName(python)
                       + "' \"$@\"\n");
         wrapper.close();
         wrapper.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
@@ -155,7 +159,50 @@ private Q_SLOTS:
         QTest::qWait(200);
         QCOMPARE(m_project.children().size(), started);
     }
+
+    // Whatever tab the app starts on, the screen's first requests (sent as its window
+    // appears, before the backend is up) wait for the start: none counts as a lost backend.
+    void startingOnAnyTabRestartsNothing_data()
+    {
+        QTest::addColumn<int>("tab");
+        for (const AppTab tab : AppTabs::all())
+            QTest::newRow(qPrintable(QString::number(int(tab)))) << int(tab);
+    }
+
+    void startingOnAnyTabRestartsNothing()
+    {
+        QFETCH(int, tab);
+        AppSettings::instance()->setSelectedTab(0, tab);
+        qputenv("STAND_IN_START_DELAY", "1");
+        const auto fast = qScopeGuard([] { qunsetenv("STAND_IN_START_DELAY"); });
+        const qsizetype before = m_project.children().size();
+        StderrCapture log;
+        auto *context = new AppContext;
+        m_context = context;
+        context->backend()->setWaitScale(0.05);
+        LyrantisApp app(context);
+        app.start();
+        QCOMPARE(int(app.mainWindows().first()->contentView()->selectedTab()), tab);
+
+        QTRY_VERIFY_WITH_TIMEOUT(context->backend()->isConnected(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!context->backend()->availableStrategies().isEmpty(), 20000);
+        QTest::qWait(500); // the screen's own loads end
+        QCOMPARE(log.linesStartingWith(u"[INFO] Backend disconnected"_s), QStringList());
+        QCOMPARE(context->backend()->reconnectAttempts(), 0);
+        QCOMPARE(m_project.children().size(), before + 1);
+        context->backend()->shutdown();
+    }
 };
 
-TESTKIT_GUI_MAIN(TestBackendLifecycle)
+// The graph tab's web view needs shared OpenGL contexts set before the application exists.
+int main(int argc, char *argv[])
+{
+    TestKit::isolateEnvironment();
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    LyrantisApp::configureApplication();
+    TestBackendLifecycle test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_backendlifecycle.moc"

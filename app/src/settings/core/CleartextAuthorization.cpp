@@ -15,6 +15,12 @@ bool CleartextAuthorization::isExposed(const QString &url, const QString &author
     return !isLoopbackHost(parsed.host());
 }
 
+QString CleartextAuthorization::warning()
+{
+    return u"This server address uses plain http to another computer: the authorization value would be sent "
+           u"unencrypted. Use an https address to protect it."_s;
+}
+
 bool CleartextAuthorization::isLoopbackHost(const QString &host)
 {
     QString name = host.toLower();

@@ -10,6 +10,8 @@ public:
     CleartextAuthorization() = delete;
 
     static bool isExposed(const QString &url, const QString &authorization);
+    // The text shown under a value that would travel unencrypted.
+    static QString warning();
     // Loopback: "localhost" (and names under it) or a loopback address.
     static bool isLoopbackHost(const QString &host);
 };

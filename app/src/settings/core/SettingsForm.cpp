@@ -35,7 +35,7 @@ void SettingsForm::load(const ConfigResponse &config)
     mlxModel = config.mlxModel;
     lyrantisModel = config.lyrantisModel;
     temperature = config.temperature;
-    maxTokens = double(config.maxTokens);
+    maxTokens = config.maxTokens;
     ollamaUrl = config.ollamaUrl;
     ollamaModel = config.ollamaModel;
     lmstudioUrl = config.lmstudioUrl;
@@ -56,7 +56,7 @@ QMap<QString, JSONValue> SettingsForm::updates() const
     QMap<QString, JSONValue> object{
         {u"provider"_s, selectedProvider},
         {u"temperature"_s, temperature},
-        {u"max_tokens"_s, qint64(maxTokens)},
+        {u"max_tokens"_s, maxTokens},
         {u"mlx_model"_s, mlxModel},
         {u"lyrantis_model"_s, lyrantisModel},
         {u"openrouter_model"_s, openrouterModel},

@@ -23,7 +23,7 @@ struct SettingsForm
     QString customKey{}; // secret
     QString customModel{};
     double temperature = 0.85;
-    double maxTokens = 4000; // a whole number, held as a double for the slider
+    qint64 maxTokens = 4000; // whole: a loaded value beyond the slider's range goes back exactly
     QString lyrantisModel{};
     QString customInstructions{};
     QString studioBridgeUrl{};

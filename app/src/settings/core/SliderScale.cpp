@@ -25,7 +25,11 @@ double SliderScale::valueAt(int position) const
 
 QString SliderScale::text(double value) const
 {
-    if (format == Format::whole)
-        return QString::number(qint64(value));
-    return QString::asprintf("%.2f", value);
+    if (format == Format::twoDecimals)
+        return QString::asprintf("%.2f", value);
+    const double whole = std::trunc(value);
+    constexpr double limit = 9223372036854775808.0; // 2^63
+    if (whole >= -limit && whole < limit)
+        return QString::number(qint64(whole));
+    return QString::number(whole, 'f', 0);
 }

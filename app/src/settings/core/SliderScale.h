@@ -24,6 +24,10 @@ struct SliderScale
     int positionOf(double value) const;
     // The value at a position, on the step grid (no rounding noise).
     double valueAt(int position) const;
-    // "%.2f", or the value as a whole number in decimal.
+    // The step of the range nearest to the value.
+    double nearestStep(double value) const { return valueAt(positionOf(value)); }
+    // "%.2f", or the value as a whole number in decimal (cut toward zero, never wrapped).
     QString text(double value) const;
+    // A whole value in decimal.
+    static QString text(qint64 value) { return QString::number(value); }
 };

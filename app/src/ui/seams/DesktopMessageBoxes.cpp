@@ -47,8 +47,11 @@ int DesktopMessageBoxes::ask(QWidget *parent, const Message &message)
     box.setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
     const QList<Button> buttons = message.buttons.isEmpty() ? QList<Button>{{u"OK"_s, Role::Accept}} : message.buttons;
     QList<QPushButton *> added;
-    for (const Button &button : buttons)
+    for (const Button &button : buttons) {
         added.append(box.addButton(button.text, qtRole(button.role)));
+        if (button.isDefault)
+            box.setDefaultButton(added.last());
+    }
     const int cancel = cancelIndex(message);
     if (cancel >= 0)
         box.setEscapeButton(added[cancel]);

@@ -16,6 +16,7 @@ public:
     {
         QString text;
         Role role = Role::Accept;
+        bool isDefault = false; // Return presses it; else the platform's choice
     };
 
     struct Message
