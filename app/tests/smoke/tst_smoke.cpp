@@ -192,9 +192,6 @@ constexpr KnownFault knownFaults[] = {
     {"Graph", "cut text", "QPushButton 'List'"},
     {"Graph", "keyboard trap", "(graphWebView)"},
     {"Graph", "no accessible name", "(graphWebView)"},
-    // settings/DataPipelineGroup.cpp, settings/SettingsView.cpp.
-    {"Settings", "mnemonic", "'Analyze & Build Graph'"},
-    {"Settings", "low contrast", "'Save Settings'"},
 };
 
 QVariant evaluate(QWebEnginePage *page, const QString &script)
