@@ -1,6 +1,8 @@
 // Loads the graph page in a web view, hands it a synthetic graph and reads the frame times
 // the page reports through its test hook while the layout settles. A 200-node graph measured
-// in the same run is the baseline. Frames should stay under 33 ms at 2,000 nodes.
+// in the same run is the baseline. Targets at 2,000 nodes: the page's own work per frame
+// (layout tick and drawing) p95 at most 16 ms, and the interval between frames p95 at most
+// 33 ms, in the same run.
 //
 // Run: QT_QPA_PLATFORM=offscreen bench_graph [seconds per graph, default 8]
 
@@ -139,8 +141,9 @@ int main(int argc, char *argv[])
     const Figures large = measure(view, 2000, seconds);
     print("baseline", 200, baseline);
     print("graph", 2000, large);
-    std::printf("ratio 2000/200: interval p95 %.2f, work p95 %.2f; target: frames under 33 ms -> %s\n",
-                baseline.p95 > 0 ? large.p95 / baseline.p95 : 0,
-                baseline.workP95 > 0 ? large.workP95 / baseline.workP95 : 0, large.p95 < 33 ? "met" : "NOT met");
+    std::printf("ratio 2000/200: interval p95 %.2f, work p95 %.2f\n", baseline.p95 > 0 ? large.p95 / baseline.p95 : 0,
+                baseline.workP95 > 0 ? large.workP95 / baseline.workP95 : 0);
+    std::printf("target: work p95 %.1f ms <= 16 ms -> %s; interval p95 %.1f ms <= 33 ms -> %s\n", large.workP95,
+                large.workP95 <= 16 ? "met" : "NOT met", large.p95, large.p95 <= 33 ? "met" : "NOT met");
     return 0;
 }

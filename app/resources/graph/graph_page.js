@@ -1,31 +1,64 @@
-// The knowledge-graph page: draws the graph the application hands to loadGraphData with a
-// force layout on a canvas, and reports node clicks to the application's "graphBridge".
-// Names and every other value of the graph are drawn as canvas text; nothing of the graph
-// is ever put into the document as markup.
+// The knowledge-graph page: lays the graph the application hands to loadGraphData out with a
+// force layout and draws it on a canvas, and reports node clicks to the application's
+// "graphBridge". Names and every other value of the graph are drawn as canvas text; nothing
+// of the graph is ever put into the document as markup.
+//
+// The layout library only simulates, zooms and pans; the page draws the frame itself, in a
+// few batched paths: the links in one, the nodes in one per colour, then the labels above
+// every node. Labels are shortened, drawn for the larger nodes first while they fit beside
+// the labels already placed, and the node under the pointer gets its full name. Nodes are
+// kept apart by their radius, and separate groups are held near the middle.
 'use strict';
 
 (function () {
-    const COLORS = { Person: '#7C3AED', Theme: '#32ADE6', Emotion: '#FF2D55' };
-    const OTHER_COLOR = '#8E8E93';
+    const TYPES = ['Person', 'Theme', 'Emotion'];
+    const COLORS = ['#7C3AED', '#32ADE6', '#FF2D55', '#8E8E93']; // by type, the last for any other
     const LINK_COLOR = 'rgba(142, 142, 147, 0.35)';
-    const LABEL_COLOR = 'rgba(110, 110, 118, 1)';
+    const LABEL_COLOR = '#3A3A3C';
+    const LABEL_BACKGROUND = 'rgba(255, 255, 255, 0.72)';
+    const HOVER_RING = 'rgba(60, 60, 67, 0.9)';
     const NODE_SIZE = 4;
     const MAX_VAL = 400;
-    // Up to this many nodes every label is drawn; above, only labels that are large enough
-    // on screen and the hovered node's.
-    const ALL_LABELS_UP_TO = 150;
     const DEFAULT_CHARGE = 180;
+    // Collision: room kept between two nodes' circles.
+    const COLLIDE_PADDING = 3;
+    const COLLIDE_STRENGTH = 0.8;
+    // Pull toward the middle, which keeps groups that share no link in view.
+    const GRAVITY = 0.04;
+    // Labels: size on screen, longest shown text, how many per frame, and below how many
+    // nodes every label is a candidate (above, only nodes at least this large on screen).
+    const LABEL_FONT_PX = 11;
+    const LABEL_MAX_CHARS = 22;
+    const LABEL_BUDGET = 220;
+    const ALL_LABELS_UP_TO = 150;
+    const LABEL_MIN_SCREEN_RADIUS = 5;
+    // Label occupancy: screen cells of this size, one byte each.
+    const CELL = 8;
+    // A click or hover within this many pixels of a small node still finds it.
+    const MIN_HIT_PX = 5;
 
     let bridge = null;
     let graph = null;
     let records = new Map();
-    let nodeCount = 0;
+    let nodes = [];
+    let links = [];
+    let byRadius = []; // node indices, largest first
     let hovered = null;
+    let pointer = null; // {x, y} in canvas pixels while the pointer is over the page
     let fitPending = false;
+    let redrawRequested = false;
+    let settled = false;
     let frameStart = 0;
     let lastFrameEnd = 0;
+    let occupancy = new Uint8Array(0);
+    let occupancyColumns = 0;
+    let occupancyRows = 0;
+    // The labels placed in a frame (reused from frame to frame).
+    const placed = [];
+    const placedX = [];
+    const placedY = [];
 
-    // Set by tests and benchmarks only: collects drawn labels and frame times.
+    // Set by tests and benchmarks only: collects drawn labels and frame times, and locates nodes.
     function testHook() {
         const hook = window._graphTestHook;
         return hook && typeof hook === 'object' ? hook : null;
@@ -62,8 +95,14 @@
         return out;
     }
 
+    // A name cut to LABEL_MAX_CHARS characters (whole code points) with an ellipsis.
+    function shortened(name) {
+        const chars = Array.from(name.replace(/\s+/g, ' ').trim());
+        return chars.length <= LABEL_MAX_CHARS ? chars.join('') : chars.slice(0, LABEL_MAX_CHARS - 1).join('') + '…';
+    }
+
     function readGraph(data) {
-        const nodes = [];
+        const next = [];
         const ids = new Set();
         records = new Map();
         for (const node of Array.isArray(data && data.nodes) ? data.nodes : []) {
@@ -72,39 +111,167 @@
             const described = record(node);
             ids.add(described.id);
             records.set(described.id, described);
-            nodes.push({ id: described.id, name: described.name, type: described.type,
-                         val: Math.min(MAX_VAL, Math.max(1, described.val)) });
+            const val = Math.min(MAX_VAL, Math.max(1, described.val));
+            const typeIndex = TYPES.indexOf(described.type);
+            next.push({ id: described.id, name: described.name, val: val, radius: Math.sqrt(val) * NODE_SIZE,
+                        color: typeIndex < 0 ? COLORS.length - 1 : typeIndex, label: shortened(described.name),
+                        labelWidth: 0, fullWidth: 0 });
         }
         // Links whose ends are not drawn are left out (the layout cannot place them).
-        const links = [];
+        const nextLinks = [];
         for (const link of Array.isArray(data && data.links) ? data.links : []) {
             if (!link || typeof link !== 'object' || !ids.has(link.source) || !ids.has(link.target))
                 continue;
-            links.push({ source: link.source, target: link.target });
+            nextLinks.push({ source: link.source, target: link.target });
         }
-        return { nodes: nodes, links: links };
+        return { nodes: next, links: nextLinks };
     }
 
-    function radiusOf(node) {
-        return Math.sqrt(node.val) * NODE_SIZE;
+    // Keeps nodes from overlapping: every pair closer than their radii (and the padding) is
+    // pushed apart, the smaller node moving more. Neighbours are found through a grid of
+    // cells as wide as the largest pair can reach; its arrays are reused from tick to tick.
+    function collideForce() {
+        let list = [];
+        let head = new Int32Array(0);
+        let next = new Int32Array(0);
+        let cellX = new Int32Array(0);
+        let cellY = new Int32Array(0);
+        let maxRadius = 0;
+
+        function hash(cx, cy, mask) {
+            return (Math.imul(cx, 73856093) ^ Math.imul(cy, 19349663)) & mask;
+        }
+
+        function force() {
+            const n = list.length;
+            if (n < 2)
+                return;
+            const size = 2 * maxRadius + COLLIDE_PADDING;
+            const mask = head.length - 1;
+            head.fill(-1);
+            for (let i = 0; i < n; ++i) {
+                const node = list[i];
+                const cx = Math.floor((node.x + node.vx) / size);
+                const cy = Math.floor((node.y + node.vy) / size);
+                cellX[i] = cx;
+                cellY[i] = cy;
+                const h = hash(cx, cy, mask);
+                next[i] = head[h];
+                head[h] = i;
+            }
+            for (let i = 0; i < n; ++i) {
+                const a = list[i];
+                const ax = a.x + a.vx;
+                const ay = a.y + a.vy;
+                for (let dy = -1; dy <= 1; ++dy) {
+                    for (let dx = -1; dx <= 1; ++dx) {
+                        const cx = cellX[i] + dx;
+                        const cy = cellY[i] + dy;
+                        for (let j = head[hash(cx, cy, mask)]; j >= 0; j = next[j]) {
+                            // Each pair once; other cells sharing the hash are skipped.
+                            if (j <= i || cellX[j] !== cx || cellY[j] !== cy)
+                                continue;
+                            const b = list[j];
+                            let x = ax - (b.x + b.vx);
+                            let y = ay - (b.y + b.vy);
+                            const reach = a.radius + b.radius + COLLIDE_PADDING;
+                            let distance2 = x * x + y * y;
+                            if (distance2 >= reach * reach)
+                                continue;
+                            if (distance2 === 0) {
+                                x = (i % 7 - 3) * 1e-3 + 1e-4;
+                                y = (j % 5 - 2) * 1e-3 + 1e-4;
+                                distance2 = x * x + y * y;
+                            }
+                            const distance = Math.sqrt(distance2);
+                            const push = (reach - distance) / distance * COLLIDE_STRENGTH;
+                            const ra = a.radius * a.radius;
+                            const rb = b.radius * b.radius;
+                            const share = rb / (ra + rb);
+                            a.vx += x * push * share;
+                            a.vy += y * push * share;
+                            b.vx -= x * push * (1 - share);
+                            b.vy -= y * push * (1 - share);
+                        }
+                    }
+                }
+            }
+        }
+
+        force.initialize = function (initial) {
+            list = initial || [];
+            let buckets = 16;
+            while (buckets < list.length * 2)
+                buckets *= 2;
+            head = new Int32Array(buckets);
+            next = new Int32Array(list.length);
+            cellX = new Int32Array(list.length);
+            cellY = new Int32Array(list.length);
+            maxRadius = 0;
+            for (const node of list)
+                maxRadius = Math.max(maxRadius, node.radius || 0);
+        };
+        return force;
     }
 
-    function drawLabel(node, ctx, scale) {
-        const radius = radiusOf(node);
-        if (!(nodeCount <= ALL_LABELS_UP_TO || node === hovered || radius * scale >= 10))
+    // Pulls every node toward the middle in proportion to its distance.
+    function gravityForce() {
+        let list = [];
+        function force(alpha) {
+            const k = GRAVITY * alpha;
+            for (let i = 0; i < list.length; ++i) {
+                const node = list[i];
+                node.vx -= node.x * k;
+                node.vy -= node.y * k;
+            }
+        }
+        force.initialize = function (initial) { list = initial || []; };
+        return force;
+    }
+
+    // One more frame while the layout rests (the library draws only while it moves).
+    function requestRedraw() {
+        if (graph && !redrawRequested) {
+            redrawRequested = true;
+            graph.autoPauseRedraw(false);
+        }
+    }
+
+    // The node under a point of the canvas (CSS pixels), or null: the closest whose circle,
+    // at least MIN_HIT_PX wide on screen, holds the point.
+    function nodeAt(x, y) {
+        if (!graph || !nodes.length)
+            return null;
+        const p = graph.screen2GraphCoords(x, y);
+        const minRadius = MIN_HIT_PX / graph.zoom();
+        let best = null;
+        let bestScore = Infinity;
+        for (let i = 0; i < nodes.length; ++i) {
+            const node = nodes[i];
+            const dx = p.x - node.x;
+            const dy = p.y - node.y;
+            const reach = Math.max(node.radius, minRadius);
+            const d2 = dx * dx + dy * dy;
+            if (d2 > reach * reach)
+                continue;
+            const score = d2 / (reach * reach);
+            if (score < bestScore) {
+                bestScore = score;
+                best = node;
+            }
+        }
+        return best;
+    }
+
+    function updateHover() {
+        const found = pointer ? nodeAt(pointer.x, pointer.y) : null;
+        if (found === hovered)
             return;
-        const size = 12 / scale;
-        ctx.font = size + 'px sans-serif';
-        ctx.textAlign = 'center';
-        ctx.textBaseline = 'top';
-        ctx.fillStyle = LABEL_COLOR;
-        ctx.fillText(node.name, node.x, node.y + radius + 2 / scale);
-        const hook = testHook();
-        if (hook) {
-            hook.labels = hook.labels || [];
-            if (hook.labels.length < 10000)
-                hook.labels.push(node.name);
-        }
+        hovered = found;
+        const canvas = graph && document.querySelector('#graph canvas');
+        if (canvas)
+            canvas.style.cursor = hovered ? 'pointer' : '';
+        requestRedraw();
     }
 
     function postClick(node, event) {
@@ -114,9 +281,191 @@
         bridge.postMessage({ action: 'nodeClick', node: described, shiftKey: !!(event && event.shiftKey) });
     }
 
+    function measureLabels(ctx) {
+        ctx.save();
+        ctx.setTransform(1, 0, 0, 1, 0, 0);
+        ctx.font = LABEL_FONT_PX + 'px sans-serif';
+        for (const node of nodes) {
+            node.labelWidth = ctx.measureText(node.label).width;
+            node.fullWidth = node.label === node.name ? node.labelWidth : 0;
+        }
+        ctx.restore();
+    }
+
+    // Marks the cells of a screen rectangle taken; false (marking nothing) when one was taken.
+    function claim(left, top, width, height) {
+        const c0 = Math.max(0, Math.floor(left / CELL));
+        const c1 = Math.min(occupancyColumns - 1, Math.floor((left + width) / CELL));
+        const r0 = Math.max(0, Math.floor(top / CELL));
+        const r1 = Math.min(occupancyRows - 1, Math.floor((top + height) / CELL));
+        for (let r = r0; r <= r1; ++r)
+            for (let c = c0; c <= c1; ++c)
+                if (occupancy[r * occupancyColumns + c])
+                    return false;
+        for (let r = r0; r <= r1; ++r)
+            occupancy.fill(1, r * occupancyColumns + c0, r * occupancyColumns + c1 + 1);
+        return true;
+    }
+
+    function drawFrame(ctx, scale) {
+        const transform = ctx.getTransform();
+        const ratio = window.devicePixelRatio || 1;
+        const width = ctx.canvas.width / ratio;
+        const height = ctx.canvas.height / ratio;
+        // The part of the graph plane on screen, with a margin for the largest circles.
+        const tx = transform.e / ratio;
+        const ty = transform.f / ratio;
+        const margin = 40 / scale + 2 * NODE_SIZE * Math.sqrt(MAX_VAL);
+        const left = -tx / scale - margin;
+        const top = -ty / scale - margin;
+        const right = (width - tx) / scale + margin;
+        const bottom = (height - ty) / scale + margin;
+
+        // Links in one path.
+        ctx.beginPath();
+        for (let i = 0; i < links.length; ++i) {
+            const a = links[i].source;
+            const b = links[i].target;
+            if (typeof a !== 'object' || typeof b !== 'object' || (a.x < left && b.x < left) || (a.x > right && b.x > right) || (a.y < top && b.y < top)
+                || (a.y > bottom && b.y > bottom))
+                continue;
+            ctx.moveTo(a.x, a.y);
+            ctx.lineTo(b.x, b.y);
+        }
+        ctx.lineWidth = 1 / scale;
+        ctx.strokeStyle = LINK_COLOR;
+        ctx.stroke();
+
+        // Nodes in one path per colour; circles too small to tell from squares as squares.
+        for (let c = 0; c < COLORS.length; ++c) {
+            ctx.beginPath();
+            let any = false;
+            for (let i = 0; i < nodes.length; ++i) {
+                const node = nodes[i];
+                if (node.color !== c || node.x < left || node.x > right || node.y < top || node.y > bottom)
+                    continue;
+                const r = node.radius;
+                if (r * scale < 1.5) {
+                    ctx.rect(node.x - r, node.y - r, 2 * r, 2 * r);
+                } else {
+                    ctx.moveTo(node.x + r, node.y);
+                    ctx.arc(node.x, node.y, r, 0, 2 * Math.PI);
+                }
+                any = true;
+            }
+            if (any) {
+                ctx.fillStyle = COLORS[c];
+                ctx.fill();
+            }
+        }
+        if (hovered) {
+            ctx.beginPath();
+            ctx.arc(hovered.x, hovered.y, hovered.radius + 1.5 / scale, 0, 2 * Math.PI);
+            ctx.lineWidth = 1.5 / scale;
+            ctx.strokeStyle = HOVER_RING;
+            ctx.stroke();
+        }
+
+        drawLabels(ctx, scale, ratio, tx, ty, width, height);
+    }
+
+    // Labels in screen pixels, above every node: larger nodes first, each only where it
+    // overlaps no label placed before it; the hovered node's full name last, over the rest.
+    function drawLabels(ctx, scale, ratio, tx, ty, width, height) {
+        const columns = Math.ceil(width / CELL) + 1;
+        const rows = Math.ceil(height / CELL) + 1;
+        if (columns * rows > occupancy.length)
+            occupancy = new Uint8Array(columns * rows);
+        occupancyColumns = columns;
+        occupancyRows = rows;
+        occupancy.fill(0, 0, columns * rows);
+
+        const hook = testHook();
+        ctx.save();
+        ctx.setTransform(ratio, 0, 0, ratio, 0, 0);
+        ctx.font = LABEL_FONT_PX + 'px sans-serif';
+        ctx.textAlign = 'center';
+        ctx.textBaseline = 'top';
+        const lineHeight = LABEL_FONT_PX + 3;
+        const all = nodes.length <= ALL_LABELS_UP_TO;
+        let drawn = 0;
+        placed.length = 0;
+        placedX.length = 0;
+        placedY.length = 0;
+        if (hovered) {
+            // The hovered name takes its place first, so that no other label covers it.
+            const sx = hovered.x * scale + tx;
+            const sy = hovered.y * scale + ty + hovered.radius * scale + 2;
+            if (!hovered.fullWidth)
+                hovered.fullWidth = ctx.measureText(hovered.name).width;
+            claim(sx - hovered.fullWidth / 2 - 3, sy - 1, hovered.fullWidth + 6, lineHeight);
+        }
+        ctx.beginPath();
+        for (let k = 0; k < byRadius.length && drawn < LABEL_BUDGET; ++k) {
+            const node = nodes[byRadius[k]];
+            const screenRadius = node.radius * scale;
+            if (!all && screenRadius < LABEL_MIN_SCREEN_RADIUS)
+                break; // the rest are smaller still
+            if (node === hovered)
+                continue;
+            const sx = node.x * scale + tx;
+            const sy = node.y * scale + ty + screenRadius + 2;
+            const w = node.labelWidth;
+            if (sx + w / 2 < 0 || sx - w / 2 > width || sy > height || sy + lineHeight < 0)
+                continue;
+            if (!claim(sx - w / 2 - 2, sy - 1, w + 4, lineHeight))
+                continue;
+            ctx.rect(sx - w / 2 - 2, sy - 1, w + 4, lineHeight);
+            placedX.push(sx);
+            placedY.push(sy);
+            placed.push(node);
+            ++drawn;
+        }
+        ctx.fillStyle = LABEL_BACKGROUND;
+        ctx.fill();
+        ctx.fillStyle = LABEL_COLOR;
+        for (let i = 0; i < placed.length; ++i)
+            ctx.fillText(placed[i].label, placedX[i], placedY[i]);
+        if (hovered) {
+            const sx = hovered.x * scale + tx;
+            const sy = hovered.y * scale + ty + hovered.radius * scale + 2;
+            const w = hovered.fullWidth;
+            ctx.fillStyle = 'rgba(255, 255, 255, 0.92)';
+            ctx.fillRect(sx - w / 2 - 3, sy - 1, w + 6, lineHeight);
+            ctx.fillStyle = LABEL_COLOR;
+            ctx.fillText(hovered.name, sx, sy);
+        }
+        ctx.restore();
+        if (hook) {
+            hook.labels = hook.labels || [];
+            for (let i = 0; i < placed.length && hook.labels.length < 10000; ++i)
+                hook.labels.push(placed[i].label);
+            if (hovered && hook.labels.length < 10000)
+                hook.labels.push(hovered.name);
+        }
+    }
+
+    // For tests: where a node is on screen (CSS pixels), and whether the layout rests.
+    function locate(id) {
+        const node = nodes.find(function (n) { return n.id === id; });
+        if (!node || typeof node.x !== 'number')
+            return null;
+        const p = graph.graph2ScreenCoords(node.x, node.y);
+        return { x: p.x, y: p.y, radius: node.radius * graph.zoom(), settled: settled };
+    }
+
+    // For tests: every node's place and radius on the graph plane.
+    function layout() {
+        return nodes.map(function (n) { return { id: n.id, x: n.x, y: n.y, radius: n.radius, label: n.label }; });
+    }
+
     function recordFrame() {
         const now = performance.now();
         const hook = testHook();
+        if (hook && !hook.locate) {
+            hook.locate = locate;
+            hook.layout = layout;
+        }
         // Frames of the settling layout only (once settled, drawing pauses until a change).
         if (hook && !hook.settled) {
             hook.frames = hook.frames || [];
@@ -138,17 +487,23 @@
             .nodeRelSize(NODE_SIZE)
             .nodeLabel(null)
             .linkLabel(null)
-            .nodeColor(function (node) { return COLORS[node.type] || OTHER_COLOR; })
-            .linkColor(function () { return LINK_COLOR; })
-            // One colour and width for every link: the canvas draws them in one batch.
-            .linkWidth(1)
-            // Links take no clicks: the hit-test canvas draws nodes only.
-            .linkPointerAreaPaint(function () {})
-            .nodeCanvasObjectMode(function () { return 'after'; })
-            .nodeCanvasObject(drawLabel)
-            .onNodeHover(function (node) { hovered = node || null; })
-            .onNodeClick(postClick)
+            // The page draws nodes and links itself (drawFrame) and finds nodes by their
+            // coordinates, so the library neither draws them nor keeps its picking canvas.
+            .nodeVisibility(false)
+            .linkVisibility(false)
+            .enablePointerInteraction(false)
+            .enableNodeDrag(false)
+            .onBackgroundClick(function (event) {
+                const node = nodeAt(event.offsetX, event.offsetY);
+                if (node)
+                    postClick(node, event);
+            })
+            .onEngineTick(function () {
+                if (pointer)
+                    updateHover();
+            })
             .onEngineStop(function () {
+                settled = true;
                 const hook = testHook();
                 if (hook)
                     hook.settled = true;
@@ -158,10 +513,28 @@
                 }
             })
             .onRenderFramePre(function () { frameStart = performance.now(); })
-            .onRenderFramePost(recordFrame)
+            .onRenderFramePost(function (ctx, scale) {
+                if (redrawRequested) {
+                    redrawRequested = false;
+                    graph.autoPauseRedraw(true);
+                }
+                drawFrame(ctx, scale);
+                recordFrame();
+            })
             .d3AlphaDecay(0.05)
             .d3AlphaMin(0.002)
             .cooldownTime(15000);
+        graph.d3Force('collide', collideForce());
+        graph.d3Force('gravity', gravityForce());
+        const canvas = container.querySelector('canvas');
+        canvas.addEventListener('pointermove', function (event) {
+            pointer = event.buttons ? null : { x: event.offsetX, y: event.offsetY };
+            updateHover();
+        }, { passive: true });
+        canvas.addEventListener('pointerleave', function () {
+            pointer = null;
+            updateHover();
+        }, { passive: true });
         window.addEventListener('resize', function () {
             graph.width(window.innerWidth).height(window.innerHeight);
         });
@@ -178,13 +551,20 @@
         const instance = ensureGraph();
         instance.d3Force('charge').strength(-strength);
         instance.d3Force('link').distance(20 + strength / 6);
+        nodes = next.nodes;
+        byRadius = nodes.map(function (_, i) { return i; }).sort(function (a, b) {
+            return nodes[b].radius - nodes[a].radius;
+        });
+        measureLabels(document.querySelector('#graph canvas').getContext('2d'));
         hovered = null;
         lastFrameEnd = 0;
-        nodeCount = next.nodes.length;
         fitPending = true;
+        settled = false;
         const hook = testHook();
         if (hook)
             hook.settled = false;
+        // The layout turns the links' ends into the node objects.
+        links = next.links;
         instance.graphData(next);
     };
 })();
