@@ -64,7 +64,9 @@ struct Figures
     int frames = 0;
     double p50 = 0, p95 = 0, max = 0; // frame intervals (ms)
     double workP50 = 0, workP95 = 0, workMax = 0; // layout tick + drawing per frame (ms)
+    double drawP50 = 0, drawP95 = 0; // the drawing alone (ms)
     double settleMs = 0;
+    bool inWorker = false;
 };
 
 double percentile(QList<double> values, double p)
@@ -92,13 +94,15 @@ Figures measure(ForceGraphWebView &view, int nodeCount, int seconds)
     const QJsonArray frames =
         QJsonDocument::fromJson(evaluate(page, u"JSON.stringify(window._graphTestHook.frames)"_s).toString().toUtf8())
             .array();
-    QList<double> intervals, work;
+    QList<double> intervals, work, draw;
     for (const QJsonValue &frame : frames) {
         if (frame[u"interval"_s].toDouble() > 0)
             intervals.append(frame[u"interval"_s].toDouble());
         work.append(frame[u"work"_s].toDouble());
+        draw.append(frame[u"draw"_s].toDouble());
     }
     Figures f;
+    f.inWorker = evaluate(page, u"window._graphTestHook.layoutInWorker === true"_s).toBool();
     f.frames = int(frames.size());
     f.p50 = percentile(intervals, 0.5);
     f.p95 = percentile(intervals, 0.95);
@@ -106,6 +110,8 @@ Figures measure(ForceGraphWebView &view, int nodeCount, int seconds)
     f.workP50 = percentile(work, 0.5);
     f.workP95 = percentile(work, 0.95);
     f.workMax = work.isEmpty() ? 0 : *std::max_element(work.cbegin(), work.cend());
+    f.drawP50 = percentile(draw, 0.5);
+    f.drawP95 = percentile(draw, 0.95);
     f.settleMs = settled;
     return f;
 }
@@ -113,8 +119,9 @@ Figures measure(ForceGraphWebView &view, int nodeCount, int seconds)
 void print(const char *name, int nodes, const Figures &f)
 {
     std::printf("%-9s %5d nodes: %4d frames; interval p50 %6.1f ms p95 %6.1f ms max %6.1f ms; "
-                "work p50 %5.1f ms p95 %5.1f ms max %6.1f ms; settled %s\n",
-                name, nodes, f.frames, f.p50, f.p95, f.max, f.workP50, f.workP95, f.workMax,
+                "work p50 %5.1f ms p95 %5.1f ms max %6.1f ms (drawing p50 %4.1f p95 %4.1f); layout %s; settled %s\n",
+                name, nodes, f.frames, f.p50, f.p95, f.max, f.workP50, f.workP95, f.workMax, f.drawP50, f.drawP95,
+                f.inWorker ? "in a worker" : "on the page",
                 f.settleMs < 0 ? "no (still moving)"
                                : qPrintable(QString::number(f.settleMs / 1000, 'f', 1) + u" s"_s));
 }
@@ -137,6 +144,9 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "the graph page did not load\n");
         return 1;
     }
+    evaluate(view.webView()->page(), u"window._workerTest(); 1"_s);
+    QTest::qWait(2000);
+    std::printf("worker: %s\n", qPrintable(evaluate(view.webView()->page(), u"String(window._workerResult)"_s).toString()));
     const Figures baseline = measure(view, 200, seconds);
     const Figures large = measure(view, 2000, seconds);
     print("baseline", 200, baseline);

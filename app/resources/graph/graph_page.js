@@ -3,11 +3,11 @@
 // "graphBridge". Names and every other value of the graph are drawn as canvas text; nothing
 // of the graph is ever put into the document as markup.
 //
-// The layout library only simulates, zooms and pans; the page draws the frame itself, in a
-// few batched paths: the links in one, the nodes in one per colour, then the labels above
-// every node. Labels are shortened, drawn for the larger nodes first while they fit beside
-// the labels already placed, and the node under the pointer gets its full name. Nodes are
-// kept apart by their radius, and separate groups are held near the middle.
+// The layout (graph_layout.js) runs in a worker beside the page, which takes its positions
+// each frame; the graph library only zooms, pans and runs the frames. The page draws each
+// frame itself, in a few batched paths: the links in one, the nodes in one per colour, then
+// the labels above every node. Labels are shortened, drawn for the larger nodes first while
+// they fit beside the labels already placed, and the node under the pointer gets its full name.
 'use strict';
 
 (function () {
@@ -20,11 +20,8 @@
     const NODE_SIZE = 4;
     const MAX_VAL = 400;
     const DEFAULT_CHARGE = 180;
-    // Collision: room kept between two nodes' circles.
-    const COLLIDE_PADDING = 3;
-    const COLLIDE_STRENGTH = 0.8;
-    // Pull toward the middle, which keeps groups that share no link in view.
-    const GRAVITY = 0.04;
+    // The longest a layout runs before it is shown as it stands.
+    const LAYOUT_TIME_LIMIT_MS = 15000;
     // Labels: size on screen, longest shown text, how many per frame, and below how many
     // nodes every label is a candidate (above, only nodes at least this large on screen).
     const LABEL_FONT_PX = 11;
@@ -48,6 +45,14 @@
     let fitPending = false;
     let redrawRequested = false;
     let settled = false;
+    // The layout: in a worker when there is one, else run here.
+    let worker = null;
+    let workerFailed = false;
+    let localLayout = null;
+    let generation = 0;
+    let tickPending = false;
+    let incoming = null;
+    let layoutStart = 0;
     let frameStart = 0;
     let lastFrameEnd = 0;
     let occupancy = new Uint8Array(0);
@@ -113,120 +118,19 @@
             records.set(described.id, described);
             const val = Math.min(MAX_VAL, Math.max(1, described.val));
             const typeIndex = TYPES.indexOf(described.type);
-            next.push({ id: described.id, name: described.name, val: val, radius: Math.sqrt(val) * NODE_SIZE,
-                        color: typeIndex < 0 ? COLORS.length - 1 : typeIndex, label: shortened(described.name),
-                        labelWidth: 0, fullWidth: 0 });
+            next.push({ id: described.id, name: described.name, index: next.length, x: 0, y: 0,
+                        radius: Math.sqrt(val) * NODE_SIZE, color: typeIndex < 0 ? COLORS.length - 1 : typeIndex,
+                        label: shortened(described.name), labelWidth: 0, fullWidth: 0 });
         }
         // Links whose ends are not drawn are left out (the layout cannot place them).
+        const byId = new Map(next.map(function (node) { return [node.id, node]; }));
         const nextLinks = [];
         for (const link of Array.isArray(data && data.links) ? data.links : []) {
-            if (!link || typeof link !== 'object' || !ids.has(link.source) || !ids.has(link.target))
+            if (!link || typeof link !== 'object' || !byId.has(link.source) || !byId.has(link.target))
                 continue;
-            nextLinks.push({ source: link.source, target: link.target });
+            nextLinks.push({ source: byId.get(link.source), target: byId.get(link.target) });
         }
         return { nodes: next, links: nextLinks };
-    }
-
-    // Keeps nodes from overlapping: every pair closer than their radii (and the padding) is
-    // pushed apart, the smaller node moving more. Neighbours are found through a grid of
-    // cells as wide as the largest pair can reach; its arrays are reused from tick to tick.
-    function collideForce() {
-        let list = [];
-        let head = new Int32Array(0);
-        let next = new Int32Array(0);
-        let cellX = new Int32Array(0);
-        let cellY = new Int32Array(0);
-        let maxRadius = 0;
-
-        function hash(cx, cy, mask) {
-            return (Math.imul(cx, 73856093) ^ Math.imul(cy, 19349663)) & mask;
-        }
-
-        function force() {
-            const n = list.length;
-            if (n < 2)
-                return;
-            const size = 2 * maxRadius + COLLIDE_PADDING;
-            const mask = head.length - 1;
-            head.fill(-1);
-            for (let i = 0; i < n; ++i) {
-                const node = list[i];
-                const cx = Math.floor((node.x + node.vx) / size);
-                const cy = Math.floor((node.y + node.vy) / size);
-                cellX[i] = cx;
-                cellY[i] = cy;
-                const h = hash(cx, cy, mask);
-                next[i] = head[h];
-                head[h] = i;
-            }
-            for (let i = 0; i < n; ++i) {
-                const a = list[i];
-                const ax = a.x + a.vx;
-                const ay = a.y + a.vy;
-                for (let dy = -1; dy <= 1; ++dy) {
-                    for (let dx = -1; dx <= 1; ++dx) {
-                        const cx = cellX[i] + dx;
-                        const cy = cellY[i] + dy;
-                        for (let j = head[hash(cx, cy, mask)]; j >= 0; j = next[j]) {
-                            // Each pair once; other cells sharing the hash are skipped.
-                            if (j <= i || cellX[j] !== cx || cellY[j] !== cy)
-                                continue;
-                            const b = list[j];
-                            let x = ax - (b.x + b.vx);
-                            let y = ay - (b.y + b.vy);
-                            const reach = a.radius + b.radius + COLLIDE_PADDING;
-                            let distance2 = x * x + y * y;
-                            if (distance2 >= reach * reach)
-                                continue;
-                            if (distance2 === 0) {
-                                x = (i % 7 - 3) * 1e-3 + 1e-4;
-                                y = (j % 5 - 2) * 1e-3 + 1e-4;
-                                distance2 = x * x + y * y;
-                            }
-                            const distance = Math.sqrt(distance2);
-                            const push = (reach - distance) / distance * COLLIDE_STRENGTH;
-                            const ra = a.radius * a.radius;
-                            const rb = b.radius * b.radius;
-                            const share = rb / (ra + rb);
-                            a.vx += x * push * share;
-                            a.vy += y * push * share;
-                            b.vx -= x * push * (1 - share);
-                            b.vy -= y * push * (1 - share);
-                        }
-                    }
-                }
-            }
-        }
-
-        force.initialize = function (initial) {
-            list = initial || [];
-            let buckets = 16;
-            while (buckets < list.length * 2)
-                buckets *= 2;
-            head = new Int32Array(buckets);
-            next = new Int32Array(list.length);
-            cellX = new Int32Array(list.length);
-            cellY = new Int32Array(list.length);
-            maxRadius = 0;
-            for (const node of list)
-                maxRadius = Math.max(maxRadius, node.radius || 0);
-        };
-        return force;
-    }
-
-    // Pulls every node toward the middle in proportion to its distance.
-    function gravityForce() {
-        let list = [];
-        function force(alpha) {
-            const k = GRAVITY * alpha;
-            for (let i = 0; i < list.length; ++i) {
-                const node = list[i];
-                node.vx -= node.x * k;
-                node.vy -= node.y * k;
-            }
-        }
-        force.initialize = function (initial) { list = initial || []; };
-        return force;
     }
 
     // One more frame while the layout rests (the library draws only while it moves).
@@ -459,19 +363,136 @@
         return nodes.map(function (n) { return { id: n.id, x: n.x, y: n.y, radius: n.radius, label: n.label }; });
     }
 
-    function recordFrame() {
+    function recordFrame(drawing) {
         const now = performance.now();
         const hook = testHook();
         if (hook && !hook.locate) {
             hook.locate = locate;
             hook.layout = layout;
         }
+        if (hook)
+            hook.layoutInWorker = !!worker;
         // Frames of the settling layout only (once settled, drawing pauses until a change).
         if (hook && !hook.settled) {
             hook.frames = hook.frames || [];
-            hook.frames.push({ work: now - frameStart, interval: lastFrameEnd ? now - lastFrameEnd : 0 });
+            hook.frames.push({ work: now - frameStart, draw: drawing, interval: lastFrameEnd ? now - lastFrameEnd : 0 });
         }
         lastFrameEnd = now;
+    }
+
+    function setSettled() {
+        settled = true;
+        const hook = testHook();
+        if (hook)
+            hook.settled = true;
+        if (fitPending) {
+            fitPending = false;
+            fitToGraph(400);
+        }
+        graph.autoPauseRedraw(!redrawRequested);
+    }
+
+    // Zooms and centres the view on every node with its label's room.
+    function fitToGraph(duration) {
+        if (!nodes.length)
+            return;
+        let x0 = Infinity, y0 = Infinity, x1 = -Infinity, y1 = -Infinity;
+        for (const node of nodes) {
+            x0 = Math.min(x0, node.x - node.radius);
+            x1 = Math.max(x1, node.x + node.radius);
+            y0 = Math.min(y0, node.y - node.radius);
+            y1 = Math.max(y1, node.y + node.radius);
+        }
+        const padding = 40;
+        const k = Math.max(1e-3, Math.min(8, (window.innerWidth - 2 * padding) / Math.max(1, x1 - x0),
+                                          (window.innerHeight - 2 * padding - LABEL_FONT_PX) / Math.max(1, y1 - y0)));
+        graph.centerAt((x0 + x1) / 2, (y0 + y1) / 2 + LABEL_FONT_PX / 2 / k, duration);
+        graph.zoom(k, duration);
+    }
+
+    function applyPositions(positions) {
+        const count = Math.min(nodes.length, positions.length / 2);
+        for (let i = 0; i < count; ++i) {
+            nodes[i].x = positions[2 * i];
+            nodes[i].y = positions[2 * i + 1];
+        }
+        if (pointer)
+            updateHover();
+    }
+
+    // Each frame: the worker's latest positions are taken and the next step asked for; without
+    // a worker, one step runs here.
+    function stepLayout() {
+        if (settled)
+            return;
+        if (performance.now() - layoutStart > LAYOUT_TIME_LIMIT_MS) {
+            setSettled();
+            return;
+        }
+        if (worker) {
+            if (incoming) {
+                const answer = incoming;
+                incoming = null;
+                applyPositions(new Float64Array(answer.positions));
+                if (answer.settled) {
+                    setSettled();
+                    return;
+                }
+            }
+            if (!tickPending) {
+                tickPending = true;
+                worker.postMessage({ type: 'tick', generation: generation });
+            }
+        } else if (localLayout) {
+            localLayout.tick();
+            applyPositions(localLayout.positions());
+            if (localLayout.isSettled())
+                setSettled();
+        }
+    }
+
+    function startWorker() {
+        if (worker || workerFailed || typeof Worker !== 'function')
+            return;
+        try {
+            worker = new Worker('qrc:///graph/graph_layout.js');
+        } catch (error) {
+            worker = null;
+            workerFailed = true;
+            return;
+        }
+        worker.onmessage = function (event) {
+            const answer = event.data || {};
+            if (answer.generation !== generation)
+                return;
+            tickPending = false;
+            incoming = answer;
+        };
+        worker.onerror = function () {
+            // No worker after all: the layout runs here from now on.
+            worker = null;
+            workerFailed = true;
+            if (!settled)
+                startLayout(lastStart);
+        };
+    }
+
+    let lastStart = null;
+
+    function startLayout(start) {
+        lastStart = start;
+        ++generation;
+        tickPending = false;
+        incoming = null;
+        layoutStart = performance.now();
+        startWorker();
+        if (worker) {
+            localLayout = null;
+            worker.postMessage({ type: 'start', generation: generation, radii: start.radii.buffer.slice(0),
+                                 links: start.links.buffer.slice(0), charge: start.charge, distance: start.distance });
+        } else if (typeof GraphLayout === 'function') {
+            localLayout = new GraphLayout(start.radii, start.links, start.charge, start.distance);
+        }
     }
 
     function ensureGraph() {
@@ -482,50 +503,31 @@
             .width(window.innerWidth)
             .height(window.innerHeight)
             .backgroundColor('rgba(0, 0, 0, 0)')
-            .nodeId('id')
-            .nodeVal('val')
-            .nodeRelSize(NODE_SIZE)
             .nodeLabel(null)
             .linkLabel(null)
-            // The page draws nodes and links itself (drawFrame) and finds nodes by their
-            // coordinates, so the library neither draws them nor keeps its picking canvas.
-            .nodeVisibility(false)
-            .linkVisibility(false)
+            // The library holds no graph: the page lays it out, draws it and finds nodes by
+            // their coordinates; the library zooms, pans and runs the frames.
             .enablePointerInteraction(false)
             .enableNodeDrag(false)
+            .cooldownTicks(0)
             .onBackgroundClick(function (event) {
                 const node = nodeAt(event.offsetX, event.offsetY);
                 if (node)
                     postClick(node, event);
             })
-            .onEngineTick(function () {
-                if (pointer)
-                    updateHover();
+            .onRenderFramePre(function () {
+                frameStart = performance.now();
+                stepLayout();
             })
-            .onEngineStop(function () {
-                settled = true;
-                const hook = testHook();
-                if (hook)
-                    hook.settled = true;
-                if (fitPending) {
-                    fitPending = false;
-                    graph.zoomToFit(400, 40);
-                }
-            })
-            .onRenderFramePre(function () { frameStart = performance.now(); })
             .onRenderFramePost(function (ctx, scale) {
                 if (redrawRequested) {
                     redrawRequested = false;
-                    graph.autoPauseRedraw(true);
+                    graph.autoPauseRedraw(settled);
                 }
+                const drawStart = performance.now();
                 drawFrame(ctx, scale);
-                recordFrame();
-            })
-            .d3AlphaDecay(0.05)
-            .d3AlphaMin(0.002)
-            .cooldownTime(15000);
-        graph.d3Force('collide', collideForce());
-        graph.d3Force('gravity', gravityForce());
+                recordFrame(performance.now() - drawStart);
+            });
         const canvas = container.querySelector('canvas');
         canvas.addEventListener('pointermove', function (event) {
             pointer = event.buttons ? null : { x: event.offsetX, y: event.offsetY };
@@ -549,9 +551,8 @@
         const charge = Number(window._chargeStrength);
         const strength = Number.isFinite(charge) && charge > 0 ? charge : DEFAULT_CHARGE;
         const instance = ensureGraph();
-        instance.d3Force('charge').strength(-strength);
-        instance.d3Force('link').distance(20 + strength / 6);
         nodes = next.nodes;
+        links = next.links;
         byRadius = nodes.map(function (_, i) { return i; }).sort(function (a, b) {
             return nodes[b].radius - nodes[a].radius;
         });
@@ -563,8 +564,20 @@
         const hook = testHook();
         if (hook)
             hook.settled = false;
-        // The layout turns the links' ends into the node objects.
-        links = next.links;
-        instance.graphData(next);
+        const radii = new Float64Array(nodes.length);
+        for (const node of nodes)
+            radii[node.index] = node.radius;
+        const pairs = new Int32Array(2 * links.length);
+        links.forEach(function (link, k) {
+            pairs[2 * k] = link.source.index;
+            pairs[2 * k + 1] = link.target.index;
+        });
+        startLayout({ radii: radii, links: pairs, charge: strength, distance: 20 + strength / 6 });
+        // Where the layout starts, until its first step arrives.
+        if (typeof GraphLayout === 'function')
+            applyPositions(GraphLayout.initialPositions(nodes.length));
+        instance.centerAt(0, 0);
+        instance.zoom(nodes.length ? Math.min(4, 4 / Math.cbrt(nodes.length)) : 1);
+        instance.autoPauseRedraw(false);
     };
 })();

@@ -283,7 +283,7 @@ private Q_SLOTS:
         const auto *sidebar = view->findChild<QWidget *>(u"graphNodeSidebar"_s);
         int actionButtons = 0;
         for (const QPushButton *b : sidebar->findChildren<QPushButton *>())
-            actionButtons += b->text().startsWith(u"Write Song"_s) || b->text() == u"View Messages"_s;
+            actionButtons += b->accessibleName().startsWith(u"Write Song"_s) || b->accessibleName() == u"View Messages"_s;
         QCOMPARE(actionButtons, buttons.size());
     }
 

@@ -140,7 +140,7 @@ private Q_SLOTS:
         QVERIFY(labels.contains(labelOf(scriptName)));
         QCOMPARE(evaluate(page(), u"String(window.__ran)"_s).toString(), u"undefined"_s);
         QCOMPARE(evaluate(page(), u"document.querySelectorAll('img').length"_s).toInt(), 0);
-        QCOMPARE(evaluate(page(), u"document.querySelectorAll('script').length"_s).toInt(), 3);
+        QCOMPARE(evaluate(page(), u"document.querySelectorAll('script').length"_s).toInt(), 4);
         QCOMPARE(evaluate(page(), u"document.body.innerHTML.indexOf('onerror')"_s).toInt(), -1);
         QCOMPARE(evaluate(page(), u"document.body.textContent.indexOf('Zo')"_s).toInt(), -1);
         // Hovering the pointer over the page adds no markup either.
