@@ -44,7 +44,11 @@ void dress(QToolButton *button, const QString &symbol, const QColor &color, cons
 } // namespace
 
 SourceListView::SourceListView(QWidget *parent)
-    : QListView(parent), m_delegate(new SourceRowDelegate(this)), m_actions(new QWidget(viewport()))
+    : QListView(parent),
+      m_delegate(new SourceRowDelegate(this)),
+      // Beside the list rather than inside it: widgets in a list's viewport are in no
+      // accessibility tree.
+      m_actions(new QWidget(parent ? parent : viewport()))
 {
     setObjectName(u"sourceList"_s);
     setItemDelegate(m_delegate);
@@ -79,8 +83,15 @@ SourceListView::SourceListView(QWidget *parent)
           u"Edit source"_s, u"Edit the name, category, and settings of this source"_s);
     dress(m_remove, u"xmark.circle"_s, Color::red(), u"Permanently remove this source and all its articles"_s,
           u"Remove source"_s, u"Remove this source and its articles"_s);
+    m_actions->setObjectName(u"sourceRowActions"_s);
     m_actions->adjustSize();
     m_actions->hide();
+    // Tab goes from the list to its buttons.
+    if (m_actions->parentWidget() != viewport()) {
+        setTabOrder(this, m_toggle);
+        setTabOrder(m_toggle, m_edit);
+        setTabOrder(m_edit, m_remove);
+    }
     m_delegate->setActionsWidth(m_actions->sizeHint().width());
 
     connect(m_toggle, &QToolButton::clicked, this, [this] {
@@ -206,6 +217,24 @@ void SourceListView::resizeEvent(QResizeEvent *event)
     placeActions();
 }
 
+void SourceListView::moveEvent(QMoveEvent *event)
+{
+    QListView::moveEvent(event);
+    placeActions();
+}
+
+void SourceListView::hideEvent(QHideEvent *event)
+{
+    QListView::hideEvent(event);
+    m_actions->hide();
+}
+
+void SourceListView::showEvent(QShowEvent *event)
+{
+    QListView::showEvent(event);
+    placeActions();
+}
+
 void SourceListView::currentChanged(const QModelIndex &current, const QModelIndex &previous)
 {
     QListView::currentChanged(current, previous);
@@ -255,10 +284,16 @@ void SourceListView::placeActions()
     else
         dress(m_toggle, u"play.circle"_s, Color::green(), u"Resume fetching articles from this source"_s,
               u"Enable source"_s, u"Resume fetching from this source"_s);
+    if (!isVisible()) {
+        m_actions->hide();
+        return;
+    }
     const QRect row = SourceRowDelegate::rowRect(visualRect(m_actionRow));
     const QSize size = m_actions->sizeHint();
-    m_actions->setGeometry(row.right() - rowInsetH - size.width() + 1, row.center().y() - size.height() / 2 + 1,
-                           size.width(), size.height());
+    const QPoint at = viewport()->mapTo(m_actions->parentWidget(),
+                                        QPoint(row.right() - rowInsetH - size.width() + 1,
+                                               row.center().y() - size.height() / 2 + 1));
+    m_actions->setGeometry(QRect(at, size));
     m_actions->show();
     m_actions->raise();
 }

@@ -238,9 +238,14 @@ QWidget *SourcesView::buildActiveSources()
                           0, Qt::AlignHCenter);
     m_sourcesContent->addWidget(empty);
 
-    m_sourceList = new SourceListView(m_sourcesContent);
+    // The list on a page of its own, which also holds the rows' action buttons.
+    auto *listPage = new QWidget(m_sourcesContent);
+    auto *listLayout = new QVBoxLayout(listPage);
+    listLayout->setContentsMargins(0, 0, 0, 0);
+    m_sourceList = new SourceListView(listPage);
     m_sourceList->setSourceModel(m_sources);
-    m_sourcesContent->addWidget(m_sourceList);
+    listLayout->addWidget(m_sourceList);
+    m_sourcesContent->addWidget(listPage);
     stack->addWidget(m_sourcesContent);
 
     connect(m_refreshButton, &QPushButton::clicked, this, &SourcesView::refreshAll);

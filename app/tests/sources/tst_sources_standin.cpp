@@ -78,7 +78,7 @@ private:
 
     static QToolButton *hoverButton(SourceListView *list, const QString &name)
     {
-        return TestKit::findShownByAccessibleName<QToolButton>(list, name);
+        return TestKit::findShownByAccessibleName<QToolButton>(list->parentWidget(), name);
     }
 
 private Q_SLOTS:

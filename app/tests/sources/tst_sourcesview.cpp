@@ -131,6 +131,19 @@ private:
         return call.params ? call.params->qt().toObject() : QJsonObject();
     }
 
+    // Whether a screen reader walking down from `root` meets `target`.
+    static bool inAccessibilityTree(QAccessibleInterface *root, const QObject *target, int depth = 0)
+    {
+        if (!root || depth > 40)
+            return false;
+        if (root->object() == target)
+            return true;
+        for (int i = 0; i < root->childCount(); ++i)
+            if (inAccessibilityTree(root->child(i), target, depth + 1))
+                return true;
+        return false;
+    }
+
     // Moves the pointer over a row of the source list.
     static void hover(SourceListView *list, int row)
     {
@@ -356,14 +369,14 @@ private Q_SLOTS:
 
         hover(list, 0);
         QVERIFY(list->actions()->isVisible());
-        QToolButton *toggle = TestKit::findShownByAccessibleName<QToolButton>(list, u"Disable source"_s);
+        QToolButton *toggle = TestKit::findShownByAccessibleName<QToolButton>(list->parentWidget(), u"Disable source"_s);
         QVERIFY(toggle);
         QCOMPARE(toggle->accessibleDescription(), u"Pause fetching from this source"_s);
         QCOMPARE(toggle->toolTip(), u"Pause fetching new articles from this source"_s);
         QCOMPARE(toggle->property("symbol").toString(), u"pause.circle"_s);
-        QToolButton *edit = TestKit::findShownByAccessibleName<QToolButton>(list, u"Edit source"_s);
+        QToolButton *edit = TestKit::findShownByAccessibleName<QToolButton>(list->parentWidget(), u"Edit source"_s);
         QCOMPARE(edit->toolTip(), u"Edit source name, category, and settings"_s);
-        QToolButton *remove = TestKit::findShownByAccessibleName<QToolButton>(list, u"Remove source"_s);
+        QToolButton *remove = TestKit::findShownByAccessibleName<QToolButton>(list->parentWidget(), u"Remove source"_s);
         QCOMPARE(remove->toolTip(), u"Permanently remove this source and all its articles"_s);
 
         // Pause sends only the id and the new flag; twice before the reload sends it twice.
@@ -378,7 +391,7 @@ private Q_SLOTS:
         // A failed pause or resume is shown.
         m_backend->failures.insert(u"update_source"_s, RPCClientError::Case::serverError);
         hover(list, 1);
-        toggle = TestKit::findShownByAccessibleName<QToolButton>(list, u"Enable source"_s);
+        toggle = TestKit::findShownByAccessibleName<QToolButton>(list->parentWidget(), u"Enable source"_s);
         QVERIFY(toggle);
         QCOMPARE(toggle->property("symbol").toString(), u"play.circle"_s);
         QCOMPARE(toggle->toolTip(), u"Resume fetching articles from this source"_s);
@@ -391,7 +404,7 @@ private Q_SLOTS:
         view->findChild<QWidget *>(u"errorLine"_s)->hide();
         m_backend->failures.insert(u"remove_source"_s, RPCClientError::Case::serverError);
         const qsizetype before = m_backend->calls.size();
-        remove = TestKit::findShownByAccessibleName<QToolButton>(list, u"Remove source"_s);
+        remove = TestKit::findShownByAccessibleName<QToolButton>(list->parentWidget(), u"Remove source"_s);
         remove->click();
         QTRY_COMPARE(callsOf(u"remove_source"_s).size(), 1);
         QCOMPARE(paramsOf(callsOf(u"remove_source"_s).first()), (QJsonObject{{u"source_id"_s, u"s2"_s}}));
@@ -430,7 +443,7 @@ private Q_SLOTS:
         SourceListView *list = view->sourceList();
         QTRY_COMPARE(list->model()->rowCount(), 1);
         hover(list, 0);
-        QToolButton *edit = TestKit::findShownByAccessibleName<QToolButton>(list, u"Edit source"_s);
+        QToolButton *edit = TestKit::findShownByAccessibleName<QToolButton>(list->parentWidget(), u"Edit source"_s);
         QVERIFY(edit);
         edit->click();
         EditSourceSheet *sheet = view->editSheet();
@@ -776,6 +789,7 @@ private Q_SLOTS:
         QVERIFY(!accessible->state().invisible);
         QVERIFY(accessible->state().focused);
         QCOMPARE(accessible->text(QAccessible::Name), u"Disable source"_s);
+        QVERIFY(inAccessibilityTree(QAccessible::queryAccessibleInterface(view.get()), toggle));
         QTest::keyClick(toggle, Qt::Key_Space);
         QTRY_COMPARE(callsOf(u"update_source"_s).size(), 1);
         QCOMPARE(paramsOf(callsOf(u"update_source"_s).first()),
