@@ -663,6 +663,8 @@ QCoro::Task<> SourcesView::doRefreshAll(bool keepError)
         const QString failure = ErrorText::describe(std::current_exception());
         if (!self)
             co_return;
+        // The count of an earlier refresh is not this one's: a failed refresh shows no green.
+        setSuccessMessage(std::nullopt);
         setError(failure);
     }
     setRefreshing(false);

@@ -656,12 +656,13 @@ private Q_SLOTS:
         QCOMPARE(*view->successMessage(), u"1 new articles fetched"_s);
         QCOMPARE(callsOf(u"refresh_all_sources"_s).first().timeout, 600.0);
 
-        // A result that is not an object fails with the bridge's text.
+        // A result that is not an object fails with the bridge's text; the earlier count goes.
         m_backend->results.insert(u"refresh_all_sources"_s, json("[1, 2]"));
         refresh->click();
         QTRY_VERIFY(view->error().has_value());
         QCOMPARE(*view->error(), u"Invalid response from backend."_s);
-        QCOMPARE(*view->successMessage(), u"1 new articles fetched"_s);
+        QVERIFY(!view->successMessage());
+        QCOMPARE(lineText(view.get(), u"successLine"_s), QString());
     }
 
     // The road: a failed Quick Add, then a Paste Text that works; the red line goes.
