@@ -53,6 +53,7 @@
     let tickPending = false;
     let incoming = null;
     let layoutStart = 0;
+    let lastStart = null; // what the current layout started from, to start it again here
     let frameStart = 0;
     let lastFrameEnd = 0;
     let occupancy = new Uint8Array(0);
@@ -476,8 +477,6 @@
                 startLayout(lastStart);
         };
     }
-
-    let lastStart = null;
 
     function startLayout(start) {
         lastStart = start;

@@ -665,7 +665,7 @@ private Q_SLOTS:
         QCOMPARE(lineText(view.get(), u"successLine"_s), QString());
     }
 
-    // The road: a failed Quick Add, then a Paste Text that works; the red line goes.
+    // A failed Quick Add, then a Paste Text that works: the red line goes.
     void successClearsTheBoxError()
     {
         m_backend->failures.insert(u"add_url_article"_s, RPCClientError::Case::serverError);
