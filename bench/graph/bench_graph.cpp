@@ -1,6 +1,8 @@
 // Loads the graph page in a web view, hands it a synthetic graph and reads the frame times
 // the page reports through its test hook while the layout settles. A 200-node graph measured
-// in the same run is the baseline. Frames should stay under 33 ms at 2,000 nodes.
+// in the same run is the baseline. Targets at 2,000 nodes: the page's own work per frame
+// (layout tick and drawing) p95 at most 16 ms, and the interval between frames p95 at most
+// 33 ms, in the same run.
 //
 // Run: QT_QPA_PLATFORM=offscreen bench_graph [seconds per graph, default 8]
 
@@ -62,7 +64,9 @@ struct Figures
     int frames = 0;
     double p50 = 0, p95 = 0, max = 0; // frame intervals (ms)
     double workP50 = 0, workP95 = 0, workMax = 0; // layout tick + drawing per frame (ms)
+    double drawP50 = 0, drawP95 = 0; // the drawing alone (ms)
     double settleMs = 0;
+    bool inWorker = false;
 };
 
 double percentile(QList<double> values, double p)
@@ -90,13 +94,15 @@ Figures measure(ForceGraphWebView &view, int nodeCount, int seconds)
     const QJsonArray frames =
         QJsonDocument::fromJson(evaluate(page, u"JSON.stringify(window._graphTestHook.frames)"_s).toString().toUtf8())
             .array();
-    QList<double> intervals, work;
+    QList<double> intervals, work, draw;
     for (const QJsonValue &frame : frames) {
         if (frame[u"interval"_s].toDouble() > 0)
             intervals.append(frame[u"interval"_s].toDouble());
         work.append(frame[u"work"_s].toDouble());
+        draw.append(frame[u"draw"_s].toDouble());
     }
     Figures f;
+    f.inWorker = evaluate(page, u"window._graphTestHook.layoutInWorker === true"_s).toBool();
     f.frames = int(frames.size());
     f.p50 = percentile(intervals, 0.5);
     f.p95 = percentile(intervals, 0.95);
@@ -104,6 +110,8 @@ Figures measure(ForceGraphWebView &view, int nodeCount, int seconds)
     f.workP50 = percentile(work, 0.5);
     f.workP95 = percentile(work, 0.95);
     f.workMax = work.isEmpty() ? 0 : *std::max_element(work.cbegin(), work.cend());
+    f.drawP50 = percentile(draw, 0.5);
+    f.drawP95 = percentile(draw, 0.95);
     f.settleMs = settled;
     return f;
 }
@@ -111,8 +119,9 @@ Figures measure(ForceGraphWebView &view, int nodeCount, int seconds)
 void print(const char *name, int nodes, const Figures &f)
 {
     std::printf("%-9s %5d nodes: %4d frames; interval p50 %6.1f ms p95 %6.1f ms max %6.1f ms; "
-                "work p50 %5.1f ms p95 %5.1f ms max %6.1f ms; settled %s\n",
-                name, nodes, f.frames, f.p50, f.p95, f.max, f.workP50, f.workP95, f.workMax,
+                "work p50 %5.1f ms p95 %5.1f ms max %6.1f ms (drawing p50 %4.1f p95 %4.1f); layout %s; settled %s\n",
+                name, nodes, f.frames, f.p50, f.p95, f.max, f.workP50, f.workP95, f.workMax, f.drawP50, f.drawP95,
+                f.inWorker ? "in a worker" : "on the page",
                 f.settleMs < 0 ? "no (still moving)"
                                : qPrintable(QString::number(f.settleMs / 1000, 'f', 1) + u" s"_s));
 }
@@ -135,12 +144,16 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "the graph page did not load\n");
         return 1;
     }
+    evaluate(view.webView()->page(), u"window._workerTest(); 1"_s);
+    QTest::qWait(2000);
+    std::printf("worker: %s\n", qPrintable(evaluate(view.webView()->page(), u"String(window._workerResult)"_s).toString()));
     const Figures baseline = measure(view, 200, seconds);
     const Figures large = measure(view, 2000, seconds);
     print("baseline", 200, baseline);
     print("graph", 2000, large);
-    std::printf("ratio 2000/200: interval p95 %.2f, work p95 %.2f; target: frames under 33 ms -> %s\n",
-                baseline.p95 > 0 ? large.p95 / baseline.p95 : 0,
-                baseline.workP95 > 0 ? large.workP95 / baseline.workP95 : 0, large.p95 < 33 ? "met" : "NOT met");
+    std::printf("ratio 2000/200: interval p95 %.2f, work p95 %.2f\n", baseline.p95 > 0 ? large.p95 / baseline.p95 : 0,
+                baseline.workP95 > 0 ? large.workP95 / baseline.workP95 : 0);
+    std::printf("target: work p95 %.1f ms <= 16 ms -> %s; interval p95 %.1f ms <= 33 ms -> %s\n", large.workP95,
+                large.workP95 <= 16 ? "met" : "NOT met", large.p95, large.p95 <= 33 ? "met" : "NOT met");
     return 0;
 }

@@ -218,19 +218,28 @@ BackendViewModel::MIDIExport readMIDIExport(const RPCResponse &response)
 }
 
 // The new articles of every source: each number member cut toward zero, the sum held
-// at the 64-bit limits instead of wrapping.
-qint64 readNewArticleCount(const RPCResponse &response)
+// at the 64-bit limits instead of wrapping. An object "failed" names the sources whose
+// fetch failed, each with its reason.
+BackendViewModel::SourceRefresh readSourceRefresh(const RPCResponse &response)
 {
     if (!response.result || !response.result->isObject())
         throw RPCClientError::invalidResponse();
-    qint64 total = 0;
+    BackendViewModel::SourceRefresh refresh;
+    qint64 &total = refresh.newArticles;
     const QJsonObject counts = response.result->qt().toObject();
     for (auto it = counts.constBegin(); it != counts.constEnd(); ++it) {
+        if (it.key() == u"failed"_s && it.value().isObject()) {
+            const QJsonObject failed = it.value().toObject();
+            for (auto f = failed.constBegin(); f != failed.constEnd(); ++f)
+                refresh.failed.insert(f.key(), f.value().isString() ? f.value().toString() : QString());
+            continue;
+        }
+        refresh.counted += it.value().isDouble() ? 1 : 0;
         const qint64 count = wholeCount(JSONValue::fromQt(it.value()));
         if (__builtin_add_overflow(total, count, &total))
             total = count > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
     }
-    return total;
+    return refresh;
 }
 
 JSONValue stringArray(const QStringList &texts)
@@ -1063,10 +1072,10 @@ QCoro::Task<ContentSourceInfo> BackendViewModel::updateSource(QString id, std::o
     return requestRecord<ContentSourceInfo>(u"update_source"_s, params, 10, {&BackendViewModel::listContentSources});
 }
 
-QCoro::Task<qint64> BackendViewModel::refreshAllSources()
+QCoro::Task<BackendViewModel::SourceRefresh> BackendViewModel::refreshAllSources()
 {
     clearProgress();
-    return request<qint64>(u"refresh_all_sources"_s, std::nullopt, 600, &readNewArticleCount,
+    return request<SourceRefresh>(u"refresh_all_sources"_s, std::nullopt, 600, &readSourceRefresh,
                            {&BackendViewModel::listContentSources, &BackendViewModel::fetchSourceStatus,
                             &BackendViewModel::listStrategies});
 }

@@ -104,6 +104,14 @@ public:
         QString trackId;
         QString url;
     };
+    // What a refresh of all sources brought: the new articles, how many sources reported a
+    // count, and the sources whose fetch failed (source id → the backend's reason).
+    struct SourceRefresh
+    {
+        qint64 newArticles = 0;
+        qsizetype counted = 0;
+        QMap<QString, QString> failed;
+    };
 
     static constexpr int maxReconnectAttempts = BackendSupervisor::maxReconnectAttempts;
 
@@ -229,7 +237,7 @@ public:
     QCoro::Task<ContentSourceInfo> updateSource(QString id, std::optional<QString> name,
                                                 std::optional<QString> category, std::optional<qint64> refreshInterval,
                                                 std::optional<bool> enabled);
-    QCoro::Task<qint64> refreshAllSources();
+    QCoro::Task<SourceRefresh> refreshAllSources();
     QCoro::Task<ArticleInfo> addURLArticle(QString url, QString category);
     QCoro::Task<ArticleInfo> addTextArticle(QString text, QString title, QString category);
     QCoro::Task<> fetchDefaultFeeds(); // never throws

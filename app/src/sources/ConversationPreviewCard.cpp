@@ -9,7 +9,10 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <QVBoxLayout>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -65,13 +68,28 @@ ConversationPreviewCard::ConversationPreviewCard(const ConversationPreview &prev
     header->addWidget(count);
     stack->addLayout(header);
 
-    auto *text = Labels::make(preview.preview, TextStyle::Body, TextForeground::Primary, this);
-    text->setObjectName(u"previewText"_s);
-    text->setWordWrap(true);
-    text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    text->setMaximumHeight(QFontMetrics(text->font()).lineSpacing() * 5);
-    text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    stack->addWidget(text);
+    // Read-only text that breaks a long link anywhere rather than widen the card; as tall
+    // as its lines, five at most.
+    m_text = new QTextEdit(this);
+    m_text->setObjectName(u"previewText"_s);
+    m_text->setReadOnly(true);
+    m_text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    m_text->setFrameShape(QFrame::NoFrame);
+    m_text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_text->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_text->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    m_text->setLineWrapMode(QTextEdit::WidgetWidth);
+    m_text->setFont(TextStyles::font(TextStyle::Body));
+    m_text->viewport()->setAutoFillBackground(false);
+    m_text->setStyleSheet(u"QTextEdit { background: transparent; }"_s);
+    m_text->document()->setDocumentMargin(0);
+    m_text->setPlainText(preview.preview);
+    m_text->setAccessibleName(preview.preview);
+    m_text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    m_text->setMinimumWidth(1);
+    m_text->installEventFilter(this);
+    fitText();
+    stack->addWidget(m_text);
 
     if (!preview.participants.isEmpty()) {
         auto *chips = new QHBoxLayout;
@@ -81,6 +99,29 @@ ConversationPreviewCard::ConversationPreviewCard(const ConversationPreview &prev
         chips->addStretch(1);
         stack->addLayout(chips);
     }
+}
+
+QString ConversationPreviewCard::text() const
+{
+    return m_text->toPlainText();
+}
+
+bool ConversationPreviewCard::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_text && event->type() == QEvent::Resize)
+        fitText();
+    return QFrame::eventFilter(watched, event);
+}
+
+void ConversationPreviewCard::fitText()
+{
+    QTextDocument *document = m_text->document();
+    document->setTextWidth(std::max(1, m_text->viewport()->width()));
+    const int lines = int(std::ceil(document->size().height() / QFontMetricsF(m_text->font()).lineSpacing() - 0.01));
+    const int shown = std::clamp(lines, 1, 5);
+    const int height = int(std::ceil(QFontMetricsF(m_text->font()).lineSpacing() * shown));
+    if (m_text->height() != height)
+        m_text->setFixedHeight(height);
 }
 
 QString ConversationPreviewCard::accessibilityLabel(const ConversationPreview &preview,

@@ -6,9 +6,11 @@
 #include <QPointer>
 
 class ContactResolver;
+class QTextEdit;
 
 // One conversation preview: its start as the backend wrote it, the message count, the
-// text (five lines at most, selectable) and a chip per participant by resolved name.
+// text (five lines at most, selectable, long words broken rather than widening the card)
+// and a chip per participant by resolved name.
 class ConversationPreviewCard : public QFrame
 {
     Q_OBJECT
@@ -18,13 +20,19 @@ public:
                             QWidget *parent = nullptr);
 
     const ConversationPreview &preview() const { return m_preview; }
+    // The preview text as shown.
+    QString text() const;
 
     // "Conversation with <names>, <n> messages".
     static QString accessibilityLabel(const ConversationPreview &preview, ContactResolver *contactResolver);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void fitText();
+
     ConversationPreview m_preview;
+    QTextEdit *m_text;
 };

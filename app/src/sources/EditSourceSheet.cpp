@@ -45,6 +45,8 @@ EditSourceSheet::EditSourceSheet(BackendViewModel *backend, const ContentSourceI
     auto *form = new QFormLayout;
     m_name = new QLineEdit(source.name, this);
     m_name->setPlaceholderText(u"Source name"_s);
+    // No longer than the backend takes (a stored name is never cut here).
+    m_name->setMaxLength(std::max(SourceText::maxNameLength, int(source.name.size())));
     m_name->setAccessibleName(u"Name"_s);
     form->addRow(u"Name"_s, m_name);
 

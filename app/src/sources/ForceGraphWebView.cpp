@@ -80,6 +80,16 @@ void ForceGraphWebView::runScript(const QString &script, Done done)
 {
     if (!m_canvas)
         return;
-    // The engine reports no script error to its caller: a failed script answers no value.
-    m_canvas->runScript(script, [done = std::move(done)](const QVariant &result) { done(result, std::nullopt); });
+    // The engine hands a script that throws back as no value at all: the script runs inside
+    // a guard that answers {value} or {error} instead, so that the page's error is heard.
+    const QString guarded = u"(function(){try{return {value:("_s + script
+        + u")}}catch(e){return {error:(e instanceof Error)?(e.name+': '+e.message):String(e)}}})()"_s;
+    m_canvas->runScript(guarded, [done = std::move(done)](const QVariant &answer) {
+        const QVariantMap map = answer.toMap();
+        const QVariant error = map.value(u"error"_s);
+        if (error.isValid())
+            done(QVariant(), error.toString());
+        else
+            done(map.value(u"value"_s), std::nullopt);
+    });
 }

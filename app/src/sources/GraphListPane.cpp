@@ -17,12 +17,16 @@
 
 using namespace Qt::StringLiterals;
 
+QString GraphListPane::emptyMessage()
+{
+    return u"Knowledge graph is empty. Run 'Analyze & Build Graph' in Settings to extract people, "
+           "themes, and emotions from your conversations."_s;
+}
+
 GraphListPane::GraphListPane(QWidget *parent)
     : QWidget(parent),
       m_picker(new GraphSegmentPicker(u"Category"_s, {u"People"_s, u"Themes"_s, u"Emotions"_s})),
-      m_banner(new InfoBanner(u"brain"_s,
-                              u"Knowledge graph is empty. Run 'Analyze & Build Graph' in Settings to extract people, "
-                              "themes, and emotions from your conversations."_s)),
+      m_banner(new InfoBanner(u"brain"_s, emptyMessage())),
       m_list(new QListView),
       m_detail(new QStackedWidget),
       m_text(new QLabel)

@@ -18,6 +18,9 @@ class GraphListPane : public QWidget
     Q_OBJECT
 
 public:
+    // The hint shown while the knowledge graph holds nothing.
+    static QString emptyMessage();
+
     explicit GraphListPane(QWidget *parent = nullptr);
 
     void setCategoryIndex(int index);

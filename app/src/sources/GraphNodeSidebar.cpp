@@ -1,6 +1,8 @@
 #include "GraphNodeSidebar.h"
 
+#include "ElidingButton.h"
 #include "GraphView.h"
+#include "SourcesButtonStyle.h"
 #include "ui/Color.h"
 #include "ui/Icons.h"
 #include "ui/Labels.h"
@@ -15,6 +17,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedLayout>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -64,11 +67,35 @@ QColor tintColor(GraphNodeActions::Tint tint)
 
 QPushButton *actionButton(const QString &text, const QString &symbol, QWidget *parent)
 {
-    auto *button = new QPushButton(Icons::icon(symbol), text, parent);
-    button->setAccessibleName(text);
+    auto *button = new ElidingButton(text, parent);
+    button->setIcon(Icons::icon(symbol));
     button->setStyleSheet(u"QPushButton { text-align: left; padding: 3px 8px; }"_s);
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     return button;
+}
+
+// The text cut to at most `maxLines` lines of `width`, broken between words where it can
+// and anywhere else where it must, the last line ending in an ellipsis when text is left over.
+QString linesOf(const QString &text, const QFont &font, int width, int maxLines)
+{
+    if (width <= 0)
+        return text;
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    QStringList lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        if (lines.size() == maxLines - 1) {
+            lines.append(QFontMetrics(font).elidedText(text.mid(line.textStart()).simplified(), Qt::ElideRight, width));
+            break;
+        }
+        lines.append(text.mid(line.textStart(), line.textLength()).trimmed());
+    }
+    layout.endLayout();
+    return lines.join(u'\n');
 }
 
 } // namespace
@@ -136,6 +163,21 @@ void GraphNodeSidebar::setCanAddToRecipe(bool canAdd)
         m_addButton->setVisible(canAdd);
 }
 
+bool GraphNodeSidebar::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_name && event->type() == QEvent::Resize && m_node)
+        fitName();
+    return QWidget::eventFilter(watched, event);
+}
+
+void GraphNodeSidebar::fitName()
+{
+    const QString shown = linesOf(m_node->name, m_name->font(), m_name->width(), 2);
+    if (m_name->text() != shown)
+        m_name->setText(shown);
+    m_name->setToolTip(shown == m_node->name ? QString() : m_node->name);
+}
+
 void GraphNodeSidebar::rebuildNode()
 {
     if (!m_node) {
@@ -152,14 +194,18 @@ void GraphNodeSidebar::rebuildNode()
     auto *header = new QHBoxLayout;
     header->setSpacing(8);
     header->addWidget(dot(GraphView::colorForType(node.type), 12, m_content), 0, Qt::AlignVCenter);
-    auto *name = new QLabel(m_content);
-    name->setObjectName(u"graphNodeName"_s);
-    name->setTextFormat(Qt::PlainText);
-    name->setFont(TextStyles::boldFont(TextStyle::Title3));
-    name->setWordWrap(true);
-    name->setText(node.name);
-    name->setMaximumHeight(name->fontMetrics().lineSpacing() * 2 + 2);
-    header->addWidget(name, 1);
+    // At most two lines; a longer name ends in an ellipsis, whole in the tooltip and for
+    // screen readers.
+    m_name = new QLabel(m_content);
+    m_name->setObjectName(u"graphNodeName"_s);
+    m_name->setTextFormat(Qt::PlainText);
+    m_name->setFont(TextStyles::boldFont(TextStyle::Title3));
+    m_name->setAccessibleName(node.name);
+    m_name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_name->setMinimumWidth(1);
+    m_name->setText(node.name);
+    m_name->installEventFilter(this);
+    header->addWidget(m_name, 1);
     layout->addLayout(header);
 
     auto *typeRow = new QHBoxLayout;
@@ -185,14 +231,8 @@ void GraphNodeSidebar::rebuildNode()
         buttons->setSpacing(6);
         for (const GraphNodeActions::Action &action : actions) {
             QPushButton *button = actionButton(action.text, action.symbol, m_content);
-            if (action.prominent) {
-                const QColor tint = tintColor(action.tint);
-                button->setIcon(Icons::icon(action.symbol, Qt::white));
-                button->setStyleSheet(
-                    u"QPushButton { text-align: left; padding: 3px 8px; color: white;"
-                    " background: %1; border-radius: 5px; border: none; }"
-                    "QPushButton:pressed { background: %2; }"_s.arg(tint.name(), tint.darker(120).name()));
-            }
+            if (action.prominent)
+                SourcesButtonStyle::makeProminent(button, tintColor(action.tint), action.symbol, true);
             connect(button, &QPushButton::clicked, this, [this, action] { Q_EMIT actionTriggered(action); });
             buttons->addWidget(button);
         }

@@ -27,12 +27,16 @@ public:
 
     QSize sizeHint() const override;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 Q_SIGNALS:
     void actionTriggered(const GraphNodeActions::Action &action);
     void addToRecipe();
 
 private:
     void rebuildNode();
+    void fitName();
 
     std::optional<ForceGraphNode> m_node;
     QString m_detailText;
@@ -41,6 +45,7 @@ private:
     QWidget *m_empty;
     QWidget *m_details;
     QWidget *m_content = nullptr;
+    QLabel *m_name = nullptr;
     QPushButton *m_addButton = nullptr;
     QLabel *m_detailLabel = nullptr;
     ProgressSpinner *m_spinner = nullptr;

@@ -1,6 +1,7 @@
 #include "GraphRecipeBar.h"
 
 #include "GraphView.h"
+#include "SourcesButtonStyle.h"
 #include "ui/Color.h"
 #include "ui/Icons.h"
 #include "ui/Labels.h"
@@ -65,11 +66,8 @@ GraphRecipeBar::GraphRecipeBar(QWidget *parent) : QWidget(parent), m_chips(new Q
     m_chips->setContentsMargins(0, 0, 0, 0);
     layout->addLayout(m_chips);
     layout->addStretch();
-    auto *generateButton = new QPushButton(u"Generate Song"_s, this);
+    auto *generateButton = SourcesButtonStyle::prominent(u"Generate Song"_s, QString(), this, Color::brandAccent());
     generateButton->setAccessibleName(u"Generate Song"_s);
-    generateButton->setStyleSheet(u"QPushButton { color: white; background: %1; border-radius: 5px; border: none;"
-                                  " padding: 3px 10px; } QPushButton:pressed { background: %2; }"_s.arg(
-                                      Color::brandAccent().name(), Color::brandAccent().darker(120).name()));
     connect(generateButton, &QPushButton::clicked, this, &GraphRecipeBar::generate);
     layout->addWidget(generateButton);
     auto *clearButton = new QPushButton(u"Clear"_s, this);

@@ -15,8 +15,10 @@
 #include "sources/core/GraphNodeActions.h"
 #include "sources/core/GraphRecipe.h"
 #include "ui/Color.h"
+#include "ui/InfoBanner.h"
 #include "ui/Labels.h"
 #include "ui/ProgressSpinner.h"
+#include "ui/Mnemonic.h"
 #include "ui/SymbolView.h"
 #include "ui/core/ErrorText.h"
 
@@ -309,6 +311,7 @@ void GraphView::showPane()
     }
     m_webView = nullptr;
     m_loadingOverlay = nullptr;
+    m_emptyGraphBanner = nullptr;
     m_recipeBar = nullptr;
     m_sidebar = nullptr;
     m_listPane = nullptr;
@@ -344,6 +347,14 @@ QWidget *GraphView::buildVisualPane()
                              Qt::AlignHCenter);
     overlayLayout->addStretch();
     grid->addWidget(m_loadingOverlay, 0, 0);
+
+    // A graph without nodes says how to build one instead of leaving the canvas blank.
+    m_emptyGraphBanner = new QWidget(graphPane);
+    m_emptyGraphBanner->setObjectName(u"graphEmptyGraphBanner"_s);
+    auto *bannerLayout = new QVBoxLayout(m_emptyGraphBanner);
+    bannerLayout->setContentsMargins(12, 12, 12, 12);
+    bannerLayout->addWidget(new InfoBanner(u"brain"_s, GraphListPane::emptyMessage(), m_emptyGraphBanner));
+    grid->addWidget(m_emptyGraphBanner, 0, 0, Qt::AlignTop);
 
     m_recipeBar = new GraphRecipeBar(graphPane);
     connect(m_recipeBar, &GraphRecipeBar::generate, this, &GraphView::generateFromRecipe);
@@ -418,6 +429,8 @@ void GraphView::refreshVisualState()
     m_reloadButton->setEnabled(!m_isLoadingViz);
     if (m_loadingOverlay)
         m_loadingOverlay->setVisible(m_isLoadingViz);
+    if (m_emptyGraphBanner)
+        m_emptyGraphBanner->setVisible(!m_isLoadingViz && m_forceGraphData && m_forceGraphData->nodes.isEmpty());
     if (m_sidebar) {
         m_sidebar->setCanAddToRecipe(m_selectedGraphNode && GraphRecipe::canAdd(m_recipeNodes, *m_selectedGraphNode));
     }
@@ -473,7 +486,7 @@ QMenu *GraphView::makeListMenu(const QString &name, QWidget *parent)
 {
     auto *menu = new QMenu(parent);
     if (const auto item = GraphNodeActions::forListRow(typeOf(m_category), name)) {
-        QAction *action = menu->addAction(item->text);
+        QAction *action = menu->addAction(Mnemonic::escaped(item->text));
         const GraphNodeActions::Action jump = *item;
         connect(action, &QAction::triggered, this, [this, jump] { post(jump.tab, jump.payload); });
     }

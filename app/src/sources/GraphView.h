@@ -152,6 +152,7 @@ private:
     // Visual pane.
     ForceGraphWebView *m_webView = nullptr;
     QWidget *m_loadingOverlay = nullptr;
+    QWidget *m_emptyGraphBanner = nullptr;
     GraphRecipeBar *m_recipeBar = nullptr;
     GraphNodeSidebar *m_sidebar = nullptr;
 

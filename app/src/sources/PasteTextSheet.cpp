@@ -32,6 +32,7 @@ PasteTextSheet::PasteTextSheet(const QStringList &categories, QWidget *parent) :
     m_title = new QLineEdit(this);
     m_title->setPlaceholderText(u"Title"_s);
     m_title->setAccessibleName(u"Title"_s);
+    m_title->setMaxLength(SourceText::maxNameLength);
     stack->addWidget(m_title);
 
     m_text = new QPlainTextEdit(this);

@@ -1,14 +1,18 @@
 #include "sources/SourceListView.h"
 
 #include "sources/SourceRowDelegate.h"
+#include "sources/core/SourceText.h"
 #include "ui/Color.h"
 #include "ui/Icons.h"
 #include "ui/TextStyles.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QToolButton>
+#include <QToolTip>
 
 using namespace Qt::StringLiterals;
 
@@ -16,7 +20,7 @@ namespace {
 
 constexpr int rowInsetH = 6;
 
-QToolButton *hoverButton(QWidget *parent)
+QToolButton *actionButton(QWidget *parent)
 {
     auto *button = new QToolButton(parent);
     button->setAutoRaise(true);
@@ -40,7 +44,11 @@ void dress(QToolButton *button, const QString &symbol, const QColor &color, cons
 } // namespace
 
 SourceListView::SourceListView(QWidget *parent)
-    : QListView(parent), m_delegate(new SourceRowDelegate(this)), m_actions(new QWidget(viewport()))
+    : QListView(parent),
+      m_delegate(new SourceRowDelegate(this)),
+      // Beside the list rather than inside it: widgets in a list's viewport are in no
+      // accessibility tree.
+      m_actions(new QWidget(parent ? parent : viewport()))
 {
     setObjectName(u"sourceList"_s);
     setItemDelegate(m_delegate);
@@ -53,40 +61,52 @@ SourceListView::SourceListView(QWidget *parent)
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     viewport()->setAutoFillBackground(false);
     setAutoFillBackground(false);
-    m_delegate->setHoverTest([this](const QModelIndex &index) { return m_hovered.isValid() && index == m_hovered; });
+    m_delegate->setHoverTest(
+        [this](const QModelIndex &index) { return m_actionRow.isValid() && index == QModelIndex(m_actionRow); });
+    m_delegate->setFailureLookup([this](const QString &id) { return refreshFailure(id); });
 
     auto *row = new QHBoxLayout(m_actions);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(2);
-    m_toggle = hoverButton(m_actions);
-    m_edit = hoverButton(m_actions);
-    m_remove = hoverButton(m_actions);
+    m_toggle = actionButton(m_actions);
+    m_edit = actionButton(m_actions);
+    m_remove = actionButton(m_actions);
     m_toggle->setObjectName(u"toggleSource"_s);
     m_edit->setObjectName(u"editSource"_s);
     m_remove->setObjectName(u"removeSource"_s);
     row->addWidget(m_toggle);
     row->addWidget(m_edit);
     row->addWidget(m_remove);
+    dress(m_toggle, u"pause.circle"_s, Color::orange(), u"Pause fetching new articles from this source"_s,
+          u"Disable source"_s, u"Pause fetching from this source"_s);
     dress(m_edit, u"pencil.circle"_s, QColor(0x00, 0x7A, 0xFF), u"Edit source name, category, and settings"_s,
           u"Edit source"_s, u"Edit the name, category, and settings of this source"_s);
     dress(m_remove, u"xmark.circle"_s, Color::red(), u"Permanently remove this source and all its articles"_s,
           u"Remove source"_s, u"Remove this source and its articles"_s);
+    m_actions->setObjectName(u"sourceRowActions"_s);
     m_actions->adjustSize();
     m_actions->hide();
+    // Tab goes from the list to its buttons.
+    if (m_actions->parentWidget() != viewport()) {
+        setTabOrder(this, m_toggle);
+        setTabOrder(m_toggle, m_edit);
+        setTabOrder(m_edit, m_remove);
+    }
     m_delegate->setActionsWidth(m_actions->sizeHint().width());
 
     connect(m_toggle, &QToolButton::clicked, this, [this] {
-        if (const ContentSourceInfo *source = hoveredSource())
+        if (const ContentSourceInfo *source = actionSource())
             Q_EMIT toggleRequested(*source);
     });
     connect(m_edit, &QToolButton::clicked, this, [this] {
-        if (const ContentSourceInfo *source = hoveredSource())
+        if (const ContentSourceInfo *source = actionSource())
             Q_EMIT editRequested(*source);
     });
     connect(m_remove, &QToolButton::clicked, this, [this] {
-        if (const ContentSourceInfo *source = hoveredSource())
+        if (const ContentSourceInfo *source = actionSource())
             Q_EMIT removeRequested(*source);
     });
+    connect(qApp, &QApplication::focusChanged, this, &SourceListView::focusMoved);
 }
 
 void SourceListView::setSourceModel(RecordListModel<ContentSourceInfo> *model)
@@ -106,14 +126,31 @@ void SourceListView::setSourceModel(RecordListModel<ContentSourceInfo> *model)
     fitHeight();
 }
 
+void SourceListView::setRefreshFailures(const QMap<QString, QString> &failures)
+{
+    m_failures = failures;
+    viewport()->update();
+}
+
+std::optional<QString> SourceListView::refreshFailure(const QString &sourceId) const
+{
+    const auto it = m_failures.constFind(sourceId);
+    return it == m_failures.cend() ? std::nullopt : std::optional<QString>(*it);
+}
+
 int SourceListView::hoveredRow() const
 {
     return m_hovered.isValid() ? m_hovered.row() : -1;
 }
 
-const ContentSourceInfo *SourceListView::hoveredSource() const
+int SourceListView::actionRow() const
 {
-    return m_hovered.isValid() ? RecordListModel<ContentSourceInfo>::recordOf(m_hovered) : nullptr;
+    return m_actionRow.isValid() ? m_actionRow.row() : -1;
+}
+
+const ContentSourceInfo *SourceListView::actionSource() const
+{
+    return m_actionRow.isValid() ? RecordListModel<ContentSourceInfo>::recordOf(m_actionRow) : nullptr;
 }
 
 QSize SourceListView::sizeHint() const
@@ -133,18 +170,43 @@ void SourceListView::fitHeight()
     setFixedHeight(sizeHint().height());
 }
 
+bool SourceListView::focusWithin() const
+{
+    const QWidget *focus = QApplication::focusWidget();
+    return focus && (focus == this || m_actions->isAncestorOf(focus));
+}
+
 void SourceListView::mouseMoveEvent(QMouseEvent *event)
 {
-    setHovered(indexAt(event->position().toPoint()));
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (QModelIndex(m_hovered) != index) {
+        m_hovered = index;
+        // The pointer's row; off the rows, the keyboard's row while the focus is here.
+        setActionRow(index.isValid() ? index : focusWithin() ? currentIndex() : QModelIndex());
+    }
     QListView::mouseMoveEvent(event);
 }
 
 bool SourceListView::viewportEvent(QEvent *event)
 {
     if (event->type() == QEvent::Leave) {
-        // Moving onto the buttons keeps the row hovered: they are the viewport's children.
-        if (!m_actions->underMouse())
-            setHovered(QModelIndex());
+        // Moving onto the buttons keeps their row: they are the viewport's children.
+        if (!m_actions->underMouse()) {
+            m_hovered = QPersistentModelIndex();
+            if (!focusWithin())
+                setActionRow(QModelIndex());
+            else if (hasFocus())
+                setActionRow(currentIndex());
+        }
+    } else if (event->type() == QEvent::ToolTip) {
+        const auto *help = static_cast<QHelpEvent *>(event);
+        const QModelIndex index = indexAt(help->pos());
+        const ContentSourceInfo *source = index.isValid() ? RecordListModel<ContentSourceInfo>::recordOf(index) : nullptr;
+        const std::optional<QString> failure = source ? refreshFailure(source->id) : std::nullopt;
+        if (failure) {
+            QToolTip::showText(help->globalPos(), SourceText::refreshFailure(*failure), viewport(), visualRect(index));
+            return true;
+        }
     }
     return QListView::viewportEvent(event);
 }
@@ -155,12 +217,48 @@ void SourceListView::resizeEvent(QResizeEvent *event)
     placeActions();
 }
 
-void SourceListView::setHovered(const QModelIndex &index)
+void SourceListView::moveEvent(QMoveEvent *event)
 {
-    if (QModelIndex(m_hovered) == index)
+    QListView::moveEvent(event);
+    placeActions();
+}
+
+void SourceListView::hideEvent(QHideEvent *event)
+{
+    QListView::hideEvent(event);
+    m_actions->hide();
+}
+
+void SourceListView::showEvent(QShowEvent *event)
+{
+    QListView::showEvent(event);
+    placeActions();
+}
+
+void SourceListView::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    QListView::currentChanged(current, previous);
+    if (hasFocus())
+        setActionRow(current);
+}
+
+void SourceListView::focusMoved(QWidget *old, QWidget *now)
+{
+    const bool wasHere = old && (old == this || m_actions->isAncestorOf(old));
+    if (now == this) {
+        setActionRow(currentIndex());
+    } else if (wasHere && !focusWithin()) {
+        // The focus left the list and its buttons: the buttons stay only under the pointer.
+        setActionRow(m_hovered);
+    }
+}
+
+void SourceListView::setActionRow(const QModelIndex &index)
+{
+    if (QModelIndex(m_actionRow) == index)
         return;
-    const QModelIndex previous = m_hovered;
-    m_hovered = index;
+    const QModelIndex previous = m_actionRow;
+    m_actionRow = index;
     if (previous.isValid())
         update(previous);
     if (index.isValid())
@@ -170,10 +268,14 @@ void SourceListView::setHovered(const QModelIndex &index)
 
 void SourceListView::placeActions()
 {
-    const ContentSourceInfo *source = hoveredSource();
+    const ContentSourceInfo *source = actionSource();
     if (!source) {
-        m_hovered = QPersistentModelIndex();
+        m_actionRow = QPersistentModelIndex();
+        // Buttons that go away with the focus hand it back to the list.
+        const bool hadFocus = focusWithin() && !hasFocus();
         m_actions->hide();
+        if (hadFocus && model() && model()->rowCount() > 0)
+            setFocus(Qt::OtherFocusReason);
         return;
     }
     if (source->enabled)
@@ -182,10 +284,16 @@ void SourceListView::placeActions()
     else
         dress(m_toggle, u"play.circle"_s, Color::green(), u"Resume fetching articles from this source"_s,
               u"Enable source"_s, u"Resume fetching from this source"_s);
-    const QRect row = SourceRowDelegate::rowRect(visualRect(m_hovered));
+    if (!isVisible()) {
+        m_actions->hide();
+        return;
+    }
+    const QRect row = SourceRowDelegate::rowRect(visualRect(m_actionRow));
     const QSize size = m_actions->sizeHint();
-    m_actions->setGeometry(row.right() - rowInsetH - size.width() + 1, row.center().y() - size.height() / 2 + 1,
-                           size.width(), size.height());
+    const QPoint at = viewport()->mapTo(m_actions->parentWidget(),
+                                        QPoint(row.right() - rowInsetH - size.width() + 1,
+                                               row.center().y() - size.height() / 2 + 1));
+    m_actions->setGeometry(QRect(at, size));
     m_actions->show();
     m_actions->raise();
 }

@@ -37,6 +37,11 @@ void SourceRowDelegate::setHoverTest(std::function<bool(const QModelIndex &)> is
     m_isHovered = std::move(isHovered);
 }
 
+void SourceRowDelegate::setFailureLookup(std::function<std::optional<QString>(const QString &)> failureOf)
+{
+    m_failureOf = std::move(failureOf);
+}
+
 void SourceRowDelegate::setActionsWidth(int width)
 {
     m_actionsWidth = width;
@@ -143,18 +148,21 @@ void SourceRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
                           Qt::AlignLeft | Qt::AlignVCenter, disabled);
     }
 
-    const QStringList details = {source->sourceType.toUpper(), SourceText::capitalized(source->category),
-                                 SourceText::articles(source->articleCount)};
+    QStringList details = {source->sourceType.toUpper(), SourceText::capitalized(source->category),
+                           SourceText::articles(source->articleCount)};
+    const std::optional<QString> failure = m_failureOf ? m_failureOf(source->id) : std::nullopt;
+    if (failure)
+        details.append(SourceText::refreshFailure(*failure));
     painter->setFont(caption2);
-    painter->setPen(secondary);
     int x = left;
     const int detailTop = top + nameMetrics.height() + 1;
-    for (const QString &detail : details) {
+    for (qsizetype i = 0; i < details.size(); ++i) {
         const int available = left + width - x;
         if (available <= 0)
             break;
-        const QString shown = smallMetrics.elidedText(detail, Qt::ElideRight, available);
+        const QString shown = smallMetrics.elidedText(details.at(i), Qt::ElideRight, available);
         const int w = smallMetrics.horizontalAdvance(shown);
+        painter->setPen(failure && i == details.size() - 1 ? Color::red() : secondary);
         painter->drawText(QRect(x, detailTop, w + 1, smallMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter, shown);
         x += w + 6;
     }

@@ -3,12 +3,14 @@
 #include <QDateTime>
 #include <QStyledItemDelegate>
 #include <functional>
+#include <optional>
 
 struct ContentSourceInfo;
 
 // Paints one article source: type icon, name (and "disabled"), type, category and article
-// count, and for feeds when they were last fetched; the hovered row gets a tinted
-// background and leaves room at its trailing edge for the hover buttons.
+// count (and, in red, why its last refresh failed), and for feeds when they were last
+// fetched; the row of the action buttons gets a tinted background and leaves room at its
+// trailing edge for them.
 class SourceRowDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
@@ -19,8 +21,10 @@ public:
 
     explicit SourceRowDelegate(QObject *parent = nullptr);
 
-    // Whether a row is under the pointer (set by the list).
+    // Whether a row shows the action buttons (set by the list).
     void setHoverTest(std::function<bool(const QModelIndex &index)> isHovered);
+    // Why a source's last refresh failed, none when it did not (set by the list).
+    void setFailureLookup(std::function<std::optional<QString>(const QString &sourceId)> failureOf);
     // Width the hover buttons take at the trailing edge of a hovered row.
     void setActionsWidth(int width);
     // The clock the last-fetched text is told against (tests).
@@ -36,6 +40,7 @@ public:
 
 private:
     std::function<bool(const QModelIndex &)> m_isHovered;
+    std::function<std::optional<QString>(const QString &)> m_failureOf;
     std::function<QDateTime()> m_clock;
     int m_actionsWidth = 0;
 };

@@ -20,6 +20,7 @@
 #include "ui/TextStyles.h"
 #include "ui/core/ErrorText.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -82,8 +83,11 @@ SourcesView::SourcesView(BackendViewModel *backend, QWidget *parent)
 {
     setObjectName(u"SourcesView"_s);
     setWindowTitle(u"Sources"_s);
-    m_sources->setDisplayText(
-        [](const ContentSourceInfo &s) -> QString { return SourceText::rowAccessibilityLabel(s); });
+    m_sources->setDisplayText([this](const ContentSourceInfo &s) -> QString {
+        const auto failure = m_refreshFailures.constFind(s.id);
+        return SourceText::rowAccessibilityLabel(
+            s, failure == m_refreshFailures.cend() ? std::nullopt : std::optional<QString>(*failure));
+    });
 
     auto *outer = new QHBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -234,9 +238,14 @@ QWidget *SourcesView::buildActiveSources()
                           0, Qt::AlignHCenter);
     m_sourcesContent->addWidget(empty);
 
-    m_sourceList = new SourceListView(m_sourcesContent);
+    // The list on a page of its own, which also holds the rows' action buttons.
+    auto *listPage = new QWidget(m_sourcesContent);
+    auto *listLayout = new QVBoxLayout(listPage);
+    listLayout->setContentsMargins(0, 0, 0, 0);
+    m_sourceList = new SourceListView(listPage);
     m_sourceList->setSourceModel(m_sources);
-    m_sourcesContent->addWidget(m_sourceList);
+    listLayout->addWidget(m_sourceList);
+    m_sourcesContent->addWidget(listPage);
     stack->addWidget(m_sourcesContent);
 
     connect(m_refreshButton, &QPushButton::clicked, this, &SourcesView::refreshAll);
@@ -329,6 +338,34 @@ void SourcesView::setSuccessMessage(std::optional<QString> message)
     m_successLine->setVisible(m_successMessage.has_value());
 }
 
+void SourcesView::setEnabledKeepingFocus(QAbstractButton *button, bool enabled)
+{
+    // A focused button that is disabled would hand the focus on to the next control (the
+    // source list, which then shows a focus ring nobody asked for): the screen holds it
+    // meanwhile, and gives it back when the button is usable again.
+    if (!enabled && button->hasFocus()) {
+        m_focusParkedFrom = button;
+        setFocus(Qt::OtherFocusReason);
+    }
+    button->setEnabled(enabled);
+    if (enabled && m_focusParkedFrom == button) {
+        m_focusParkedFrom = nullptr;
+        if (QApplication::focusWidget() == this && button->isVisible())
+            button->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void SourcesView::setRefreshFailures(QMap<QString, QString> failures)
+{
+    if (failures == m_refreshFailures)
+        return;
+    m_refreshFailures = std::move(failures);
+    m_sourceList->setRefreshFailures(m_refreshFailures);
+    if (m_sources->rowCount() > 0)
+        Q_EMIT m_sources->dataChanged(m_sources->index(0, 0), m_sources->index(m_sources->rowCount() - 1, 0),
+                                      {Qt::DisplayRole});
+}
+
 void SourcesView::setAdding(bool adding)
 {
     m_isAdding = adding;
@@ -341,7 +378,7 @@ void SourcesView::setRefreshing(bool refreshing)
     // A pass over ticked feeds refreshes even while the button's refresh runs: count them.
     m_refreshesRunning = std::max(0, m_refreshesRunning + (refreshing ? 1 : -1));
     m_isRefreshing = m_refreshesRunning > 0;
-    m_refreshButton->setEnabled(!m_isRefreshing);
+    setEnabledKeepingFocus(m_refreshButton, !m_isRefreshing);
     refreshRightPanel();
 }
 
@@ -353,7 +390,7 @@ void SourcesView::setAddingFeeds(bool adding)
 
 void SourcesView::refreshQuickAdd()
 {
-    m_addButton->setEnabled(!m_isAdding && !m_urlInput->text().isEmpty());
+    setEnabledKeepingFocus(m_addButton, !m_isAdding && !m_urlInput->text().isEmpty());
 }
 
 void SourcesView::rebuildFeedRows()
@@ -444,8 +481,10 @@ void SourcesView::refreshChips()
     m_addFeedsButton->setText(u"Add "_s + count + u" Selected"_s);
     SourcesButtonStyle::describe(m_addFeedsButton, u"Add "_s + count + u" selected feeds"_s,
                                  u"Add the selected default feeds as content sources"_s);
+    setEnabledKeepingFocus(m_addFeedsButton, !m_isAddingFeeds);
+    if (m_selection.isEmpty() && m_addFeedsButton->hasFocus())
+        setFocus(Qt::OtherFocusReason);
     m_addFeedsButton->setVisible(!m_selection.isEmpty());
-    m_addFeedsButton->setEnabled(!m_isAddingFeeds);
 }
 
 void SourcesView::pressChip(const FeedInfo &feed)
@@ -575,6 +614,8 @@ QCoro::Task<> SourcesView::doAddPastedText()
             co_return;
         m_pasteSheet->clearTexts();
         m_pasteSheet->hide();
+        // A success clears an earlier error of the box.
+        setError(std::nullopt);
         setSuccessMessage(u"Text added successfully"_s);
     } catch (...) {
         const QString failure = ErrorText::describe(std::current_exception());
@@ -593,7 +634,7 @@ void SourcesView::refreshAll()
     doRefreshAll();
 }
 
-QCoro::Task<> SourcesView::doRefreshAll()
+QCoro::Task<> SourcesView::doRefreshAll(bool keepError)
 {
     QPointer<SourcesView> self(this);
     setRefreshing(true);
@@ -601,14 +642,29 @@ QCoro::Task<> SourcesView::doRefreshAll()
         if (!m_backend)
             throw std::runtime_error("no backend");
         auto call = m_backend->refreshAllSources();
-        const qint64 count = co_await call;
+        const BackendViewModel::SourceRefresh refresh = co_await call;
         if (!self)
             co_return;
-        setSuccessMessage(QString::number(count) + u" new articles fetched"_s);
+        setRefreshFailures(refresh.failed);
+        // Sources that failed are named with their reasons; when none brought a count,
+        // nothing was fetched and there is no success to tell.
+        if (refresh.failed.isEmpty()) {
+            if (!keepError)
+                setError(std::nullopt);
+        } else {
+            const QList<ContentSourceInfo> sources = m_backend ? m_backend->contentSources() : QList<ContentSourceInfo>();
+            setError(SourceText::refreshFailures(refresh.failed, sources));
+        }
+        if (refresh.failed.isEmpty() || refresh.counted > 0)
+            setSuccessMessage(QString::number(refresh.newArticles) + u" new articles fetched"_s);
+        else
+            setSuccessMessage(std::nullopt);
     } catch (...) {
         const QString failure = ErrorText::describe(std::current_exception());
         if (!self)
             co_return;
+        // The count of an earlier refresh is not this one's: a failed refresh shows no green.
+        setSuccessMessage(std::nullopt);
         setError(failure);
     }
     setRefreshing(false);
@@ -628,6 +684,7 @@ QCoro::Task<> SourcesView::doAddSelectedFeeds()
     setError(std::nullopt);
     setAddingFeeds(true);
     const QStringList snapshot = m_selection.urls();
+    bool anyFailed = false;
     for (const QString &url : snapshot) {
         if (!backend)
             break;
@@ -641,6 +698,7 @@ QCoro::Task<> SourcesView::doAddSelectedFeeds()
                 if (!self)
                     co_return;
                 setError(failure);
+                anyFailed = true;
             }
             if (!self || !backend)
                 co_return;
@@ -650,7 +708,8 @@ QCoro::Task<> SourcesView::doAddSelectedFeeds()
         co_return;
     m_selection.clear();
     setAddingFeeds(false);
-    co_await doRefreshAll();
+    // The refresh that ends the pass keeps the error of a feed that could not be added.
+    co_await doRefreshAll(anyFailed);
 }
 
 void SourcesView::toggleSource(const ContentSourceInfo &source)

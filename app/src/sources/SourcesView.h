@@ -5,6 +5,7 @@
 #include "sources/core/DefaultFeedSelection.h"
 
 #include <QCoro/QCoroTask>
+#include <QMap>
 #include <QPointer>
 #include <QWidget>
 #include <optional>
@@ -12,6 +13,7 @@
 class BackendViewModel;
 class EditSourceSheet;
 class PasteTextSheet;
+class QAbstractButton;
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -43,6 +45,8 @@ public:
     bool isRefreshing() const { return m_isRefreshing; }
     bool isAddingFeeds() const { return m_isAddingFeeds; }
     const DefaultFeedSelection &selectedDefaultFeeds() const { return m_selection; }
+    // The sources whose last refresh failed (source id → reason).
+    const QMap<QString, QString> &refreshFailures() const { return m_refreshFailures; }
 
     SourceListView *sourceList() const { return m_sourceList; }
     PasteTextSheet *pasteSheet() const { return m_pasteSheet; }
@@ -68,7 +72,7 @@ private:
     QCoro::Task<> load();
     QCoro::Task<> doAddURL();
     QCoro::Task<> doAddPastedText();
-    QCoro::Task<> doRefreshAll();
+    QCoro::Task<> doRefreshAll(bool keepError = false);
     QCoro::Task<> doAddSelectedFeeds();
     QCoro::Task<> doToggle(QString id, bool enabled);
     QCoro::Task<> doRemove(QString id);
@@ -80,6 +84,8 @@ private:
     QWidget *buildRightPanel();
 
     void setError(std::optional<QString> error);
+    void setEnabledKeepingFocus(QAbstractButton *button, bool enabled);
+    void setRefreshFailures(QMap<QString, QString> failures);
     void setSuccessMessage(std::optional<QString> message);
     void setAdding(bool adding);
     void setRefreshing(bool refreshing);
@@ -98,6 +104,9 @@ private:
     std::optional<QString> m_error;
     std::optional<QString> m_successMessage;
     std::optional<ContentSourceInfo> m_editingSource;
+    // The sources whose last refresh failed: id → the backend's reason.
+    QMap<QString, QString> m_refreshFailures;
+    QPointer<QAbstractButton> m_focusParkedFrom;
     bool m_isAdding = false;
     bool m_isAddingText = false;
     bool m_isRefreshing = false;

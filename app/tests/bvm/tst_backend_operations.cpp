@@ -141,6 +141,13 @@ QString describe(const BackendViewModel::StudioHandoff &h)
 {
     return h.trackId + u'|' + h.url;
 }
+QString describe(const BackendViewModel::SourceRefresh &r)
+{
+    QString text = describe(r.newArticles);
+    for (auto it = r.failed.cbegin(); it != r.failed.cend(); ++it)
+        text += u" failed "_s + it.key() + u'=' + it.value();
+    return text;
+}
 QString describe(const ContentSourceInfo &s)
 {
     return u"source "_s + s.id;
@@ -1100,6 +1107,13 @@ std::vector<Row> rows()
          "",
          true,
          u"5"_s},
+        {"refresh_all_sources with failures",
+         R"("refresh_all_sources": [{"result": {"a": 2, "failed": {"b": "timed out", "c": 3}}}])",
+         [](FakeBackend &m) { return described(m.refreshAllSources()); },
+         {u"refresh_all_sources 600"_s, u"list_sources 10"_s, u"get_source_status 10"_s, u"list_strategies 10"_s},
+         "",
+         true,
+         u"2 failed b=timed out failed c="_s},
         {"refresh_all_sources empty object",
          R"("refresh_all_sources": [{"result": {}}])",
          [](FakeBackend &m) { return described(m.refreshAllSources()); },

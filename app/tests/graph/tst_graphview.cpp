@@ -14,16 +14,26 @@
 #include "shell/PendingPayloadSlot.h"
 #include "sources/ForceGraphWebView.h"
 #include "sources/GraphEntryDelegate.h"
+#include "sources/GraphNodeSidebar.h"
 #include "sources/GraphView.h"
+#include "ui/InfoBanner.h"
 
+#include <QAccessible>
+#include <QKeySequence>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QListView>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSlider>
 #include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
+#include <QWebEnginePage>
+#include <QWebEngineView>
 
 #include <unistd.h>
 
@@ -54,6 +64,29 @@ QStringList labelTexts(const QWidget *root, const QString &objectName)
     for (const QLabel *label : root->findChildren<QLabel *>(objectName))
         texts.append(label->text());
     return texts;
+}
+
+// A button, menu or tab text as it is displayed: "&&" shows as "&", a lone "&" marks the
+// next letter as a mnemonic and is not drawn.
+QString displayed(const QString &text)
+{
+    QString shown;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i) == u'&' && i + 1 < text.size())
+            ++i;
+        shown.append(text.at(i));
+    }
+    return shown;
+}
+
+ForceGraphNode nodeNamed(const QString &id, const QString &name, const QString &type)
+{
+    ForceGraphNode n;
+    n.id = id;
+    n.name = name;
+    n.type = type;
+    n.val = 3;
+    return n;
 }
 
 } // namespace
@@ -250,7 +283,7 @@ private Q_SLOTS:
         const auto *sidebar = view->findChild<QWidget *>(u"graphNodeSidebar"_s);
         int actionButtons = 0;
         for (const QPushButton *b : sidebar->findChildren<QPushButton *>())
-            actionButtons += b->text().startsWith(u"Write Song"_s) || b->text() == u"View Messages"_s;
+            actionButtons += b->accessibleName().startsWith(u"Write Song"_s) || b->accessibleName() == u"View Messages"_s;
         QCOMPARE(actionButtons, buttons.size());
     }
 
@@ -474,6 +507,99 @@ private Q_SLOTS:
         QCOMPARE(view->findChild<QListView *>(u"graphEntryList"_s)->model()->rowCount(), 0);
     }
 
+    // Names with "&" read as written on the sidebar's buttons and the list's menu, with no
+    // keyboard mnemonic made of them.
+    void ampersandsAreShownAsWritten_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("theme") << u"Theme"_s << u"Write Song About \"R&B & Soul\""_s;
+        QTest::newRow("person") << u"Person"_s << u"Write Song About R&B & Soul"_s;
+        QTest::newRow("emotion") << u"Emotion"_s << u"Write Song Capturing \"R&B & Soul\""_s;
+    }
+    void ampersandsAreShownAsWritten()
+    {
+        QFETCH(QString, type);
+        QFETCH(QString, text);
+        GraphNodeSidebar sidebar;
+        sidebar.resize(300, 600);
+        sidebar.setNode(nodeNamed(u"n"_s, u"R&B & Soul"_s, type));
+        sidebar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sidebar));
+        auto *button = TestKit::findShownByAccessibleName<QPushButton>(&sidebar, text);
+        QVERIFY(button);
+        QCOMPARE(displayed(button->text()), text);
+        QCOMPARE(QKeySequence::mnemonic(button->text()), QKeySequence());
+        QCOMPARE(QAccessible::queryAccessibleInterface(button)->text(QAccessible::Name), text);
+
+        auto view = makeView();
+        view->setCategory(type == u"Person"_s  ? GraphView::BrowseCategory::people
+                          : type == u"Theme"_s ? GraphView::BrowseCategory::themes
+                                               : GraphView::BrowseCategory::emotions);
+        std::unique_ptr<QMenu> menu(view->makeListMenu(u"R&B & Soul"_s));
+        QCOMPARE(displayed(menu->actions().first()->text()), text);
+        QCOMPARE(QKeySequence::mnemonic(menu->actions().first()->text()), QKeySequence());
+    }
+
+    // A long name is cut with an ellipsis in the header and on the buttons, whole in their
+    // tooltips and for screen readers; nothing passes the sidebar's edge.
+    void longNamesStayInsideTheSidebar()
+    {
+        const QString name = u"Alexandra Konstantinopoulou-Vanderbilt of the Northern Lighthouse Keepers Guild"_s;
+        GraphNodeSidebar sidebar;
+        sidebar.resize(300, 600);
+        sidebar.setNode(nodeNamed(u"p"_s, name, u"Person"_s));
+        sidebar.setCanAddToRecipe(true);
+        sidebar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sidebar));
+        QTest::qWait(0);
+        auto *scroll = sidebar.findChild<QScrollArea *>(u"graphNodeScroll"_s);
+        const int edge = scroll->viewport()->width();
+        QVERIFY(scroll->widget()->width() <= edge);
+        const QString write = u"Write Song About "_s + name;
+        auto *button = TestKit::findShownByAccessibleName<QPushButton>(&sidebar, write);
+        QVERIFY(button);
+        for (QPushButton *b : sidebar.findChildren<QPushButton *>()) {
+            if (!b->isVisibleTo(&sidebar))
+                continue;
+            const QRect inViewport(b->mapTo(scroll->viewport(), QPoint(0, 0)), b->size());
+            QVERIFY2(inViewport.right() < edge, qPrintable(b->accessibleName()));
+        }
+        QVERIFY(displayed(button->text()).endsWith(u"…"_s));
+        QVERIFY(write.startsWith(displayed(button->text()).chopped(1)));
+        QCOMPARE(button->toolTip(), write);
+        auto *header = sidebar.findChild<QLabel *>(u"graphNodeName"_s);
+        QVERIFY(header->text().count(u'\n') <= 1);
+        QVERIFY(header->text().endsWith(u"…"_s));
+        QCOMPARE(header->toolTip(), name);
+        QCOMPARE(header->accessibleName(), name);
+        QVERIFY(QRect(header->mapTo(scroll->viewport(), QPoint(0, 0)), header->size()).right() < edge);
+
+        // With room enough, the whole name and no tooltip.
+        sidebar.setNode(nodeNamed(u"k"_s, u"Kim"_s, u"Person"_s));
+        QTest::qWait(0);
+        button = TestKit::findShownByAccessibleName<QPushButton>(&sidebar, u"Write Song About Kim"_s);
+        QCOMPARE(displayed(button->text()), u"Write Song About Kim"_s);
+        QVERIFY(button->toolTip().isEmpty());
+    }
+
+    // A graph without nodes points to the settings' analysis instead of a blank canvas.
+    void emptyGraphPointsToTheAnalysis()
+    {
+        m_backend->results.insert(u"graph_visualization_data"_s, TestKit::json(R"({"nodes": [], "links": []})"));
+        auto view = loadedView();
+        auto *banner = view->findChild<QWidget *>(u"graphEmptyGraphBanner"_s);
+        QVERIFY(banner);
+        QVERIFY(banner->isVisibleTo(view.get()));
+        QCOMPARE(banner->findChild<InfoBanner *>()->message(),
+                 u"Knowledge graph is empty. Run 'Analyze & Build Graph' in Settings to extract people, themes, and "
+                 "emotions from your conversations."_s);
+        m_backend->results.insert(u"graph_visualization_data"_s, TestKit::json(graphJson));
+        TestKit::findByAccessibleName<QPushButton>(view.get(), u"Reload"_s)->click();
+        QTRY_COMPARE(view->forceGraphData()->nodes.size(), 5);
+        QVERIFY(!banner->isVisibleTo(view.get()));
+    }
+
     // Lists, descriptions and the graph against the stand-in backend.
     void againstTheStandIn()
     {
@@ -505,18 +631,53 @@ private Q_SLOTS:
                      qPrintable(view->detailText()));
         }
 
-        // The graph, and a person's text from the sidebar.
-        TestKit::findByAccessibleName<QPushButton>(view.get(), u"Reload"_s); // hidden in list mode
+        // The graph controls belong to the visual mode only.
+        auto *reload = TestKit::findByAccessibleName<QPushButton>(view.get(), u"Reload"_s);
+        QVERIFY(!reload->isVisibleTo(view.get()));
+
+        // The graph reaches the real page, and a click on a person there fills the sidebar.
+        view->resize(1100, 760);
         view->setViewMode(GraphView::GraphViewMode::visual);
+        QVERIFY(reload->isVisibleTo(view.get()));
         QTRY_VERIFY_WITH_TIMEOUT(view->forceGraphData().has_value(), 20000);
+        ForceGraphWebView *web = view->graphWebView();
+        QTRY_VERIFY_WITH_TIMEOUT(web->webView() && web->bridge()->hasInjected(), 30000);
         const QList<ForceGraphNode> &nodes = view->forceGraphData()->nodes;
         QVERIFY(!nodes.isEmpty());
         const auto person =
             std::find_if(nodes.cbegin(), nodes.cend(), [](const ForceGraphNode &n) { return n.type == u"Person"_s; });
         QVERIFY(person != nodes.cend());
-        view->nodeClicked(*person, false);
+        QWebEnginePage *page = web->webView()->page();
+        const auto evaluate = [page](const QString &script) {
+            auto out = std::make_shared<std::optional<QVariant>>();
+            page->runJavaScript(script, [out](const QVariant &value) { *out = value; });
+            (void)QTest::qWaitFor([out] { return out->has_value(); }, 10000);
+            return out->value_or(QVariant());
+        };
+        evaluate(u"window._graphTestHook = {}; 1"_s);
+        const QString locate = u"JSON.stringify(window._graphTestHook.locate ? "
+                               "window._graphTestHook.locate(%1) : null)"_s.arg(
+                                   QString::fromUtf8(QJsonDocument(QJsonArray{person->id}).toJson(QJsonDocument::Compact))
+                                       .mid(1).chopped(1));
+        // Once the layout rests and the view has been fitted to it.
+        QTRY_VERIFY_WITH_TIMEOUT(evaluate(locate).toString().contains(u"\"settled\":true"_s), 30000);
+        QTest::qWait(800);
+        const QJsonObject at = QJsonDocument::fromJson(evaluate(locate).toString().toUtf8()).object();
+        const QPoint point(qRound(at.value(u"x"_s).toDouble()), qRound(at.value(u"y"_s).toDouble()));
+        QVERIFY(web->webView()->rect().contains(point));
+        QTest::mouseMove(web->webView()->focusProxy(), point);
+        QTest::mouseClick(web->webView()->focusProxy(), Qt::LeftButton, {}, point);
+        QTRY_VERIFY_WITH_TIMEOUT(view->selectedGraphNode().has_value(), 10000);
+        QCOMPARE(view->selectedGraphNode()->id, person->id);
         QTRY_VERIFY_WITH_TIMEOUT(!view->nodeDetailText().isEmpty(), 15000);
         QVERIFY2(!view->nodeDetailText().startsWith(u"Error"_s), qPrintable(view->nodeDetailText()));
+        QVERIFY(TestKit::findShownByAccessibleName<QPushButton>(view.get(), u"Write Song About "_s + person->name));
+
+        // Reload fetches the graph again with the Nodes limit and hands it to the page.
+        const qsizetype fetches = m_backend->methods().count(u"graph_visualization_data"_s);
+        QTest::mouseClick(reload, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(m_backend->methods().count(u"graph_visualization_data"_s), fetches + 1, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!view->isLoadingViz() && web->bridge()->hasInjected(), 30000);
         view.reset();
         m_backend->shutdown();
     }

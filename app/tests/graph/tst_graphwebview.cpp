@@ -4,16 +4,19 @@
 
 #include "support/TestEnvironment.h"
 
+#include "bridge/AppLog.h"
 #include "sources/ForceGraphWebView.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTest>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
+#include <cmath>
 #include <memory>
 #include <unistd.h>
 
@@ -42,6 +45,33 @@ ForceGraphData hostileGraph()
     data.links = {{u"a"_s, u"b"_s, u"discusses"_s, 1.0},
                   {u"a"_s, u"c"_s, u"evokes"_s, std::nullopt},
                   {u"a"_s, u"missing"_s, u"evokes"_s, std::nullopt}};
+    return data;
+}
+
+// A name as the page labels it: blanks folded, at most 22 characters, the last an ellipsis
+// when it was cut.
+QString labelOf(const QString &name)
+{
+    const QList<uint> chars = name.simplified().toUcs4();
+    if (chars.size() <= 22)
+        return name.simplified();
+    return QString::fromUcs4(reinterpret_cast<const char32_t *>(chars.constData()), 21) + u"…"_s;
+}
+
+// Two groups that share no link, with nodes large enough to overlap if nothing kept them apart.
+ForceGraphData twoGroups()
+{
+    ForceGraphData data;
+    for (int i = 0; i < 24; ++i)
+        data.nodes.append(node(u"a%1"_s.arg(i), i == 0 ? u"A node with a very long name that runs on and on"_s
+                                                          : u"a%1"_s.arg(i),
+                               u"Person"_s, 10 + (i % 5) * 20));
+    for (int i = 0; i < 8; ++i)
+        data.nodes.append(node(u"b%1"_s.arg(i), u"b%1"_s.arg(i), u"Theme"_s, 30));
+    for (int i = 1; i < 24; ++i)
+        data.links.append({u"a%1"_s.arg(i), u"a%1"_s.arg(i / 3), u"link"_s, std::nullopt});
+    for (int i = 1; i < 8; ++i)
+        data.links.append({u"b%1"_s.arg(i), u"b0"_s, u"link"_s, std::nullopt});
     return data;
 }
 
@@ -106,11 +136,11 @@ private Q_SLOTS:
                 out.append(v.toString());
             return out;
         }();
-        QVERIFY2(labels.contains(hostileName), qPrintable(labels.join(u" | "_s)));
-        QVERIFY(labels.contains(scriptName));
+        QVERIFY2(labels.contains(labelOf(hostileName)), qPrintable(labels.join(u" | "_s)));
+        QVERIFY(labels.contains(labelOf(scriptName)));
         QCOMPARE(evaluate(page(), u"String(window.__ran)"_s).toString(), u"undefined"_s);
         QCOMPARE(evaluate(page(), u"document.querySelectorAll('img').length"_s).toInt(), 0);
-        QCOMPARE(evaluate(page(), u"document.querySelectorAll('script').length"_s).toInt(), 3);
+        QCOMPARE(evaluate(page(), u"document.querySelectorAll('script').length"_s).toInt(), 4);
         QCOMPARE(evaluate(page(), u"document.body.innerHTML.indexOf('onerror')"_s).toInt(), -1);
         QCOMPARE(evaluate(page(), u"document.body.textContent.indexOf('Zo')"_s).toInt(), -1);
         // Hovering the pointer over the page adds no markup either.
@@ -134,6 +164,83 @@ private Q_SLOTS:
         QCOMPARE(m_clicks.size(), 1);
         QCOMPARE(m_clicks.first().node, hostileGraph().nodes.at(2));
         QCOMPARE(m_clicks.first().shift, true);
+    }
+
+    // A page whose loadGraphData throws: every attempt is logged with the page's error, and
+    // the attempts stop at the budget.
+    void pageErrorsAreLoggedPerAttempt()
+    {
+        QStringList log;
+        AppLog::setSink([&log](const QByteArray &bytes) { log.append(QString::fromUtf8(bytes).trimmed()); });
+        evaluate(page(), u"window._savedLoad = window.loadGraphData;"
+                         " window.loadGraphData = function () { throw new TypeError('no canvas today'); }; 1"_s);
+        m_view->bridge()->setRetryDelay(5);
+        m_view->setGraph(hostileGraph(), 325);
+        QTRY_COMPARE_WITH_TIMEOUT(log.size(), GraphPageBridge::maxAttempts, 15000);
+        QTest::qWait(200);
+        QCOMPARE(log.size(), GraphPageBridge::maxAttempts);
+        QCOMPARE(log.first(), u"[ERROR] Graph injection failed: TypeError: no canvas today"_s);
+        QVERIFY(!m_view->bridge()->hasInjected());
+
+        // The page mended, another spacing is shown again without a word.
+        log.clear();
+        evaluate(page(), u"window.loadGraphData = window._savedLoad; 1"_s);
+        m_view->setGraph(hostileGraph(), 180);
+        QTRY_VERIFY_WITH_TIMEOUT(m_view->bridge()->hasInjected(), 15000);
+        QVERIFY(log.isEmpty());
+        m_view->bridge()->setRetryDelay(GraphPageBridge::retryDelayMs);
+        AppLog::setSink({});
+    }
+
+    // Nodes end apart by their radii, two groups without a link both end in view, long
+    // names are shortened, and the node under the pointer shows its whole name.
+    void layoutKeepsNodesApartAndInView()
+    {
+        evaluate(page(), u"window._graphTestHook = {}; 1"_s);
+        m_view->setGraph(twoGroups(), 180);
+        QTRY_VERIFY_WITH_TIMEOUT(m_view->bridge()->hasInjected(), 15000);
+        const QString first = u"JSON.stringify(window._graphTestHook.locate ? window._graphTestHook.locate('a0') : null)"_s;
+        QTRY_VERIFY_WITH_TIMEOUT(evaluate(page(), first).toString().contains(u"\"settled\":true"_s), 30000);
+        QTest::qWait(800); // the view is fitted to the graph
+
+        const QJsonArray nodes =
+            QJsonDocument::fromJson(evaluate(page(), u"JSON.stringify(window._graphTestHook.layout())"_s).toString().toUtf8())
+                .array();
+        QCOMPARE(nodes.size(), 32);
+        for (qsizetype i = 0; i < nodes.size(); ++i) {
+            const QJsonObject a = nodes.at(i).toObject();
+            for (qsizetype j = i + 1; j < nodes.size(); ++j) {
+                const QJsonObject b = nodes.at(j).toObject();
+                const double distance = std::hypot(a[u"x"_s].toDouble() - b[u"x"_s].toDouble(),
+                                                   a[u"y"_s].toDouble() - b[u"y"_s].toDouble());
+                const double reach = a[u"radius"_s].toDouble() + b[u"radius"_s].toDouble();
+                QVERIFY2(distance >= reach * 0.95,
+                         qPrintable(a[u"id"_s].toString() + u" overlaps "_s + b[u"id"_s].toString()));
+            }
+        }
+        const QRect canvas = m_view->webView()->rect();
+        for (const QJsonValue &n : nodes) {
+            const QString id = n[u"id"_s].toString();
+            const QJsonObject at = QJsonDocument::fromJson(
+                                       evaluate(page(), u"JSON.stringify(window._graphTestHook.locate('%1'))"_s.arg(id))
+                                           .toString()
+                                           .toUtf8())
+                                       .object();
+            QVERIFY2(canvas.contains(QPoint(qRound(at[u"x"_s].toDouble()), qRound(at[u"y"_s].toDouble()))),
+                     qPrintable(id));
+            QVERIFY(n[u"label"_s].toString().toUcs4().size() <= 22);
+        }
+        const QString longName = twoGroups().nodes.first().name;
+        QCOMPARE(nodes.at(0)[u"label"_s].toString(), labelOf(longName));
+
+        // Hovering the long-named node draws its whole name.
+        const QJsonObject at = QJsonDocument::fromJson(evaluate(page(), first).toString().toUtf8()).object();
+        evaluate(page(), u"window._graphTestHook.labels = []; 1"_s);
+        QTest::mouseMove(m_view->webView()->focusProxy(), QPoint(1, 1));
+        QTest::mouseMove(m_view->webView()->focusProxy(),
+                         QPoint(qRound(at[u"x"_s].toDouble()), qRound(at[u"y"_s].toDouble())));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            evaluate(page(), u"JSON.stringify(window._graphTestHook.labels)"_s).toString().contains(longName), 5000);
     }
 
     // Leaving the page, opening windows and remote loads are all refused.

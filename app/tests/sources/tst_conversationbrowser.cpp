@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStackedWidget>
 
 using namespace Qt::StringLiterals;
@@ -111,7 +112,7 @@ private:
     {
         QStringList texts;
         for (auto *card : view->findChildren<ConversationPreviewCard *>())
-            texts.append(card->findChild<QLabel *>(u"previewText"_s)->text());
+            texts.append(card->text());
         return texts;
     }
 
@@ -239,6 +240,35 @@ private Q_SLOTS:
         QTRY_VERIFY(!view->isLoading());
         QVERIFY(view->previews().isEmpty());
         QCOMPARE(previewPage(view.get()), 1);
+    }
+
+    // A long link in a preview wraps inside the card; the card keeps to the pane's width.
+    void longLinkStaysInsideThePane()
+    {
+        const QString link = u"https://example.com/"_s + QString(260, u'x') + u"?utm=harbour-lights"_s;
+        m_backend->previewsByPerson.insert(
+            u"Alice Smith"_s,
+            json((uR"([{"id": "x", "preview": "See %1 tonight", "participants": ["me"], "message_count": 2}])"_s.arg(
+                      link))
+                     .toUtf8()));
+        auto view = makeView();
+        view->resize(700, 500);
+        view->selectContact(u"Alice Smith"_s);
+        QTRY_VERIFY(!view->isLoading());
+        auto *card = view->findChildren<ConversationPreviewCard *>().value(0);
+        QVERIFY(card);
+        QTest::qWait(0);
+        auto *scroll = qobject_cast<QScrollArea *>(card->parentWidget()->parentWidget()->parentWidget());
+        QVERIFY(scroll);
+        QVERIFY2(card->width() <= scroll->viewport()->width(),
+                 qPrintable(u"%1 > %2"_s.arg(card->width()).arg(scroll->viewport()->width())));
+        QVERIFY(card->mapTo(view.get(), QPoint(card->width(), 0)).x() <= view->width());
+        QCOMPARE(card->text(), u"See "_s + link + u" tonight"_s);
+        // Broken over lines, five at most.
+        auto *text = card->findChild<QWidget *>(u"previewText"_s);
+        const int line = QFontMetrics(text->font()).lineSpacing();
+        QVERIFY(text->height() > line);
+        QVERIFY(text->height() <= line * 5 + 1);
     }
 
     // Quick changes: only the answer for the contact still selected is shown.

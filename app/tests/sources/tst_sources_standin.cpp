@@ -78,7 +78,7 @@ private:
 
     static QToolButton *hoverButton(SourceListView *list, const QString &name)
     {
-        return TestKit::findShownByAccessibleName<QToolButton>(list, name);
+        return TestKit::findShownByAccessibleName<QToolButton>(list->parentWidget(), name);
     }
 
 private Q_SLOTS:
@@ -194,6 +194,54 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(list->model()->rowCount(), 0, 20000);
         QCOMPARE(title->text(), u"Active Sources (0)"_s);
         QVERIFY(!TestKit::findShownByAccessibleName<QPushButton>(&view, u"Refresh All Sources"_s));
+    }
+
+    // One working feed and one whose address answers 404: the refresh names the dead one
+    // with its reason, in the box and on its row; with only the dead one, nothing is green.
+    void deadFeedIsNamed()
+    {
+        const QString dead = QString(m_feedUrl).replace(u"feed.xml"_s, u"missing.xml"_s);
+        const auto good = TestKit::finish(m_backend->addSource(u"rss"_s, m_feedUrl, u"Harbour"_s, u"tech"_s, 60), 20000);
+        QVERIFY2(good.error.isEmpty(), qPrintable(good.errorText));
+        const auto bad = TestKit::finish(m_backend->addSource(u"rss"_s, dead, u"Dead Feed"_s, u"tech"_s, 60), 20000);
+        QVERIFY2(bad.error.isEmpty(), qPrintable(bad.errorText));
+        SourcesView view(m_backend.get());
+        view.resize(1000, 900);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        SourceListView *list = view.sourceList();
+        QTRY_COMPARE_WITH_TIMEOUT(list->model()->rowCount(), 2, 20000);
+        QPushButton *refresh = TestKit::findShownByAccessibleName<QPushButton>(&view, u"Refresh All Sources"_s);
+        QTest::mouseClick(refresh, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!view.isRefreshing(), 60000);
+        QVERIFY(view.successMessage().has_value());
+        const QString error = view.error().value_or(QString());
+        QVERIFY2(error.startsWith(u"Could not refresh Dead Feed: "_s) && error.contains(u"404"_s), qPrintable(error));
+        const QString deadId = bad.value->id;
+        QVERIFY(list->refreshFailure(deadId).has_value());
+        QVERIFY(!list->refreshFailure(good.value->id).has_value());
+        bool labelled = false;
+        for (int row = 0; row < list->model()->rowCount(); ++row) {
+            const QString label = list->model()->index(row, 0).data().toString();
+            labelled |= label.startsWith(u"Dead Feed, rss, tech"_s) && label.contains(u", Refresh failed: "_s);
+        }
+        QVERIFY(labelled);
+
+        // Only the dead feed left: an error and no count.
+        QVERIFY(TestKit::run(m_backend->removeSource(good.value->id)));
+        QTest::mouseClick(refresh, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!view.isRefreshing(), 60000);
+        QVERIFY(!view.successMessage());
+        QVERIFY(view.error().has_value());
+
+        // A save the backend refuses shows its detail in the sheet.
+        view.editSource(m_backend->contentSources().first());
+        EditSourceSheet *sheet = view.editSheet();
+        QVERIFY(TestKit::run(m_backend->removeSource(deadId)));
+        QTest::mouseClick(TestKit::findByAccessibleName<QPushButton>(sheet, u"Save source changes"_s), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!sheet->errorText().isEmpty(), 20000);
+        QVERIFY2(sheet->errorText().contains(u"Detail: No source has the id "_s), qPrintable(sheet->errorText()));
+        sheet->reject();
     }
 
     // A ticked default feed becomes a source and its chip turns green.

@@ -11,8 +11,11 @@
 #include "sources/PasteTextSheet.h"
 #include "sources/SourceListView.h"
 #include "sources/SourceRowDelegate.h"
+#include "sources/SourcesButtonStyle.h"
 #include "sources/SourcesView.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -126,6 +129,19 @@ private:
     static QJsonObject paramsOf(const TestKit::FakeBackend::Call &call)
     {
         return call.params ? call.params->qt().toObject() : QJsonObject();
+    }
+
+    // Whether a screen reader walking down from `root` meets `target`.
+    static bool inAccessibilityTree(QAccessibleInterface *root, const QObject *target, int depth = 0)
+    {
+        if (!root || depth > 40)
+            return false;
+        if (root->object() == target)
+            return true;
+        for (int i = 0; i < root->childCount(); ++i)
+            if (inAccessibilityTree(root->child(i), target, depth + 1))
+                return true;
+        return false;
     }
 
     // Moves the pointer over a row of the source list.
@@ -276,13 +292,14 @@ private Q_SLOTS:
         QTRY_VERIFY(sheet->isVisible());
         QCOMPARE(sheet->text(), u"A line of text"_s);
 
-        // A success closes the sheet, empties it and leaves the old error beside the message.
+        // A success closes the sheet, empties it and clears the box's old error.
         m_backend->failures.clear();
         sheet->categoryPicker()->setCurrentIndex(sheet->categoryPicker()->findData(u"culture"_s));
         add->click();
         QTRY_VERIFY(view->successMessage().has_value());
         QCOMPARE(*view->successMessage(), u"Text added successfully"_s);
-        QCOMPARE(*view->error(), u"Backend request timed out."_s);
+        QVERIFY(!view->error());
+        QCOMPARE(lineText(view.get(), u"errorLine"_s), QString());
         QVERIFY(!sheet->isVisible());
         QVERIFY(sheet->text().isEmpty());
         QVERIFY(sheet->title().isEmpty());
@@ -352,14 +369,14 @@ private Q_SLOTS:
 
         hover(list, 0);
         QVERIFY(list->actions()->isVisible());
-        QToolButton *toggle = TestKit::findShownByAccessibleName<QToolButton>(list, u"Disable source"_s);
+        QToolButton *toggle = TestKit::findShownByAccessibleName<QToolButton>(list->parentWidget(), u"Disable source"_s);
         QVERIFY(toggle);
         QCOMPARE(toggle->accessibleDescription(), u"Pause fetching from this source"_s);
         QCOMPARE(toggle->toolTip(), u"Pause fetching new articles from this source"_s);
         QCOMPARE(toggle->property("symbol").toString(), u"pause.circle"_s);
-        QToolButton *edit = TestKit::findShownByAccessibleName<QToolButton>(list, u"Edit source"_s);
+        QToolButton *edit = TestKit::findShownByAccessibleName<QToolButton>(list->parentWidget(), u"Edit source"_s);
         QCOMPARE(edit->toolTip(), u"Edit source name, category, and settings"_s);
-        QToolButton *remove = TestKit::findShownByAccessibleName<QToolButton>(list, u"Remove source"_s);
+        QToolButton *remove = TestKit::findShownByAccessibleName<QToolButton>(list->parentWidget(), u"Remove source"_s);
         QCOMPARE(remove->toolTip(), u"Permanently remove this source and all its articles"_s);
 
         // Pause sends only the id and the new flag; twice before the reload sends it twice.
@@ -374,7 +391,7 @@ private Q_SLOTS:
         // A failed pause or resume is shown.
         m_backend->failures.insert(u"update_source"_s, RPCClientError::Case::serverError);
         hover(list, 1);
-        toggle = TestKit::findShownByAccessibleName<QToolButton>(list, u"Enable source"_s);
+        toggle = TestKit::findShownByAccessibleName<QToolButton>(list->parentWidget(), u"Enable source"_s);
         QVERIFY(toggle);
         QCOMPARE(toggle->property("symbol").toString(), u"play.circle"_s);
         QCOMPARE(toggle->toolTip(), u"Resume fetching articles from this source"_s);
@@ -387,7 +404,7 @@ private Q_SLOTS:
         view->findChild<QWidget *>(u"errorLine"_s)->hide();
         m_backend->failures.insert(u"remove_source"_s, RPCClientError::Case::serverError);
         const qsizetype before = m_backend->calls.size();
-        remove = TestKit::findShownByAccessibleName<QToolButton>(list, u"Remove source"_s);
+        remove = TestKit::findShownByAccessibleName<QToolButton>(list->parentWidget(), u"Remove source"_s);
         remove->click();
         QTRY_COMPARE(callsOf(u"remove_source"_s).size(), 1);
         QCOMPARE(paramsOf(callsOf(u"remove_source"_s).first()), (QJsonObject{{u"source_id"_s, u"s2"_s}}));
@@ -426,7 +443,7 @@ private Q_SLOTS:
         SourceListView *list = view->sourceList();
         QTRY_COMPARE(list->model()->rowCount(), 1);
         hover(list, 0);
-        QToolButton *edit = TestKit::findShownByAccessibleName<QToolButton>(list, u"Edit source"_s);
+        QToolButton *edit = TestKit::findShownByAccessibleName<QToolButton>(list->parentWidget(), u"Edit source"_s);
         QVERIFY(edit);
         edit->click();
         EditSourceSheet *sheet = view->editSheet();
@@ -639,12 +656,270 @@ private Q_SLOTS:
         QCOMPARE(*view->successMessage(), u"1 new articles fetched"_s);
         QCOMPARE(callsOf(u"refresh_all_sources"_s).first().timeout, 600.0);
 
-        // A result that is not an object fails with the bridge's text.
+        // A result that is not an object fails with the bridge's text; the earlier count goes.
         m_backend->results.insert(u"refresh_all_sources"_s, json("[1, 2]"));
         refresh->click();
         QTRY_VERIFY(view->error().has_value());
         QCOMPARE(*view->error(), u"Invalid response from backend."_s);
-        QCOMPARE(*view->successMessage(), u"1 new articles fetched"_s);
+        QVERIFY(!view->successMessage());
+        QCOMPARE(lineText(view.get(), u"successLine"_s), QString());
+    }
+
+    // A failed Quick Add, then a Paste Text that works: the red line goes.
+    void successClearsTheBoxError()
+    {
+        m_backend->failures.insert(u"add_url_article"_s, RPCClientError::Case::serverError);
+        m_backend->results.insert(
+            u"add_text_article"_s,
+            json(R"({"id": "a1", "source_id": "s1", "title": "Notes", "fetched_at": "2024-03-01T08:00:00",
+                     "category": "custom", "source_name": "Pasted", "word_count": 2})"));
+        auto view = makeView();
+        auto *field = view->findChild<QLineEdit *>(u"urlInput"_s);
+        QTest::mouseClick(field, Qt::LeftButton);
+        QTest::keyClicks(field, u"https://example.com/a"_s);
+        QTest::mouseClick(button(view.get(), u"Add URL"_s), Qt::LeftButton);
+        QTRY_COMPARE(lineText(view.get(), u"errorLine"_s), serverErrorText());
+
+        QTest::mouseClick(button(view.get(), u"Paste Text"_s), Qt::LeftButton);
+        PasteTextSheet *sheet = view->pasteSheet();
+        QTRY_VERIFY(sheet->isVisible());
+        QTest::mouseClick(sheet->textEditor()->viewport(), Qt::LeftButton);
+        QTest::keyClicks(sheet->textEditor(), u"Notes of the day"_s);
+        QTest::mouseClick(TestKit::findByAccessibleName<QPushButton>(sheet, u"Add text"_s), Qt::LeftButton);
+        QTRY_COMPARE(lineText(view.get(), u"successLine"_s), u"Text added successfully"_s);
+        QCOMPARE(lineText(view.get(), u"errorLine"_s), QString());
+        QVERIFY(!view->error());
+    }
+
+    // Sources whose fetch failed are named with their reasons, in the box and on their rows;
+    // when every one failed, nothing green is said.
+    void refreshReportsFailedSources_data()
+    {
+        QTest::addColumn<QByteArray>("result");
+        QTest::addColumn<QString>("success");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QStringList>("rowFailures"); // the reason per row, "-" for none
+        QTest::newRow("one of two failed")
+            << QByteArray(R"({"s1": 2, "failed": {"s2": "timed out after 10 s"}})") << u"2 new articles fetched"_s
+            << u"Could not refresh Dead Feed: timed out after 10 s"_s
+            << QStringList{u"-"_s, u"timed out after 10 s"_s};
+        QTest::newRow("all failed")
+            << QByteArray(R"({"failed": {"s1": "HTTP 404", "s2": ""}})") << QString()
+            << u"Could not refresh 2 sources:\nMorning Feed: HTTP 404\nDead Feed"_s
+            << QStringList{u"HTTP 404"_s, u""_s};
+        QTest::newRow("none failed") << QByteArray(R"({"s1": 1, "s2": 0})") << u"1 new articles fetched"_s
+                                     << QString() << QStringList{u"-"_s, u"-"_s};
+    }
+
+    void refreshReportsFailedSources()
+    {
+        QFETCH(QByteArray, result);
+        QFETCH(QString, success);
+        QFETCH(QString, error);
+        QFETCH(QStringList, rowFailures);
+        m_backend->results.insert(
+            u"list_sources"_s,
+            list({sourceJson(u"s1"_s, u"rss"_s, u"Morning Feed"_s, u"https://m.example/rss"_s, u"world"_s, true,
+                             u"2024-03-01T08:00:00"_s, 4),
+                  sourceJson(u"s2"_s, u"rss"_s, u"Dead Feed"_s, u"https://d.example/rss"_s, u"tech"_s, true,
+                             u"2024-03-01T08:00:00"_s, 1)}));
+        // First a refresh in which the dead feed fails, then the one of the row.
+        m_backend->results.insert(u"refresh_all_sources"_s, json(R"({"s1": 0, "failed": {"s2": "no answer"}})"));
+        auto view = makeView();
+        SourceListView *list = view->sourceList();
+        QTRY_COMPARE(list->model()->rowCount(), 2);
+        QPushButton *refresh = button(view.get(), u"Refresh All Sources"_s);
+        QTest::mouseClick(refresh, Qt::LeftButton);
+        QTRY_VERIFY(!view->isRefreshing());
+        QCOMPARE(lineText(view.get(), u"errorLine"_s), u"Could not refresh Dead Feed: no answer"_s);
+        QCOMPARE(lineText(view.get(), u"successLine"_s), u"0 new articles fetched"_s);
+
+        m_backend->results.insert(u"refresh_all_sources"_s, json(result));
+        QTest::mouseClick(refresh, Qt::LeftButton);
+        QTRY_VERIFY(!view->isRefreshing());
+        QCOMPARE(lineText(view.get(), u"successLine"_s), success);
+        QCOMPARE(lineText(view.get(), u"errorLine"_s), error);
+        if (!error.isEmpty())
+            QCOMPARE(view->findChild<QWidget *>(u"errorLine"_s)->accessibleName(), u"Error: "_s + error);
+        const QStringList labels = {u"Morning Feed, rss, world, 4 articles, enabled"_s,
+                                    u"Dead Feed, rss, tech, 1 articles, enabled"_s};
+        for (int row = 0; row < 2; ++row) {
+            const QString failure = rowFailures.at(row);
+            const QString said = failure == u"-"_s ? QString()
+                : failure.isEmpty()                 ? u", Refresh failed"_s
+                                                    : u", Refresh failed: "_s + failure;
+            // What a screen reader reads for the row.
+            QCOMPARE(list->model()->index(row, 0).data().toString(), labels.at(row) + said);
+            QCOMPARE(list->refreshFailure(row == 0 ? u"s1"_s : u"s2"_s).has_value(), failure != u"-"_s);
+        }
+        list->grab(); // paints the failed rows
+    }
+
+    // The row actions without a mouse: Tab into the list shows them on the current row and
+    // reaches them; they are in the accessibility tree with their names.
+    void rowActionsByKeyboard()
+    {
+        m_backend->results.insert(
+            u"list_sources"_s,
+            list({sourceJson(u"s1"_s, u"rss"_s, u"Morning Feed"_s, u"https://m.example/rss"_s, u"world"_s, true),
+                  sourceJson(u"s2"_s, u"text"_s, u"Notes"_s, QString(), u"custom"_s, false)}));
+        m_backend->results.insert(
+            u"update_source"_s,
+            json(sourceJson(u"s1"_s, u"rss"_s, u"Morning Feed"_s, u"https://m.example/rss"_s, u"world"_s, false)
+                     .toUtf8()));
+        auto view = makeView();
+        view->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(view.get()));
+        SourceListView *list = view->sourceList();
+        QTRY_COMPARE(list->model()->rowCount(), 2);
+        QTest::mouseMove(view.get(), QPoint(1, 1));
+        QVERIFY(!list->actions()->isVisible());
+
+        QPushButton *refresh = button(view.get(), u"Refresh All Sources"_s);
+        refresh->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(refresh, Qt::Key_Tab);
+        QTRY_VERIFY(list->hasFocus());
+        QCOMPARE(list->actionRow(), 0);
+        QVERIFY(list->actions()->isVisible());
+        QTest::keyClick(list, Qt::Key_Tab);
+        auto *toggle = qobject_cast<QToolButton *>(QApplication::focusWidget());
+        QVERIFY(toggle);
+        QCOMPARE(toggle->accessibleName(), u"Disable source"_s);
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(toggle);
+        QVERIFY(accessible);
+        QVERIFY(!accessible->state().invisible);
+        QVERIFY(accessible->state().focused);
+        QCOMPARE(accessible->text(QAccessible::Name), u"Disable source"_s);
+        QVERIFY(inAccessibilityTree(QAccessible::queryAccessibleInterface(view.get()), toggle));
+        QTest::keyClick(toggle, Qt::Key_Space);
+        QTRY_COMPARE(callsOf(u"update_source"_s).size(), 1);
+        QCOMPARE(paramsOf(callsOf(u"update_source"_s).first()),
+                 (QJsonObject{{u"source_id"_s, u"s1"_s}, {u"enabled"_s, false}}));
+
+        // Back to the list, down one row: the buttons follow, for that row's source.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QTRY_VERIFY(list->hasFocus());
+        QTest::keyClick(list, Qt::Key_Down);
+        QCOMPARE(list->actionRow(), 1);
+        QTest::keyClick(list, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget()->accessibleName(), u"Enable source"_s);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget()->accessibleName(), u"Edit source"_s);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QTRY_VERIFY(view->editSheet());
+        QCOMPARE(view->editingSource()->id, u"s2"_s);
+        view->editSheet()->reject();
+
+        // The focus leaving the list takes the buttons away.
+        view->findChild<QLineEdit *>(u"urlInput"_s)->setFocus(Qt::MouseFocusReason);
+        QTRY_VERIFY(!list->actions()->isVisible());
+        QCOMPARE(list->actionRow(), -1);
+    }
+
+    // Refresh All pressed with the mouse keeps the focus off the list (no focus ring on its
+    // first row) and has it back when the refresh ends.
+    void refreshLeavesNoStrayFocus()
+    {
+        m_backend->results.insert(
+            u"list_sources"_s,
+            list({sourceJson(u"s1"_s, u"rss"_s, u"Feed"_s, u"https://m.example/rss"_s, u"tech"_s, true)}));
+        m_backend->results.insert(u"refresh_all_sources"_s, json(R"({"s1": 1})"));
+        auto view = makeView();
+        view->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(view.get()));
+        SourceListView *list = view->sourceList();
+        QTRY_COMPARE(list->model()->rowCount(), 1);
+        QPushButton *refresh = button(view.get(), u"Refresh All Sources"_s);
+        m_backend->held.insert(u"refresh_all_sources"_s);
+        QTest::mouseClick(refresh, Qt::LeftButton);
+        QVERIFY(!refresh->isEnabled());
+        QVERIFY(!list->hasFocus());
+        QVERIFY(!list->actions()->isVisible());
+        m_backend->held.clear();
+        QTRY_VERIFY(refresh->isEnabled());
+        QVERIFY(!list->hasFocus());
+        QTRY_VERIFY(refresh->hasFocus());
+        QCOMPARE(list->actionRow(), -1);
+    }
+
+    // Prominent buttons: white text at 4.5:1 or more on their fill; grey when disabled.
+    void prominentButtonsAreReadable_data()
+    {
+        QTest::addColumn<QColor>("tint");
+        QTest::newRow("palette highlight") << QColor(0x6F, 0xBA, 0xE9);
+        QTest::newRow("cyan") << QColor(0x32, 0xAD, 0xE6);
+        QTest::newRow("pink") << QColor(0xFF, 0x2D, 0x55);
+        QTest::newRow("brand accent") << QColor(0x7C, 0x3A, 0xED);
+        QTest::newRow("already dark") << QColor(0x20, 0x20, 0x60);
+    }
+
+    void prominentButtonsAreReadable()
+    {
+        QFETCH(QColor, tint);
+        const QColor fill = SourcesButtonStyle::readableFill(tint);
+        QVERIFY(SourcesButtonStyle::contrast(fill, Qt::white) >= 4.5);
+        // A tint that is readable already is kept as it is.
+        if (SourcesButtonStyle::contrast(tint, Qt::white) >= 4.5)
+            QCOMPARE(fill, tint);
+        QCOMPARE(fill.rgb(), SourcesButtonStyle::readableFill(tint).rgb());
+
+        // As drawn: "Add <n> Selected" while it can be pressed, then while a pass runs.
+        QPalette palette = QApplication::palette();
+        palette.setColor(QPalette::Highlight, tint);
+        QApplication::setPalette(palette);
+        m_backend->results.insert(
+            u"add_source"_s,
+            json(sourceJson(u"n1"_s, u"rss"_s, u"New"_s, u"https://x.example"_s, u"tech"_s, true).toUtf8()));
+        m_backend->results.insert(u"refresh_all_sources"_s, json(R"({})"));
+        auto view = makeView();
+        QTRY_VERIFY(!chips(view.get(), u"Shared"_s).isEmpty());
+        QTest::mouseClick(chips(view.get(), u"Shared"_s).first(), Qt::LeftButton);
+        QPushButton *add = button(view.get(), u"Add 1 selected feeds"_s);
+        const auto look = [](QPushButton *b) {
+            const QImage image = b->grab().toImage();
+            // The fill beside the text, and the lightest colour drawn (the text's).
+            const QColor background = image.pixelColor(image.width() - 4, image.height() / 2);
+            QColor lightest = background;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    if (image.pixelColor(x, y).lightness() > lightest.lightness())
+                        lightest = image.pixelColor(x, y);
+            return std::pair{background, lightest};
+        };
+        const auto [enabledFill, enabledText] = look(add);
+        QCOMPARE(enabledFill.rgb(), SourcesButtonStyle::readableFill(tint).rgb());
+        QVERIFY2(SourcesButtonStyle::contrast(enabledFill, enabledText) >= 4.5,
+                 qPrintable(enabledFill.name() + u" / "_s + enabledText.name()));
+        m_backend->held.insert(u"add_source"_s);
+        QTest::mouseClick(add, Qt::LeftButton);
+        QVERIFY(!add->isEnabled());
+        const auto [disabledFill, disabledText] = look(add);
+        QVERIFY(disabledFill.hsvSaturation() < 40);
+        QVERIFY(disabledText.rgb() != QColor(Qt::white).rgb());
+        m_backend->held.clear();
+        QTRY_VERIFY(!view->isAddingFeeds());
+        QApplication::setPalette(QPalette());
+    }
+
+    // The name and title fields stop at what the backend takes.
+    void namesAreBoundedAtWhatTheBackendTakes()
+    {
+        m_backend->results.insert(u"list_sources"_s,
+                                  list({sourceJson(u"s1"_s, u"rss"_s, u"Feed"_s, u"https://m.example/rss"_s,
+                                                   u"tech"_s, true)}));
+        auto view = makeView();
+        QTRY_COMPARE(view->sourceList()->model()->rowCount(), 1);
+        view->editSource(m_backend->contentSources().first());
+        auto *name = view->editSheet()->findChild<QLineEdit *>();
+        name->selectAll();
+        QTest::keyClicks(name, QString(310, u'n'));
+        QCOMPARE(name->text().size(), 300);
+        view->editSheet()->reject();
+
+        QTest::mouseClick(button(view.get(), u"Paste Text"_s), Qt::LeftButton);
+        QTRY_VERIFY(view->pasteSheet()->isVisible());
+        QTest::keyClicks(view->pasteSheet()->titleField(), QString(310, u't'));
+        QCOMPARE(view->pasteSheet()->title().size(), 300);
     }
 };
 

@@ -46,10 +46,40 @@ QString SourceText::lastFetched(const std::optional<QString> &lastFetched, const
     return moment ? RelativeDate::describe(*moment, now) : u"?"_s;
 }
 
-QString SourceText::rowAccessibilityLabel(const ContentSourceInfo &source)
+QString SourceText::rowAccessibilityLabel(const ContentSourceInfo &source, const std::optional<QString> &refreshFailure)
 {
-    return source.name + u", "_s + source.sourceType + u", "_s + source.category + u", "_s
+    QString label = source.name + u", "_s + source.sourceType + u", "_s + source.category + u", "_s
         + articles(source.articleCount) + u", "_s + (source.enabled ? u"enabled"_s : u"disabled"_s);
+    if (refreshFailure)
+        label += u", "_s + SourceText::refreshFailure(*refreshFailure);
+    return label;
+}
+
+QString SourceText::refreshFailure(const QString &reason)
+{
+    return reason.isEmpty() ? u"Refresh failed"_s : u"Refresh failed: "_s + reason;
+}
+
+QString SourceText::refreshFailures(const QMap<QString, QString> &failed, const QList<ContentSourceInfo> &sources)
+{
+    constexpr qsizetype listed = 5;
+    const auto nameOf = [&sources](const QString &id) {
+        for (const ContentSourceInfo &source : sources)
+            if (source.id == id)
+                return source.name;
+        return id;
+    };
+    const auto line = [&](const QString &id, const QString &reason) {
+        return reason.isEmpty() ? nameOf(id) : nameOf(id) + u": "_s + reason;
+    };
+    if (failed.size() == 1)
+        return u"Could not refresh "_s + line(failed.firstKey(), failed.first());
+    QStringList lines{u"Could not refresh "_s + QString::number(failed.size()) + u" sources:"_s};
+    for (auto it = failed.cbegin(); it != failed.cend() && lines.size() <= listed; ++it)
+        lines.append(line(it.key(), it.value()));
+    if (failed.size() > listed)
+        lines.append(u"and "_s + QString::number(failed.size() - listed) + u" more"_s);
+    return lines.join(u'\n');
 }
 
 QString SourceText::articles(qint64 count)

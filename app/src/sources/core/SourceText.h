@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QDateTime>
+#include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -12,6 +14,9 @@ class SourceText
 {
 public:
     SourceText() = delete;
+
+    // The longest source name and pasted-text title the backend takes, in characters.
+    static constexpr int maxNameLength = 300;
 
     // The category choices of every picker on the screen, in order, as stored and sent.
     static const QStringList &categories();
@@ -27,8 +32,16 @@ public:
     static QString lastFetched(const std::optional<QString> &lastFetched,
                                const QDateTime &now = QDateTime::currentDateTimeUtc());
 
-    // "<name>, <type>, <category>, <n> articles, enabled|disabled".
-    static QString rowAccessibilityLabel(const ContentSourceInfo &source);
+    // "<name>, <type>, <category>, <n> articles, enabled|disabled", and ", " with the
+    // failure of its last refresh when it failed.
+    static QString rowAccessibilityLabel(const ContentSourceInfo &source,
+                                         const std::optional<QString> &refreshFailure = std::nullopt);
+
+    // A source's failed refresh as its row tells it: "Refresh failed: <reason>".
+    static QString refreshFailure(const QString &reason);
+    // The status line of a refresh in which sources failed (source id → reason), naming
+    // each source as the list calls it (its id when the list no longer holds it).
+    static QString refreshFailures(const QMap<QString, QString> &failed, const QList<ContentSourceInfo> &sources);
 
     // "<n> articles" (no singular form).
     static QString articles(qint64 count);
