@@ -176,6 +176,7 @@ class FetchTest(DataDirTestCase):
             sources.refresh_all_sources({}, self.ctx)
         self.assertEqual(caught.exception.code, SERVER_ERROR)
         self.assertIn("404", caught.exception.detail)
+        self.assertIn("Feed: ", caught.exception.detail)  # each reason names its source
         self.assertTrue(caught.exception.fix)
 
     def test_refresh_with_no_feeds_counts_nothing(self):

@@ -290,7 +290,8 @@ def refresh_all(ctx):
     new = sum(result.values())
     if failed and not result:
         ctx.progress("failed", 100, f"All {len(failed)} feeds failed")
-        reasons = list(failed.values())
+        names = {s["id"]: s.get("name") or s.get("url") or s["id"] for s in feeds_to_fetch}
+        reasons = [f"{names.get(source_id, source_id)}: {reason}" for source_id, reason in failed.items()]
         raise RpcError(SERVER_ERROR, "Could not refresh any source",
                        detail="; ".join(reasons[:3]) + (f" (and {len(reasons) - 3} more)" if len(reasons) > 3 else ""),
                        fix="Check the feed addresses and the network connection, then try again.")
