@@ -4,6 +4,8 @@
 #include "GraphRequestGuard.h"
 #include "GraphWebPage.h"
 
+#include <QChildEvent>
+#include <QKeyEvent>
 #include <QVBoxLayout>
 #include <QWebChannel>
 #include <QWebEngineProfile>
@@ -52,6 +54,12 @@ GraphWebCanvas::GraphWebCanvas(const Hooks &hooks, QWidget *parent)
     m_view->setContextMenuPolicy(Qt::NoContextMenu);
     m_view->setAcceptDrops(false);
     m_view->setPage(m_page);
+    m_view->setAccessibleName(u"Knowledge graph"_s);
+    // Tab leaves the page (it has nothing to tab through); the key goes to the view's inner
+    // widget, made when the page first shows.
+    m_view->installEventFilter(this);
+    for (QWidget *child : m_view->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        child->installEventFilter(this);
     layout->addWidget(m_view);
     m_page->load(pageUrl());
 }
@@ -62,6 +70,30 @@ GraphWebCanvas::~GraphWebCanvas()
     delete m_view;
     delete m_page;
     delete m_profile;
+}
+
+bool GraphWebCanvas::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::ChildAdded && watched == m_view) {
+        if (QObject *child = static_cast<QChildEvent *>(event)->child(); child && child->isWidgetType())
+            child->installEventFilter(this);
+    } else if (event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const Qt::KeyboardModifiers others = key->modifiers() & ~Qt::ShiftModifier;
+        if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) && others == Qt::NoModifier) {
+            const bool forward = key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier);
+            // Step from this canvas so the view's own children are not the next stop.
+            QWidget *next = forward ? nextInFocusChain() : previousInFocusChain();
+            while (next && next != this
+                   && (!(next->focusPolicy() & Qt::TabFocus) || !next->isVisible() || !next->isEnabled()
+                       || isAncestorOf(next)))
+                next = forward ? next->nextInFocusChain() : next->previousInFocusChain();
+            if (next && next != this)
+                next->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    }
+    return GraphCanvas::eventFilter(watched, event);
 }
 
 void GraphWebCanvas::runScript(const QString &script, std::function<void(const QVariant &result)> done)

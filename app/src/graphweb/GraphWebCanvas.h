@@ -21,6 +21,9 @@ public:
     void runScript(const QString &script, std::function<void(const QVariant &result)> done) override;
     QWebEngineView *webView() const override { return m_view; }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     QWebEngineProfile *m_profile;
     GraphRequestGuard *m_guard;

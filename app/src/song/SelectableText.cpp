@@ -42,6 +42,8 @@ SelectableText::SelectableText(const QString &text, const QFont &font, QWidget *
     setPalette(transparent);
     viewport()->setAutoFillBackground(false);
     setPlainText(text);
+    // Read by a screen reader as the label it stands in for.
+    setAccessibleName(text);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);

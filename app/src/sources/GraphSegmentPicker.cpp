@@ -24,7 +24,11 @@ GraphSegmentPicker::GraphSegmentPicker(const QString &label, const QStringList &
     }
     if (!segments.isEmpty())
         m_group->button(0)->setChecked(true);
-    connect(m_group, &QButtonGroup::idClicked, this, [this](int id) { Q_EMIT chosen(id); });
+    // Checked by a click, Space or the accessibility Toggle alike.
+    connect(m_group, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
+        if (checked)
+            Q_EMIT chosen(id);
+    });
 }
 
 int GraphSegmentPicker::current() const

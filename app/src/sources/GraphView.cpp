@@ -196,7 +196,7 @@ QWidget *GraphView::buildControlsBar()
     layout->setSpacing(12);
 
     m_viewPicker = new GraphSegmentPicker(u"View"_s, {text(GraphViewMode::visual), text(GraphViewMode::list)});
-    m_viewPicker->setFixedWidth(140);
+    m_viewPicker->setMinimumWidth(140);
     connect(m_viewPicker, &GraphSegmentPicker::chosen, this,
             [this](int index) { setViewMode(index == 0 ? GraphViewMode::visual : GraphViewMode::list); });
     layout->addWidget(m_viewPicker);

@@ -184,14 +184,6 @@ constexpr KnownFault knownFaults[] = {
     // library/LibraryView.cpp: the content-type segments and the song list have no accessible name.
     {"Library", "no accessible name", "(contentType-"},
     {"Library", "no accessible name", "QListView (songList)"},
-    // sources/ConversationBrowserView.cpp (SourcesButtonStyle): white on the light highlight.
-    {"Text Messages", "low contrast", "'Write About'"},
-    // sources/GraphView.cpp: the mode buttons are narrower than their texts; the web view has
-    // no accessible name and keeps the focus.
-    {"Graph", "cut text", "QPushButton 'Visual'"},
-    {"Graph", "cut text", "QPushButton 'List'"},
-    {"Graph", "keyboard trap", "(graphWebView)"},
-    {"Graph", "no accessible name", "(graphWebView)"},
 };
 
 QVariant evaluate(QWebEnginePage *page, const QString &script)

@@ -85,7 +85,9 @@ QMap<QString, QStringList> symbolNamesInSources()
                 const QString text = match.captured(1);
                 if (notSymbolPlace.match(line.left(match.capturedStart())).hasMatch())
                     continue;
-                const bool isDotted = dotted.match(text).hasMatch() && !notSymbols.contains(text.section(u'.', -1));
+                // file names end in a suffix, reverse domain names (settings schemas) start with one
+                const bool isDotted = dotted.match(text).hasMatch() && !notSymbols.contains(text.section(u'.', -1))
+                                      && !notSymbols.contains(text.section(u'.', 0, 0));
                 if (isDotted || (symbolLine && word.match(text).hasMatch()))
                     names[text].append(where + u':' + QString::number(number));
             }
