@@ -27,7 +27,9 @@
 #include <QListView>
 #include <QMenu>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QScrollArea>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -146,6 +148,7 @@ LibraryView::LibraryView(BackendViewModel *backend, ContactResolver *contactReso
     connect(m_model, &LibraryModel::filteredSongsChanged, this, [this] {
         refreshCount();
         refreshListContent();
+        syncSelection(); // the rows have settled
     });
     connect(m_model, &LibraryModel::isLoadingChanged, this, &LibraryView::refreshListContent);
     connect(m_model, &LibraryModel::allTagsChanged, this, &LibraryView::rebuildTagBar);
@@ -345,11 +348,15 @@ QWidget *LibraryView::makeListContent()
     m_list->installEventFilter(this);
     m_listContent->addWidget(m_list);
 
+    m_list->viewport()->installEventFilter(this);
     connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, m_model, [this] {
-        // Rows leaving the list deselect themselves; only a chosen row changes the selection.
+        // While rows come and go Qt moves the selection on its own (to a neighbour of a removed
+        // row); only the user's act, outside that, changes the selected song.
+        if (m_syncing || m_model->songs()->isApplying())
+            return;
         const QModelIndexList chosen = m_list->selectionModel()->selectedIndexes();
-        if (!chosen.isEmpty())
-            m_model->setSelectedSongId(m_model->songs()->keyAt(chosen.first().row()));
+        m_model->setSelectedSongId(chosen.isEmpty() ? std::nullopt
+                                                    : std::optional(m_model->songs()->keyAt(chosen.first().row())));
     });
     connect(m_list, &QListView::doubleClicked, this, [this](const QModelIndex &index) {
         if (m_openSongWindow && index.isValid())
@@ -360,8 +367,6 @@ QWidget *LibraryView::makeListContent()
         if (index.isValid())
             rowMenu(m_model->songs()->keyAt(index.row()))->popup(m_list->viewport()->mapToGlobal(position));
     });
-    connect(m_model->songs(), &QAbstractItemModel::modelReset, this, &LibraryView::syncSelection);
-    connect(m_model->songs(), &QAbstractItemModel::rowsInserted, this, &LibraryView::syncSelection);
 
     m_empty = new LibraryPlaceholder({80, 0.3, u"music.note.list"_s, symbolSize(TextStyle::LargeTitle) * 3 / 2},
                                      m_listContent);
@@ -480,17 +485,19 @@ void LibraryView::refreshDetail()
     }
 }
 
+// The list shows the selected song's row as selected, or no row when that song is not listed.
 void LibraryView::syncSelection()
 {
     QItemSelectionModel *selection = m_list->selectionModel();
     const std::optional<QString> &id = m_model->selectedSongId();
     const QModelIndex row = id ? m_model->songs()->indexOf(*id) : QModelIndex();
+    const QScopedValueRollback syncing(m_syncing, true);
     if (row.isValid()) {
-        if (!selection->isSelected(row)) {
+        if (selection->selectedIndexes() != QModelIndexList{row})
             selection->select(row, QItemSelectionModel::ClearAndSelect);
+        if (selection->currentIndex() != row)
             selection->setCurrentIndex(row, QItemSelectionModel::NoUpdate);
-        }
-    } else if (!id && selection->hasSelection()) {
+    } else if (selection->hasSelection()) {
         selection->clearSelection();
     }
 }
@@ -629,6 +636,16 @@ bool LibraryView::handleKey(QKeyEvent *event)
 
 bool LibraryView::eventFilter(QObject *watched, QEvent *event)
 {
+    if (m_list && watched == m_list->viewport()) {
+        // The right button opens the row's menu (on the context-menu event) and leaves the
+        // selection alone.
+        const QEvent::Type type = event->type();
+        if ((type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease
+             || type == QEvent::MouseButtonDblClick)
+            && static_cast<QMouseEvent *>(event)->button() == Qt::RightButton)
+            return true;
+        return QWidget::eventFilter(watched, event);
+    }
     if ((watched == m_list || watched == m_panel) && event->type() == QEvent::KeyPress) {
         if (handleKey(static_cast<QKeyEvent *>(event))) {
             event->accept();

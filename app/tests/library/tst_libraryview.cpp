@@ -17,6 +17,7 @@
 #include "ui/testing/TestSeams.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -72,6 +73,79 @@ private:
     QModelIndex rowOf(const QString &id) const { return m_view->model()->songs()->indexOf(id); }
 
     QMenu *menuFor(const QString &id) { return m_view->rowMenu(id); }
+
+    // A point on the row's title line, clear of its tag chips.
+    QPoint onRow(const QString &id) const
+    {
+        const QRect rect = m_view->songList()->visualRect(rowOf(id));
+        return QPoint(rect.left() + 40, rect.top() + 10);
+    }
+
+    void clickRow(const QString &id)
+    {
+        QTest::mouseClick(m_view->songList()->viewport(), Qt::LeftButton, {}, onRow(id));
+    }
+
+    // A right click as the window system delivers it (the press, then the context-menu event);
+    // returns the menu that opened.
+    QMenu *rightClickRow(const QString &id)
+    {
+        QWidget *viewport = m_view->songList()->viewport();
+        QTest::mouseClick(m_view->windowHandle(), Qt::RightButton, {}, viewport->mapTo(m_view.get(), onRow(id)));
+        return qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    }
+
+    // Picks an item of an open menu with the mouse.
+    void choose(QMenu *menu, const QString &text)
+    {
+        QAction *item = action(menu, text);
+        QVERIFY(item);
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+    }
+
+    // The rows the list shows as selected.
+    QStringList selectedRows() const
+    {
+        QStringList ids;
+        for (const QModelIndex &index : m_view->songList()->selectionModel()->selectedIndexes())
+            ids.append(index.data(KeyedListModel::KeyRole).toString());
+        return ids;
+    }
+
+    QString shownTitle() const
+    {
+        QWidget *pane = named<QStackedWidget>(u"songDetailPanel"_s)->currentWidget();
+        if (pane != m_view->detailHost() || !m_view->detailHost()->song())
+            return QString();
+        return m_view->detailHost()->song()->title.value_or(QString());
+    }
+
+    // The ids of the songs loaded for the detail pane.
+    QStringList loadedSongs() const
+    {
+        QStringList ids;
+        for (const auto &call : m_backend->calls)
+            if (call.method == u"get_song"_s)
+                ids.append(*call.params->member(u"id"_s)->stringValue());
+        return ids;
+    }
+
+    // Three songs, each with its full record; Beta picked with the mouse.
+    void betaPicked()
+    {
+        for (const auto &[id, title] : {std::pair{u"a"_s, u"Alpha"_s}, {u"b"_s, u"Beta"_s}, {u"c"_s, u"Gamma"_s}})
+            m_backend->keyedResults.insert(u"get_song:"_s + id, LibraryTest::song(id, title));
+        showWith({summary(u"a"_s, u"Alpha"_s), summary(u"b"_s, u"Beta"_s), summary(u"c"_s, u"Gamma"_s)});
+        clickRow(u"b"_s);
+        QTRY_COMPARE(shownTitle(), u"Beta"_s);
+        QCOMPARE(selectedRows(), QStringList{u"b"_s});
+    }
+
+    void reloadWith(const QList<QJsonObject> &songs)
+    {
+        m_backend->results.insert(u"list_songs"_s, LibraryTest::list(songs));
+        QVERIFY(TestKit::run(m_backend->listSongs()));
+    }
 
     QAction *action(QMenu *menu, const QString &text) const
     {
@@ -352,6 +426,101 @@ private Q_SLOTS:
             QCOMPARE(m_view->model()->pendingDeleteId(), std::nullopt);
             QCOMPARE(named<QStackedWidget>(u"songDetailPanel"_s)->currentWidget(), m_view->detailHost());
         }
+    }
+
+    void selectionStaysWithTheUsersChoice_data()
+    {
+        QTest::addColumn<QString>("happening");
+        QTest::newRow("a song made on another screen") << u"made elsewhere"_s;
+        QTest::newRow("a library import") << u"library import"_s;
+        QTest::newRow("a search, then Escape") << u"search and Escape"_s;
+        QTest::newRow("background reloads around it") << u"reloads"_s;
+        QTest::newRow("its row filtered out and back") << u"filter"_s;
+    }
+
+    // Only the user's own act moves the selection; Backspace then deletes the song they picked.
+    void selectionStaysWithTheUsersChoice()
+    {
+        QFETCH(QString, happening);
+        betaPicked();
+        const QJsonObject a = summary(u"a"_s, u"Alpha"_s);
+        const QJsonObject b = summary(u"b"_s, u"Beta"_s);
+        const QJsonObject c = summary(u"c"_s, u"Gamma"_s);
+        if (happening == u"made elsewhere"_s) {
+            reloadWith({summary(u"n"_s, u"New"_s), a, b, c});
+        } else if (happening == u"library import"_s) {
+            m_seams->fileDialogs().nextAnswers = {u"/home/me/library.json"_s};
+            m_backend->results.insert(u"import_library"_s, TestKit::json(R"({"imported":2,"skipped_duplicates":0})"));
+            m_backend->results.insert(u"list_songs"_s, LibraryTest::list({summary(u"x"_s, u"X"_s), a, b,
+                                                                          summary(u"y"_s, u"Y"_s), c}));
+            m_view->addMenu()->actions().at(5)->trigger();
+            QTRY_COMPARE(named<QLabel>(u"importMessage"_s)->text(), u"Imported 2 songs (0 skipped)"_s);
+            QTRY_COMPARE(m_view->model()->filteredCount(), 5);
+        } else if (happening == u"search and Escape"_s) {
+            m_backend->keyedResults.insert(u"search_songs:gam"_s, LibraryTest::list({c}));
+            QLineEdit *search = named<QLineEdit>(u"searchField"_s);
+            QTest::keyClicks(search, u"gam"_s);
+            QTest::keyClick(search, Qt::Key_Return);
+            QTRY_COMPARE(named<QLabel>(u"songCount"_s)->text(), u"1 songs"_s);
+            // The picked song is not among the results: no row is selected, the pane keeps it.
+            QCOMPARE(selectedRows(), QStringList());
+            QCOMPARE(shownTitle(), u"Beta"_s);
+            QTest::keyClick(search, Qt::Key_Escape);
+            QTRY_COMPARE(named<QLabel>(u"songCount"_s)->text(), u"3 songs"_s);
+        } else if (happening == u"reloads"_s) {
+            reloadWith({summary(u"n1"_s, u"N1"_s), b, c});
+            reloadWith({summary(u"n2"_s, u"N2"_s), summary(u"n1"_s, u"N1"_s), b, c, summary(u"n3"_s, u"N3"_s)});
+        } else if (happening == u"filter"_s) {
+            QTest::mouseClick(named<QToolButton>(u"contentType-manual"_s), Qt::LeftButton);
+            QCOMPARE(selectedRows(), QStringList());
+            QTest::mouseClick(named<QToolButton>(u"contentType-all"_s), Qt::LeftButton);
+        }
+        QTest::qWait(20);
+        QCOMPARE(m_view->model()->selectedSongId(), u"b"_s);
+        QCOMPARE(selectedRows(), QStringList{u"b"_s});
+        QCOMPARE(shownTitle(), u"Beta"_s);
+        QCOMPARE(loadedSongs(), QStringList{u"b"_s});
+
+        QTest::keyClick(m_view->songList(), Qt::Key_Backspace);
+        QTRY_COMPARE(sentMethods().count(u"delete_song"_s), 1);
+        QCOMPARE(m_backend->calls[sentMethods().indexOf(u"delete_song"_s)].params->toJson(), QByteArray(R"({"id":"b"})"));
+    }
+
+    // A right click opens the row's menu without selecting the row; deleting the shown song
+    // from it leaves nothing selected.
+    void rowMenuLeavesTheSelection()
+    {
+        betaPicked();
+        m_seams->messageBoxes().nextAnswers = {u"Delete"_s, u"Delete"_s};
+
+        QMenu *menu = rightClickRow(u"c"_s);
+        QVERIFY(menu);
+        QCOMPARE(selectedRows(), QStringList{u"b"_s});
+        QCOMPARE(m_view->model()->selectedSongId(), u"b"_s);
+        m_backend->results.insert(u"list_songs"_s, LibraryTest::list({summary(u"a"_s, u"Alpha"_s),
+                                                                      summary(u"b"_s, u"Beta"_s)}));
+        choose(menu, u"Delete"_s);
+        QTRY_COMPARE(m_view->model()->filteredCount(), 2);
+        QTRY_COMPARE(m_view->model()->pendingDeleteId(), std::nullopt);
+        QCOMPARE(selectedRows(), QStringList{u"b"_s});
+        QCOMPARE(shownTitle(), u"Beta"_s);
+
+        menu = rightClickRow(u"b"_s);
+        QVERIFY(menu);
+        m_backend->results.insert(u"list_songs"_s, LibraryTest::list({summary(u"a"_s, u"Alpha"_s)}));
+        choose(menu, u"Delete"_s);
+        QTRY_COMPARE(m_view->model()->filteredCount(), 1);
+        QTRY_COMPARE(m_view->model()->selectedSongId(), std::nullopt);
+        QCOMPARE(named<QStackedWidget>(u"songDetailPanel"_s)->currentWidget()->objectName(), u"detailPlaceholder"_s);
+        QCOMPARE(named<QLabel>(u"detailPlaceholderText"_s)->text(), u"Select a song to view it"_s);
+        QCOMPARE(selectedRows(), QStringList());
+        QCOMPARE(loadedSongs(), QStringList{u"b"_s});
+        QCOMPARE(sentMethods().count(u"delete_song"_s), 2);
+
+        // With nothing selected, Backspace deletes nothing.
+        QTest::keyClick(m_view->songList(), Qt::Key_Backspace);
+        QTest::qWait(20);
+        QCOMPARE(sentMethods().count(u"delete_song"_s), 2);
     }
 
     void doubleClickOpensTheSongWindow()
