@@ -416,7 +416,13 @@ void LibraryView::rebuildTagBar()
         m_chips.append(chip);
         m_tagRow->insertWidget(m_tagRow->count() - 1, chip);
     }
-    m_tagBar->setFixedHeight(row->sizeHint().height());
+    // The new chips show only later (added to a showing row), so the row's own size hint does not
+    // count them yet: the bar's height comes from the chips themselves.
+    int chipHeight = 0;
+    for (const TagFilterChip *chip : std::as_const(m_chips))
+        chipHeight = std::max(chipHeight, chip->sizeHint().height());
+    const QMargins margins = m_tagRow->contentsMargins();
+    m_tagBar->setFixedHeight(chipHeight + margins.top() + margins.bottom());
     refreshTagSelection();
 }
 

@@ -293,6 +293,14 @@ private Q_SLOTS:
         for (TagFilterChip *chip : chips)
             tags.append(chip->tag());
         QCOMPARE(tags, (QStringList{u"All"_s, u"pop"_s, u"rock"_s}));
+        // The tags arrive after the screen shows; the bar shows the chips whole.
+        QWidget *bar = named(u"tagFilterBar"_s);
+        QTRY_VERIFY(chips[2]->isVisible());
+        for (TagFilterChip *chip : chips) {
+            QVERIFY(chip->height() >= chip->sizeHint().height());
+            QCOMPARE(chip->visibleRegion().boundingRect(), chip->rect());
+        }
+        QCOMPARE(bar->height(), chips[0]->height() + 8);
         QCOMPARE(chips[1]->accessibleName(), u"Tag: pop"_s);
         QVERIFY(chips[0]->isSelected());
         QCOMPARE(chips[1]->accessibleDescription(), u"Tap to filter by this tag"_s);
