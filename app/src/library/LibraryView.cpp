@@ -60,13 +60,14 @@ struct Segment
     const char *value;
     const char *text;
     const char *symbol;
+    const char *accessibleName;
 };
 
 constexpr Segment segments[] = {
-    {"all", "All", nullptr},
-    {"conversation", nullptr, "bubble.left.and.bubble.right"},
-    {"article", nullptr, "antenna.radiowaves.left.and.right"},
-    {"manual", nullptr, "pencil"},
+    {"all", "All", nullptr, "All"},
+    {"conversation", nullptr, "bubble.left.and.bubble.right", "Conversations"},
+    {"article", nullptr, "antenna.radiowaves.left.and.right", "Articles"},
+    {"manual", nullptr, "pencil", "Written by hand"},
 };
 
 } // namespace
@@ -285,6 +286,7 @@ QWidget *LibraryView::makeFilterToolbar()
         button->setCheckable(true);
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         button->setToolTip(u"Filter by source type"_s);
+        button->setAccessibleName(QString::fromLatin1(segment.accessibleName));
         if (segment.text) {
             button->setText(QString::fromLatin1(segment.text));
         } else {
@@ -294,8 +296,10 @@ QWidget *LibraryView::makeFilterToolbar()
         m_contentTypes->addButton(button);
         segmentsRow->addWidget(button);
     }
-    connect(m_contentTypes, &QButtonGroup::buttonClicked, m_model, [this](QAbstractButton *button) {
-        m_model->setContentTypeFilter(button->property("contentType").toString());
+    // A segment checked by a click, the keyboard or the accessibility toggle action.
+    connect(m_contentTypes, &QButtonGroup::buttonToggled, m_model, [this](QAbstractButton *button, bool checked) {
+        if (checked)
+            m_model->setContentTypeFilter(button->property("contentType").toString());
     });
     row->addWidget(picker);
 
@@ -407,12 +411,12 @@ void LibraryView::rebuildTagBar()
         return;
     QWidget *row = m_tagBar->widget();
     auto *all = new TagFilterChip(u"All"_s, QColor(), row);
-    connect(all, &TagFilterChip::clicked, m_model, [this] { m_model->setSelectedTag(std::nullopt); });
+    connect(all, &TagFilterChip::tapped, m_model, [this] { m_model->setSelectedTag(std::nullopt); });
     m_chips.append(all);
     m_tagRow->insertWidget(m_tagRow->count() - 1, all);
     for (const QString &tag : tags) {
         auto *chip = new TagFilterChip(tag, TagColors::color(tag), row);
-        connect(chip, &TagFilterChip::clicked, m_model, [this, tag] { m_model->toggleTag(tag); });
+        connect(chip, &TagFilterChip::tapped, m_model, [this, tag] { m_model->toggleTag(tag); });
         m_chips.append(chip);
         m_tagRow->insertWidget(m_tagRow->count() - 1, chip);
     }
@@ -430,10 +434,13 @@ void LibraryView::refreshTagSelection()
 {
     const std::optional<QString> &selected = m_model->selectedTag();
     for (qsizetype i = 0; i < m_chips.size(); ++i)
-        m_chips[i]->setSelected(i == 0 ? !selected : selected == m_chips[i]->tag());
-    for (QAbstractButton *button : m_contentTypes->buttons()) {
-        if (button->property("contentType").toString() == m_model->contentTypeFilter())
-            button->setChecked(true);
+        m_chips[i]->setSelected(i == 0 ? !selected : selected && LibraryFilter::sameTag(*selected, m_chips[i]->tag()));
+    {
+        const QSignalBlocker blocker(m_contentTypes);
+        for (QAbstractButton *button : m_contentTypes->buttons()) {
+            if (button->property("contentType").toString() == m_model->contentTypeFilter())
+                button->setChecked(true);
+        }
     }
     {
         const QSignalBlocker blocker(m_favoritesFirst);

@@ -15,6 +15,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRegularExpression>
 #include <QToolTip>
 
 using namespace Qt::StringLiterals;
@@ -107,10 +108,24 @@ SongListRow::SongListRow(ContactResolver *contactResolver, QObject *parent)
 
 QString SongListRow::formatDate(const QString &createdAt)
 {
-    std::optional<QDateTime> moment = RelativeDate::parseUtc(createdAt);
+    // A time-zone designator ("Z", "+05:30") makes the text that moment; without one it is UTC.
+    static const QRegularExpression zoned(u"^(.+)(?:Z|([+-])(\\d{2}):(\\d{2}))$"_s);
+    QString time = createdAt;
+    int offsetSeconds = 0;
+    if (const QRegularExpressionMatch match = zoned.match(createdAt); match.hasMatch()) {
+        time = match.captured(1);
+        if (match.hasCaptured(2)) {
+            const int hours = match.captured(3).toInt();
+            const int minutes = match.captured(4).toInt();
+            if (hours > 23 || minutes > 59)
+                return QString();
+            offsetSeconds = (match.captured(2) == u"-"_s ? -1 : 1) * (hours * 3600 + minutes * 60);
+        }
+    }
+    std::optional<QDateTime> moment = RelativeDate::parseUtc(time);
     if (!moment)
-        moment = RelativeDate::parseUtc(createdAt, RelativeDate::Fraction::allowed);
-    return moment ? RelativeDate::describe(*moment) : QString();
+        moment = RelativeDate::parseUtc(time, RelativeDate::Fraction::allowed);
+    return moment ? RelativeDate::describe(moment->addSecs(-offsetSeconds)) : QString();
 }
 
 QStringList SongListRow::detailTexts(const SongSummary &song) const
@@ -244,7 +259,7 @@ void SongListRow::paint(QPainter *painter, const QStyleOptionViewItem &option, c
     // Tag line.
     for (const auto &[rect, tag] : g.chips) {
         const QColor color = TagColors::color(tag);
-        const bool active = m_selectedTag == tag;
+        const bool active = m_selectedTag && LibraryFilter::sameTag(*m_selectedTag, tag);
         QPainterPath capsule;
         capsule.addRoundedRect(QRectF(rect), rect.height() / 2.0, rect.height() / 2.0);
         painter->fillPath(capsule, Color::withOpacity(color, active ? 0.3 : 0.12));

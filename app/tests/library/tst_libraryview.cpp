@@ -16,6 +16,7 @@
 #include "library/core/LibraryModel.h"
 #include "ui/testing/TestSeams.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
@@ -316,6 +317,68 @@ private Q_SLOTS:
         QTest::mouseClick(chips[1], Qt::LeftButton);
         QTest::mouseClick(chips[0], Qt::LeftButton);
         QCOMPARE(m_view->model()->selectedTag(), std::nullopt);
+    }
+
+    // Every way of using a filter control applies it, and the control shows only what is applied.
+    void filterControlsShowWhatIsApplied()
+    {
+        const QString composed = u"caf\u00e9"_s;
+        const QString decomposed = u"cafe\u0301"_s;
+        showWith({summary(u"a"_s, u"Alpha"_s, false, {composed}), summary(u"b"_s, u"Beta"_s, false, {decomposed}),
+                  summary(u"c"_s, u"Gamma"_s, false, {u"pop"_s}, u"manual"_s)});
+        const QList<TagFilterChip *> chips = m_view->tagChips();
+        QCOMPARE(chips.size(), 3); // All, both spellings of café as one chip, pop
+        const auto checked = [](QWidget *widget) {
+            return QAccessible::queryAccessibleInterface(widget)->state().checked;
+        };
+        const auto toggle = [](QWidget *widget) {
+            QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(widget);
+            QVERIFY(iface->actionInterface());
+            QVERIFY(iface->actionInterface()->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+            iface->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        };
+        QLabel *count = named<QLabel>(u"songCount"_s);
+
+        // "All" with no tag selected stays selected.
+        QTest::mouseClick(chips[0], Qt::LeftButton);
+        QVERIFY(checked(chips[0]));
+        QCOMPARE(m_view->model()->selectedTag(), std::nullopt);
+
+        // One chip lists the songs of every spelling.
+        QTest::mouseClick(chips[1], Qt::LeftButton);
+        QCOMPARE(count->text(), u"2 songs"_s);
+        QVERIFY(checked(chips[1]));
+        QVERIFY(!checked(chips[0]));
+
+        // The screen reader's toggle action filters like a tap.
+        toggle(chips[2]);
+        QCOMPARE(m_view->model()->selectedTag(), u"pop"_s);
+        QCOMPARE(count->text(), u"1 songs"_s);
+        QVERIFY(checked(chips[2]));
+        QVERIFY(!checked(chips[1]));
+        toggle(chips[2]);
+        QCOMPARE(m_view->model()->selectedTag(), std::nullopt);
+        QCOMPARE(count->text(), u"3 songs"_s);
+        QVERIFY(!checked(chips[2]));
+        QVERIFY(checked(chips[0]));
+        toggle(chips[0]);
+        QVERIFY(checked(chips[0]));
+
+        // The content-type segments: named, and their toggle action filters.
+        QWidget *manual = TestKit::findByAccessibleName(m_view.get(), u"Written by hand"_s);
+        QVERIFY(manual);
+        QVERIFY(TestKit::findByAccessibleName(m_view.get(), u"Conversations"_s));
+        QVERIFY(TestKit::findByAccessibleName(m_view.get(), u"Articles"_s));
+        QWidget *all = TestKit::findByAccessibleName(m_view.get(), u"All"_s);
+        QVERIFY(all);
+        toggle(manual);
+        QCOMPARE(m_view->model()->contentTypeFilter(), u"manual"_s);
+        QCOMPARE(count->text(), u"1 songs"_s);
+        QVERIFY(checked(manual));
+        QVERIFY(!checked(all));
+        QTest::mouseClick(named<QToolButton>(u"contentType-all"_s), Qt::LeftButton);
+        QCOMPARE(count->text(), u"3 songs"_s);
+        QVERIFY(checked(all));
     }
 
     void noTagsNoTagBar()

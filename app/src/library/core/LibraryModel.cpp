@@ -98,7 +98,8 @@ void LibraryModel::setSelectedTag(const std::optional<QString> &tag)
 
 void LibraryModel::toggleTag(const QString &tag)
 {
-    setSelectedTag(m_filter.tag == tag ? std::nullopt : std::optional<QString>(tag));
+    const bool same = m_filter.tag && LibraryFilter::sameTag(*m_filter.tag, tag);
+    setSelectedTag(same ? std::nullopt : std::optional<QString>(tag));
 }
 
 void LibraryModel::setSortFavoritesFirst(bool on)
