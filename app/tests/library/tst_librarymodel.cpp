@@ -436,7 +436,7 @@ private Q_SLOTS:
                      qPrintable(m_model->importMessage().value_or(QString())));
     }
 
-    // Two imports at once: the flag holds until the last one ends.
+    // Two imports of one drop at once: the flag holds until the last one ends.
     void isImportingCountsConcurrentImports()
     {
         m_backend->results.insert(u"analyze_audio"_s, TestKit::json(R"({"analysis":{}})"));
@@ -453,7 +453,8 @@ private Q_SLOTS:
         QTRY_VERIFY(!m_model->isImporting());
         QCOMPARE(importing.size(), 2);
         QCOMPARE(callsOf(u"analyze_audio"_s), 1);
-        QCOMPARE(m_backend->calls.size(), 4); // two imports, each with its reload
+        QCOMPARE(m_backend->calls.size(), 3); // two imports and one reload for the drop
+        QCOMPARE(m_backend->calls.last().method, u"list_songs"_s);
     }
 
     void remoteDropsAreRefused()

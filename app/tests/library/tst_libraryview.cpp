@@ -719,20 +719,23 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(target));
     }
 
+    // Files dragged in and dropped on the list panel.
+    void drop(const QList<QUrl> &urls)
+    {
+        QWidget *panel = m_view->listPanel();
+        QMimeData data;
+        data.setUrls(urls);
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(panel, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent dropped(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(panel, &dropped);
+        QVERIFY(dropped.isAccepted());
+    }
+
     void dropsImportLocalFilesOnly()
     {
         showWith({});
-        QWidget *panel = m_view->listPanel();
-        const auto drop = [panel](const QList<QUrl> &urls) {
-            QMimeData data;
-            data.setUrls(urls);
-            QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-            QCoreApplication::sendEvent(panel, &enter);
-            QVERIFY(enter.isAccepted());
-            QDropEvent dropped(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-            QCoreApplication::sendEvent(panel, &dropped);
-            QVERIFY(dropped.isAccepted());
-        };
         drop({QUrl(u"https://example.com/song.txt"_s)});
         QTest::qWait(20);
         QCOMPARE(sentMethods().count(u"import_song_file"_s), 0);
@@ -742,6 +745,45 @@ private Q_SLOTS:
         QTRY_COMPARE(sentMethods().count(u"import_song_file"_s), 1);
         QTRY_COMPARE(named<QLabel>(u"importMessage"_s)->text(), u"Imported!"_s);
         QCOMPARE(m_view->model()->selectedSongId(), u"d"_s);
+    }
+
+    // A thousand files: a few imports at a time, one reload at the end, the selection untouched.
+    void dropOfManyFiles()
+    {
+        betaPicked();
+        QList<QUrl> urls;
+        for (int i = 0; i < 1000; ++i)
+            urls.append(QUrl::fromLocalFile(u"/home/me/drop/song%1.txt"_s.arg(i)));
+        urls.append(QUrl::fromLocalFile(u"/home/me/drop/cover.png"_s));
+        m_backend->results.insert(u"import_song_file"_s, TestKit::json(R"({"id":"d","title":"Dropped"})"));
+        m_backend->held.insert(u"import_song_file"_s);
+        const qsizetype reloads = sentMethods().count(u"list_songs"_s);
+        QToolButton *add = named<QToolButton>(u"addMenuButton"_s);
+        QLabel *status = named<QLabel>(u"importMessage"_s);
+
+        drop(urls);
+        QTRY_COMPARE(sentMethods().count(u"import_song_file"_s), LibraryModel::dropImportsAtOnce);
+        QTest::qWait(50);
+        QCOMPARE(sentMethods().count(u"import_song_file"_s), LibraryModel::dropImportsAtOnce);
+        QVERIFY(!add->isEnabled());
+        m_backend->held.clear();
+        QTRY_VERIFY_WITH_TIMEOUT(add->isEnabled(), 20000);
+        QCOMPARE(sentMethods().count(u"import_song_file"_s), 1000);
+        QCOMPARE(sentMethods().count(u"list_songs"_s), reloads + 1);
+        QTRY_COMPARE(status->text(), u"Imported!"_s);
+        QCOMPARE(m_view->model()->selectedSongId(), u"b"_s);
+        QCOMPARE(selectedRows(), QStringList{u"b"_s});
+        QCOMPARE(loadedSongs(), QStringList{u"b"_s});
+
+        // A failure keeps its message; the others are reloaded all the same.
+        m_backend->keyedFailures.insert(u"import_song_file:/home/me/drop/bad.md"_s,
+                                        RPCClientError::Case::invalidResponse);
+        drop({QUrl::fromLocalFile(u"/home/me/drop/one.txt"_s), QUrl::fromLocalFile(u"/home/me/drop/bad.md"_s),
+              QUrl::fromLocalFile(u"/home/me/drop/two.json"_s)});
+        QTRY_COMPARE(sentMethods().count(u"list_songs"_s), reloads + 2);
+        QTRY_VERIFY(add->isEnabled());
+        QCOMPARE(status->text(), u"Import failed: Invalid response from backend."_s);
+        QCOMPARE(m_view->model()->selectedSongId(), u"b"_s);
     }
 
     void newSongSheetSelectsTheCreatedSong()

@@ -579,16 +579,86 @@ LibraryModel::DropKind LibraryModel::dropKind(const QUrl &url)
 
 void LibraryModel::handleDrop(const QList<QUrl> &urls)
 {
+    QList<std::pair<DropKind, QString>> files;
     for (const QUrl &url : urls) {
-        switch (dropKind(url)) {
-        case DropKind::audio:
-            importAudio(url.toLocalFile());
-            break;
-        case DropKind::text:
-            importFile(url.toLocalFile());
-            break;
-        case DropKind::ignored:
-            break;
-        }
+        const DropKind kind = dropKind(url);
+        if (kind != DropKind::ignored)
+            files.append({kind, url.toLocalFile()});
     }
+    if (files.isEmpty())
+        return;
+    const bool idle = m_drops.waiting.isEmpty() && m_drops.running == 0;
+    if (files.size() == 1 && idle) {
+        if (files.first().first == DropKind::audio)
+            importAudio(files.first().second);
+        else
+            importFile(files.first().second);
+        return;
+    }
+    if (idle) {
+        m_drops = DroppedFiles();
+        beginImport();
+    }
+    m_drops.waiting.append(files);
+    while (m_drops.running < dropImportsAtOnce && !m_drops.waiting.isEmpty())
+        startDroppedImport();
+}
+
+void LibraryModel::startDroppedImport()
+{
+    const auto [kind, path] = m_drops.waiting.takeFirst();
+    ++m_drops.running;
+    importDropped(kind, path);
+}
+
+QCoro::Task<> LibraryModel::importDropped(DropKind kind, QString path)
+{
+    QPointer<LibraryModel> self(this);
+    QPointer<BackendViewModel> backend(m_backend);
+    bool imported = false;
+    std::optional<QString> failure;
+    try {
+        if (!backend)
+            throw RPCClientError::processNotRunning();
+        if (kind == DropKind::audio) {
+            auto analysis = backend->analyzeAudio(path, true, false, false);
+            const BackendViewModel::AudioAnalysisResponse response = co_await analysis;
+            imported = response.song.has_value();
+        } else {
+            auto import = backend->importSongFile(path, false);
+            co_await import;
+            imported = true;
+        }
+    } catch (...) {
+        failure = u"Import failed: "_s + failureText();
+    }
+    if (self)
+        self->droppedImportDone(kind, imported, failure);
+}
+
+void LibraryModel::droppedImportDone(DropKind kind, bool imported, const std::optional<QString> &failure)
+{
+    --m_drops.running;
+    if (imported) {
+        ++m_drops.imported;
+        m_drops.text = m_drops.text || kind == DropKind::text;
+    }
+    if (failure) {
+        ++m_drops.failed;
+        showImportMessage(*failure);
+    }
+    if (!m_drops.waiting.isEmpty()) {
+        startDroppedImport();
+        return;
+    }
+    if (m_drops.running > 0)
+        return;
+    // All of them done: one reload shows every new song.
+    if (m_drops.imported > 0) {
+        if (m_backend)
+            m_backend->listSongs();
+        if (m_drops.failed == 0)
+            showImportMessage(m_drops.text ? u"Imported!"_s : u"Audio imported!"_s);
+    }
+    endImport();
 }

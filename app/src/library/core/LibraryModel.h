@@ -115,7 +115,12 @@ public:
     void exportAllSongs(std::function<QString()> chooseTarget);
     // Local files only, sorted by their lower-cased extension.
     static DropKind dropKind(const QUrl &url);
+    // One file is imported as from the menu (selected, with its message). Several run a few at a
+    // time without touching the selection; each failure shows its message, the list is reloaded
+    // once when they are all done, and "Imported!" ("Audio imported!" for audio alone) shows
+    // when none failed.
     void handleDrop(const QList<QUrl> &urls);
+    static constexpr int dropImportsAtOnce = 4;
     void showImportMessage(const QString &text);
 
     // The number of songs in an export text ("songs" of an object, or a top-level list).
@@ -155,6 +160,8 @@ private:
     // Selects the imported song (if any), shows the message (if any) and ends the import.
     void finishImport(const std::optional<Song> &song, const std::optional<QString> &message);
     void reloadList();
+    void startDroppedImport();
+    void droppedImportDone(DropKind kind, bool imported, const std::optional<QString> &failure);
 
     QCoro::Task<> loadSong(QString id, quint64 generation);
     QCoro::Task<> deleteSelected(QString id);
@@ -163,6 +170,7 @@ private:
     QCoro::Task<> doImportFile(QString path);
     QCoro::Task<> doImportAudio(QString path);
     QCoro::Task<> doImportLibrary(QString path);
+    QCoro::Task<> importDropped(DropKind kind, QString path);
     QCoro::Task<> doExport(std::function<QString()> chooseTarget);
     static ExportOutcome writeExport(QString path, QString content);
 
@@ -182,4 +190,14 @@ private:
     int m_imports = 0;
     int m_importMessageMs = importMessageMs;
     std::optional<QString> m_pendingDeleteId;
+
+    struct DroppedFiles
+    {
+        QList<std::pair<DropKind, QString>> waiting;
+        int running = 0;
+        int imported = 0;
+        int failed = 0;
+        bool text = false; // a song file among the imported
+    };
+    DroppedFiles m_drops;
 };
