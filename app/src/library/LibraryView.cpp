@@ -1,5 +1,6 @@
 #include "LibraryView.h"
 
+#include "AccessibleMenuItem.h"
 #include "LibraryPlaceholder.h"
 #include "NewSongSheet.h"
 #include "SongDetailHost.h"
@@ -127,6 +128,7 @@ LibraryView::LibraryView(BackendViewModel *backend, ContactResolver *contactReso
     m_status = Labels::colored(QString(), TextStyle::Caption, Color::green(), m_panel);
     m_status->setObjectName(u"importMessage"_s);
     m_status->setContentsMargins(8, 2, 8, 2);
+    m_status->setWordWrap(true); // an error's whole text, over several lines when long
     panel->addWidget(m_status);
     panel->addWidget(divider(m_panel));
     panel->addWidget(makeListContent(), 1);
@@ -342,6 +344,9 @@ QWidget *LibraryView::makeListContent()
             model->toggleTag(tag);
     });
     m_list->setItemDelegate(m_row);
+    m_model->songs()->setAccessibleText([row = QPointer<SongListRow>(m_row)](const LibraryRow &entry) -> QString {
+        return row ? row->accessibleText(entry.song()) : entry.song().title;
+    });
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -527,7 +532,7 @@ QMenu *LibraryView::rowMenu(const QString &songId)
 
     QAction *open = menu->addAction(u"Open in Window"_s);
     open->setObjectName(u"openInWindow"_s);
-    open->setData(u"Open in separate window"_s);
+    AccessibleMenuItem::setTexts(open, u"Open in separate window"_s);
     connect(open, &QAction::triggered, this, [this, songId] {
         if (m_openSongWindow)
             m_openSongWindow(songId);
@@ -535,13 +540,12 @@ QMenu *LibraryView::rowMenu(const QString &songId)
     menu->addSeparator();
     QAction *favorite = menu->addAction(favorited ? u"Unfavorite"_s : u"Favorite"_s);
     favorite->setObjectName(u"toggleFavorite"_s);
-    favorite->setData(favorited ? u"Remove from favorites"_s : u"Add to favorites"_s);
+    AccessibleMenuItem::setTexts(favorite, favorited ? u"Remove from favorites"_s : u"Add to favorites"_s);
     connect(favorite, &QAction::triggered, m_model, [this, songId] { m_model->toggleFavorite(songId); });
     menu->addSeparator();
     QAction *remove = menu->addAction(u"Delete"_s);
     remove->setObjectName(u"deleteSong"_s);
-    remove->setData(u"Delete song"_s);
-    remove->setToolTip(u"Permanently delete this song from the library"_s);
+    AccessibleMenuItem::setTexts(remove, u"Delete song"_s, u"Permanently delete this song from the library"_s);
     connect(remove, &QAction::triggered, this, [this, songId] { confirmDelete(songId); });
     return menu;
 }
@@ -552,7 +556,8 @@ void LibraryView::confirmDelete(const QString &songId)
     MessageBoxes::Message message;
     message.icon = MessageBoxes::Icon::Warning;
     message.title = u"Delete this song?"_s;
-    message.text = u"This cannot be undone."_s;
+    message.text = u"Delete this song?"_s;
+    message.informativeText = u"This cannot be undone."_s;
     message.buttons = {{u"Delete"_s, MessageBoxes::Role::Destructive}, {u"Cancel"_s, MessageBoxes::Role::Cancel}};
     const QPointer<LibraryView> self(this);
     const int answer = m_seams.messageBoxes().ask(this, message);
@@ -592,7 +597,7 @@ void LibraryView::showNewSongSheet()
 void LibraryView::importTextFile()
 {
     const QString path =
-        m_seams.fileDialogs().openFile(this, QString(), u"Song files (*.txt *.md *.markdown *.json)"_s);
+        m_seams.fileDialogs().openFile(this, QString(), u"Song files (*.txt *.md *.json)"_s);
     if (!path.isEmpty())
         m_model->importFile(path);
 }

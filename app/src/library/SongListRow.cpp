@@ -142,6 +142,26 @@ QStringList SongListRow::detailTexts(const SongSummary &song) const
     return texts;
 }
 
+QString SongListRow::accessibleText(const SongSummary &song) const
+{
+    QStringList parts{song.title};
+    if (song.favorited)
+        parts.append(u"Favorite"_s);
+    if (song.contentType == u"article"_s)
+        parts.append(u"Article"_s);
+    else if (song.contentType == u"manual"_s)
+        parts.append(u"Written by hand"_s);
+    parts.append(detailTexts(song));
+    if (hasTags(song))
+        parts.append(u"Tags: "_s + song.tags->join(u", "_s));
+    if (song.createdAt) {
+        const QString date = formatDate(*song.createdAt);
+        if (!date.isEmpty())
+            parts.append(date);
+    }
+    return parts.join(u", "_s);
+}
+
 SongListRow::Geometry SongListRow::geometry(const QStyleOptionViewItem &option, const SongSummary &song) const
 {
     const Fonts &fonts = fontsFor(option.font);
@@ -159,18 +179,34 @@ SongListRow::Geometry SongListRow::geometry(const QStyleOptionViewItem &option, 
     g.detailsTop = g.titleTop + fonts.bodyHeight + lineSpacing;
     g.tagsTop = g.detailsTop + fonts.captionHeight + lineSpacing;
     if (hasTags(song)) {
+        // Up to four chips while they fit beside the date; the first that does not fit is
+        // shortened when a few letters do, and "+n" counts every tag not shown.
         const QFontMetrics chipMetrics(fonts.chip);
-        int x = g.column.left();
+        const QFontMetrics moreMetrics(fonts.more);
+        const auto moreWidth = [&moreMetrics](qsizetype count) {
+            return moreMetrics.horizontalAdvance(u"+"_s + QString::number(count));
+        };
         const QStringList &tags = *song.tags;
+        const int end = g.column.right() + 1;
+        int x = g.column.left();
+        qsizetype shown = 0;
         for (qsizetype i = 0; i < std::min<qsizetype>(tags.size(), maxChips); ++i) {
-            const int width = chipMetrics.horizontalAdvance(tags[i]) + 2 * chipPadX;
+            const qsizetype after = tags.size() - i - 1;
+            const int room = end - x - (after > 0 ? chipSpacing + moreWidth(after) : 0);
+            const int full = chipMetrics.horizontalAdvance(tags[i]) + 2 * chipPadX;
+            const int least = chipMetrics.horizontalAdvance(tags[i].left(1) + u"…"_s) + 2 * chipPadX;
+            const int width = full <= room ? full : room >= least ? room : 0;
+            if (width == 0)
+                break;
             g.chips.append({QRect(x, g.tagsTop, width, fonts.chipHeight), tags[i]});
             x += width + chipSpacing;
+            ++shown;
+            if (width < full)
+                break;
         }
-        if (tags.size() > maxChips) {
-            g.moreText = u"+"_s + QString::number(tags.size() - maxChips);
-            const int width = QFontMetrics(fonts.more).horizontalAdvance(g.moreText);
-            g.more = QRect(x, g.tagsTop, width, fonts.chipHeight);
+        if (tags.size() > shown) {
+            g.moreText = u"+"_s + QString::number(tags.size() - shown);
+            g.more = QRect(x, g.tagsTop, moreWidth(tags.size() - shown), fonts.chipHeight);
         }
     }
     return g;
@@ -180,6 +216,22 @@ QList<std::pair<QRect, QString>> SongListRow::chipRects(const QStyleOptionViewIt
                                                         const SongSummary &song) const
 {
     return geometry(option, song).chips;
+}
+
+QString SongListRow::moreText(const QStyleOptionViewItem &option, const SongSummary &song) const
+{
+    return geometry(option, song).moreText;
+}
+
+SongListRow::ChipInk SongListRow::chipInk(const QStyleOptionViewItem &option, const QString &tag, bool active)
+{
+    if (option.state.testFlag(QStyle::State_Selected)) {
+        // On the selection's highlight the tag colours would not read: the chip darkens the
+        // highlight and its text takes the highlighted text's colour.
+        return {Color::withOpacity(Qt::black, active ? 0.35 : 0.2), option.palette.color(QPalette::HighlightedText)};
+    }
+    const QColor color = TagColors::color(tag);
+    return {Color::withOpacity(color, active ? 0.3 : 0.12), color};
 }
 
 QSize SongListRow::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
@@ -257,15 +309,15 @@ void SongListRow::paint(QPainter *painter, const QStyleOptionViewItem &option, c
     }
 
     // Tag line.
+    const QFontMetrics chipMetrics(fonts.chip);
     for (const auto &[rect, tag] : g.chips) {
-        const QColor color = TagColors::color(tag);
-        const bool active = m_selectedTag && LibraryFilter::sameTag(*m_selectedTag, tag);
+        const ChipInk ink = chipInk(option, tag, m_selectedTag && LibraryFilter::sameTag(*m_selectedTag, tag));
         QPainterPath capsule;
         capsule.addRoundedRect(QRectF(rect), rect.height() / 2.0, rect.height() / 2.0);
-        painter->fillPath(capsule, Color::withOpacity(color, active ? 0.3 : 0.12));
+        painter->fillPath(capsule, ink.fill);
         painter->setFont(fonts.chip);
-        painter->setPen(color);
-        painter->drawText(rect, Qt::AlignCenter, tag);
+        painter->setPen(ink.text);
+        painter->drawText(rect, Qt::AlignCenter, chipMetrics.elidedText(tag, Qt::ElideRight, rect.width() - 2 * chipPadX));
     }
     if (!g.moreText.isEmpty()) {
         painter->setFont(fonts.more);

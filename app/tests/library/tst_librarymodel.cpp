@@ -478,6 +478,22 @@ private Q_SLOTS:
         QTRY_COMPARE(m_model->importMessage(), std::nullopt);
         QVERIFY2(second.elapsed() < 280, qPrintable(QString::number(second.elapsed())));
     }
+
+    // A failure is not cleared by the timer of a message before it, and stays its own, longer time.
+    void failuresStayToBeRead()
+    {
+        m_model->setImportMessageMs(200);
+        m_model->setFailureMessageMs(600);
+        m_model->showImportMessage(u"Imported!"_s);
+        QTest::qWait(100);
+        QElapsedTimer shown;
+        shown.start();
+        m_model->showFailureMessage(u"Import failed: x"_s);
+        QTest::qWait(250);
+        QCOMPARE(m_model->importMessage(), u"Import failed: x"_s);
+        QTRY_COMPARE(m_model->importMessage(), std::nullopt);
+        QVERIFY2(shown.elapsed() >= 590, qPrintable(QString::number(shown.elapsed())));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestLibraryModel)

@@ -14,6 +14,9 @@
 #include "library/SongListRow.h"
 #include "library/TagFilterChip.h"
 #include "library/core/LibraryModel.h"
+#include "library/TagColors.h"
+#include "ui/Color.h"
+#include "ui/TextStyles.h"
 #include "ui/testing/TestSeams.h"
 
 #include <QAccessible>
@@ -410,6 +413,27 @@ private Q_SLOTS:
         QCOMPARE(m_view->model()->selectedTag(), std::nullopt);
     }
 
+    // Every row shows its date, whether the stored time carries a zone or not; a screen reader
+    // reads it with the rest of the row.
+    void rowsShowTheirDates()
+    {
+        const QDateTime made = QDateTime::currentDateTimeUtc().addSecs(-3 * 3600 - 30);
+        QJsonObject zoned = summary(u"a"_s, u"Alpha"_s, true, {u"rock"_s}, u"article"_s);
+        zoned.insert(u"created_at"_s, QString(made.toString(u"yyyy-MM-ddTHH:mm:ss"_s) + u"+00:00"_s));
+        zoned.insert(u"genre"_s, u"folk"_s);
+        QJsonObject plain = summary(u"b"_s, u"Beta"_s);
+        plain.insert(u"created_at"_s, made.toString(u"yyyy-MM-ddTHH:mm:ss"_s));
+        QJsonObject utc = summary(u"c"_s, u"Gamma"_s);
+        utc.insert(u"created_at"_s, QString(made.addSecs(2 * 3600).toString(u"yyyy-MM-ddTHH:mm:ss.zzz"_s) + u"+02:00"_s));
+        showWith({zoned, plain, utc});
+        QAccessibleInterface *list = QAccessible::queryAccessibleInterface(m_view->songList());
+        QStringList read;
+        for (int row = 0; row < 3; ++row)
+            read.append(list->child(row)->text(QAccessible::Name));
+        QCOMPARE(read, (QStringList{u"Alpha, Favorite, Article, folk, Tags: rock, 3 hours ago"_s,
+                                    u"Beta, 3 hours ago"_s, u"Gamma, 3 hours ago"_s}));
+    }
+
     void rowDetails()
     {
         standardLibrary();
@@ -441,10 +465,19 @@ private Q_SLOTS:
         for (QAction *a : menu->actions())
             items.append(a->isSeparator() ? u"-"_s : a->text());
         QCOMPARE(items, (QStringList{u"Open in Window"_s, u"-"_s, favoriteText, u"-"_s, u"Delete"_s}));
-        QCOMPARE(action(menu, u"Open in Window"_s)->data().toString(), u"Open in separate window"_s);
-        QCOMPARE(action(menu, favoriteText)->data().toString(), favoriteLabel);
-        QCOMPARE(action(menu, u"Delete"_s)->data().toString(), u"Delete song"_s);
-        QCOMPARE(action(menu, u"Delete"_s)->toolTip(), u"Permanently delete this song from the library"_s);
+        // What a screen reader gets for the items.
+        QAccessibleInterface *menuAccessible = QAccessible::queryAccessibleInterface(menu);
+        QStringList names;
+        QStringList hints;
+        for (int i = 0; i < menuAccessible->childCount(); ++i) {
+            names.append(menuAccessible->child(i)->text(QAccessible::Name));
+            hints.append(menuAccessible->child(i)->text(QAccessible::Description));
+        }
+        QCOMPARE(names, (QStringList{u"Open in separate window"_s, QString(), favoriteLabel, QString(), u"Delete song"_s}));
+        QCOMPARE(hints, (QStringList{QString(), QString(), QString(), QString(),
+                                     u"Permanently delete this song from the library"_s}));
+        QCOMPARE(menuAccessible->child(4)->role(), QAccessible::MenuItem);
+        QCOMPARE(menuAccessible->child(4)->parent()->object(), menu);
 
         action(menu, u"Open in Window"_s)->trigger();
         QCOMPARE(m_opened, QStringList{id});
@@ -479,7 +512,8 @@ private Q_SLOTS:
         QCOMPARE(m_seams->messageBoxes().shown.size(), 1);
         const MessageBoxes::Message &asked = m_seams->messageBoxes().shown.first();
         QCOMPARE(asked.title, u"Delete this song?"_s);
-        QCOMPARE(asked.text, u"This cannot be undone."_s);
+        QCOMPARE(asked.text, u"Delete this song?"_s); // the question in the box itself
+        QCOMPARE(asked.informativeText, u"This cannot be undone."_s);
         QCOMPARE(asked.buttons.size(), 2);
         QCOMPARE(asked.buttons[0].text, u"Delete"_s);
         QCOMPARE(asked.buttons[0].role, MessageBoxes::Role::Destructive);
@@ -663,7 +697,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("method");
         QTest::addColumn<QByteArray>("answer");
         QTest::addColumn<QString>("message");
-        QTest::newRow("Import File...") << 2 << u"Song files (*.txt *.md *.markdown *.json)"_s << u"import_song_file"_s
+        QTest::newRow("Import File...") << 2 << u"Song files (*.txt *.md *.json)"_s << u"import_song_file"_s
                                         << QByteArray(R"({"id":"n","title":"New"})") << u"Imported!"_s;
         QTest::newRow("Import Audio...") << 3 << u"Audio files (*.mp3 *.wav *.aiff *.aif *.aifc *.flac *.m4a)"_s
                                          << u"analyze_audio"_s << QByteArray(R"({"analysis":{},"song":{"id":"n"}})")
@@ -700,6 +734,105 @@ private Q_SLOTS:
         QLabel *status = named<QLabel>(u"importMessage"_s);
         QVERIFY(status->isVisible());
         QCOMPARE(status->text(), message);
+    }
+
+    // A long error is shown whole, over several lines, and stays to be read.
+    void longErrorShowsWhole()
+    {
+        showWith({});
+        m_backend->serverMessage = u"The song file could not be read because its text is not valid UTF-8 and "
+                                   u"no other encoding could be recognised; save it as UTF-8 and try again"_s;
+        m_backend->failures.insert(u"import_song_file"_s, RPCClientError::Case::serverError);
+        m_seams->fileDialogs().nextAnswers = {u"/home/me/broken.txt"_s};
+        m_view->addMenu()->actions().at(2)->trigger();
+        QLabel *status = named<QLabel>(u"importMessage"_s);
+        QTRY_VERIFY(status->text().startsWith(u"Import failed: "_s));
+        QTRY_VERIFY(status->isVisible());
+        const QRect room = status->contentsRect();
+        const QRect needed = status->fontMetrics().boundingRect(room, Qt::TextWordWrap, status->text());
+        QVERIFY2(needed.height() <= room.height() && needed.width() <= room.width(),
+                 qPrintable(u"needs %1x%2, has %3x%4"_s.arg(needed.width()).arg(needed.height()).arg(room.width()).arg(
+                     room.height())));
+        QVERIFY(status->geometry().right() < m_view->listPanel()->width());
+        QTest::qWait(LibraryModel::importMessageMs + 200);
+        QVERIFY(status->isVisible());
+    }
+
+    // A row's chips keep the tag colours on a plain row and read on the selection's highlight.
+    void rowChipColours()
+    {
+        const auto luminance = [](const QColor &c) {
+            const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+            return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+        };
+        const auto over = [](const QColor &top, const QColor &below) {
+            const double a = top.alphaF();
+            return QColor::fromRgbF(float(top.redF() * a + below.redF() * (1 - a)),
+                                    float(top.greenF() * a + below.greenF() * (1 - a)),
+                                    float(top.blueF() * a + below.blueF() * (1 - a)));
+        };
+        QStringList tags; // one tag for each palette colour
+        for (char16_t letter = u'a'; letter <= u'z'; ++letter) {
+            const QString tag(QChar{letter});
+            if (std::none_of(tags.cbegin(), tags.cend(),
+                             [&tag](const QString &t) { return TagColors::index(t) == TagColors::index(tag); }))
+                tags.append(tag);
+        }
+        QCOMPARE(tags.size(), 10);
+        QStyleOptionViewItem option;
+        option.initFrom(m_view->songList()->viewport());
+        QPalette brand = option.palette;
+        brand.setColor(QPalette::Highlight, Color::brandAccent());
+        brand.setColor(QPalette::HighlightedText, Qt::white);
+        for (const QPalette &palette : {option.palette, brand}) {
+            option.palette = palette;
+            for (const QString &tag : std::as_const(tags)) {
+                for (const bool active : {false, true}) {
+                    option.state &= ~QStyle::State_Selected;
+                    const SongListRow::ChipInk plain = SongListRow::chipInk(option, tag, active);
+                    QCOMPARE(plain.text, TagColors::color(tag));
+                    QCOMPARE(plain.fill, Color::withOpacity(TagColors::color(tag), active ? 0.3 : 0.12));
+                    option.state |= QStyle::State_Selected;
+                    const SongListRow::ChipInk selected = SongListRow::chipInk(option, tag, active);
+                    const QColor ground = over(selected.fill, palette.color(QPalette::Highlight));
+                    const double lighter = std::max(luminance(selected.text), luminance(ground));
+                    const double darker = std::min(luminance(selected.text), luminance(ground));
+                    QVERIFY2((lighter + 0.05) / (darker + 0.05) >= 4.5, qPrintable(tag));
+                }
+            }
+        }
+    }
+
+    // Chips that do not fit beside the date are shortened or counted, never cut off.
+    void longRowTagsMakeRoom()
+    {
+        QJsonObject song = summary(u"a"_s, u"Alpha"_s, false,
+                                   {u"late-night-train-to-nowhere"_s, u"acoustic-demo-take"_s, u"melancholy"_s,
+                                    u"city"_s, u"rain"_s});
+        song.insert(u"created_at"_s, u"2024-05-01T21:00:00+00:00"_s);
+        showWith({song});
+        const SongSummary &entry = *m_view->model()->findSong(u"a"_s);
+        QStyleOptionViewItem option;
+        option.initFrom(m_view->songList()->viewport());
+        option.font = m_view->songList()->font();
+        for (const int width : {250, 320, 1200}) {
+            option.rect = QRect(0, 0, width, 60);
+            const auto chips = m_view->rowDelegate()->chipRects(option, entry);
+            QVERIFY(!chips.isEmpty());
+            // The date stands at the right end; the chips stay clear of it.
+            const int dateWidth =
+                QFontMetrics(TextStyles::font(TextStyle::Caption2, option.font))
+                    .horizontalAdvance(SongListRow::formatDate(*entry.createdAt));
+            for (qsizetype i = 0; i < chips.size(); ++i) {
+                QCOMPARE(chips[i].second, entry.tags->at(i));
+                QVERIFY2(chips[i].first.right() < width - 8 - dateWidth, qPrintable(QString::number(width)));
+                if (i > 0)
+                    QVERIFY(chips[i].first.left() > chips[i - 1].first.right());
+            }
+            QCOMPARE(m_view->rowDelegate()->moreText(option, entry), u"+"_s + QString::number(5 - chips.size()));
+        }
+        option.rect = QRect(0, 0, 1200, 60);
+        QCOMPARE(m_view->rowDelegate()->chipRects(option, entry).size(), 4);
     }
 
     void exportGoesThroughTheSavePanel()

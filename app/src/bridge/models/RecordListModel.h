@@ -23,6 +23,9 @@ public:
     // The text of Qt::DisplayRole (for accessibility and plain views); none when unset. A lambda
     // that concatenates must say `-> QString`, or it returns a builder of dead temporaries.
     void setDisplayText(TextFunction text) { m_text = std::move(text); }
+    // The text of Qt::AccessibleTextRole (what a screen reader reads for a row); the display text
+    // when unset.
+    void setAccessibleText(TextFunction text) { m_accessibleText = std::move(text); }
 
     // Applies the list as the steps that turn the rows into it (see KeyedListModel). A list with
     // a repeated id is refused, logged, and false returned.
@@ -87,6 +90,8 @@ public:
         switch (role) {
         case Qt::DisplayRole:
             return m_text ? QVariant(m_text(record)) : QVariant();
+        case Qt::AccessibleTextRole:
+            return m_accessibleText ? QVariant(m_accessibleText(record)) : QVariant();
         case KeyRole:
             return keyAt(index.row());
         case RecordRole:
@@ -106,6 +111,7 @@ protected:
 private:
     KeyFunction m_key;
     TextFunction m_text;
+    TextFunction m_accessibleText;
     QList<R> m_records;
     QList<R> m_incoming; // the list being applied
 };

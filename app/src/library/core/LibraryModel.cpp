@@ -391,9 +391,25 @@ void LibraryModel::endImport()
 
 void LibraryModel::showImportMessage(const QString &text)
 {
+    showMessage(text, false);
+}
+
+void LibraryModel::showFailureMessage(const QString &text)
+{
+    showMessage(text, true);
+}
+
+void LibraryModel::showMessage(const QString &text, bool failure)
+{
+    const quint64 serial = ++m_messageSerial;
+    m_messageIsFailure = failure;
     setImportMessage(text);
-    // Each message has its own timer, which clears whatever message shows when it ends.
-    QTimer::singleShot(m_importMessageMs, this, [this] { setImportMessage(std::nullopt); });
+    // Each message has its own timer, which clears whatever message shows when it ends, except
+    // a failure shown after it: that one stays for its own, longer time.
+    QTimer::singleShot(failure ? m_failureMessageMs : m_importMessageMs, this, [this, serial] {
+        if (serial == m_messageSerial || !m_messageIsFailure)
+            setImportMessage(std::nullopt);
+    });
 }
 
 void LibraryModel::importFile(const QString &path)
@@ -428,8 +444,10 @@ void LibraryModel::finishImport(const std::optional<Song> &song, const std::opti
         setSelectedSongId(song->id);
         setSelectedSong(song);
     }
-    if (message)
+    if (message && song)
         showImportMessage(*message);
+    else if (message)
+        showFailureMessage(*message);
     endImport();
 }
 
@@ -472,6 +490,7 @@ QCoro::Task<> LibraryModel::doImportLibrary(QString path)
     QPointer<LibraryModel> self(this);
     QPointer<BackendViewModel> backend(m_backend);
     QString message;
+    bool failed = false;
     try {
         if (!backend)
             throw RPCClientError::processNotRunning();
@@ -480,10 +499,14 @@ QCoro::Task<> LibraryModel::doImportLibrary(QString path)
         message = u"Imported %1 songs (%2 skipped)"_s.arg(counts.imported).arg(counts.skipped);
     } catch (...) {
         message = u"Import failed: "_s + failureText();
+        failed = true;
     }
     if (!self)
         co_return;
-    self->showImportMessage(message);
+    if (failed)
+        self->showFailureMessage(message);
+    else
+        self->showImportMessage(message);
     self->endImport();
 }
 
@@ -506,7 +529,7 @@ QCoro::Task<> LibraryModel::doExport(std::function<QString()> chooseTarget)
     } catch (...) {
         const QString message = u"Export failed: "_s + failureText();
         if (self) {
-            self->showImportMessage(message);
+            self->showFailureMessage(message);
             self->endImport();
         }
         co_return;
@@ -525,7 +548,7 @@ QCoro::Task<> LibraryModel::doExport(std::function<QString()> chooseTarget)
     if (!self)
         co_return;
     if (outcome.error) {
-        self->showImportMessage(u"Export failed: "_s + *outcome.error);
+        self->showFailureMessage(u"Export failed: "_s + *outcome.error);
     } else {
         // The songs in the file written; the list on screen when the text cannot be counted.
         const qsizetype count = outcome.count.value_or(self->filteredCount());
@@ -645,7 +668,7 @@ void LibraryModel::droppedImportDone(DropKind kind, bool imported, const std::op
     }
     if (failure) {
         ++m_drops.failed;
-        showImportMessage(*failure);
+        showFailureMessage(*failure);
     }
     if (!m_drops.waiting.isEmpty()) {
         startDroppedImport();

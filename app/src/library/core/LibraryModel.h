@@ -37,8 +37,9 @@ class LibraryModel : public QObject
 public:
     enum class DropKind { ignored, audio, text };
 
-    // How long a status message stays.
+    // How long a status message stays; a failure stays longer, to be read.
     static constexpr int importMessageMs = 3000;
+    static constexpr int failureMessageMs = 10000;
 
     explicit LibraryModel(BackendViewModel *backend, QObject *parent = nullptr);
 
@@ -122,12 +123,14 @@ public:
     void handleDrop(const QList<QUrl> &urls);
     static constexpr int dropImportsAtOnce = 4;
     void showImportMessage(const QString &text);
+    void showFailureMessage(const QString &text);
 
     // The number of songs in an export text ("songs" of an object, or a top-level list).
     static std::optional<qsizetype> exportEntryCount(const QByteArray &content);
 
-    // Tests shorten the status message's time.
+    // Tests shorten the status messages' times.
     void setImportMessageMs(int ms) { m_importMessageMs = ms; }
+    void setFailureMessageMs(int ms) { m_failureMessageMs = ms; }
 
 Q_SIGNALS:
     void selectedSongIdChanged();
@@ -154,6 +157,7 @@ private:
     void refreshTags();
     void setAllTags(const QStringList &tags);
     void setImportMessage(const std::optional<QString> &message);
+    void showMessage(const QString &text, bool failure);
     void setPendingDeleteId(const std::optional<QString> &id);
     void beginImport();
     void endImport();
@@ -189,6 +193,9 @@ private:
     std::optional<QString> m_importMessage;
     int m_imports = 0;
     int m_importMessageMs = importMessageMs;
+    int m_failureMessageMs = failureMessageMs;
+    quint64 m_messageSerial = 0;
+    bool m_messageIsFailure = false;
     std::optional<QString> m_pendingDeleteId;
 
     struct DroppedFiles
