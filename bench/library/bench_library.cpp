@@ -3,7 +3,8 @@
 // filter change (content type, tag, favourites first, through their buttons) and each
 // keystroke in the search field, each followed by a paint. The figure is the CPU time of
 // the GUI thread (decoding the list runs on worker threads and is not counted), median and
-// worst of the rounds, against one frame at 60 Hz.
+// worst of the rounds, against one frame at 60 Hz. A number as argument sets the rounds (for
+// a profiler).
 
 #include "bridge/BackendViewModel.h"
 #include "bridge/ContactResolver.h"
@@ -23,6 +24,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <functional>
 
@@ -31,7 +33,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int songCount = 10000;
-constexpr int rounds = 11;
+constexpr int defaultRounds = 11;
 constexpr double frameMs = 16.0;
 
 const QStringList tagPool{u"night"_s,  u"travel"_s, u"memory"_s, u"love"_s,      u"demo"_s, u"acoustic"_s,
@@ -93,7 +95,7 @@ double measure(QWidget *screen, const std::function<void()> &step, const std::fu
     const double start = threadMs();
     step();
     while (done && !done())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents); // blocks, as the real loop does
     QCoreApplication::processEvents();
     screen->repaint();
     return threadMs() - start;
@@ -130,6 +132,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    const int rounds = argc > 1 ? std::max(2, std::atoi(argv[1])) : defaultRounds;
 
     QJsonArray all;
     QJsonArray half;
@@ -157,7 +160,7 @@ int main(int argc, char **argv)
         const double start = threadMs();
         view->show();
         while (view->model()->isLoading() || view->model()->filteredCount() == 0)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents); // blocks, as the real loop does
         QCoreApplication::processEvents();
         view->repaint();
         (round == 0 ? firstOpen : open).add(threadMs() - start);
@@ -201,7 +204,7 @@ int main(int argc, char **argv)
             bool finished = false;
             task.then([&finished] { finished = true; });
             while (!finished)
-                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents); // blocks, as the real loop does
             into.add(threadMs() - start);
         };
         reload(bridgeNew);
