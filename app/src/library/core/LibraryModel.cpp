@@ -11,6 +11,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
+#include <QThreadPool>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -111,15 +112,31 @@ void LibraryModel::setSortFavoritesFirst(bool on)
     refilter();
 }
 
-void LibraryModel::refreshTags()
+QCoro::Task<> LibraryModel::refreshTags()
 {
+    QPointer<LibraryModel> self(this);
     if (!m_backend)
-        return;
-    const QList<SongSummary> &songs = m_backend->librarySongs();
-    if (songs.isSharedWith(m_tagsSource) && !songs.isEmpty())
-        return; // worked out from this very list already
-    m_tagsSource = songs;
-    setAllTags(LibraryFilter::computeAllTags(songs));
+        co_return;
+    QList<SongSummary> songs = m_backend->librarySongs();
+    if (!songs.isSharedWith(m_tagsSource) || songs.isEmpty()) {
+        release(std::exchange(m_tagsSource, songs));
+        if (songs.size() < concurrentTagsSize) {
+            m_tagsWork = QFuture<QStringList>();
+            setAllTags(LibraryFilter::computeAllTags(songs));
+            co_return;
+        }
+        // A large library's tags are gathered on a worker thread.
+        m_tagsWork = QtConcurrent::run(&LibraryFilter::computeAllTags, songs);
+    }
+    if (!m_tagsWork.isValid())
+        co_return; // worked out from this very list already
+    QFuture<QStringList> work = m_tagsWork;
+    const QStringList tags = co_await work;
+    if (!self)
+        co_return;
+    if (songs.isSharedWith(self->m_tagsSource))
+        self->setAllTags(tags);
+    self->release(std::move(songs));
 }
 
 void LibraryModel::setAllTags(const QStringList &tags)
@@ -148,14 +165,28 @@ void LibraryModel::setPendingDeleteId(const std::optional<QString> &id)
 
 void LibraryModel::refilter()
 {
-    const QList<SongSummary> all = m_backend ? m_backend->librarySongs() : QList<SongSummary>();
-    const QList<qsizetype> positions = m_filter.passing(all);
+    // The rows point into the list held here, which is never changed, only replaced.
+    QList<SongSummary> previous = m_shown;
+    m_shown = m_backend ? m_backend->librarySongs() : QList<SongSummary>();
+    const QList<qsizetype> positions = m_filter.passing(m_shown);
     QList<LibraryRow> rows;
     rows.reserve(positions.size());
     for (const qsizetype i : positions)
-        rows.append(LibraryRow{all, i});
+        rows.append(LibraryRow{&m_shown.at(i)});
     m_songs->setRecords(std::move(rows));
+    release(std::move(previous));
     Q_EMIT filteredSongsChanged();
+}
+
+void LibraryModel::release(QList<SongSummary> list)
+{
+    // Thousands of records, a dozen allocations each, are let go on a worker thread, after the
+    // change that replaced them has run its course (whoever lets go last frees them).
+    if (list.size() < 1000 || list.isSharedWith(m_shown) || list.isSharedWith(m_tagsSource))
+        return;
+    QTimer::singleShot(0, this, [replaced = std::move(list)]() mutable {
+        QThreadPool::globalInstance()->start([last = std::move(replaced)]() mutable { last = QList<SongSummary>(); });
+    });
 }
 
 QList<SongSummary> LibraryModel::filteredSongs() const
@@ -209,7 +240,10 @@ QCoro::Task<> LibraryModel::loadNow()
     co_await reload;
     if (!self)
         co_return;
-    self->refreshTags();
+    auto tags = self->refreshTags();
+    co_await tags;
+    if (!self)
+        co_return;
     if (--self->m_loads == 0)
         Q_EMIT self->isLoadingChanged();
 }

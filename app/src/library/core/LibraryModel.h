@@ -7,6 +7,7 @@
 #include "bridge/records/SongSummary.h"
 
 #include <QCoro/QCoroTask>
+#include <QFuture>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -152,9 +153,12 @@ private:
     };
 
     void refilter();
+    void release(QList<SongSummary> list);
     void librarySongsChanged();
-    // The tag list of the shared list (not again for the list it was made from).
-    void refreshTags();
+    // The tag list of the shared list (not again for the list it was made from); a large one
+    // is made on a worker thread, and only the newest list's tags are kept.
+    QCoro::Task<> refreshTags();
+    static constexpr qsizetype concurrentTagsSize = 2000;
     void setAllTags(const QStringList &tags);
     void setImportMessage(const std::optional<QString> &message);
     void showMessage(const QString &text, bool failure);
@@ -188,7 +192,9 @@ private:
     quint64 m_searchGeneration = 0;
     int m_loads = 0;
     QStringList m_allTags;
+    QList<SongSummary> m_shown; // the list the rows point into
     QList<SongSummary> m_tagsSource;
+    QFuture<QStringList> m_tagsWork; // the tags of m_tagsSource while they are worked out
     qsizetype m_lastCount = 0;
     std::optional<QString> m_importMessage;
     int m_imports = 0;
