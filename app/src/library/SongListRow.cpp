@@ -98,6 +98,7 @@ struct SongListRow::Geometry
     QRect date;
     QString dateText;
     QList<std::pair<QRect, QString>> chips;
+    QStringList chipLabels; // as shown: a shortened chip ends in "…"
     QRect more;
     QString moreText;
 };
@@ -199,6 +200,8 @@ SongListRow::Geometry SongListRow::geometry(const QStyleOptionViewItem &option, 
             if (width == 0)
                 break;
             g.chips.append({QRect(x, g.tagsTop, width, fonts.chipHeight), tags[i]});
+            g.chipLabels.append(width < full ? chipMetrics.elidedText(tags[i], Qt::ElideRight, width - 2 * chipPadX)
+                                             : tags[i]);
             x += width + chipSpacing;
             ++shown;
             if (width < full)
@@ -216,6 +219,11 @@ QList<std::pair<QRect, QString>> SongListRow::chipRects(const QStyleOptionViewIt
                                                         const SongSummary &song) const
 {
     return geometry(option, song).chips;
+}
+
+QStringList SongListRow::chipLabels(const QStyleOptionViewItem &option, const SongSummary &song) const
+{
+    return geometry(option, song).chipLabels;
 }
 
 QString SongListRow::moreText(const QStyleOptionViewItem &option, const SongSummary &song) const
@@ -309,15 +317,15 @@ void SongListRow::paint(QPainter *painter, const QStyleOptionViewItem &option, c
     }
 
     // Tag line.
-    const QFontMetrics chipMetrics(fonts.chip);
-    for (const auto &[rect, tag] : g.chips) {
+    for (qsizetype i = 0; i < g.chips.size(); ++i) {
+        const auto &[rect, tag] = g.chips[i];
         const ChipInk ink = chipInk(option, tag, m_selectedTag && LibraryFilter::sameTag(*m_selectedTag, tag));
         QPainterPath capsule;
         capsule.addRoundedRect(QRectF(rect), rect.height() / 2.0, rect.height() / 2.0);
         painter->fillPath(capsule, ink.fill);
         painter->setFont(fonts.chip);
         painter->setPen(ink.text);
-        painter->drawText(rect, Qt::AlignCenter, chipMetrics.elidedText(tag, Qt::ElideRight, rect.width() - 2 * chipPadX));
+        painter->drawText(rect, Qt::AlignCenter, g.chipLabels[i]);
     }
     if (!g.moreText.isEmpty()) {
         painter->setFont(fonts.more);

@@ -37,6 +37,7 @@ public:
     // Where the chips of a row stand, with their tags, and the count of the tags not shown ("+2")
     // (also for tests).
     QList<std::pair<QRect, QString>> chipRects(const QStyleOptionViewItem &option, const SongSummary &song) const;
+    QStringList chipLabels(const QStyleOptionViewItem &option, const SongSummary &song) const;
     QString moreText(const QStyleOptionViewItem &option, const SongSummary &song) const;
 
     // The colours of a row's tag chip; `active` for the library's tag filter.

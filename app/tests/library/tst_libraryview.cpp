@@ -830,9 +830,24 @@ private Q_SLOTS:
                     QVERIFY(chips[i].first.left() > chips[i - 1].first.right());
             }
             QCOMPARE(m_view->rowDelegate()->moreText(option, entry), u"+"_s + QString::number(5 - chips.size()));
+            // Every chip but the last shows its whole tag; the last is shortened only without room.
+            const QStringList labels = m_view->rowDelegate()->chipLabels(option, entry);
+            QCOMPARE(labels.size(), chips.size());
+            for (qsizetype i = 0; i + 1 < labels.size(); ++i)
+                QCOMPARE(labels[i], chips[i].second);
+            QVERIFY(labels.last() == chips.last().second || labels.last().endsWith(u"…"_s));
         }
+        // With room, the first four tags whole and "+1".
         option.rect = QRect(0, 0, 1200, 60);
-        QCOMPARE(m_view->rowDelegate()->chipRects(option, entry).size(), 4);
+        QCOMPARE(m_view->rowDelegate()->chipLabels(option, entry), entry.tags->mid(0, 4));
+        QCOMPARE(m_view->rowDelegate()->moreText(option, entry), u"+1"_s);
+        // Short tags are never shortened, whatever their measured width rounds to.
+        for (const QString &tag : {u"tag0"_s, u"tag1"_s, u"tag4"_s, u"rock"_s, u"wistful"_s, u"i"_s, u"W"_s}) {
+            SongSummary one = entry;
+            one.tags = QStringList{tag};
+            option.rect = QRect(0, 0, 275, 60);
+            QCOMPARE(m_view->rowDelegate()->chipLabels(option, one), QStringList{tag});
+        }
     }
 
     void exportGoesThroughTheSavePanel()
