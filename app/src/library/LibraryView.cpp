@@ -203,6 +203,9 @@ QWidget *LibraryView::makeSearchRow()
     m_clearSearch->setAccessibleName(u"Clear search"_s);
     m_clearSearch->setAccessibleDescription(u"Clear the search field and show all songs"_s);
     m_clearSearch->setFocusPolicy(Qt::NoFocus);
+    QSizePolicy keepRoom = m_clearSearch->sizePolicy();
+    keepRoom.setRetainSizeWhenHidden(true); // the search row keeps its height as the button comes and goes
+    m_clearSearch->setSizePolicy(keepRoom);
     barRow->addWidget(m_clearSearch);
     line->addWidget(bar, 1);
 

@@ -682,9 +682,14 @@ private Q_SLOTS:
         standardLibrary();
         m_backend->keyedResults.insert(u"search_songs:beta"_s, LibraryTest::list({summary(u"b"_s, u"Beta"_s)}));
         QLineEdit *search = named<QLineEdit>(u"searchField"_s);
+        QLabel *count = named<QLabel>(u"songCount"_s);
+        const int countTop = count->mapTo(m_view.get(), QPoint()).y();
         QTest::keyClicks(search, u"beta"_s);
         QTest::keyClick(search, Qt::Key_Return);
-        QTRY_COMPARE(named<QLabel>(u"songCount"_s)->text(), u"1 songs"_s);
+        QTRY_COMPARE(count->text(), u"1 songs"_s);
+        // The clear button's arrival moves nothing below the search row.
+        QTRY_VERIFY(named(u"clearSearch"_s)->isVisible());
+        QCOMPARE(count->mapTo(m_view.get(), QPoint()).y(), countTop);
         QTest::mouseClick(named<QToolButton>(u"clearSearch"_s), Qt::LeftButton);
         QCOMPARE(search->text(), QString());
         QTRY_COMPARE(named<QLabel>(u"songCount"_s)->text(), u"3 songs"_s);
