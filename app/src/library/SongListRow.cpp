@@ -78,6 +78,12 @@ bool hasTags(const SongSummary &song)
     return song.tags && !song.tags->isEmpty();
 }
 
+// One line of text from `x`, centred in the band from `top` of `height` (no box layout of the text).
+void drawLine(QPainter *painter, const QFontMetrics &metrics, qreal x, int top, int height, const QString &text)
+{
+    painter->drawText(QPointF(x, top + (height - metrics.height()) / 2.0 + metrics.ascent()), text);
+}
+
 QColor level(const QStyleOptionViewItem &option, TextForeground foreground)
 {
     const bool selected = option.state.testFlag(QStyle::State_Selected);
@@ -285,8 +291,9 @@ void SongListRow::paint(QPainter *painter, const QStyleOptionViewItem &option, c
     painter->setFont(fonts.body);
     painter->setPen(primary);
     const QRect titleRect(x, g.titleTop, std::max(0, g.column.right() - x + 1), fonts.bodyHeight);
-    painter->drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter,
-                      QFontMetrics(fonts.body).elidedText(song->title, Qt::ElideRight, titleRect.width()));
+    const QFontMetrics bodyMetrics(fonts.body);
+    drawLine(painter, bodyMetrics, x, g.titleTop, fonts.bodyHeight,
+             bodyMetrics.elidedText(song->title, Qt::ElideRight, titleRect.width()));
 
     // Details line.
     x = g.column.left();
@@ -311,12 +318,12 @@ void SongListRow::paint(QPainter *painter, const QStyleOptionViewItem &option, c
             break;
         const int available = detailsRight - x + 1;
         const QString shown = captionMetrics.elidedText(text, Qt::ElideRight, available);
-        painter->drawText(QRect(x, g.detailsTop, available, fonts.captionHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                          shown);
+        drawLine(painter, captionMetrics, x, g.detailsTop, fonts.captionHeight, shown);
         x += captionMetrics.horizontalAdvance(shown) + detailSpacing;
     }
 
     // Tag line.
+    const QFontMetrics chipMetrics(fonts.chip);
     for (qsizetype i = 0; i < g.chips.size(); ++i) {
         const auto &[rect, tag] = g.chips[i];
         const ChipInk ink = chipInk(option, tag, m_selectedTag && LibraryFilter::sameTag(*m_selectedTag, tag));
@@ -325,19 +332,19 @@ void SongListRow::paint(QPainter *painter, const QStyleOptionViewItem &option, c
         painter->fillPath(capsule, ink.fill);
         painter->setFont(fonts.chip);
         painter->setPen(ink.text);
-        painter->drawText(rect, Qt::AlignCenter, g.chipLabels[i]);
+        drawLine(painter, chipMetrics, rect.left() + chipPadX, rect.top(), rect.height(), g.chipLabels[i]);
     }
     if (!g.moreText.isEmpty()) {
         painter->setFont(fonts.more);
         painter->setPen(tertiary);
-        painter->drawText(g.more, Qt::AlignLeft | Qt::AlignVCenter, g.moreText);
+        drawLine(painter, QFontMetrics(fonts.more), g.more.left(), g.more.top(), g.more.height(), g.moreText);
     }
 
     // Date.
     if (!g.date.isNull()) {
         painter->setFont(fonts.caption2);
         painter->setPen(tertiary);
-        painter->drawText(g.date, Qt::AlignRight | Qt::AlignVCenter, g.dateText);
+        drawLine(painter, QFontMetrics(fonts.caption2), g.date.left(), g.date.top(), g.date.height(), g.dateText);
     }
     painter->restore();
 }
