@@ -6,6 +6,7 @@
 #include "support/TaskRunner.h"
 #include "support/TestEnvironment.h"
 
+#include "bridge/AppLog.h"
 #include "bridge/records/Song.h"
 #include "library/core/LibraryModel.h"
 
@@ -70,6 +71,35 @@ private Q_SLOTS:
         QCOMPARE(loading.size(), 2);
         QCOMPARE(m_model->allTags(), (QStringList{u"A"_s, u"b"_s}));
         QCOMPARE(shownIds(), (QStringList{u"a"_s, u"b"_s, u"c"_s}));
+    }
+
+    // A list with a repeated id is refused; the rows go on showing the songs before it, also once
+    // every other hold on those songs is gone.
+    void repeatedIdKeepsTheRows()
+    {
+        QList<SongSummary> songs;
+        for (int i = 0; i < 1500; ++i) {
+            SongSummary song;
+            song.id = u"s%1"_s.arg(i);
+            song.title = u"Song number %1 with a title long enough to live on the heap"_s.arg(i);
+            songs.append(song);
+        }
+        m_backend->setLibrarySongs(songs);
+        QCOMPARE(m_model->filteredCount(), 1500);
+        QList<SongSummary> repeated = songs;
+        repeated.append(songs[3]); // s3 twice, and one more entry: the tag list is made again
+        QStringList log;
+        AppLog::setSink([&log](const QByteArray &bytes) { log.append(QString::fromUtf8(bytes)); });
+        m_backend->setLibrarySongs(repeated);
+        AppLog::setSink({});
+        QCOMPARE(log, QStringList{u"[ERROR] List refused: the id \"s3\" appears more than once\n"_s});
+        songs.clear();
+        repeated.clear();
+        QTest::qWait(100); // lets go of lists on worker threads
+        QCOMPARE(m_model->filteredCount(), 1500);
+        const QList<SongSummary> shown = m_model->filteredSongs();
+        QCOMPARE(shown.first().title, u"Song number 0 with a title long enough to live on the heap"_s);
+        QCOMPARE(shown.last().id, u"s1499"_s);
     }
 
     void failedLoadStillEnds()

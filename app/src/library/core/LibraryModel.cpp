@@ -173,7 +173,8 @@ void LibraryModel::refilter()
     rows.reserve(positions.size());
     for (const qsizetype i : positions)
         rows.append(LibraryRow{&m_shown.at(i)});
-    m_songs->setRecords(std::move(rows));
+    if (!m_songs->setRecords(std::move(rows)))
+        std::swap(m_shown, previous); // refused: the rows still point into the list before
     release(std::move(previous));
     Q_EMIT filteredSongsChanged();
 }
