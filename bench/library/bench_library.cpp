@@ -1,9 +1,11 @@
 // The Library tab over a library of 10,000 songs, on the offscreen platform: opening the
-// tab (the screen built and shown, the list loaded, the tag bar built, painted), each
+// tab in a shown window (the screen built beforehand as the tab container does; shown, the
+// list loaded, the tag bar built, painted), each
 // filter change (content type, tag, favourites first, through their buttons) and each
 // keystroke in the search field, each followed by a paint. The figure is the CPU time of
 // the GUI thread (decoding the list runs on worker threads and is not counted), median and
-// worst of the rounds, against one frame at 60 Hz.
+// worst of the rounds, against one frame at 60 Hz. A number as argument sets the rounds (for
+// a profiler).
 
 #include "bridge/BackendViewModel.h"
 #include "bridge/ContactResolver.h"
@@ -17,12 +19,15 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QStackedWidget>
+#include <QVBoxLayout>
 #include <QListView>
 #include <QTest>
 #include <QToolButton>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <functional>
 
@@ -31,7 +36,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int songCount = 10000;
-constexpr int rounds = 11;
+constexpr int defaultRounds = 11;
 constexpr double frameMs = 16.0;
 
 const QStringList tagPool{u"night"_s,  u"travel"_s, u"memory"_s, u"love"_s,      u"demo"_s, u"acoustic"_s,
@@ -93,7 +98,7 @@ double measure(QWidget *screen, const std::function<void()> &step, const std::fu
     const double start = threadMs();
     step();
     while (done && !done())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents); // blocks, as the real loop does
     QCoreApplication::processEvents();
     screen->repaint();
     return threadMs() - start;
@@ -130,6 +135,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    const int rounds = argc > 1 ? std::max(2, std::atoi(argv[1])) : defaultRounds;
 
     QJsonArray all;
     QJsonArray half;
@@ -146,47 +152,59 @@ int main(int argc, char **argv)
     std::printf("Library tab: %d songs, GUI-thread time of %d rounds, budget %.0f ms (one frame)\n", songCount, rounds,
                 frameMs);
 
+    // The main window with its tab pages: another tab shows while the Library tab is built.
+    QWidget window;
+    window.resize(1000, 700);
+    auto *tabs = new QStackedWidget(&window);
+    auto *otherTab = new QWidget(tabs);
+    tabs->addWidget(otherTab);
+    auto *layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(tabs);
+    window.show();
+    QCoreApplication::processEvents();
+
     Figures firstOpen, open, reopen, types, tag, favorites, keystroke, searchAnswer;
     for (int round = 0; round < rounds; ++round) {
         backend.setLibrarySongs({});
-        LibraryView *view = nullptr;
         // The tab container builds every screen up front; opening the tab shows it.
-        view = new LibraryView(&backend, &resolver, {});
-        view->resize(1000, 700);
+        auto *view = new LibraryView(&backend, &resolver, {});
+        tabs->addWidget(view);
         QCoreApplication::processEvents();
         const double start = threadMs();
-        view->show();
+        tabs->setCurrentWidget(view);
         while (view->model()->isLoading() || view->model()->filteredCount() == 0)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents); // blocks, as the real loop does
         QCoreApplication::processEvents();
-        view->repaint();
+        window.repaint();
         (round == 0 ? firstOpen : open).add(threadMs() - start);
         // Showing the tab again reloads the same list.
-        view->hide();
+        tabs->setCurrentWidget(otherTab);
+        QCoreApplication::processEvents();
         reopen.add(measure(
-            view, [&] { view->show(); }, [&] { return !view->model()->isLoading(); }));
+            &window, [&] { tabs->setCurrentWidget(view); }, [&] { return !view->model()->isLoading(); }));
         if (view->model()->filteredCount() != songCount)
             std::printf("  WRONG: %lld songs shown\n", qlonglong(view->model()->filteredCount()));
 
         for (const QString &type : {u"article"_s, u"conversation"_s, u"manual"_s, u"all"_s})
-            types.add(measure(view, [&] { segment(view, type)->click(); }));
+            types.add(measure(&window, [&] { segment(view, type)->click(); }));
 
         const QList<TagFilterChip *> chips = view->tagChips();
         if (chips.size() > 3) {
-            tag.add(measure(view, [&] { chips[3]->click(); }));
-            tag.add(measure(view, [&] { view->tagChips()[0]->click(); }));
+            tag.add(measure(&window, [&] { chips[3]->click(); }));
+            tag.add(measure(&window, [&] { view->tagChips()[0]->click(); }));
         }
         auto *star = view->findChild<QToolButton *>(u"favoritesFirst"_s);
-        favorites.add(measure(view, [&] { star->click(); }));
-        favorites.add(measure(view, [&] { star->click(); }));
+        favorites.add(measure(&window, [&] { star->click(); }));
+        favorites.add(measure(&window, [&] { star->click(); }));
 
         auto *field = view->findChild<QLineEdit *>(u"searchField"_s);
         field->setFocus();
         for (const char c : QByteArray("take 12"))
-            keystroke.add(measure(view, [&] { QTest::keyClick(field, c); }));
+            keystroke.add(measure(&window, [&] { QTest::keyClick(field, c); }));
         const qsizetype before = view->model()->filteredCount();
         searchAnswer.add(measure(
-            view, [&] { QTest::keyClick(field, Qt::Key_Return); },
+            &window, [&] { QTest::keyClick(field, Qt::Key_Return); },
             [&] { return view->model()->filteredCount() != before; }));
         delete view;
     }
@@ -201,7 +219,7 @@ int main(int argc, char **argv)
             bool finished = false;
             task.then([&finished] { finished = true; });
             while (!finished)
-                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents); // blocks, as the real loop does
             into.add(threadMs() - start);
         };
         reload(bridgeNew);

@@ -1,16 +1,19 @@
 // Applying a new 10,000-song list to the keyed list model that shows the library: the same
 // list again, one changed song, 100 new songs, the list reversed and others. Each case starts
 // from a model holding the first list (a view's worth of persistent indexes held), applies the
-// second, and reports the median time against one frame at 60 Hz.
+// second, and reports the median and the worst thread time against one frame at 60 Hz. Arguments:
+// a part of a case's name runs that case alone, and a number after it sets the rounds (for a
+// profiler).
 
 #include "bridge/models/RecordListModel.h"
 #include "bridge/records/SongSummary.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QPersistentModelIndex>
 
 #include <algorithm>
+#include <cstdlib>
+#include <ctime>
 #include <cstdio>
 #include <functional>
 
@@ -19,7 +22,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int songCount = 10000;
-constexpr int rounds = 15;
+constexpr int defaultRounds = 15;
 constexpr double frameMs = 16.0;
 
 SongSummary song(int i, const QString &prefix = u"song"_s)
@@ -54,10 +57,23 @@ struct Case
     std::function<QList<SongSummary>(QList<SongSummary>)> change;
 };
 
+// CPU time of this thread, so other work on the machine does not count.
+double threadMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 double median(QList<double> values)
 {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
+}
+
+double worst(const QList<double> &values)
+{
+    return *std::max_element(values.cbegin(), values.cend());
 }
 
 } // namespace
@@ -81,7 +97,7 @@ int main(int argc, char **argv)
                  s.prepend(song(i, u"new"_s));
              return s;
          }},
-        {"100 new songs scattered (a reset)",
+        {"100 new songs scattered",
          [](QList<SongSummary> s) {
              for (int i = 0; i < 100; ++i)
                  s.insert(i * 100, song(i, u"new"_s));
@@ -111,9 +127,13 @@ int main(int argc, char **argv)
          }},
     };
 
-    std::printf("Keyed list model: %d songs, median of %d applies, target %.0f ms (one frame)\n", songCount, rounds,
-                frameMs);
+    const QString only = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : defaultRounds;
+    std::printf("Keyed list model: %d songs, median and worst of %d applies, target %.0f ms (one frame)\n", songCount,
+                rounds, frameMs);
     for (const Case &c : cases) {
+        if (!only.isEmpty() && !QString::fromLatin1(c.name).contains(only))
+            continue;
         const QList<SongSummary> next = c.change(base);
         QList<double> times;
         for (int round = 0; round < rounds; ++round) {
@@ -123,15 +143,14 @@ int main(int argc, char **argv)
             for (int row = 0; row < 40; ++row)
                 visible.append(QPersistentModelIndex(model.index(row * 250)));
             const QList<SongSummary> copy(next.cbegin(), next.cend()); // not shared with anything
-            QElapsedTimer timer;
-            timer.start();
+            const double start = threadMs();
             model.setRecords(copy);
-            times.append(double(timer.nsecsElapsed()) / 1e6);
+            times.append(threadMs() - start);
             if (model.records() != next)
                 std::printf("  WRONG RESULT for %s\n", c.name);
         }
-        const double ms = median(times);
-        std::printf("  %-40s %7.2f ms  %5.2f of a frame\n", c.name, ms, ms / frameMs);
+        std::printf("  %-40s median %6.2f ms  worst %6.2f ms  %5.2f of a frame  %s\n", c.name, median(times),
+                    worst(times), worst(times) / frameMs, worst(times) <= frameMs ? "ok" : "OVER BUDGET");
     }
     return 0;
 }

@@ -886,13 +886,14 @@ QCoro::Task<QList<SongSummary>> BackendViewModel::searchSongs(QString query)
     co_return std::move(decoded.records);
 }
 
-QCoro::Task<Song> BackendViewModel::importSongFile(QString path)
+QCoro::Task<Song> BackendViewModel::importSongFile(QString path, bool reloadLibrary)
 {
-    return songOperation(u"import_song_file"_s, idParams(u"path"_s, path), 30, false, true);
+    return songOperation(u"import_song_file"_s, idParams(u"path"_s, path), 30, false, reloadLibrary);
 }
 
 QCoro::Task<BackendViewModel::AudioAnalysisResponse> BackendViewModel::analyzeAudio(QString path, bool createSong,
-                                                                                    bool generateMidi)
+                                                                                    bool generateMidi,
+                                                                                    bool reloadLibrary)
 {
     QPointer<BackendViewModel> self(this);
     clearProgress();
@@ -909,7 +910,7 @@ QCoro::Task<BackendViewModel::AudioAnalysisResponse> BackendViewModel::analyzeAu
     AudioAnalysisResponse result{RecordCoding::decode<AudioAnalysisResult>(*analysis), std::nullopt};
     if (const std::optional<JSONValue> song = objectMember(response, u"song"_s))
         result.song = RecordCoding::decode<Song>(*song);
-    if (result.song && self) {
+    if (result.song && reloadLibrary && self) {
         auto library = self->listSongs();
         co_await library;
     }

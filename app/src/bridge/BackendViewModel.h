@@ -210,8 +210,10 @@ public:
     QCoro::Task<QString> exportSong(QString id, QString format);
     QCoro::Task<Song> updateSong(QString id, QMap<QString, JSONValue> fields);
     QCoro::Task<QList<SongSummary>> searchSongs(QString query);
-    QCoro::Task<Song> importSongFile(QString path);
-    QCoro::Task<AudioAnalysisResponse> analyzeAudio(QString path, bool createSong, bool generateMidi);
+    // Without reloadLibrary the caller reloads the library itself (once for many imports).
+    QCoro::Task<Song> importSongFile(QString path, bool reloadLibrary = true);
+    QCoro::Task<AudioAnalysisResponse> analyzeAudio(QString path, bool createSong, bool generateMidi,
+                                                    bool reloadLibrary = true);
     QCoro::Task<LibraryImportCounts> importLibrary(QString path);
     QCoro::Task<Song> refineSong(QString id);
     QCoro::Task<Song> generateChords(QString id);

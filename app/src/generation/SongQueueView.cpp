@@ -386,6 +386,7 @@ QWidget *SongQueueView::buildLeftPane()
         for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
             connect(list->model(), signal, this, [this, list] { fitList(list); });
         connect(list->model(), &QAbstractItemModel::modelReset, this, [this, list] { fitList(list); });
+        connect(list->model(), &QAbstractItemModel::layoutChanged, this, [this, list] { fitList(list); });
         connect(list->model(), &QAbstractItemModel::dataChanged, this, [this, list] { fitList(list); });
         fitList(list);
     }

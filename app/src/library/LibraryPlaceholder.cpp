@@ -77,3 +77,8 @@ QLabel *LibraryPlaceholder::addLine(TextStyle style, TextForeground level)
     m_column->insertWidget(m_column->count() - 1, label);
     return label;
 }
+
+int LibraryPlaceholder::heightForWidth(int width) const
+{
+    return isVisible() ? QWidget::heightForWidth(width) : -1;
+}

@@ -29,6 +29,10 @@ public:
     // Whether the artwork (not the fallback symbol) is shown.
     bool showsArtwork() const { return m_showsArtwork; }
 
+    // A hidden page of a stack asks for nothing: the stack asks every page for its height at
+    // each layout, and wrapped lines cost a text layout each time.
+    int heightForWidth(int width) const override;
+
 private:
     QVBoxLayout *m_column;
     bool m_showsArtwork = false;

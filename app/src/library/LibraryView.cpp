@@ -1,5 +1,6 @@
 #include "LibraryView.h"
 
+#include "AccessibleMenuItem.h"
 #include "LibraryPlaceholder.h"
 #include "NewSongSheet.h"
 #include "SongDetailHost.h"
@@ -27,7 +28,9 @@
 #include <QListView>
 #include <QMenu>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QScrollArea>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -58,13 +61,14 @@ struct Segment
     const char *value;
     const char *text;
     const char *symbol;
+    const char *accessibleName;
 };
 
 constexpr Segment segments[] = {
-    {"all", "All", nullptr},
-    {"conversation", nullptr, "bubble.left.and.bubble.right"},
-    {"article", nullptr, "antenna.radiowaves.left.and.right"},
-    {"manual", nullptr, "pencil"},
+    {"all", "All", nullptr, "All"},
+    {"conversation", nullptr, "bubble.left.and.bubble.right", "Conversations"},
+    {"article", nullptr, "antenna.radiowaves.left.and.right", "Articles"},
+    {"manual", nullptr, "pencil", "Written by hand"},
 };
 
 } // namespace
@@ -124,6 +128,7 @@ LibraryView::LibraryView(BackendViewModel *backend, ContactResolver *contactReso
     m_status = Labels::colored(QString(), TextStyle::Caption, Color::green(), m_panel);
     m_status->setObjectName(u"importMessage"_s);
     m_status->setContentsMargins(8, 2, 8, 2);
+    m_status->setWordWrap(true); // an error's whole text, over several lines when long
     panel->addWidget(m_status);
     panel->addWidget(divider(m_panel));
     panel->addWidget(makeListContent(), 1);
@@ -146,6 +151,7 @@ LibraryView::LibraryView(BackendViewModel *backend, ContactResolver *contactReso
     connect(m_model, &LibraryModel::filteredSongsChanged, this, [this] {
         refreshCount();
         refreshListContent();
+        syncSelection(); // the rows have settled
     });
     connect(m_model, &LibraryModel::isLoadingChanged, this, &LibraryView::refreshListContent);
     connect(m_model, &LibraryModel::allTagsChanged, this, &LibraryView::rebuildTagBar);
@@ -197,6 +203,9 @@ QWidget *LibraryView::makeSearchRow()
     m_clearSearch->setAccessibleName(u"Clear search"_s);
     m_clearSearch->setAccessibleDescription(u"Clear the search field and show all songs"_s);
     m_clearSearch->setFocusPolicy(Qt::NoFocus);
+    QSizePolicy keepRoom = m_clearSearch->sizePolicy();
+    keepRoom.setRetainSizeWhenHidden(true); // the search row keeps its height as the button comes and goes
+    m_clearSearch->setSizePolicy(keepRoom);
     barRow->addWidget(m_clearSearch);
     line->addWidget(bar, 1);
 
@@ -282,6 +291,7 @@ QWidget *LibraryView::makeFilterToolbar()
         button->setCheckable(true);
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         button->setToolTip(u"Filter by source type"_s);
+        button->setAccessibleName(QString::fromLatin1(segment.accessibleName));
         if (segment.text) {
             button->setText(QString::fromLatin1(segment.text));
         } else {
@@ -291,8 +301,10 @@ QWidget *LibraryView::makeFilterToolbar()
         m_contentTypes->addButton(button);
         segmentsRow->addWidget(button);
     }
-    connect(m_contentTypes, &QButtonGroup::buttonClicked, m_model, [this](QAbstractButton *button) {
-        m_model->setContentTypeFilter(button->property("contentType").toString());
+    // A segment checked by a click, the keyboard or the accessibility toggle action.
+    connect(m_contentTypes, &QButtonGroup::buttonToggled, m_model, [this](QAbstractButton *button, bool checked) {
+        if (checked)
+            m_model->setContentTypeFilter(button->property("contentType").toString());
     });
     row->addWidget(picker);
 
@@ -335,6 +347,9 @@ QWidget *LibraryView::makeListContent()
             model->toggleTag(tag);
     });
     m_list->setItemDelegate(m_row);
+    m_model->songs()->setAccessibleText([row = QPointer<SongListRow>(m_row)](const LibraryRow &entry) -> QString {
+        return row ? row->accessibleText(entry.song()) : entry.song().title;
+    });
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -345,11 +360,15 @@ QWidget *LibraryView::makeListContent()
     m_list->installEventFilter(this);
     m_listContent->addWidget(m_list);
 
+    m_list->viewport()->installEventFilter(this);
     connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, m_model, [this] {
-        // Rows leaving the list deselect themselves; only a chosen row changes the selection.
+        // While rows come and go Qt moves the selection on its own (to a neighbour of a removed
+        // row); only the user's act, outside that, changes the selected song.
+        if (m_syncing || m_model->songs()->isApplying())
+            return;
         const QModelIndexList chosen = m_list->selectionModel()->selectedIndexes();
-        if (!chosen.isEmpty())
-            m_model->setSelectedSongId(m_model->songs()->keyAt(chosen.first().row()));
+        m_model->setSelectedSongId(chosen.isEmpty() ? std::nullopt
+                                                    : std::optional(m_model->songs()->keyAt(chosen.first().row())));
     });
     connect(m_list, &QListView::doubleClicked, this, [this](const QModelIndex &index) {
         if (m_openSongWindow && index.isValid())
@@ -360,8 +379,6 @@ QWidget *LibraryView::makeListContent()
         if (index.isValid())
             rowMenu(m_model->songs()->keyAt(index.row()))->popup(m_list->viewport()->mapToGlobal(position));
     });
-    connect(m_model->songs(), &QAbstractItemModel::modelReset, this, &LibraryView::syncSelection);
-    connect(m_model->songs(), &QAbstractItemModel::rowsInserted, this, &LibraryView::syncSelection);
 
     m_empty = new LibraryPlaceholder({80, 0.3, u"music.note.list"_s, symbolSize(TextStyle::LargeTitle) * 3 / 2},
                                      m_listContent);
@@ -402,16 +419,22 @@ void LibraryView::rebuildTagBar()
         return;
     QWidget *row = m_tagBar->widget();
     auto *all = new TagFilterChip(u"All"_s, QColor(), row);
-    connect(all, &TagFilterChip::clicked, m_model, [this] { m_model->setSelectedTag(std::nullopt); });
+    connect(all, &TagFilterChip::tapped, m_model, [this] { m_model->setSelectedTag(std::nullopt); });
     m_chips.append(all);
     m_tagRow->insertWidget(m_tagRow->count() - 1, all);
     for (const QString &tag : tags) {
         auto *chip = new TagFilterChip(tag, TagColors::color(tag), row);
-        connect(chip, &TagFilterChip::clicked, m_model, [this, tag] { m_model->toggleTag(tag); });
+        connect(chip, &TagFilterChip::tapped, m_model, [this, tag] { m_model->toggleTag(tag); });
         m_chips.append(chip);
         m_tagRow->insertWidget(m_tagRow->count() - 1, chip);
     }
-    m_tagBar->setFixedHeight(row->sizeHint().height());
+    // The new chips show only later (added to a showing row), so the row's own size hint does not
+    // count them yet: the bar's height comes from the chips themselves.
+    int chipHeight = 0;
+    for (const TagFilterChip *chip : std::as_const(m_chips))
+        chipHeight = std::max(chipHeight, chip->sizeHint().height());
+    const QMargins margins = m_tagRow->contentsMargins();
+    m_tagBar->setFixedHeight(chipHeight + margins.top() + margins.bottom());
     refreshTagSelection();
 }
 
@@ -419,10 +442,13 @@ void LibraryView::refreshTagSelection()
 {
     const std::optional<QString> &selected = m_model->selectedTag();
     for (qsizetype i = 0; i < m_chips.size(); ++i)
-        m_chips[i]->setSelected(i == 0 ? !selected : selected == m_chips[i]->tag());
-    for (QAbstractButton *button : m_contentTypes->buttons()) {
-        if (button->property("contentType").toString() == m_model->contentTypeFilter())
-            button->setChecked(true);
+        m_chips[i]->setSelected(i == 0 ? !selected : selected && LibraryFilter::sameTag(*selected, m_chips[i]->tag()));
+    {
+        const QSignalBlocker blocker(m_contentTypes);
+        for (QAbstractButton *button : m_contentTypes->buttons()) {
+            if (button->property("contentType").toString() == m_model->contentTypeFilter())
+                button->setChecked(true);
+        }
     }
     {
         const QSignalBlocker blocker(m_favoritesFirst);
@@ -480,17 +506,19 @@ void LibraryView::refreshDetail()
     }
 }
 
+// The list shows the selected song's row as selected, or no row when that song is not listed.
 void LibraryView::syncSelection()
 {
     QItemSelectionModel *selection = m_list->selectionModel();
     const std::optional<QString> &id = m_model->selectedSongId();
     const QModelIndex row = id ? m_model->songs()->indexOf(*id) : QModelIndex();
+    const QScopedValueRollback syncing(m_syncing, true);
     if (row.isValid()) {
-        if (!selection->isSelected(row)) {
+        if (selection->selectedIndexes() != QModelIndexList{row})
             selection->select(row, QItemSelectionModel::ClearAndSelect);
+        if (selection->currentIndex() != row)
             selection->setCurrentIndex(row, QItemSelectionModel::NoUpdate);
-        }
-    } else if (!id && selection->hasSelection()) {
+    } else if (selection->hasSelection()) {
         selection->clearSelection();
     }
 }
@@ -507,7 +535,7 @@ QMenu *LibraryView::rowMenu(const QString &songId)
 
     QAction *open = menu->addAction(u"Open in Window"_s);
     open->setObjectName(u"openInWindow"_s);
-    open->setData(u"Open in separate window"_s);
+    AccessibleMenuItem::setTexts(open, u"Open in separate window"_s);
     connect(open, &QAction::triggered, this, [this, songId] {
         if (m_openSongWindow)
             m_openSongWindow(songId);
@@ -515,13 +543,12 @@ QMenu *LibraryView::rowMenu(const QString &songId)
     menu->addSeparator();
     QAction *favorite = menu->addAction(favorited ? u"Unfavorite"_s : u"Favorite"_s);
     favorite->setObjectName(u"toggleFavorite"_s);
-    favorite->setData(favorited ? u"Remove from favorites"_s : u"Add to favorites"_s);
+    AccessibleMenuItem::setTexts(favorite, favorited ? u"Remove from favorites"_s : u"Add to favorites"_s);
     connect(favorite, &QAction::triggered, m_model, [this, songId] { m_model->toggleFavorite(songId); });
     menu->addSeparator();
     QAction *remove = menu->addAction(u"Delete"_s);
     remove->setObjectName(u"deleteSong"_s);
-    remove->setData(u"Delete song"_s);
-    remove->setToolTip(u"Permanently delete this song from the library"_s);
+    AccessibleMenuItem::setTexts(remove, u"Delete song"_s, u"Permanently delete this song from the library"_s);
     connect(remove, &QAction::triggered, this, [this, songId] { confirmDelete(songId); });
     return menu;
 }
@@ -532,7 +559,8 @@ void LibraryView::confirmDelete(const QString &songId)
     MessageBoxes::Message message;
     message.icon = MessageBoxes::Icon::Warning;
     message.title = u"Delete this song?"_s;
-    message.text = u"This cannot be undone."_s;
+    message.text = u"Delete this song?"_s;
+    message.informativeText = u"This cannot be undone."_s;
     message.buttons = {{u"Delete"_s, MessageBoxes::Role::Destructive}, {u"Cancel"_s, MessageBoxes::Role::Cancel}};
     const QPointer<LibraryView> self(this);
     const int answer = m_seams.messageBoxes().ask(this, message);
@@ -572,7 +600,7 @@ void LibraryView::showNewSongSheet()
 void LibraryView::importTextFile()
 {
     const QString path =
-        m_seams.fileDialogs().openFile(this, QString(), u"Song files (*.txt *.md *.markdown *.json)"_s);
+        m_seams.fileDialogs().openFile(this, QString(), u"Song files (*.txt *.md *.json)"_s);
     if (!path.isEmpty())
         m_model->importFile(path);
 }
@@ -629,6 +657,16 @@ bool LibraryView::handleKey(QKeyEvent *event)
 
 bool LibraryView::eventFilter(QObject *watched, QEvent *event)
 {
+    if (m_list && watched == m_list->viewport()) {
+        // The right button opens the row's menu (on the context-menu event) and leaves the
+        // selection alone.
+        const QEvent::Type type = event->type();
+        if ((type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease
+             || type == QEvent::MouseButtonDblClick)
+            && static_cast<QMouseEvent *>(event)->button() == Qt::RightButton)
+            return true;
+        return QWidget::eventFilter(watched, event);
+    }
     if ((watched == m_list || watched == m_panel) && event->type() == QEvent::KeyPress) {
         if (handleKey(static_cast<QKeyEvent *>(event))) {
             event->accept();

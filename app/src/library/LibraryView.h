@@ -111,4 +111,5 @@ private:
     LibraryPlaceholder *m_detailPlaceholder = nullptr;
     SongDetailHost *m_detail = nullptr;
     QPointer<NewSongSheet> m_sheet;
+    bool m_syncing = false; // the list's selection is being set from the model
 };

@@ -15,6 +15,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRegularExpression>
 #include <QToolTip>
 
 using namespace Qt::StringLiterals;
@@ -77,6 +78,12 @@ bool hasTags(const SongSummary &song)
     return song.tags && !song.tags->isEmpty();
 }
 
+// One line of text from `x`, centred in the band from `top` of `height` (no box layout of the text).
+void drawLine(QPainter *painter, const QFontMetrics &metrics, qreal x, int top, int height, const QString &text)
+{
+    painter->drawText(QPointF(x, top + (height - metrics.height()) / 2.0 + metrics.ascent()), text);
+}
+
 QColor level(const QStyleOptionViewItem &option, TextForeground foreground)
 {
     const bool selected = option.state.testFlag(QStyle::State_Selected);
@@ -97,6 +104,7 @@ struct SongListRow::Geometry
     QRect date;
     QString dateText;
     QList<std::pair<QRect, QString>> chips;
+    QStringList chipLabels; // as shown: a shortened chip ends in "…"
     QRect more;
     QString moreText;
 };
@@ -107,10 +115,24 @@ SongListRow::SongListRow(ContactResolver *contactResolver, QObject *parent)
 
 QString SongListRow::formatDate(const QString &createdAt)
 {
-    std::optional<QDateTime> moment = RelativeDate::parseUtc(createdAt);
+    // A time-zone designator ("Z", "+05:30") makes the text that moment; without one it is UTC.
+    static const QRegularExpression zoned(u"^(.+)(?:Z|([+-])(\\d{2}):(\\d{2}))$"_s);
+    QString time = createdAt;
+    int offsetSeconds = 0;
+    if (const QRegularExpressionMatch match = zoned.match(createdAt); match.hasMatch()) {
+        time = match.captured(1);
+        if (match.hasCaptured(2)) {
+            const int hours = match.captured(3).toInt();
+            const int minutes = match.captured(4).toInt();
+            if (hours > 23 || minutes > 59)
+                return QString();
+            offsetSeconds = (match.captured(2) == u"-"_s ? -1 : 1) * (hours * 3600 + minutes * 60);
+        }
+    }
+    std::optional<QDateTime> moment = RelativeDate::parseUtc(time);
     if (!moment)
-        moment = RelativeDate::parseUtc(createdAt, RelativeDate::Fraction::allowed);
-    return moment ? RelativeDate::describe(*moment) : QString();
+        moment = RelativeDate::parseUtc(time, RelativeDate::Fraction::allowed);
+    return moment ? RelativeDate::describe(moment->addSecs(-offsetSeconds)) : QString();
 }
 
 QStringList SongListRow::detailTexts(const SongSummary &song) const
@@ -125,6 +147,26 @@ QStringList SongListRow::detailTexts(const SongSummary &song) const
     if (song.sourceInfo && song.sourceInfo->sourceName)
         texts.append(*song.sourceInfo->sourceName);
     return texts;
+}
+
+QString SongListRow::accessibleText(const SongSummary &song) const
+{
+    QStringList parts{song.title};
+    if (song.favorited)
+        parts.append(u"Favorite"_s);
+    if (song.contentType == u"article"_s)
+        parts.append(u"Article"_s);
+    else if (song.contentType == u"manual"_s)
+        parts.append(u"Written by hand"_s);
+    parts.append(detailTexts(song));
+    if (hasTags(song))
+        parts.append(u"Tags: "_s + song.tags->join(u", "_s));
+    if (song.createdAt) {
+        const QString date = formatDate(*song.createdAt);
+        if (!date.isEmpty())
+            parts.append(date);
+    }
+    return parts.join(u", "_s);
 }
 
 SongListRow::Geometry SongListRow::geometry(const QStyleOptionViewItem &option, const SongSummary &song) const
@@ -144,18 +186,36 @@ SongListRow::Geometry SongListRow::geometry(const QStyleOptionViewItem &option, 
     g.detailsTop = g.titleTop + fonts.bodyHeight + lineSpacing;
     g.tagsTop = g.detailsTop + fonts.captionHeight + lineSpacing;
     if (hasTags(song)) {
+        // Up to four chips while they fit beside the date; the first that does not fit is
+        // shortened when a few letters do, and "+n" counts every tag not shown.
         const QFontMetrics chipMetrics(fonts.chip);
-        int x = g.column.left();
+        const QFontMetrics moreMetrics(fonts.more);
+        const auto moreWidth = [&moreMetrics](qsizetype count) {
+            return moreMetrics.horizontalAdvance(u"+"_s + QString::number(count));
+        };
         const QStringList &tags = *song.tags;
+        const int end = g.column.right() + 1;
+        int x = g.column.left();
+        qsizetype shown = 0;
         for (qsizetype i = 0; i < std::min<qsizetype>(tags.size(), maxChips); ++i) {
-            const int width = chipMetrics.horizontalAdvance(tags[i]) + 2 * chipPadX;
+            const qsizetype after = tags.size() - i - 1;
+            const int room = end - x - (after > 0 ? chipSpacing + moreWidth(after) : 0);
+            const int full = chipMetrics.horizontalAdvance(tags[i]) + 2 * chipPadX;
+            const int least = chipMetrics.horizontalAdvance(tags[i].left(1) + u"…"_s) + 2 * chipPadX;
+            const int width = full <= room ? full : room >= least ? room : 0;
+            if (width == 0)
+                break;
             g.chips.append({QRect(x, g.tagsTop, width, fonts.chipHeight), tags[i]});
+            g.chipLabels.append(width < full ? chipMetrics.elidedText(tags[i], Qt::ElideRight, width - 2 * chipPadX)
+                                             : tags[i]);
             x += width + chipSpacing;
+            ++shown;
+            if (width < full)
+                break;
         }
-        if (tags.size() > maxChips) {
-            g.moreText = u"+"_s + QString::number(tags.size() - maxChips);
-            const int width = QFontMetrics(fonts.more).horizontalAdvance(g.moreText);
-            g.more = QRect(x, g.tagsTop, width, fonts.chipHeight);
+        if (tags.size() > shown) {
+            g.moreText = u"+"_s + QString::number(tags.size() - shown);
+            g.more = QRect(x, g.tagsTop, moreWidth(tags.size() - shown), fonts.chipHeight);
         }
     }
     return g;
@@ -165,6 +225,27 @@ QList<std::pair<QRect, QString>> SongListRow::chipRects(const QStyleOptionViewIt
                                                         const SongSummary &song) const
 {
     return geometry(option, song).chips;
+}
+
+QStringList SongListRow::chipLabels(const QStyleOptionViewItem &option, const SongSummary &song) const
+{
+    return geometry(option, song).chipLabels;
+}
+
+QString SongListRow::moreText(const QStyleOptionViewItem &option, const SongSummary &song) const
+{
+    return geometry(option, song).moreText;
+}
+
+SongListRow::ChipInk SongListRow::chipInk(const QStyleOptionViewItem &option, const QString &tag, bool active)
+{
+    if (option.state.testFlag(QStyle::State_Selected)) {
+        // On the selection's highlight the tag colours would not read: the chip darkens the
+        // highlight and its text takes the highlighted text's colour.
+        return {Color::withOpacity(Qt::black, active ? 0.35 : 0.2), option.palette.color(QPalette::HighlightedText)};
+    }
+    const QColor color = TagColors::color(tag);
+    return {Color::withOpacity(color, active ? 0.3 : 0.12), color};
 }
 
 QSize SongListRow::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
@@ -210,8 +291,9 @@ void SongListRow::paint(QPainter *painter, const QStyleOptionViewItem &option, c
     painter->setFont(fonts.body);
     painter->setPen(primary);
     const QRect titleRect(x, g.titleTop, std::max(0, g.column.right() - x + 1), fonts.bodyHeight);
-    painter->drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter,
-                      QFontMetrics(fonts.body).elidedText(song->title, Qt::ElideRight, titleRect.width()));
+    const QFontMetrics bodyMetrics(fonts.body);
+    drawLine(painter, bodyMetrics, x, g.titleTop, fonts.bodyHeight,
+             bodyMetrics.elidedText(song->title, Qt::ElideRight, titleRect.width()));
 
     // Details line.
     x = g.column.left();
@@ -236,33 +318,33 @@ void SongListRow::paint(QPainter *painter, const QStyleOptionViewItem &option, c
             break;
         const int available = detailsRight - x + 1;
         const QString shown = captionMetrics.elidedText(text, Qt::ElideRight, available);
-        painter->drawText(QRect(x, g.detailsTop, available, fonts.captionHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                          shown);
+        drawLine(painter, captionMetrics, x, g.detailsTop, fonts.captionHeight, shown);
         x += captionMetrics.horizontalAdvance(shown) + detailSpacing;
     }
 
     // Tag line.
-    for (const auto &[rect, tag] : g.chips) {
-        const QColor color = TagColors::color(tag);
-        const bool active = m_selectedTag == tag;
+    const QFontMetrics chipMetrics(fonts.chip);
+    for (qsizetype i = 0; i < g.chips.size(); ++i) {
+        const auto &[rect, tag] = g.chips[i];
+        const ChipInk ink = chipInk(option, tag, m_selectedTag && LibraryFilter::sameTag(*m_selectedTag, tag));
         QPainterPath capsule;
         capsule.addRoundedRect(QRectF(rect), rect.height() / 2.0, rect.height() / 2.0);
-        painter->fillPath(capsule, Color::withOpacity(color, active ? 0.3 : 0.12));
+        painter->fillPath(capsule, ink.fill);
         painter->setFont(fonts.chip);
-        painter->setPen(color);
-        painter->drawText(rect, Qt::AlignCenter, tag);
+        painter->setPen(ink.text);
+        drawLine(painter, chipMetrics, rect.left() + chipPadX, rect.top(), rect.height(), g.chipLabels[i]);
     }
     if (!g.moreText.isEmpty()) {
         painter->setFont(fonts.more);
         painter->setPen(tertiary);
-        painter->drawText(g.more, Qt::AlignLeft | Qt::AlignVCenter, g.moreText);
+        drawLine(painter, QFontMetrics(fonts.more), g.more.left(), g.more.top(), g.more.height(), g.moreText);
     }
 
     // Date.
     if (!g.date.isNull()) {
         painter->setFont(fonts.caption2);
         painter->setPen(tertiary);
-        painter->drawText(g.date, Qt::AlignRight | Qt::AlignVCenter, g.dateText);
+        drawLine(painter, QFontMetrics(fonts.caption2), g.date.left(), g.date.top(), g.date.height(), g.dateText);
     }
     painter->restore();
 }

@@ -31,9 +31,22 @@ public:
     static QString formatDate(const QString &createdAt);
     // The texts of the details line, in order (without the source icon).
     QStringList detailTexts(const SongSummary &song) const;
+    // What a screen reader reads for the row: the title, then what the row shows in words.
+    QString accessibleText(const SongSummary &song) const;
 
-    // Where the chips of a row stand, with their tags (also for tests).
+    // Where the chips of a row stand, with their tags, and the count of the tags not shown ("+2")
+    // (also for tests).
     QList<std::pair<QRect, QString>> chipRects(const QStyleOptionViewItem &option, const SongSummary &song) const;
+    QStringList chipLabels(const QStyleOptionViewItem &option, const SongSummary &song) const;
+    QString moreText(const QStyleOptionViewItem &option, const SongSummary &song) const;
+
+    // The colours of a row's tag chip; `active` for the library's tag filter.
+    struct ChipInk
+    {
+        QColor fill;
+        QColor text;
+    };
+    static ChipInk chipInk(const QStyleOptionViewItem &option, const QString &tag, bool active);
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;

@@ -26,8 +26,12 @@ TagFilterChip::TagFilterChip(const QString &tag, const QColor &color, QWidget *p
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setFocusPolicy(Qt::TabFocus);
     setAccessibleName(u"Tag: "_s + tag);
-    // The owner sets the selection; a click only reports itself.
-    connect(this, &QAbstractButton::toggled, this, [this] { refresh(); });
+    // Only setSelected() changes the state (with signals blocked); any other change is the user's
+    // tap, which is undone and reported.
+    connect(this, &QAbstractButton::toggled, this, [this](bool checked) {
+        setSelected(!checked);
+        Q_EMIT tapped();
+    });
     refresh();
 }
 

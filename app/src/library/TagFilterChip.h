@@ -4,8 +4,9 @@
 #include <QColor>
 
 // One chip of the library's tag bar: the tag in a capsule, filled in its colour when the
-// filter is active and in a faint secondary tint when not. A click emits clicked(); the
-// owner decides the selection.
+// filter is active and in a faint secondary tint when not. The user's tap (a click, the
+// keyboard, or the accessibility toggle action) emits tapped() and leaves the chip as it
+// was: the owner decides the selection through setSelected().
 class TagFilterChip : public QAbstractButton
 {
     Q_OBJECT
@@ -19,6 +20,9 @@ public:
     void setSelected(bool selected);
 
     QSize sizeHint() const override;
+
+Q_SIGNALS:
+    void tapped();
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -6,6 +6,7 @@
 #include "support/TaskRunner.h"
 #include "support/TestEnvironment.h"
 
+#include "bridge/AppLog.h"
 #include "bridge/records/Song.h"
 #include "library/core/LibraryModel.h"
 
@@ -70,6 +71,35 @@ private Q_SLOTS:
         QCOMPARE(loading.size(), 2);
         QCOMPARE(m_model->allTags(), (QStringList{u"A"_s, u"b"_s}));
         QCOMPARE(shownIds(), (QStringList{u"a"_s, u"b"_s, u"c"_s}));
+    }
+
+    // A list with a repeated id is refused; the rows go on showing the songs before it, also once
+    // every other hold on those songs is gone.
+    void repeatedIdKeepsTheRows()
+    {
+        QList<SongSummary> songs;
+        for (int i = 0; i < 1500; ++i) {
+            SongSummary song;
+            song.id = u"s%1"_s.arg(i);
+            song.title = u"Song number %1 with a title long enough to live on the heap"_s.arg(i);
+            songs.append(song);
+        }
+        m_backend->setLibrarySongs(songs);
+        QCOMPARE(m_model->filteredCount(), 1500);
+        QList<SongSummary> repeated = songs;
+        repeated.append(songs[3]); // s3 twice, and one more entry: the tag list is made again
+        QStringList log;
+        AppLog::setSink([&log](const QByteArray &bytes) { log.append(QString::fromUtf8(bytes)); });
+        m_backend->setLibrarySongs(repeated);
+        AppLog::setSink({});
+        QCOMPARE(log, QStringList{u"[ERROR] List refused: the id \"s3\" appears more than once\n"_s});
+        songs.clear();
+        repeated.clear();
+        QTest::qWait(100); // lets go of lists on worker threads
+        QCOMPARE(m_model->filteredCount(), 1500);
+        const QList<SongSummary> shown = m_model->filteredSongs();
+        QCOMPARE(shown.first().title, u"Song number 0 with a title long enough to live on the heap"_s);
+        QCOMPARE(shown.last().id, u"s1499"_s);
     }
 
     void failedLoadStillEnds()
@@ -436,7 +466,7 @@ private Q_SLOTS:
                      qPrintable(m_model->importMessage().value_or(QString())));
     }
 
-    // Two imports at once: the flag holds until the last one ends.
+    // Two imports of one drop at once: the flag holds until the last one ends.
     void isImportingCountsConcurrentImports()
     {
         m_backend->results.insert(u"analyze_audio"_s, TestKit::json(R"({"analysis":{}})"));
@@ -453,7 +483,8 @@ private Q_SLOTS:
         QTRY_VERIFY(!m_model->isImporting());
         QCOMPARE(importing.size(), 2);
         QCOMPARE(callsOf(u"analyze_audio"_s), 1);
-        QCOMPARE(m_backend->calls.size(), 4); // two imports, each with its reload
+        QCOMPARE(m_backend->calls.size(), 3); // two imports and one reload for the drop
+        QCOMPARE(m_backend->calls.last().method, u"list_songs"_s);
     }
 
     void remoteDropsAreRefused()
@@ -476,6 +507,22 @@ private Q_SLOTS:
         QCOMPARE(m_model->importMessage(), u"second"_s);
         QTRY_COMPARE(m_model->importMessage(), std::nullopt);
         QVERIFY2(second.elapsed() < 280, qPrintable(QString::number(second.elapsed())));
+    }
+
+    // A failure is not cleared by the timer of a message before it, and stays its own, longer time.
+    void failuresStayToBeRead()
+    {
+        m_model->setImportMessageMs(200);
+        m_model->setFailureMessageMs(600);
+        m_model->showImportMessage(u"Imported!"_s);
+        QTest::qWait(100);
+        QElapsedTimer shown;
+        shown.start();
+        m_model->showFailureMessage(u"Import failed: x"_s);
+        QTest::qWait(250);
+        QCOMPARE(m_model->importMessage(), u"Import failed: x"_s);
+        QTRY_COMPARE(m_model->importMessage(), std::nullopt);
+        QVERIFY2(shown.elapsed() >= 590, qPrintable(QString::number(shown.elapsed())));
     }
 };
 

@@ -76,11 +76,15 @@ private Q_SLOTS:
         QTest::addColumn<std::optional<QString>>("tag");
         QTest::addColumn<bool>("favoritesFirst");
         QTest::addColumn<QStringList>("shown");
-        // Backend order A, B*, C, D* (* = favourite).
+        // Backend order A, B*, C, D*, E (* = favourite).
         QTest::newRow("backend order") << std::optional<QString>() << false
-                                       << QStringList{u"A"_s, u"B"_s, u"C"_s, u"D"_s};
+                                       << QStringList{u"A"_s, u"B"_s, u"C"_s, u"D"_s, u"E"_s};
         QTest::newRow("favourites first, stable")
-            << std::optional<QString>() << true << QStringList{u"B"_s, u"D"_s, u"A"_s, u"C"_s};
+            << std::optional<QString>() << true << QStringList{u"B"_s, u"D"_s, u"A"_s, u"C"_s, u"E"_s};
+        QTest::newRow("canonically equal spellings match")
+            << std::optional<QString>(u"caf\u00e9"_s) << false << QStringList{u"C"_s, u"E"_s};
+        QTest::newRow("canonically equal spellings match, the other way")
+            << std::optional<QString>(u"cafe\u0301"_s) << false << QStringList{u"C"_s, u"E"_s};
         QTest::newRow("tag is case-sensitive") << std::optional<QString>(u"Rock"_s) << false << QStringList{u"C"_s};
         QTest::newRow("tag, then favourites first")
             << std::optional<QString>(u"rock"_s) << true << QStringList{u"D"_s, u"A"_s};
@@ -92,8 +96,9 @@ private Q_SLOTS:
         QFETCH(bool, favoritesFirst);
         QFETCH(QStringList, shown);
         const QList<SongSummary> songs{entry(u"A"_s, false, QStringList{u"rock"_s}), entry(u"B"_s, true, std::nullopt),
-                                       entry(u"C"_s, false, QStringList{u"Rock"_s, u"pop"_s}),
-                                       entry(u"D"_s, true, QStringList{u"rock"_s})};
+                                       entry(u"C"_s, false, QStringList{u"Rock"_s, u"pop"_s, u"caf\u00e9"_s}),
+                                       entry(u"D"_s, true, QStringList{u"rock"_s}),
+                                       entry(u"E"_s, false, QStringList{u"cafe\u0301"_s})};
         LibraryFilter f;
         f.tag = tag;
         f.favoritesFirst = favoritesFirst;
@@ -313,25 +318,33 @@ private Q_SLOTS:
     void formatDate_data()
     {
         QTest::addColumn<QString>("created");
-        QTest::addColumn<bool>("relative");
-        const QString recent =
-            QDateTime::currentDateTimeUtc().addDays(-2).addSecs(-3600).toString(u"yyyy-MM-ddTHH:mm:ss"_s);
-        QTest::newRow("whole seconds") << recent << true;
-        QTest::newRow("fractional seconds") << recent + u".589"_s << true;
-        QTest::newRow("date only") << recent.left(10) << false;
-        QTest::newRow("time zone") << recent + u"Z"_s << false;
-        QTest::newRow("words") << u"yesterday"_s << false;
+        QTest::addColumn<QString>("shown");
+        // A moment 3 hours ago, written as UTC and as the wall clock of other zones.
+        const QDateTime moment = QDateTime::currentDateTimeUtc().addSecs(-3 * 3600 - 30);
+        const auto wall = [&moment](int offsetMinutes) {
+            return moment.addSecs(offsetMinutes * 60).toString(u"yyyy-MM-ddTHH:mm:ss"_s);
+        };
+        const QString ago = u"3 hours ago"_s;
+        QTest::newRow("no zone: UTC") << wall(0) << ago;
+        QTest::newRow("fractional seconds") << wall(0) + u".589"_s << ago;
+        QTest::newRow("Z") << wall(0) + u"Z"_s << ago;
+        QTest::newRow("+00:00, as the stand-in writes") << wall(0) + u"+00:00"_s << ago;
+        QTest::newRow("fraction and offset") << wall(0) + u".589123+00:00"_s << ago;
+        QTest::newRow("+05:30") << wall(330) + u"+05:30"_s << ago;
+        QTest::newRow("-08:00") << wall(-480) + u"-08:00"_s << ago;
+        QTest::newRow("offset out of range") << wall(0) + u"+24:00"_s << QString();
+        QTest::newRow("offset without colon") << wall(0) + u"+0000"_s << QString();
+        QTest::newRow("date only") << wall(0).left(10) << QString();
+        QTest::newRow("date only with Z") << wall(0).left(10) + u"Z"_s << QString();
+        QTest::newRow("words") << u"yesterday"_s << QString();
+        QTest::newRow("empty") << QString() << QString();
     }
 
     void formatDate()
     {
         QFETCH(QString, created);
-        QFETCH(bool, relative);
-        const QString text = SongListRow::formatDate(created);
-        if (relative)
-            QCOMPARE(text, u"2 days ago"_s);
-        else
-            QCOMPARE(text, QString());
+        QFETCH(QString, shown);
+        QCOMPARE(SongListRow::formatDate(created), shown);
     }
 };
 

@@ -14,9 +14,14 @@
 #include "library/SongListRow.h"
 #include "library/TagFilterChip.h"
 #include "library/core/LibraryModel.h"
+#include "library/TagColors.h"
+#include "ui/Color.h"
+#include "ui/TextStyles.h"
 #include "ui/testing/TestSeams.h"
 
+#include <QAccessible>
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -72,6 +77,79 @@ private:
     QModelIndex rowOf(const QString &id) const { return m_view->model()->songs()->indexOf(id); }
 
     QMenu *menuFor(const QString &id) { return m_view->rowMenu(id); }
+
+    // A point on the row's title line, clear of its tag chips.
+    QPoint onRow(const QString &id) const
+    {
+        const QRect rect = m_view->songList()->visualRect(rowOf(id));
+        return QPoint(rect.left() + 40, rect.top() + 10);
+    }
+
+    void clickRow(const QString &id)
+    {
+        QTest::mouseClick(m_view->songList()->viewport(), Qt::LeftButton, {}, onRow(id));
+    }
+
+    // A right click as the window system delivers it (the press, then the context-menu event);
+    // returns the menu that opened.
+    QMenu *rightClickRow(const QString &id)
+    {
+        QWidget *viewport = m_view->songList()->viewport();
+        QTest::mouseClick(m_view->windowHandle(), Qt::RightButton, {}, viewport->mapTo(m_view.get(), onRow(id)));
+        return qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    }
+
+    // Picks an item of an open menu with the mouse.
+    void choose(QMenu *menu, const QString &text)
+    {
+        QAction *item = action(menu, text);
+        QVERIFY(item);
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+    }
+
+    // The rows the list shows as selected.
+    QStringList selectedRows() const
+    {
+        QStringList ids;
+        for (const QModelIndex &index : m_view->songList()->selectionModel()->selectedIndexes())
+            ids.append(index.data(KeyedListModel::KeyRole).toString());
+        return ids;
+    }
+
+    QString shownTitle() const
+    {
+        QWidget *pane = named<QStackedWidget>(u"songDetailPanel"_s)->currentWidget();
+        if (pane != m_view->detailHost() || !m_view->detailHost()->song())
+            return QString();
+        return m_view->detailHost()->song()->title.value_or(QString());
+    }
+
+    // The ids of the songs loaded for the detail pane.
+    QStringList loadedSongs() const
+    {
+        QStringList ids;
+        for (const auto &call : m_backend->calls)
+            if (call.method == u"get_song"_s)
+                ids.append(*call.params->member(u"id"_s)->stringValue());
+        return ids;
+    }
+
+    // Three songs, each with its full record; Beta picked with the mouse.
+    void betaPicked()
+    {
+        for (const auto &[id, title] : {std::pair{u"a"_s, u"Alpha"_s}, {u"b"_s, u"Beta"_s}, {u"c"_s, u"Gamma"_s}})
+            m_backend->keyedResults.insert(u"get_song:"_s + id, LibraryTest::song(id, title));
+        showWith({summary(u"a"_s, u"Alpha"_s), summary(u"b"_s, u"Beta"_s), summary(u"c"_s, u"Gamma"_s)});
+        clickRow(u"b"_s);
+        QTRY_COMPARE(shownTitle(), u"Beta"_s);
+        QCOMPARE(selectedRows(), QStringList{u"b"_s});
+    }
+
+    void reloadWith(const QList<QJsonObject> &songs)
+    {
+        m_backend->results.insert(u"list_songs"_s, LibraryTest::list(songs));
+        QVERIFY(TestKit::run(m_backend->listSongs()));
+    }
 
     QAction *action(QMenu *menu, const QString &text) const
     {
@@ -219,6 +297,14 @@ private Q_SLOTS:
         for (TagFilterChip *chip : chips)
             tags.append(chip->tag());
         QCOMPARE(tags, (QStringList{u"All"_s, u"pop"_s, u"rock"_s}));
+        // The tags arrive after the screen shows; the bar shows the chips whole.
+        QWidget *bar = named(u"tagFilterBar"_s);
+        QTRY_VERIFY(chips[2]->isVisible());
+        for (TagFilterChip *chip : chips) {
+            QVERIFY(chip->height() >= chip->sizeHint().height());
+            QCOMPARE(chip->visibleRegion().boundingRect(), chip->rect());
+        }
+        QCOMPARE(bar->height(), chips[0]->height() + 8);
         QCOMPARE(chips[1]->accessibleName(), u"Tag: pop"_s);
         QVERIFY(chips[0]->isSelected());
         QCOMPARE(chips[1]->accessibleDescription(), u"Tap to filter by this tag"_s);
@@ -234,6 +320,68 @@ private Q_SLOTS:
         QTest::mouseClick(chips[1], Qt::LeftButton);
         QTest::mouseClick(chips[0], Qt::LeftButton);
         QCOMPARE(m_view->model()->selectedTag(), std::nullopt);
+    }
+
+    // Every way of using a filter control applies it, and the control shows only what is applied.
+    void filterControlsShowWhatIsApplied()
+    {
+        const QString composed = u"caf\u00e9"_s;
+        const QString decomposed = u"cafe\u0301"_s;
+        showWith({summary(u"a"_s, u"Alpha"_s, false, {composed}), summary(u"b"_s, u"Beta"_s, false, {decomposed}),
+                  summary(u"c"_s, u"Gamma"_s, false, {u"pop"_s}, u"manual"_s)});
+        const QList<TagFilterChip *> chips = m_view->tagChips();
+        QCOMPARE(chips.size(), 3); // All, both spellings of café as one chip, pop
+        const auto checked = [](QWidget *widget) {
+            return QAccessible::queryAccessibleInterface(widget)->state().checked;
+        };
+        const auto toggle = [](QWidget *widget) {
+            QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(widget);
+            QVERIFY(iface->actionInterface());
+            QVERIFY(iface->actionInterface()->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+            iface->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        };
+        QLabel *count = named<QLabel>(u"songCount"_s);
+
+        // "All" with no tag selected stays selected.
+        QTest::mouseClick(chips[0], Qt::LeftButton);
+        QVERIFY(checked(chips[0]));
+        QCOMPARE(m_view->model()->selectedTag(), std::nullopt);
+
+        // One chip lists the songs of every spelling.
+        QTest::mouseClick(chips[1], Qt::LeftButton);
+        QCOMPARE(count->text(), u"2 songs"_s);
+        QVERIFY(checked(chips[1]));
+        QVERIFY(!checked(chips[0]));
+
+        // The screen reader's toggle action filters like a tap.
+        toggle(chips[2]);
+        QCOMPARE(m_view->model()->selectedTag(), u"pop"_s);
+        QCOMPARE(count->text(), u"1 songs"_s);
+        QVERIFY(checked(chips[2]));
+        QVERIFY(!checked(chips[1]));
+        toggle(chips[2]);
+        QCOMPARE(m_view->model()->selectedTag(), std::nullopt);
+        QCOMPARE(count->text(), u"3 songs"_s);
+        QVERIFY(!checked(chips[2]));
+        QVERIFY(checked(chips[0]));
+        toggle(chips[0]);
+        QVERIFY(checked(chips[0]));
+
+        // The content-type segments: named, and their toggle action filters.
+        QWidget *manual = TestKit::findByAccessibleName(m_view.get(), u"Written by hand"_s);
+        QVERIFY(manual);
+        QVERIFY(TestKit::findByAccessibleName(m_view.get(), u"Conversations"_s));
+        QVERIFY(TestKit::findByAccessibleName(m_view.get(), u"Articles"_s));
+        QWidget *all = TestKit::findByAccessibleName(m_view.get(), u"All"_s);
+        QVERIFY(all);
+        toggle(manual);
+        QCOMPARE(m_view->model()->contentTypeFilter(), u"manual"_s);
+        QCOMPARE(count->text(), u"1 songs"_s);
+        QVERIFY(checked(manual));
+        QVERIFY(!checked(all));
+        QTest::mouseClick(named<QToolButton>(u"contentType-all"_s), Qt::LeftButton);
+        QCOMPARE(count->text(), u"3 songs"_s);
+        QVERIFY(checked(all));
     }
 
     void noTagsNoTagBar()
@@ -263,6 +411,27 @@ private Q_SLOTS:
         const auto again = m_view->rowDelegate()->chipRects(option, *m_view->model()->findSong(u"a"_s));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, again[1].first.center());
         QCOMPARE(m_view->model()->selectedTag(), std::nullopt);
+    }
+
+    // Every row shows its date, whether the stored time carries a zone or not; a screen reader
+    // reads it with the rest of the row.
+    void rowsShowTheirDates()
+    {
+        const QDateTime made = QDateTime::currentDateTimeUtc().addSecs(-3 * 3600 - 30);
+        QJsonObject zoned = summary(u"a"_s, u"Alpha"_s, true, {u"rock"_s}, u"article"_s);
+        zoned.insert(u"created_at"_s, QString(made.toString(u"yyyy-MM-ddTHH:mm:ss"_s) + u"+00:00"_s));
+        zoned.insert(u"genre"_s, u"folk"_s);
+        QJsonObject plain = summary(u"b"_s, u"Beta"_s);
+        plain.insert(u"created_at"_s, made.toString(u"yyyy-MM-ddTHH:mm:ss"_s));
+        QJsonObject utc = summary(u"c"_s, u"Gamma"_s);
+        utc.insert(u"created_at"_s, QString(made.addSecs(2 * 3600).toString(u"yyyy-MM-ddTHH:mm:ss.zzz"_s) + u"+02:00"_s));
+        showWith({zoned, plain, utc});
+        QAccessibleInterface *list = QAccessible::queryAccessibleInterface(m_view->songList());
+        QStringList read;
+        for (int row = 0; row < 3; ++row)
+            read.append(list->child(row)->text(QAccessible::Name));
+        QCOMPARE(read, (QStringList{u"Alpha, Favorite, Article, folk, Tags: rock, 3 hours ago"_s,
+                                    u"Beta, 3 hours ago"_s, u"Gamma, 3 hours ago"_s}));
     }
 
     void rowDetails()
@@ -296,10 +465,19 @@ private Q_SLOTS:
         for (QAction *a : menu->actions())
             items.append(a->isSeparator() ? u"-"_s : a->text());
         QCOMPARE(items, (QStringList{u"Open in Window"_s, u"-"_s, favoriteText, u"-"_s, u"Delete"_s}));
-        QCOMPARE(action(menu, u"Open in Window"_s)->data().toString(), u"Open in separate window"_s);
-        QCOMPARE(action(menu, favoriteText)->data().toString(), favoriteLabel);
-        QCOMPARE(action(menu, u"Delete"_s)->data().toString(), u"Delete song"_s);
-        QCOMPARE(action(menu, u"Delete"_s)->toolTip(), u"Permanently delete this song from the library"_s);
+        // What a screen reader gets for the items.
+        QAccessibleInterface *menuAccessible = QAccessible::queryAccessibleInterface(menu);
+        QStringList names;
+        QStringList hints;
+        for (int i = 0; i < menuAccessible->childCount(); ++i) {
+            names.append(menuAccessible->child(i)->text(QAccessible::Name));
+            hints.append(menuAccessible->child(i)->text(QAccessible::Description));
+        }
+        QCOMPARE(names, (QStringList{u"Open in separate window"_s, QString(), favoriteLabel, QString(), u"Delete song"_s}));
+        QCOMPARE(hints, (QStringList{QString(), QString(), QString(), QString(),
+                                     u"Permanently delete this song from the library"_s}));
+        QCOMPARE(menuAccessible->child(4)->role(), QAccessible::MenuItem);
+        QCOMPARE(menuAccessible->child(4)->parent()->object(), menu);
 
         action(menu, u"Open in Window"_s)->trigger();
         QCOMPARE(m_opened, QStringList{id});
@@ -334,7 +512,8 @@ private Q_SLOTS:
         QCOMPARE(m_seams->messageBoxes().shown.size(), 1);
         const MessageBoxes::Message &asked = m_seams->messageBoxes().shown.first();
         QCOMPARE(asked.title, u"Delete this song?"_s);
-        QCOMPARE(asked.text, u"This cannot be undone."_s);
+        QCOMPARE(asked.text, u"Delete this song?"_s); // the question in the box itself
+        QCOMPARE(asked.informativeText, u"This cannot be undone."_s);
         QCOMPARE(asked.buttons.size(), 2);
         QCOMPARE(asked.buttons[0].text, u"Delete"_s);
         QCOMPARE(asked.buttons[0].role, MessageBoxes::Role::Destructive);
@@ -352,6 +531,101 @@ private Q_SLOTS:
             QCOMPARE(m_view->model()->pendingDeleteId(), std::nullopt);
             QCOMPARE(named<QStackedWidget>(u"songDetailPanel"_s)->currentWidget(), m_view->detailHost());
         }
+    }
+
+    void selectionStaysWithTheUsersChoice_data()
+    {
+        QTest::addColumn<QString>("happening");
+        QTest::newRow("a song made on another screen") << u"made elsewhere"_s;
+        QTest::newRow("a library import") << u"library import"_s;
+        QTest::newRow("a search, then Escape") << u"search and Escape"_s;
+        QTest::newRow("background reloads around it") << u"reloads"_s;
+        QTest::newRow("its row filtered out and back") << u"filter"_s;
+    }
+
+    // Only the user's own act moves the selection; Backspace then deletes the song they picked.
+    void selectionStaysWithTheUsersChoice()
+    {
+        QFETCH(QString, happening);
+        betaPicked();
+        const QJsonObject a = summary(u"a"_s, u"Alpha"_s);
+        const QJsonObject b = summary(u"b"_s, u"Beta"_s);
+        const QJsonObject c = summary(u"c"_s, u"Gamma"_s);
+        if (happening == u"made elsewhere"_s) {
+            reloadWith({summary(u"n"_s, u"New"_s), a, b, c});
+        } else if (happening == u"library import"_s) {
+            m_seams->fileDialogs().nextAnswers = {u"/home/me/library.json"_s};
+            m_backend->results.insert(u"import_library"_s, TestKit::json(R"({"imported":2,"skipped_duplicates":0})"));
+            m_backend->results.insert(u"list_songs"_s, LibraryTest::list({summary(u"x"_s, u"X"_s), a, b,
+                                                                          summary(u"y"_s, u"Y"_s), c}));
+            m_view->addMenu()->actions().at(5)->trigger();
+            QTRY_COMPARE(named<QLabel>(u"importMessage"_s)->text(), u"Imported 2 songs (0 skipped)"_s);
+            QTRY_COMPARE(m_view->model()->filteredCount(), 5);
+        } else if (happening == u"search and Escape"_s) {
+            m_backend->keyedResults.insert(u"search_songs:gam"_s, LibraryTest::list({c}));
+            QLineEdit *search = named<QLineEdit>(u"searchField"_s);
+            QTest::keyClicks(search, u"gam"_s);
+            QTest::keyClick(search, Qt::Key_Return);
+            QTRY_COMPARE(named<QLabel>(u"songCount"_s)->text(), u"1 songs"_s);
+            // The picked song is not among the results: no row is selected, the pane keeps it.
+            QCOMPARE(selectedRows(), QStringList());
+            QCOMPARE(shownTitle(), u"Beta"_s);
+            QTest::keyClick(search, Qt::Key_Escape);
+            QTRY_COMPARE(named<QLabel>(u"songCount"_s)->text(), u"3 songs"_s);
+        } else if (happening == u"reloads"_s) {
+            reloadWith({summary(u"n1"_s, u"N1"_s), b, c});
+            reloadWith({summary(u"n2"_s, u"N2"_s), summary(u"n1"_s, u"N1"_s), b, c, summary(u"n3"_s, u"N3"_s)});
+        } else if (happening == u"filter"_s) {
+            QTest::mouseClick(named<QToolButton>(u"contentType-manual"_s), Qt::LeftButton);
+            QCOMPARE(selectedRows(), QStringList());
+            QTest::mouseClick(named<QToolButton>(u"contentType-all"_s), Qt::LeftButton);
+        }
+        QTest::qWait(20);
+        QCOMPARE(m_view->model()->selectedSongId(), u"b"_s);
+        QCOMPARE(selectedRows(), QStringList{u"b"_s});
+        QCOMPARE(shownTitle(), u"Beta"_s);
+        QCOMPARE(loadedSongs(), QStringList{u"b"_s});
+
+        QTest::keyClick(m_view->songList(), Qt::Key_Backspace);
+        QTRY_COMPARE(sentMethods().count(u"delete_song"_s), 1);
+        QCOMPARE(m_backend->calls[sentMethods().indexOf(u"delete_song"_s)].params->toJson(), QByteArray(R"({"id":"b"})"));
+    }
+
+    // A right click opens the row's menu without selecting the row; deleting the shown song
+    // from it leaves nothing selected.
+    void rowMenuLeavesTheSelection()
+    {
+        betaPicked();
+        m_seams->messageBoxes().nextAnswers = {u"Delete"_s, u"Delete"_s};
+
+        QMenu *menu = rightClickRow(u"c"_s);
+        QVERIFY(menu);
+        QCOMPARE(selectedRows(), QStringList{u"b"_s});
+        QCOMPARE(m_view->model()->selectedSongId(), u"b"_s);
+        m_backend->results.insert(u"list_songs"_s, LibraryTest::list({summary(u"a"_s, u"Alpha"_s),
+                                                                      summary(u"b"_s, u"Beta"_s)}));
+        choose(menu, u"Delete"_s);
+        QTRY_COMPARE(m_view->model()->filteredCount(), 2);
+        QTRY_COMPARE(m_view->model()->pendingDeleteId(), std::nullopt);
+        QCOMPARE(selectedRows(), QStringList{u"b"_s});
+        QCOMPARE(shownTitle(), u"Beta"_s);
+
+        menu = rightClickRow(u"b"_s);
+        QVERIFY(menu);
+        m_backend->results.insert(u"list_songs"_s, LibraryTest::list({summary(u"a"_s, u"Alpha"_s)}));
+        choose(menu, u"Delete"_s);
+        QTRY_COMPARE(m_view->model()->filteredCount(), 1);
+        QTRY_COMPARE(m_view->model()->selectedSongId(), std::nullopt);
+        QCOMPARE(named<QStackedWidget>(u"songDetailPanel"_s)->currentWidget()->objectName(), u"detailPlaceholder"_s);
+        QCOMPARE(named<QLabel>(u"detailPlaceholderText"_s)->text(), u"Select a song to view it"_s);
+        QCOMPARE(selectedRows(), QStringList());
+        QCOMPARE(loadedSongs(), QStringList{u"b"_s});
+        QCOMPARE(sentMethods().count(u"delete_song"_s), 2);
+
+        // With nothing selected, Backspace deletes nothing.
+        QTest::keyClick(m_view->songList(), Qt::Key_Backspace);
+        QTest::qWait(20);
+        QCOMPARE(sentMethods().count(u"delete_song"_s), 2);
     }
 
     void doubleClickOpensTheSongWindow()
@@ -408,9 +682,14 @@ private Q_SLOTS:
         standardLibrary();
         m_backend->keyedResults.insert(u"search_songs:beta"_s, LibraryTest::list({summary(u"b"_s, u"Beta"_s)}));
         QLineEdit *search = named<QLineEdit>(u"searchField"_s);
+        QLabel *count = named<QLabel>(u"songCount"_s);
+        const int countTop = count->mapTo(m_view.get(), QPoint()).y();
         QTest::keyClicks(search, u"beta"_s);
         QTest::keyClick(search, Qt::Key_Return);
-        QTRY_COMPARE(named<QLabel>(u"songCount"_s)->text(), u"1 songs"_s);
+        QTRY_COMPARE(count->text(), u"1 songs"_s);
+        // The clear button's arrival moves nothing below the search row.
+        QTRY_VERIFY(named(u"clearSearch"_s)->isVisible());
+        QCOMPARE(count->mapTo(m_view.get(), QPoint()).y(), countTop);
         QTest::mouseClick(named<QToolButton>(u"clearSearch"_s), Qt::LeftButton);
         QCOMPARE(search->text(), QString());
         QTRY_COMPARE(named<QLabel>(u"songCount"_s)->text(), u"3 songs"_s);
@@ -423,7 +702,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("method");
         QTest::addColumn<QByteArray>("answer");
         QTest::addColumn<QString>("message");
-        QTest::newRow("Import File...") << 2 << u"Song files (*.txt *.md *.markdown *.json)"_s << u"import_song_file"_s
+        QTest::newRow("Import File...") << 2 << u"Song files (*.txt *.md *.json)"_s << u"import_song_file"_s
                                         << QByteArray(R"({"id":"n","title":"New"})") << u"Imported!"_s;
         QTest::newRow("Import Audio...") << 3 << u"Audio files (*.mp3 *.wav *.aiff *.aif *.aifc *.flac *.m4a)"_s
                                          << u"analyze_audio"_s << QByteArray(R"({"analysis":{},"song":{"id":"n"}})")
@@ -462,6 +741,120 @@ private Q_SLOTS:
         QCOMPARE(status->text(), message);
     }
 
+    // A long error is shown whole, over several lines, and stays to be read.
+    void longErrorShowsWhole()
+    {
+        showWith({});
+        m_backend->serverMessage = u"The song file could not be read because its text is not valid UTF-8 and "
+                                   u"no other encoding could be recognised; save it as UTF-8 and try again"_s;
+        m_backend->failures.insert(u"import_song_file"_s, RPCClientError::Case::serverError);
+        m_seams->fileDialogs().nextAnswers = {u"/home/me/broken.txt"_s};
+        m_view->addMenu()->actions().at(2)->trigger();
+        QLabel *status = named<QLabel>(u"importMessage"_s);
+        QTRY_VERIFY(status->text().startsWith(u"Import failed: "_s));
+        QTRY_VERIFY(status->isVisible());
+        const QRect room = status->contentsRect();
+        const QRect needed = status->fontMetrics().boundingRect(room, Qt::TextWordWrap, status->text());
+        QVERIFY2(needed.height() <= room.height() && needed.width() <= room.width(),
+                 qPrintable(u"needs %1x%2, has %3x%4"_s.arg(needed.width()).arg(needed.height()).arg(room.width()).arg(
+                     room.height())));
+        QVERIFY(status->geometry().right() < m_view->listPanel()->width());
+        QTest::qWait(LibraryModel::importMessageMs + 200);
+        QVERIFY(status->isVisible());
+    }
+
+    // A row's chips keep the tag colours on a plain row and read on the selection's highlight.
+    void rowChipColours()
+    {
+        const auto luminance = [](const QColor &c) {
+            const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+            return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+        };
+        const auto over = [](const QColor &top, const QColor &below) {
+            const double a = top.alphaF();
+            return QColor::fromRgbF(float(top.redF() * a + below.redF() * (1 - a)),
+                                    float(top.greenF() * a + below.greenF() * (1 - a)),
+                                    float(top.blueF() * a + below.blueF() * (1 - a)));
+        };
+        QStringList tags; // one tag for each palette colour
+        for (char16_t letter = u'a'; letter <= u'z'; ++letter) {
+            const QString tag(QChar{letter});
+            if (std::none_of(tags.cbegin(), tags.cend(),
+                             [&tag](const QString &t) { return TagColors::index(t) == TagColors::index(tag); }))
+                tags.append(tag);
+        }
+        QCOMPARE(tags.size(), 10);
+        QStyleOptionViewItem option;
+        option.initFrom(m_view->songList()->viewport());
+        QPalette brand = option.palette;
+        brand.setColor(QPalette::Highlight, Color::brandAccent());
+        brand.setColor(QPalette::HighlightedText, Qt::white);
+        for (const QPalette &palette : {option.palette, brand}) {
+            option.palette = palette;
+            for (const QString &tag : std::as_const(tags)) {
+                for (const bool active : {false, true}) {
+                    option.state &= ~QStyle::State_Selected;
+                    const SongListRow::ChipInk plain = SongListRow::chipInk(option, tag, active);
+                    QCOMPARE(plain.text, TagColors::color(tag));
+                    QCOMPARE(plain.fill, Color::withOpacity(TagColors::color(tag), active ? 0.3 : 0.12));
+                    option.state |= QStyle::State_Selected;
+                    const SongListRow::ChipInk selected = SongListRow::chipInk(option, tag, active);
+                    const QColor ground = over(selected.fill, palette.color(QPalette::Highlight));
+                    const double lighter = std::max(luminance(selected.text), luminance(ground));
+                    const double darker = std::min(luminance(selected.text), luminance(ground));
+                    QVERIFY2((lighter + 0.05) / (darker + 0.05) >= 4.5, qPrintable(tag));
+                }
+            }
+        }
+    }
+
+    // Chips that do not fit beside the date are shortened or counted, never cut off.
+    void longRowTagsMakeRoom()
+    {
+        QJsonObject song = summary(u"a"_s, u"Alpha"_s, false,
+                                   {u"late-night-train-to-nowhere"_s, u"acoustic-demo-take"_s, u"melancholy"_s,
+                                    u"city"_s, u"rain"_s});
+        song.insert(u"created_at"_s, u"2024-05-01T21:00:00+00:00"_s);
+        showWith({song});
+        const SongSummary &entry = *m_view->model()->findSong(u"a"_s);
+        QStyleOptionViewItem option;
+        option.initFrom(m_view->songList()->viewport());
+        option.font = m_view->songList()->font();
+        for (const int width : {250, 320, 1200}) {
+            option.rect = QRect(0, 0, width, 60);
+            const auto chips = m_view->rowDelegate()->chipRects(option, entry);
+            QVERIFY(!chips.isEmpty());
+            // The date stands at the right end; the chips stay clear of it.
+            const int dateWidth =
+                QFontMetrics(TextStyles::font(TextStyle::Caption2, option.font))
+                    .horizontalAdvance(SongListRow::formatDate(*entry.createdAt));
+            for (qsizetype i = 0; i < chips.size(); ++i) {
+                QCOMPARE(chips[i].second, entry.tags->at(i));
+                QVERIFY2(chips[i].first.right() < width - 8 - dateWidth, qPrintable(QString::number(width)));
+                if (i > 0)
+                    QVERIFY(chips[i].first.left() > chips[i - 1].first.right());
+            }
+            QCOMPARE(m_view->rowDelegate()->moreText(option, entry), u"+"_s + QString::number(5 - chips.size()));
+            // Every chip but the last shows its whole tag; the last is shortened only without room.
+            const QStringList labels = m_view->rowDelegate()->chipLabels(option, entry);
+            QCOMPARE(labels.size(), chips.size());
+            for (qsizetype i = 0; i + 1 < labels.size(); ++i)
+                QCOMPARE(labels[i], chips[i].second);
+            QVERIFY(labels.last() == chips.last().second || labels.last().endsWith(u"…"_s));
+        }
+        // With room, the first four tags whole and "+1".
+        option.rect = QRect(0, 0, 1200, 60);
+        QCOMPARE(m_view->rowDelegate()->chipLabels(option, entry), entry.tags->mid(0, 4));
+        QCOMPARE(m_view->rowDelegate()->moreText(option, entry), u"+1"_s);
+        // Short tags are never shortened, whatever their measured width rounds to.
+        for (const QString &tag : {u"tag0"_s, u"tag1"_s, u"tag4"_s, u"rock"_s, u"wistful"_s, u"i"_s, u"W"_s}) {
+            SongSummary one = entry;
+            one.tags = QStringList{tag};
+            option.rect = QRect(0, 0, 275, 60);
+            QCOMPARE(m_view->rowDelegate()->chipLabels(option, one), QStringList{tag});
+        }
+    }
+
     void exportGoesThroughTheSavePanel()
     {
         showWith({summary(u"a"_s, u"Alpha"_s, false, {u"x"_s}), summary(u"b"_s, u"Beta"_s)});
@@ -479,20 +872,23 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(target));
     }
 
+    // Files dragged in and dropped on the list panel.
+    void drop(const QList<QUrl> &urls)
+    {
+        QWidget *panel = m_view->listPanel();
+        QMimeData data;
+        data.setUrls(urls);
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(panel, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent dropped(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(panel, &dropped);
+        QVERIFY(dropped.isAccepted());
+    }
+
     void dropsImportLocalFilesOnly()
     {
         showWith({});
-        QWidget *panel = m_view->listPanel();
-        const auto drop = [panel](const QList<QUrl> &urls) {
-            QMimeData data;
-            data.setUrls(urls);
-            QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-            QCoreApplication::sendEvent(panel, &enter);
-            QVERIFY(enter.isAccepted());
-            QDropEvent dropped(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-            QCoreApplication::sendEvent(panel, &dropped);
-            QVERIFY(dropped.isAccepted());
-        };
         drop({QUrl(u"https://example.com/song.txt"_s)});
         QTest::qWait(20);
         QCOMPARE(sentMethods().count(u"import_song_file"_s), 0);
@@ -502,6 +898,45 @@ private Q_SLOTS:
         QTRY_COMPARE(sentMethods().count(u"import_song_file"_s), 1);
         QTRY_COMPARE(named<QLabel>(u"importMessage"_s)->text(), u"Imported!"_s);
         QCOMPARE(m_view->model()->selectedSongId(), u"d"_s);
+    }
+
+    // A thousand files: a few imports at a time, one reload at the end, the selection untouched.
+    void dropOfManyFiles()
+    {
+        betaPicked();
+        QList<QUrl> urls;
+        for (int i = 0; i < 1000; ++i)
+            urls.append(QUrl::fromLocalFile(u"/home/me/drop/song%1.txt"_s.arg(i)));
+        urls.append(QUrl::fromLocalFile(u"/home/me/drop/cover.png"_s));
+        m_backend->results.insert(u"import_song_file"_s, TestKit::json(R"({"id":"d","title":"Dropped"})"));
+        m_backend->held.insert(u"import_song_file"_s);
+        const qsizetype reloads = sentMethods().count(u"list_songs"_s);
+        QToolButton *add = named<QToolButton>(u"addMenuButton"_s);
+        QLabel *status = named<QLabel>(u"importMessage"_s);
+
+        drop(urls);
+        QTRY_COMPARE(sentMethods().count(u"import_song_file"_s), LibraryModel::dropImportsAtOnce);
+        QTest::qWait(50);
+        QCOMPARE(sentMethods().count(u"import_song_file"_s), LibraryModel::dropImportsAtOnce);
+        QVERIFY(!add->isEnabled());
+        m_backend->held.clear();
+        QTRY_VERIFY_WITH_TIMEOUT(add->isEnabled(), 20000);
+        QCOMPARE(sentMethods().count(u"import_song_file"_s), 1000);
+        QCOMPARE(sentMethods().count(u"list_songs"_s), reloads + 1);
+        QTRY_COMPARE(status->text(), u"Imported!"_s);
+        QCOMPARE(m_view->model()->selectedSongId(), u"b"_s);
+        QCOMPARE(selectedRows(), QStringList{u"b"_s});
+        QCOMPARE(loadedSongs(), QStringList{u"b"_s});
+
+        // A failure keeps its message; the others are reloaded all the same.
+        m_backend->keyedFailures.insert(u"import_song_file:/home/me/drop/bad.md"_s,
+                                        RPCClientError::Case::invalidResponse);
+        drop({QUrl::fromLocalFile(u"/home/me/drop/one.txt"_s), QUrl::fromLocalFile(u"/home/me/drop/bad.md"_s),
+              QUrl::fromLocalFile(u"/home/me/drop/two.json"_s)});
+        QTRY_COMPARE(sentMethods().count(u"list_songs"_s), reloads + 2);
+        QTRY_VERIFY(add->isEnabled());
+        QCOMPARE(status->text(), u"Import failed: Invalid response from backend."_s);
+        QCOMPARE(m_view->model()->selectedSongId(), u"b"_s);
     }
 
     void newSongSheetSelectsTheCreatedSong()

@@ -58,6 +58,15 @@ QString interleaved(int count)
     return words.join(u' ');
 }
 
+// Every other id of numbered(count).
+QString evens(int count)
+{
+    QStringList words;
+    for (int i = 0; i < count; i += 2)
+        words.append(u"s"_s + QString::number(i));
+    return words.join(u' ');
+}
+
 QList<Item> rows(const ItemModel &model)
 {
     QList<Item> found;
@@ -126,10 +135,15 @@ void KeyedListModelTest::apply_data()
                                        << "" << true << L{0, 0, 0, 0, 0} << L{};
     QTest::newRow("reversed is one layout change")
         << numbered(100) << reversed(numbered(100)) << true << L{0, 0, 0, 1, 0} << L{};
-    QTest::newRow("reversed, removed and inserted")
-        << numbered(100) + u" gone"_s << u"new "_s + reversed(numbered(100)) << true << L{1, 1, 0, 1, 0} << L{};
-    QTest::newRow("many scattered inserts reset")
-        << numbered(100) << interleaved(100) << true << L{0, 0, 0, 0, 1} << L{};
+    QTest::newRow("reversed, removed and inserted is one layout change")
+        << numbered(100) + u" gone"_s << u"new "_s + reversed(numbered(100)) << true << L{0, 0, 0, 1, 0} << L{};
+    QTest::newRow("many scattered inserts are one layout change")
+        << numbered(100) << interleaved(100) << true << L{0, 0, 0, 1, 0} << L{};
+    QTest::newRow("scattered removals and a change in one layout change")
+        << numbered(100) + u" x=1"_s << evens(100) + u" x=2"_s << true << L{0, 0, 0, 1, 0} << L{50};
+    QTest::newRow("a few scattered steps one by one")
+        << "a b c d e f g h"
+        << "x a c d y f e h z" << true << L{3, 2, 1, 0, 0} << L{};
     QTest::newRow("duplicate id refused") << "a b"
                                           << "a c=1 b c=2" << false << L{0, 0, 0, 0, 0} << L{};
     QTest::newRow("duplicate id into empty refused") << ""
@@ -157,12 +171,28 @@ void KeyedListModelTest::apply()
     QSignalSpy layout(&model, &QAbstractItemModel::layoutChanged);
     QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
     QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    // Inside every signal the rows, their keys, their records and rowOf() agree.
+    QStringList inconsistent;
+    const auto check = [&model, &inconsistent] {
+        for (int row = 0; row < model.rowCount(); ++row) {
+            const QString key = model.keyAt(row);
+            if (model.rowOf(key) != row || model.index(row).data(KeyedListModel::KeyRole).toString() != key
+                || model.at(row).id != key || ItemModel::recordOf(model.index(row))->id != key)
+                inconsistent.append(key);
+        }
+    };
+    for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        connect(&model, signal, this, check);
+    connect(&model, &QAbstractItemModel::rowsMoved, this, check);
+    connect(&model, &QAbstractItemModel::layoutChanged, this, check);
+    connect(&model, &QAbstractItemModel::dataChanged, this, check);
     QStringList log;
     AppLog::setSink([&log](const QByteArray &bytes) { log.append(QString::fromUtf8(bytes)); });
     const bool applied = model.setRecords(items(after));
     AppLog::setSink({});
 
     QCOMPARE(applied, accepted);
+    QCOMPARE(inconsistent, QStringList());
     QCOMPARE((QList<int>{int(inserted.count()), int(removed.count()), int(moved.count()), int(layout.count()),
                          int(reset.count())}),
              structure);

@@ -3,6 +3,7 @@
 #include "bridge/AppLog.h"
 
 #include <algorithm>
+#include <numeric>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -31,6 +32,17 @@ std::vector<bool> longestIncreasing(const QList<int> &values)
     return marked;
 }
 
+// The number of runs of elements for which `outside` holds.
+template <typename Outside>
+int runs(qsizetype count, Outside outside)
+{
+    int found = 0;
+    for (qsizetype i = 0; i < count; ++i)
+        if (outside(i) && (i == 0 || !outside(i - 1)))
+            ++found;
+    return found;
+}
+
 } // namespace
 
 KeyedListModel::KeyedListModel(QObject *parent) : QAbstractListModel(parent)
@@ -49,6 +61,13 @@ QHash<int, QByteArray> KeyedListModel::roleNames() const
     return names;
 }
 
+int KeyedListModel::rowOf(const QString &key) const
+{
+    if (m_applying)
+        return int(m_keys.indexOf(key));
+    return m_rows.value(key, -1);
+}
+
 QModelIndex KeyedListModel::indexOf(const QString &key) const
 {
     const int row = rowOf(key);
@@ -63,172 +82,183 @@ void KeyedListModel::rowChanged(int row)
 
 bool KeyedListModel::applyKeys(const QList<QString> &newKeys)
 {
+    Q_ASSERT(!m_applying);
+    const qsizetype oldCount = m_keys.size();
+    const qsizetype newCount = newKeys.size();
+    if (newKeys == m_keys) { // the same rows: at most their values changed
+        QList<int> same(newCount);
+        std::iota(same.begin(), same.end(), 0);
+        const QList<int> changed = changedRows(same);
+        adoptIncoming();
+        announceChanged(changed);
+        return true;
+    }
+
     QHash<QString, int> incoming;
-    incoming.reserve(newKeys.size());
-    for (int i = 0; i < newKeys.size(); ++i) {
+    incoming.reserve(newCount);
+    QList<int> oldOf(newCount, -1); // new row -> row before, -1 for a new key
+    QList<int> newOf(oldCount, -1); // row before -> new row, -1 for a key that goes
+    for (int i = 0; i < newCount; ++i) {
         const qsizetype before = incoming.size();
         incoming.insert(newKeys[i], i);
         if (incoming.size() == before) {
             AppLog::error(u"List refused: the id \""_s + newKeys[i] + u"\" appears more than once"_s);
             return false;
         }
+        const int old = m_rows.value(newKeys[i], -1);
+        oldOf[i] = old;
+        if (old >= 0)
+            newOf[old] = i;
     }
 
-    const QHash<QString, int> oldRows = m_rows;
-    if (newKeys != m_keys) {
-        int steps = 0;
-        for (int i = 0; i < m_keys.size(); ++i)
-            if (!incoming.contains(m_keys[i]) && (i == 0 || incoming.contains(m_keys[i - 1])))
-                ++steps;
-        for (int i = 0; i < newKeys.size(); ++i)
-            if (!oldRows.contains(newKeys[i]) && (i == 0 || oldRows.contains(newKeys[i - 1])))
-                ++steps;
-        if (steps > maxSteps) {
-            beginResetModel();
-            replaceStored();
-            m_keys = newKeys;
-            m_rows = incoming;
-            endResetModel();
-            return true;
-        }
-        removeAbsent(incoming);
-        reorder(newKeys, oldRows);
-        insertNew(newKeys, oldRows);
-        m_keys = newKeys; // shares the caller's list; equal to what the steps built
-        m_rows = incoming;
+    // The kept rows' new places in their old order; those outside a longest run in order move.
+    QList<int> places;
+    places.reserve(std::min(oldCount, newCount));
+    bool ordered = true;
+    for (const int place : std::as_const(newOf)) {
+        if (place < 0)
+            continue;
+        ordered = ordered && (places.isEmpty() || places.last() < place);
+        places.append(place);
     }
-    updateKept(newKeys, oldRows);
+    QList<int> movers; // new places of the rows that move, ascending
+    if (!ordered) {
+        const std::vector<bool> stays = longestIncreasing(places);
+        for (int i = 0; i < places.size(); ++i)
+            if (!stays[size_t(i)])
+                movers.append(places[i]);
+        std::sort(movers.begin(), movers.end());
+    }
+    const int steps = runs(oldCount, [&newOf](qsizetype i) { return newOf[i] < 0; })
+        + runs(newCount, [&oldOf](qsizetype i) { return oldOf[i] < 0; }) + int(movers.size());
+    if (steps > maxSteps)
+        applyLayout(newKeys, std::move(incoming), newOf);
+    else
+        applySteps(newKeys, std::move(incoming), oldOf, newOf, movers);
     return true;
 }
 
-// Rows whose key is gone, one removal per run, from the end.
-void KeyedListModel::removeAbsent(const QHash<QString, int> &incoming)
+void KeyedListModel::applySteps(const QList<QString> &newKeys, QHash<QString, int> rows, const QList<int> &oldOf,
+                                const QList<int> &newOf, const QList<int> &movers)
 {
+    m_slots.resize(m_keys.size());
+    std::iota(m_slots.begin(), m_slots.end(), 0);
+    m_applying = true;
+
+    // Rows whose key is gone, one removal per run, from the end.
     int end = int(m_keys.size());
     while (end > 0) {
-        if (incoming.contains(m_keys[end - 1])) {
+        if (newOf[end - 1] >= 0) {
             --end;
             continue;
         }
         int first = end - 1;
-        while (first > 0 && !incoming.contains(m_keys[first - 1]))
+        while (first > 0 && newOf[first - 1] < 0)
             --first;
         beginRemoveRows(QModelIndex(), first, end - 1);
-        removeStored(first, end - first);
+        m_slots.remove(first, end - first);
         m_keys.remove(first, end - first);
         endRemoveRows();
         end = first;
     }
-}
 
-// Puts the kept rows in their new order: the rows outside a longest run already in order move.
-void KeyedListModel::reorder(const QList<QString> &newKeys, const QHash<QString, int> &oldRows)
-{
-    QList<QString> target; // the kept keys in their new order
-    target.reserve(m_keys.size());
-    QHash<QString, int> rank;
-    rank.reserve(m_keys.size());
-    for (const QString &key : newKeys) {
-        if (oldRows.contains(key)) {
-            rank.insert(key, int(target.size()));
-            target.append(key);
+    // Each moving row goes right after the kept row before it in the new order, in the order of
+    // their new places; the rows placed so far then always stand in their new order.
+    if (!movers.isEmpty()) {
+        QList<int> places; // new place of each current row
+        places.reserve(m_slots.size());
+        for (const int slot : std::as_const(m_slots))
+            places.append(newOf[slot]);
+        QList<int> previousKept(newKeys.size(), -1); // new place -> new place of the kept row before it
+        for (int i = 0, last = -1; i < newKeys.size(); ++i) {
+            previousKept[i] = last;
+            if (oldOf[i] >= 0)
+                last = i;
+        }
+        for (const int place : movers) {
+            const int from = int(places.indexOf(place));
+            const int before = previousKept[place] < 0 ? 0 : int(places.indexOf(previousKept[place])) + 1;
+            if (from == before || from == before - 1)
+                continue;
+            const int to = from < before ? before - 1 : before;
+            beginMoveRows(QModelIndex(), from, from, QModelIndex(), before);
+            m_slots.move(from, to);
+            m_keys.move(from, to);
+            places.move(from, to);
+            endMoveRows();
         }
     }
-    QList<int> ranks;
-    ranks.reserve(m_keys.size());
-    for (const QString &key : std::as_const(m_keys))
-        ranks.append(rank.value(key));
-    const std::vector<bool> stays = longestIncreasing(ranks);
-    QList<int> movers; // ranks of the rows that move, ascending
-    for (int i = 0; i < ranks.size(); ++i)
-        if (!stays[size_t(i)])
-            movers.append(ranks[i]);
-    if (movers.isEmpty())
-        return;
-    std::sort(movers.begin(), movers.end());
-    if (movers.size() <= maxMoves)
-        reorderByMoves(target, movers);
-    else
-        reorderByLayout(target);
-}
 
-// Each moving row goes right after its new predecessor, in the order of their new places; the
-// rows placed so far then always stand in their new order.
-void KeyedListModel::reorderByMoves(const QList<QString> &target, const QList<int> &movers)
-{
-    for (const int rank : movers) {
-        const int from = int(m_keys.indexOf(target[rank]));
-        const int before = rank == 0 ? 0 : int(m_keys.indexOf(target[rank - 1])) + 1;
-        if (from == before)
-            continue;
-        const int to = from < before ? before - 1 : before;
-        beginMoveRows(QModelIndex(), from, from, QModelIndex(), before);
-        moveStored(from, to);
-        m_keys.move(from, to);
-        endMoveRows();
-    }
-}
-
-void KeyedListModel::reorderByLayout(const QList<QString> &target)
-{
-    QHash<QString, int> current;
-    current.reserve(m_keys.size());
-    for (int i = 0; i < m_keys.size(); ++i)
-        current.insert(m_keys[i], i);
-    QList<int> order; // new row -> current row
-    QList<int> newRow(m_keys.size());
-    order.reserve(target.size());
-    for (int i = 0; i < target.size(); ++i) {
-        const int row = current.value(target[i]);
-        order.append(row);
-        newRow[row] = i;
-    }
-
-    Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-    const QModelIndexList before = persistentIndexList();
-    QModelIndexList after;
-    after.reserve(before.size());
-    for (const QModelIndex &index : before)
-        after.append(index.isValid() ? createIndex(newRow[index.row()], index.column()) : QModelIndex());
-    permuteStored(order);
-    m_keys = target;
-    changePersistentIndexList(before, after);
-    Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
-}
-
-// New keys, one insertion per run; the rows before each run are already the new ones.
-void KeyedListModel::insertNew(const QList<QString> &newKeys, const QHash<QString, int> &oldRows)
-{
+    // New keys, one insertion per run; the rows before each run are already the new ones.
     int i = 0;
     while (i < newKeys.size()) {
-        if (oldRows.contains(newKeys[i])) {
+        if (oldOf[i] >= 0) {
             ++i;
             continue;
         }
-        int end = i + 1;
-        while (end < newKeys.size() && !oldRows.contains(newKeys[end]))
-            ++end;
-        beginInsertRows(QModelIndex(), i, end - 1);
-        insertStored(i, i, end - i);
-        m_keys.insert(i, end - i, QString());
-        for (int row = i; row < end; ++row)
+        int last = i + 1;
+        while (last < newKeys.size() && oldOf[last] < 0)
+            ++last;
+        beginInsertRows(QModelIndex(), i, last - 1);
+        m_slots.insert(i, last - i, 0);
+        m_keys.insert(i, last - i, QString());
+        for (int row = i; row < last; ++row) {
+            m_slots[row] = ~row;
             m_keys[row] = newKeys[row];
+        }
         endInsertRows();
-        i = end;
+        i = last;
     }
+
+    const QList<int> changed = changedRows(oldOf);
+    adoptIncoming();
+    m_keys = newKeys; // shares the caller's list; equal to what the steps built
+    m_rows = std::move(rows);
+    m_slots.clear();
+    m_applying = false;
+    announceChanged(changed);
 }
 
-// Kept rows whose value changed, one announcement per run.
-void KeyedListModel::updateKept(const QList<QString> &newKeys, const QHash<QString, int> &oldRows)
+void KeyedListModel::applyLayout(const QList<QString> &newKeys, QHash<QString, int> rows, const QList<int> &newOf)
 {
-    int first = -1;
-    for (int row = 0; row <= newKeys.size(); ++row) {
-        const bool changed = row < newKeys.size() && oldRows.contains(newKeys[row]) && updateStored(row, row);
-        if (changed && first < 0)
-            first = row;
-        if (!changed && first >= 0) {
-            Q_EMIT dataChanged(index(first), index(row - 1));
-            first = -1;
-        }
+    Q_EMIT layoutAboutToBeChanged();
+    const QModelIndexList before = persistentIndexList();
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (const QModelIndex &index : before) {
+        const int row = index.isValid() ? newOf[index.row()] : -1;
+        after.append(row < 0 ? QModelIndex() : createIndex(row, index.column()));
+    }
+    QList<int> oldOf(newKeys.size(), -1);
+    for (int row = 0; row < newOf.size(); ++row)
+        if (newOf[row] >= 0)
+            oldOf[newOf[row]] = row;
+    const QList<int> changed = changedRows(oldOf);
+    adoptIncoming();
+    m_keys = newKeys;
+    m_rows = std::move(rows);
+    changePersistentIndexList(before, after);
+    Q_EMIT layoutChanged();
+    announceChanged(changed);
+}
+
+QList<int> KeyedListModel::changedRows(const QList<int> &oldOf) const
+{
+    QList<int> changed;
+    for (int row = 0; row < oldOf.size(); ++row)
+        if (oldOf[row] >= 0 && incomingDiffers(oldOf[row], row))
+            changed.append(row);
+    return changed;
+}
+
+// One announcement per run of changed rows.
+void KeyedListModel::announceChanged(const QList<int> &rows)
+{
+    for (qsizetype i = 0; i < rows.size();) {
+        qsizetype last = i;
+        while (last + 1 < rows.size() && rows[last + 1] == rows[last] + 1)
+            ++last;
+        Q_EMIT dataChanged(index(rows[i]), index(rows[last]));
+        i = last + 1;
     }
 }

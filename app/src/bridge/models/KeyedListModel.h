@@ -9,7 +9,9 @@
 // removes, moves, inserts and changes that turn the current rows into it, so selections,
 // persistent indexes and the scroll position survive a refresh and only changed rows repaint.
 // The rows' values live in a subclass (RecordListModel); this class holds the keys and works
-// out the steps, calling the subclass to carry each one out on its storage.
+// out the steps. While the steps are announced the values stay where they are: each row
+// names the stored value it shows or the incoming one (slotOf()), and the incoming list
+// becomes the storage in one go at the end.
 class KeyedListModel : public QAbstractListModel
 {
     Q_OBJECT
@@ -20,12 +22,10 @@ public:
         RecordRole, // the whole record
     };
 
-    // Beyond this many separate insert and remove steps the new list replaces the rows in one
-    // reset (each step costs a pass over the rows); selections are lost then.
-    static constexpr int maxSteps = 64;
-    // Beyond this many single-row moves a reorder is announced as one layout change, which
-    // keeps persistent indexes on their rows as well.
-    static constexpr int maxMoves = 32;
+    // Up to this many separate removals, moves and insertions are announced one by one; a
+    // list that needs more is announced as one layout change, in which persistent indexes
+    // follow their rows (and those of removed rows become invalid).
+    static constexpr int maxSteps = 32;
 
     explicit KeyedListModel(QObject *parent = nullptr);
 
@@ -34,36 +34,39 @@ public:
 
     const QList<QString> &keys() const { return m_keys; }
     QString keyAt(int row) const { return m_keys.value(row); }
-    // Row of the key, -1 when absent.
-    int rowOf(const QString &key) const { return m_rows.value(key, -1); }
+    // Row of the key, -1 when absent; also right inside the signals of a list being applied.
+    int rowOf(const QString &key) const;
     QModelIndex indexOf(const QString &key) const;
+    // True while a new list is being applied (from inside the model's own signals).
+    bool isApplying() const { return m_applying; }
 
 protected:
-    // Turns the rows into `newKeys` by calling the storage hooks below. A list with a repeated key
-    // is refused: nothing changes, the refusal is logged, and false is returned.
+    // Turns the rows into `newKeys`, announcing each step. A list with a repeated key is refused:
+    // nothing changes, the refusal is logged, and false is returned.
     bool applyKeys(const QList<QString> &newKeys);
     // Announces one changed row.
     void rowChanged(int row);
 
+    // Where the value of `row` is: the stored value at the result when it is >= 0, else the
+    // incoming value at ~result (only while a list is applied).
+    int slotOf(int row) const { return m_applying ? m_slots.at(row) : row; }
+
     // Storage hooks; `incoming` indexes refer to the list being applied.
-    virtual void removeStored(int first, int count) = 0;
-    virtual void moveStored(int from, int to) = 0; // the element ends at `to`
-    virtual void insertStored(int row, int incomingFirst, int count) = 0;
-    // Replaces the row with the incoming value when they differ; true when it did.
-    virtual bool updateStored(int row, int incoming) = 0;
-    // Row i becomes the stored row order[i].
-    virtual void permuteStored(const QList<int> &order) = 0;
+    // True when the incoming value differs from the stored one it replaces.
+    virtual bool incomingDiffers(int stored, int incoming) const = 0;
     // The incoming list becomes the storage.
-    virtual void replaceStored() = 0;
+    virtual void adoptIncoming() = 0;
 
 private:
-    void removeAbsent(const QHash<QString, int> &incoming);
-    void reorder(const QList<QString> &newKeys, const QHash<QString, int> &oldRows);
-    void reorderByMoves(const QList<QString> &target, const QList<int> &movers);
-    void reorderByLayout(const QList<QString> &target);
-    void insertNew(const QList<QString> &newKeys, const QHash<QString, int> &oldRows);
-    void updateKept(const QList<QString> &newKeys, const QHash<QString, int> &oldRows);
+    void applySteps(const QList<QString> &newKeys, QHash<QString, int> rows, const QList<int> &oldOf,
+                    const QList<int> &newOf, const QList<int> &movers);
+    void applyLayout(const QList<QString> &newKeys, QHash<QString, int> rows, const QList<int> &newOf);
+    // New rows whose kept value changed (in row order); before the storage is replaced.
+    QList<int> changedRows(const QList<int> &oldOf) const;
+    void announceChanged(const QList<int> &rows);
 
     QList<QString> m_keys;
-    QHash<QString, int> m_rows;
+    QHash<QString, int> m_rows; // settled rows; stale while applying
+    QList<int> m_slots;
+    bool m_applying = false;
 };

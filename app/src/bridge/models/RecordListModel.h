@@ -23,6 +23,9 @@ public:
     // The text of Qt::DisplayRole (for accessibility and plain views); none when unset. A lambda
     // that concatenates must say `-> QString`, or it returns a builder of dead temporaries.
     void setDisplayText(TextFunction text) { m_text = std::move(text); }
+    // The text of Qt::AccessibleTextRole (what a screen reader reads for a row); the display text
+    // when unset.
+    void setAccessibleText(TextFunction text) { m_accessibleText = std::move(text); }
 
     // Applies the list as the steps that turn the rows into it (see KeyedListModel). A list with
     // a repeated id is refused, logged, and false returned.
@@ -43,26 +46,32 @@ public:
     // Replaces one row's record (same key), announcing that row alone when it changed.
     void setRecordAt(int row, R record)
     {
-        Q_ASSERT(row >= 0 && row < m_records.size() && m_key(record) == keyAt(row));
+        Q_ASSERT(!isApplying() && row >= 0 && row < m_records.size() && m_key(record) == keyAt(row));
         if (m_records[row] == record)
             return;
         m_records[row] = std::move(record);
         rowChanged(row);
     }
 
+    // The records of the rows (inside the signals of an apply: the list before it).
     const QList<R> &records() const { return m_records; }
-    const R &at(int row) const { return m_records.at(row); }
+    // The record of a row, also inside the signals of an apply.
+    const R &at(int row) const
+    {
+        const int slot = slotOf(row);
+        return slot >= 0 ? m_records.at(slot) : m_incoming.at(~slot);
+    }
     const R *find(const QString &key) const
     {
         const int row = rowOf(key);
-        return row < 0 ? nullptr : &m_records.at(row);
+        return row < 0 ? nullptr : &at(row);
     }
 
     // The record behind an index of a RecordListModel<R>, or null (for delegates: no copy).
     static const R *recordOf(const QModelIndex &index)
     {
         const auto *model = dynamic_cast<const RecordListModel<R> *>(index.model());
-        return model && index.isValid() ? &model->m_records.at(index.row()) : nullptr;
+        return model && index.isValid() ? &model->at(index.row()) : nullptr;
     }
 
     // Keeps the rows equal to `source`'s published list: applied now and on every change signal.
@@ -77,10 +86,12 @@ public:
     {
         if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
             return {};
-        const R &record = m_records.at(index.row());
+        const R &record = at(index.row());
         switch (role) {
         case Qt::DisplayRole:
             return m_text ? QVariant(m_text(record)) : QVariant();
+        case Qt::AccessibleTextRole:
+            return m_accessibleText ? QVariant(m_accessibleText(record)) : QVariant();
         case KeyRole:
             return keyAt(index.row());
         case RecordRole:
@@ -91,34 +102,16 @@ public:
     }
 
 protected:
-    void removeStored(int first, int count) override { m_records.remove(first, count); }
-    void moveStored(int from, int to) override { m_records.move(from, to); }
-    void insertStored(int row, int incomingFirst, int count) override
+    bool incomingDiffers(int stored, int incoming) const override
     {
-        m_records.insert(row, count, R());
-        for (int i = 0; i < count; ++i)
-            m_records[row + i] = m_incoming.at(incomingFirst + i);
+        return !(m_records.at(stored) == m_incoming.at(incoming));
     }
-    bool updateStored(int row, int incoming) override
-    {
-        if (m_records.at(row) == m_incoming.at(incoming))
-            return false;
-        m_records[row] = m_incoming.at(incoming);
-        return true;
-    }
-    void permuteStored(const QList<int> &order) override
-    {
-        QList<R> permuted;
-        permuted.reserve(order.size());
-        for (const int row : order)
-            permuted.append(std::move(m_records[row]));
-        m_records = std::move(permuted);
-    }
-    void replaceStored() override { m_records = m_incoming; }
+    void adoptIncoming() override { m_records = m_incoming; }
 
 private:
     KeyFunction m_key;
     TextFunction m_text;
+    TextFunction m_accessibleText;
     QList<R> m_records;
     QList<R> m_incoming; // the list being applied
 };

@@ -30,7 +30,7 @@ public:
     struct Result
     {
         QList<R> records;
-        bool sameAsBefore = false; // equal to the list passed in as `before`
+        bool sameAsBefore = false; // equal to the list passed in as `before` (then shared with it)
     };
 
     // Lists shorter than this are read on the caller's thread.
@@ -51,6 +51,11 @@ public:
             bool same = false;
             std::exception_ptr error;
         };
+        struct Outcome
+        {
+            Result result;
+            std::exception_ptr error; // of the first slice that failed
+        };
         // The elements: nodes of the response's document, or the values of a Qt array.
         std::shared_ptr<QVarLengthArray<JSONNode, 16>> nodes;
         QJsonArray array;
@@ -63,6 +68,7 @@ public:
         const qsizetype count = nodes ? nodes->size() : array.size();
         const int slices = qBound(1, QThread::idealThreadCount(), 16);
         auto results = std::make_shared<std::vector<Slice>>(size_t(slices));
+        auto outcome = std::make_shared<Outcome>();
         auto remaining = std::make_shared<std::atomic<int>>(slices);
         auto promise = std::make_shared<QPromise<void>>();
         QFuture<void> finished = promise->future();
@@ -73,7 +79,7 @@ public:
             // Each worker holds its own copies (shared data, atomically counted) and only reads them;
             // `value` keeps the nodes' document alive.
             QThreadPool::globalInstance()->start(
-                [value, nodes, array, before, count, begin, end, slice, results, remaining, promise] {
+                [value, nodes, array, before, count, begin, end, slice, results, outcome, remaining, promise] {
                     // Built locally and stored once: the slots of neighbouring slices share cache lines.
                     Slice out;
                     try {
@@ -92,21 +98,34 @@ public:
                         out.error = std::current_exception();
                     }
                     (*results)[size_t(slice)] = std::move(out);
-                    if (remaining->fetch_sub(1) == 1)
-                        promise->finish();
+                    if (remaining->fetch_sub(1) != 1)
+                        return;
+                    // The last worker joins the slices, so the caller's thread never moves or frees
+                    // thousands of records.
+                    outcome->result.sameAsBefore = true;
+                    for (Slice &part : *results) {
+                        if (part.error && !outcome->error)
+                            outcome->error = part.error;
+                        outcome->result.sameAsBefore = outcome->result.sameAsBefore && part.same;
+                    }
+                    if (!outcome->error) {
+                        if (outcome->result.sameAsBefore) {
+                            outcome->result.records = before; // the equal list already held
+                        } else {
+                            outcome->result.records.reserve(count);
+                            for (Slice &part : *results)
+                                outcome->result.records.append(std::move(part.records));
+                        }
+                    }
+                    results->clear();
+                    promise->finish();
                 });
         }
         co_await finished;
 
-        Result decoded;
-        decoded.records.reserve(count);
-        decoded.sameAsBefore = true;
-        for (Slice &slice : *results) {
-            if (slice.error)
-                std::rethrow_exception(slice.error);
-            decoded.records.append(std::move(slice.records));
-            decoded.sameAsBefore = decoded.sameAsBefore && slice.same;
-        }
+        if (outcome->error)
+            std::rethrow_exception(outcome->error);
+        Result decoded = std::move(outcome->result);
         co_return decoded;
     }
 };

@@ -18,9 +18,37 @@ bool codePointLess(const QString &a, const QString &b)
     return std::lexicographical_compare(left.cbegin(), left.cend(), right.cbegin(), right.cend());
 }
 
+// The canonical (NFC) form; text below U+0300 is already in it.
+QString canonical(const QString &text)
+{
+    const bool plain = std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x300; });
+    return plain ? text : text.normalized(QString::NormalizationForm_C);
+}
+
+// Whether a song carries a tag canonically equal to `wanted` (given also in canonical form).
+bool carries(const SongSummary &song, const QString &wanted, const QString &wantedCanonical)
+{
+    if (!song.tags)
+        return false;
+    for (const QString &tag : *song.tags)
+        if (tag == wanted || tag == wantedCanonical || canonical(tag) == wantedCanonical)
+            return true;
+    return false;
+}
+
 } // namespace
 
+bool LibraryFilter::sameTag(const QString &a, const QString &b)
+{
+    return a == b || canonical(a) == canonical(b);
+}
+
 bool LibraryFilter::accepts(const SongSummary &song) const
+{
+    return acceptsType(song) && (!tag || carries(song, *tag, canonical(*tag)));
+}
+
+bool LibraryFilter::acceptsType(const SongSummary &song) const
 {
     if (contentType == u"conversation"_s) {
         if (song.contentType && (*song.contentType == u"article"_s || *song.contentType == u"manual"_s))
@@ -29,8 +57,6 @@ bool LibraryFilter::accepts(const SongSummary &song) const
         if (song.contentType != contentType)
             return false;
     }
-    if (tag && !(song.tags && song.tags->contains(*tag)))
-        return false;
     return true;
 }
 
@@ -38,8 +64,9 @@ QList<qsizetype> LibraryFilter::passing(const QList<SongSummary> &songs) const
 {
     QList<qsizetype> positions;
     positions.reserve(songs.size());
+    const QString wantedCanonical = tag ? canonical(*tag) : QString();
     for (qsizetype i = 0; i < songs.size(); ++i) {
-        if (accepts(songs[i]))
+        if (acceptsType(songs[i]) && (!tag || carries(songs[i], *tag, wantedCanonical)))
             positions.append(i);
     }
     if (favoritesFirst) {
@@ -73,9 +100,9 @@ QStringList LibraryFilter::computeAllTags(const QList<SongSummary> &songs)
     }
     QHash<QString, QString> byCanonical; // normalised form -> first spelling seen
     for (const QString &tag : std::as_const(spellings)) {
-        QString canonical = tag.normalized(QString::NormalizationForm_C);
-        if (!byCanonical.contains(canonical))
-            byCanonical.insert(std::move(canonical), tag);
+        QString form = canonical(tag);
+        if (!byCanonical.contains(form))
+            byCanonical.insert(std::move(form), tag);
     }
     QStringList keys = byCanonical.keys();
     std::sort(keys.begin(), keys.end(), codePointLess);

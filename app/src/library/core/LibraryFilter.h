@@ -21,9 +21,15 @@ struct LibraryFilter
     QList<qsizetype> passing(const QList<SongSummary> &songs) const;
     bool accepts(const SongSummary &song) const;
 
+    // Two tags are the same tag when their texts are canonically equivalent (case counts).
+    static bool sameTag(const QString &a, const QString &b);
+
     // Every distinct tag of the songs (canonically equivalent texts are one tag), sorted by
     // code point after canonical normalisation, case-sensitive.
     static QStringList computeAllTags(const QList<SongSummary> &songs);
 
     bool operator==(const LibraryFilter &) const = default;
+
+private:
+    bool acceptsType(const SongSummary &song) const;
 };

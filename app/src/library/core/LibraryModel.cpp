@@ -11,6 +11,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
+#include <QThreadPool>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -98,7 +99,8 @@ void LibraryModel::setSelectedTag(const std::optional<QString> &tag)
 
 void LibraryModel::toggleTag(const QString &tag)
 {
-    setSelectedTag(m_filter.tag == tag ? std::nullopt : std::optional<QString>(tag));
+    const bool same = m_filter.tag && LibraryFilter::sameTag(*m_filter.tag, tag);
+    setSelectedTag(same ? std::nullopt : std::optional<QString>(tag));
 }
 
 void LibraryModel::setSortFavoritesFirst(bool on)
@@ -110,15 +112,31 @@ void LibraryModel::setSortFavoritesFirst(bool on)
     refilter();
 }
 
-void LibraryModel::refreshTags()
+QCoro::Task<> LibraryModel::refreshTags()
 {
+    QPointer<LibraryModel> self(this);
     if (!m_backend)
-        return;
-    const QList<SongSummary> &songs = m_backend->librarySongs();
-    if (songs.isSharedWith(m_tagsSource) && !songs.isEmpty())
-        return; // worked out from this very list already
-    m_tagsSource = songs;
-    setAllTags(LibraryFilter::computeAllTags(songs));
+        co_return;
+    QList<SongSummary> songs = m_backend->librarySongs();
+    if (!songs.isSharedWith(m_tagsSource) || songs.isEmpty()) {
+        release(std::exchange(m_tagsSource, songs));
+        if (songs.size() < concurrentTagsSize) {
+            m_tagsWork = QFuture<QStringList>();
+            setAllTags(LibraryFilter::computeAllTags(songs));
+            co_return;
+        }
+        // A large library's tags are gathered on a worker thread.
+        m_tagsWork = QtConcurrent::run(&LibraryFilter::computeAllTags, songs);
+    }
+    if (!m_tagsWork.isValid())
+        co_return; // worked out from this very list already
+    QFuture<QStringList> work = m_tagsWork;
+    const QStringList tags = co_await work;
+    if (!self)
+        co_return;
+    if (songs.isSharedWith(self->m_tagsSource))
+        self->setAllTags(tags);
+    self->release(std::move(songs));
 }
 
 void LibraryModel::setAllTags(const QStringList &tags)
@@ -147,14 +165,29 @@ void LibraryModel::setPendingDeleteId(const std::optional<QString> &id)
 
 void LibraryModel::refilter()
 {
-    const QList<SongSummary> all = m_backend ? m_backend->librarySongs() : QList<SongSummary>();
-    const QList<qsizetype> positions = m_filter.passing(all);
+    // The rows point into the list held here, which is never changed, only replaced.
+    QList<SongSummary> previous = m_shown;
+    m_shown = m_backend ? m_backend->librarySongs() : QList<SongSummary>();
+    const QList<qsizetype> positions = m_filter.passing(m_shown);
     QList<LibraryRow> rows;
     rows.reserve(positions.size());
     for (const qsizetype i : positions)
-        rows.append(LibraryRow{all, i});
-    m_songs->setRecords(std::move(rows));
+        rows.append(LibraryRow{&m_shown.at(i)});
+    if (!m_songs->setRecords(std::move(rows)))
+        std::swap(m_shown, previous); // refused: the rows still point into the list before
+    release(std::move(previous));
     Q_EMIT filteredSongsChanged();
+}
+
+void LibraryModel::release(QList<SongSummary> list)
+{
+    // Thousands of records, a dozen allocations each, are let go on a worker thread, after the
+    // change that replaced them has run its course (whoever lets go last frees them).
+    if (list.size() < 1000 || list.isSharedWith(m_shown) || list.isSharedWith(m_tagsSource))
+        return;
+    QTimer::singleShot(0, this, [replaced = std::move(list)]() mutable {
+        QThreadPool::globalInstance()->start([last = std::move(replaced)]() mutable { last = QList<SongSummary>(); });
+    });
 }
 
 QList<SongSummary> LibraryModel::filteredSongs() const
@@ -208,7 +241,10 @@ QCoro::Task<> LibraryModel::loadNow()
     co_await reload;
     if (!self)
         co_return;
-    self->refreshTags();
+    auto tags = self->refreshTags();
+    co_await tags;
+    if (!self)
+        co_return;
     if (--self->m_loads == 0)
         Q_EMIT self->isLoadingChanged();
 }
@@ -390,9 +426,25 @@ void LibraryModel::endImport()
 
 void LibraryModel::showImportMessage(const QString &text)
 {
+    showMessage(text, false);
+}
+
+void LibraryModel::showFailureMessage(const QString &text)
+{
+    showMessage(text, true);
+}
+
+void LibraryModel::showMessage(const QString &text, bool failure)
+{
+    const quint64 serial = ++m_messageSerial;
+    m_messageIsFailure = failure;
     setImportMessage(text);
-    // Each message has its own timer, which clears whatever message shows when it ends.
-    QTimer::singleShot(m_importMessageMs, this, [this] { setImportMessage(std::nullopt); });
+    // Each message has its own timer, which clears whatever message shows when it ends, except
+    // a failure shown after it: that one stays for its own, longer time.
+    QTimer::singleShot(failure ? m_failureMessageMs : m_importMessageMs, this, [this, serial] {
+        if (serial == m_messageSerial || !m_messageIsFailure)
+            setImportMessage(std::nullopt);
+    });
 }
 
 void LibraryModel::importFile(const QString &path)
@@ -427,8 +479,10 @@ void LibraryModel::finishImport(const std::optional<Song> &song, const std::opti
         setSelectedSongId(song->id);
         setSelectedSong(song);
     }
-    if (message)
+    if (message && song)
         showImportMessage(*message);
+    else if (message)
+        showFailureMessage(*message);
     endImport();
 }
 
@@ -471,6 +525,7 @@ QCoro::Task<> LibraryModel::doImportLibrary(QString path)
     QPointer<LibraryModel> self(this);
     QPointer<BackendViewModel> backend(m_backend);
     QString message;
+    bool failed = false;
     try {
         if (!backend)
             throw RPCClientError::processNotRunning();
@@ -479,10 +534,14 @@ QCoro::Task<> LibraryModel::doImportLibrary(QString path)
         message = u"Imported %1 songs (%2 skipped)"_s.arg(counts.imported).arg(counts.skipped);
     } catch (...) {
         message = u"Import failed: "_s + failureText();
+        failed = true;
     }
     if (!self)
         co_return;
-    self->showImportMessage(message);
+    if (failed)
+        self->showFailureMessage(message);
+    else
+        self->showImportMessage(message);
     self->endImport();
 }
 
@@ -505,7 +564,7 @@ QCoro::Task<> LibraryModel::doExport(std::function<QString()> chooseTarget)
     } catch (...) {
         const QString message = u"Export failed: "_s + failureText();
         if (self) {
-            self->showImportMessage(message);
+            self->showFailureMessage(message);
             self->endImport();
         }
         co_return;
@@ -524,7 +583,7 @@ QCoro::Task<> LibraryModel::doExport(std::function<QString()> chooseTarget)
     if (!self)
         co_return;
     if (outcome.error) {
-        self->showImportMessage(u"Export failed: "_s + *outcome.error);
+        self->showFailureMessage(u"Export failed: "_s + *outcome.error);
     } else {
         // The songs in the file written; the list on screen when the text cannot be counted.
         const qsizetype count = outcome.count.value_or(self->filteredCount());
@@ -578,16 +637,86 @@ LibraryModel::DropKind LibraryModel::dropKind(const QUrl &url)
 
 void LibraryModel::handleDrop(const QList<QUrl> &urls)
 {
+    QList<std::pair<DropKind, QString>> files;
     for (const QUrl &url : urls) {
-        switch (dropKind(url)) {
-        case DropKind::audio:
-            importAudio(url.toLocalFile());
-            break;
-        case DropKind::text:
-            importFile(url.toLocalFile());
-            break;
-        case DropKind::ignored:
-            break;
-        }
+        const DropKind kind = dropKind(url);
+        if (kind != DropKind::ignored)
+            files.append({kind, url.toLocalFile()});
     }
+    if (files.isEmpty())
+        return;
+    const bool idle = m_drops.waiting.isEmpty() && m_drops.running == 0;
+    if (files.size() == 1 && idle) {
+        if (files.first().first == DropKind::audio)
+            importAudio(files.first().second);
+        else
+            importFile(files.first().second);
+        return;
+    }
+    if (idle) {
+        m_drops = DroppedFiles();
+        beginImport();
+    }
+    m_drops.waiting.append(files);
+    while (m_drops.running < dropImportsAtOnce && !m_drops.waiting.isEmpty())
+        startDroppedImport();
+}
+
+void LibraryModel::startDroppedImport()
+{
+    const auto [kind, path] = m_drops.waiting.takeFirst();
+    ++m_drops.running;
+    importDropped(kind, path);
+}
+
+QCoro::Task<> LibraryModel::importDropped(DropKind kind, QString path)
+{
+    QPointer<LibraryModel> self(this);
+    QPointer<BackendViewModel> backend(m_backend);
+    bool imported = false;
+    std::optional<QString> failure;
+    try {
+        if (!backend)
+            throw RPCClientError::processNotRunning();
+        if (kind == DropKind::audio) {
+            auto analysis = backend->analyzeAudio(path, true, false, false);
+            const BackendViewModel::AudioAnalysisResponse response = co_await analysis;
+            imported = response.song.has_value();
+        } else {
+            auto import = backend->importSongFile(path, false);
+            co_await import;
+            imported = true;
+        }
+    } catch (...) {
+        failure = u"Import failed: "_s + failureText();
+    }
+    if (self)
+        self->droppedImportDone(kind, imported, failure);
+}
+
+void LibraryModel::droppedImportDone(DropKind kind, bool imported, const std::optional<QString> &failure)
+{
+    --m_drops.running;
+    if (imported) {
+        ++m_drops.imported;
+        m_drops.text = m_drops.text || kind == DropKind::text;
+    }
+    if (failure) {
+        ++m_drops.failed;
+        showFailureMessage(*failure);
+    }
+    if (!m_drops.waiting.isEmpty()) {
+        startDroppedImport();
+        return;
+    }
+    if (m_drops.running > 0)
+        return;
+    // All of them done: one reload shows every new song.
+    if (m_drops.imported > 0) {
+        if (m_backend)
+            m_backend->listSongs();
+        if (m_drops.failed == 0)
+            showImportMessage(m_drops.text ? u"Imported!"_s : u"Audio imported!"_s);
+    }
+    endImport();
 }

@@ -7,6 +7,7 @@
 #include "bridge/records/SongSummary.h"
 
 #include <QCoro/QCoroTask>
+#include <QFuture>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -37,8 +38,9 @@ class LibraryModel : public QObject
 public:
     enum class DropKind { ignored, audio, text };
 
-    // How long a status message stays.
+    // How long a status message stays; a failure stays longer, to be read.
     static constexpr int importMessageMs = 3000;
+    static constexpr int failureMessageMs = 10000;
 
     explicit LibraryModel(BackendViewModel *backend, QObject *parent = nullptr);
 
@@ -115,14 +117,21 @@ public:
     void exportAllSongs(std::function<QString()> chooseTarget);
     // Local files only, sorted by their lower-cased extension.
     static DropKind dropKind(const QUrl &url);
+    // One file is imported as from the menu (selected, with its message). Several run a few at a
+    // time without touching the selection; each failure shows its message, the list is reloaded
+    // once when they are all done, and "Imported!" ("Audio imported!" for audio alone) shows
+    // when none failed.
     void handleDrop(const QList<QUrl> &urls);
+    static constexpr int dropImportsAtOnce = 4;
     void showImportMessage(const QString &text);
+    void showFailureMessage(const QString &text);
 
     // The number of songs in an export text ("songs" of an object, or a top-level list).
     static std::optional<qsizetype> exportEntryCount(const QByteArray &content);
 
-    // Tests shorten the status message's time.
+    // Tests shorten the status messages' times.
     void setImportMessageMs(int ms) { m_importMessageMs = ms; }
+    void setFailureMessageMs(int ms) { m_failureMessageMs = ms; }
 
 Q_SIGNALS:
     void selectedSongIdChanged();
@@ -144,17 +153,23 @@ private:
     };
 
     void refilter();
+    void release(QList<SongSummary> list);
     void librarySongsChanged();
-    // The tag list of the shared list (not again for the list it was made from).
-    void refreshTags();
+    // The tag list of the shared list (not again for the list it was made from); a large one
+    // is made on a worker thread, and only the newest list's tags are kept.
+    QCoro::Task<> refreshTags();
+    static constexpr qsizetype concurrentTagsSize = 2000;
     void setAllTags(const QStringList &tags);
     void setImportMessage(const std::optional<QString> &message);
+    void showMessage(const QString &text, bool failure);
     void setPendingDeleteId(const std::optional<QString> &id);
     void beginImport();
     void endImport();
     // Selects the imported song (if any), shows the message (if any) and ends the import.
     void finishImport(const std::optional<Song> &song, const std::optional<QString> &message);
     void reloadList();
+    void startDroppedImport();
+    void droppedImportDone(DropKind kind, bool imported, const std::optional<QString> &failure);
 
     QCoro::Task<> loadSong(QString id, quint64 generation);
     QCoro::Task<> deleteSelected(QString id);
@@ -163,6 +178,7 @@ private:
     QCoro::Task<> doImportFile(QString path);
     QCoro::Task<> doImportAudio(QString path);
     QCoro::Task<> doImportLibrary(QString path);
+    QCoro::Task<> importDropped(DropKind kind, QString path);
     QCoro::Task<> doExport(std::function<QString()> chooseTarget);
     static ExportOutcome writeExport(QString path, QString content);
 
@@ -176,10 +192,25 @@ private:
     quint64 m_searchGeneration = 0;
     int m_loads = 0;
     QStringList m_allTags;
+    QList<SongSummary> m_shown; // the list the rows point into
     QList<SongSummary> m_tagsSource;
+    QFuture<QStringList> m_tagsWork; // the tags of m_tagsSource while they are worked out
     qsizetype m_lastCount = 0;
     std::optional<QString> m_importMessage;
     int m_imports = 0;
     int m_importMessageMs = importMessageMs;
+    int m_failureMessageMs = failureMessageMs;
+    quint64 m_messageSerial = 0;
+    bool m_messageIsFailure = false;
     std::optional<QString> m_pendingDeleteId;
+
+    struct DroppedFiles
+    {
+        QList<std::pair<DropKind, QString>> waiting;
+        int running = 0;
+        int imported = 0;
+        int failed = 0;
+        bool text = false; // a song file among the imported
+    };
+    DroppedFiles m_drops;
 };

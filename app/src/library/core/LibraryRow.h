@@ -2,16 +2,13 @@
 
 #include "bridge/records/SongSummary.h"
 
-#include <QList>
-
-// One row of the library list: a place in the shared song list it was taken from. Rows
-// share that list instead of copying the songs, so narrowing 10,000 songs copies no song.
+// One row of the library list: a song of the shared list the library model holds while the row
+// shows (LibraryModel keeps that list), so narrowing 10,000 songs copies no song and no list.
 struct LibraryRow
 {
-    QList<SongSummary> songs;
-    qsizetype index = 0;
+    const SongSummary *entry = nullptr;
 
-    const SongSummary &song() const { return songs.at(index); }
+    const SongSummary &song() const { return *entry; }
     // Equal when they show the same song (the same element, or equal records).
-    bool operator==(const LibraryRow &other) const { return &song() == &other.song() || song() == other.song(); }
+    bool operator==(const LibraryRow &other) const { return entry == other.entry || *entry == *other.entry; }
 };
