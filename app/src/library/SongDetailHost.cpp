@@ -19,7 +19,7 @@ SongDetailHost::SongDetailHost(BackendViewModel *backend, QWidget *parent) : QWi
     // library. Their answers can come after this pane has gone (its window closed).
     QPointer<SongDetailHost> self(this);
     const auto replace = [self](const Song &changed) {
-        if (!self)
+        if (!self || self->m_song == changed) // already followed (see below)
             return;
         self->setSong(changed);
         Q_EMIT self->songUpdated(changed);
@@ -33,6 +33,15 @@ SongDetailHost::SongDetailHost(BackendViewModel *backend, QWidget *parent) : QWi
     column->addWidget(divider);
     m_actions = new SongActionsView(Song(), backend, replace);
     column->addWidget(m_actions);
+    // The shown song changed anywhere in the application (another window, another screen).
+    if (backend) {
+        connect(backend, &BackendViewModel::songChanged, this, [this](const Song &changed) {
+            if (!m_song || !m_song->id || m_song->id != changed.id || *m_song == changed)
+                return;
+            setSong(changed);
+            Q_EMIT songUpdated(changed);
+        });
+    }
 }
 
 void SongDetailHost::setSong(const Song &song)

@@ -10,7 +10,8 @@ class SongActionsView;
 class SongView;
 
 // The song screen in the library's detail pane. setSong() shows a song; songUpdated()
-// reports a song the screen changed.
+// reports a song the screen changed, or a newer copy of the shown song published by the
+// backend view model after a change made anywhere.
 class SongDetailHost : public QWidget
 {
     Q_OBJECT

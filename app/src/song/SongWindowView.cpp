@@ -69,6 +69,13 @@ SongWindowView::SongWindowView(const QString &songId, BackendViewModel *backend,
     m_stack->addWidget(m_songPage);
     m_title = title();
     refresh();
+    // The shown song changed anywhere in the application (another window, another screen).
+    if (backend) {
+        connect(backend, &BackendViewModel::songChanged, this, [this](const Song &changed) {
+            if (m_song && m_song->id == changed.id && *m_song != changed)
+                showSong(changed);
+        });
+    }
 }
 
 QString SongWindowView::title() const

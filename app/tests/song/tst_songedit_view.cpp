@@ -385,10 +385,9 @@ void SongEditViewTest::saveSendsTheFieldsAndLeaves()
     command(view, u"Save changes"_s)->click();
     QTRY_VERIFY(!view.isSaving());
     QCOMPARE(backend.methods().value(0), u"update_song"_s);
+    // Only the fields the user changed: the others keep what is stored.
     QCOMPARE(backend.calls.first().params->toJson(),
-             QByteArray(R"({"fields":{"bpm":null,"genre":null,"key":"G",)"
-                        R"("lyrics":"[VERSE_1]\nLine one\nLine two\n\n[CHORUS]\nHey","mood":null,"notes":"soft",)"
-                        R"("tags":["acoustic"],"title":"Rain, revised"},"id":"A"})"));
+             QByteArray(R"({"fields":{"bpm":null,"genre":null,"title":"Rain, revised"},"id":"A"})"));
     QVERIFY(!view.isEditing());
     QCOMPARE(reported, QList<Song>{saved});
     QCOMPARE(view.saveError(), std::nullopt);
