@@ -131,7 +131,8 @@ void SongWindowView::refresh()
                 if (self)
                     self->showSong(song);
             };
-            m_songView = new SongView(*m_song, m_backend, replace);
+            // Built inside the window, so it is drawn with the window's palette from the start.
+            m_songView = new SongView(*m_song, m_backend, replace, m_songPage);
             m_songPage->layout()->addWidget(m_songView);
             auto *divider = new QFrame(m_songPage);
             divider->setObjectName(u"actionsDivider"_s);
