@@ -139,8 +139,8 @@ private Q_SLOTS:
         const QByteArray savedHome = qgetenv("HOME");
         qputenv("HOME", QFile::encodeName(home.path()));
         DesktopFileDialogs dialogs;
-        // Opens the dialog, notes its folder, then picks `choose` (a file name in `folder`) or cancels.
-        const auto save = [&dialogs](const QString &folder = QString(), const QString &choose = QString()) {
+        // Opens the dialog, notes its folder, then saves the suggested name in `folder`, or cancels.
+        const auto save = [&dialogs](const QString &folder = QString()) {
             QString shown;
             QTimer poll;
             poll.setInterval(10);
@@ -150,11 +150,10 @@ private Q_SLOTS:
                     return;
                 poll.stop();
                 shown = dialog->directory().absolutePath();
-                if (choose.isEmpty()) {
+                if (folder.isEmpty()) {
                     dialog->reject();
                 } else {
                     dialog->setDirectory(folder);
-                    dialog->selectFile(choose);
                     static_cast<QDialog *>(dialog)->accept();
                 }
             });
@@ -167,9 +166,9 @@ private Q_SLOTS:
         QVERIFY(QDir(home.path()).mkpath(u"Documents/exports"_s));
         const QString documents = home.path() + u"/Documents"_s;
         QCOMPARE(save().first, documents);
-        const auto [shown, chosen] = save(documents + u"/exports"_s, u"mine.txt"_s);
+        const auto [shown, chosen] = save(documents + u"/exports"_s);
         QCOMPARE(shown, documents);
-        QCOMPARE(chosen, documents + u"/exports/mine.txt"_s);
+        QCOMPARE(chosen, documents + u"/exports/song.txt"_s);
         QCOMPARE(save().first, documents + u"/exports"_s);
         // The last folder has gone: Documents again.
         QVERIFY(QDir(documents + u"/exports"_s).removeRecursively());
