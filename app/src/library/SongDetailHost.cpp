@@ -19,7 +19,7 @@ SongDetailHost::SongDetailHost(BackendViewModel *backend, QWidget *parent) : QWi
     // library. Their answers can come after this pane has gone (its window closed).
     QPointer<SongDetailHost> self(this);
     const auto replace = [self](const Song &changed) {
-        if (!self || self->m_song == changed) // already followed (see below)
+        if (!self)
             return;
         self->setSong(changed);
         Q_EMIT self->songUpdated(changed);
@@ -34,12 +34,11 @@ SongDetailHost::SongDetailHost(BackendViewModel *backend, QWidget *parent) : QWi
     m_actions = new SongActionsView(Song(), backend, replace);
     column->addWidget(m_actions);
     // The shown song changed anywhere in the application (another window, another screen).
+    // Only the pane follows: the library's selection may already be on its way to another song.
     if (backend) {
         connect(backend, &BackendViewModel::songChanged, this, [this](const Song &changed) {
-            if (!m_song || !m_song->id || m_song->id != changed.id || *m_song == changed)
-                return;
-            setSong(changed);
-            Q_EMIT songUpdated(changed);
+            if (m_song && m_song->id && m_song->id == changed.id && *m_song != changed)
+                setSong(changed);
         });
     }
 }

@@ -316,8 +316,6 @@ private Q_SLOTS:
         backend.setLastChatSong(songA());
         Host a(kindA, backend);
         Host b(kindB, backend);
-        const auto paneUpdates = a.detail ? std::make_unique<QSignalSpy>(a.detail, &SongDetailHost::songUpdated)
-                                          : std::make_unique<QSignalSpy>(a.window, &SongWindowView::titleChanged);
         const auto shownTitle = [](const Host &host) {
             QStringList titles;
             for (const QLabel *label : host.view()->content()->findChildren<QLabel *>())
@@ -333,7 +331,8 @@ private Q_SLOTS:
         QTRY_COMPARE(b.shown().title, renamed.title);
         QTRY_COMPARE(shownTitle(a), u"Alpha, renamed"_s);
         QCOMPARE(a.shown(), renamed);
-        QCOMPARE(paneUpdates->size(), 1); // the library's row and window title follow too
+        if (a.window)
+            QCOMPARE(a.window->title(), u"Alpha, renamed"_s);
         QCOMPARE(backend.lastChatSong(), std::optional<Song>(renamed));
 
         // A starts an edit; B renames again meanwhile; A changes only the BPM.
