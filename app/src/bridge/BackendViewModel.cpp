@@ -474,11 +474,15 @@ QCoro::Task<> BackendViewModel::sleepFor(double seconds, Wait kind)
 QCoro::Task<> BackendViewModel::loadAfterStart()
 {
     QPointer<BackendViewModel> self(this);
-    try {
-        auto ingest = autoIngest();
-        co_await ingest;
-    } catch (...) {
-        // logged by autoIngest
+    if (m_autoIngestHeld) {
+        m_autoIngestWaiting = true;
+    } else {
+        try {
+            auto ingest = autoIngest();
+            co_await ingest;
+        } catch (...) {
+            // logged by autoIngest
+        }
     }
     if (!self)
         co_return;
@@ -488,6 +492,23 @@ QCoro::Task<> BackendViewModel::loadAfterStart()
         co_return;
     auto strategies = self->listStrategies();
     co_await strategies;
+}
+
+void BackendViewModel::setAutoIngestHeld(bool held)
+{
+    m_autoIngestHeld = held;
+    if (!held && m_autoIngestWaiting)
+        runHeldAutoIngest();
+}
+
+QCoro::Task<> BackendViewModel::runHeldAutoIngest()
+{
+    try {
+        auto ingest = autoIngest();
+        co_await ingest;
+    } catch (...) {
+        // logged by autoIngest
+    }
 }
 
 QCoro::Task<RPCResponse> BackendViewModel::send(QString method, std::optional<JSONValue> params, double timeout)
@@ -569,6 +590,7 @@ QCoro::Task<> BackendViewModel::fetchStatus()
 QCoro::Task<> BackendViewModel::autoIngest()
 {
     QPointer<BackendViewModel> self(this);
+    m_autoIngestWaiting = false; // this import stands for a held one
     setIsAutoIngesting(true);
     try {
         auto call = send(u"auto_ingest"_s, std::nullopt, 600);
@@ -837,7 +859,19 @@ QCoro::Task<Song> BackendViewModel::songOperation(QString method, std::optional<
     QList<Refresh> followUps;
     if (refreshesLibrary)
         followUps.append(&BackendViewModel::listSongs);
-    return requestRecord<Song>(std::move(method), std::move(params), timeout, std::move(followUps));
+    QPointer<BackendViewModel> self(this);
+    auto call = requestRecord<Song>(std::move(method), std::move(params), timeout, std::move(followUps));
+    Song song = co_await call;
+    if (self && song.id)
+        self->publishSong(song);
+    co_return song;
+}
+
+void BackendViewModel::publishSong(const Song &song)
+{
+    if (d->m_lastChatSong && d->m_lastChatSong->id == song.id)
+        setLastChatSong(song);
+    Q_EMIT songChanged(song);
 }
 
 QCoro::Task<Song> BackendViewModel::getSong(QString id)

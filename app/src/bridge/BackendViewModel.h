@@ -184,6 +184,10 @@ public:
     // --- start-up operations -------------------------------------------------------------
     QCoro::Task<> fetchStatus();
     QCoro::Task<> autoIngest(); // throws
+    // While held (onboarding shows), the start-up import waits; released, a waiting one runs,
+    // unless autoIngest() has been called meanwhile.
+    void setAutoIngestHeld(bool held);
+    bool isAutoIngestHeld() const { return m_autoIngestHeld; }
     QCoro::Task<> listContacts();
     QCoro::Task<> listStrategies();
 
@@ -277,6 +281,9 @@ Q_SIGNALS:
     void sourceStatusChanged();
     void isThinkingChanged();
     void lastChatSongChanged();
+    // A song as the backend returned it from a song operation (an update, a theory or
+    // enrichment step, a load): every screen showing that song follows it.
+    void songChanged(const Song &song);
     void librarySongsChanged();
     void optionalFeaturesChanged();
     void installingExtraChanged();
@@ -324,9 +331,11 @@ private:
     void setIsAutoIngesting(bool value);
     void setIsThinking(bool value);
     void setInstallingExtra(std::optional<QString> extra);
+    void publishSong(const Song &song);
     void applyProgress(const LyrantisProgress &progress);
     void appendStreamedText(const QString &text);
     QCoro::Task<> loadAfterStart();
+    QCoro::Task<> runHeldAutoIngest();
 
     QCoro::Task<QString> search(QString method, QString member, QString value);
     QCoro::Task<Song> songOperation(QString method, std::optional<JSONValue> params, double timeout,
@@ -350,6 +359,8 @@ private:
     QString m_streamingText;
     bool m_isStreaming = false;
     bool m_isAutoIngesting = false;
+    bool m_autoIngestHeld = false;
+    bool m_autoIngestWaiting = false;
     bool m_isThinking = false;
     std::optional<QString> m_installingExtra;
 };

@@ -33,6 +33,14 @@ SongDetailHost::SongDetailHost(BackendViewModel *backend, QWidget *parent) : QWi
     column->addWidget(divider);
     m_actions = new SongActionsView(Song(), backend, replace);
     column->addWidget(m_actions);
+    // The shown song changed anywhere in the application (another window, another screen).
+    // Only the pane follows: the library's selection may already be on its way to another song.
+    if (backend) {
+        connect(backend, &BackendViewModel::songChanged, this, [this](const Song &changed) {
+            if (m_song && m_song->id && m_song->id == changed.id && *m_song != changed)
+                setSong(changed);
+        });
+    }
 }
 
 void SongDetailHost::setSong(const Song &song)

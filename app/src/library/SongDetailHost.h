@@ -10,7 +10,8 @@ class SongActionsView;
 class SongView;
 
 // The song screen in the library's detail pane. setSong() shows a song; songUpdated()
-// reports a song the screen changed.
+// reports a song the screen changed. The pane also follows the newer copies of its song
+// that the backend view model publishes after a change made anywhere.
 class SongDetailHost : public QWidget
 {
     Q_OBJECT

@@ -55,6 +55,10 @@ AppContext::AppContext(BackendViewModel *backend, ContactResolver *contactResolv
     if (!m_updateChecker->hasUrlOpener())
         m_updateChecker->setUrlOpener(&DesktopLinks::open);
     connect(m_settings, &AppSettings::onboardingCompleteChanged, this, &AppContext::onboardingCompleteChanged);
+    // The start-up import waits until the user has been through onboarding.
+    m_backend->setAutoIngestHeld(!onboardingComplete());
+    connect(this, &AppContext::onboardingCompleteChanged, m_backend,
+            [this] { m_backend->setAutoIngestHeld(!onboardingComplete()); });
 }
 
 AppContext::~AppContext()

@@ -3,6 +3,7 @@
 #include "AppContext.h"
 #include "AppMenus.h"
 #include "song/SongWindowView.h"
+#include "ui/Color.h"
 
 #include <QMenuBar>
 #include <QVBoxLayout>
@@ -26,6 +27,12 @@ SongWindow::SongWindow(AppContext *context, const QString &songId)
     setObjectName(u"songWindow"_s);
     setWindowTitle(u"Song"_s);
     resize(defaultSize);
+    // The application's chrome carries the brand accent here as in the main windows (the song
+    // screen's tag chips among it).
+    QPalette tinted = palette();
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+        tinted.setColor(group, QPalette::Highlight, Color::brandAccent());
+    setPalette(tinted);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     // The main windows' menu bar: File ▸ New Window opens one when none is left.

@@ -305,6 +305,8 @@ void SongActionsView::setExportMessage(const QString &key, const std::optional<Q
 void SongActionsView::showExportMessage(const QString &key, const QString &text, int durationMs,
                                         std::function<void()> done)
 {
+    // A success clears the bar's error line.
+    setRefineError(key, std::nullopt);
     setExportMessage(key, text);
     // Each success clears the line after its own wait, whatever replaced it meanwhile.
     QTimer::singleShot(durationMs, this, [this, key, done = std::move(done)] {

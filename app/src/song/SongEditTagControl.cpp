@@ -4,6 +4,7 @@
 #include "ui/Icons.h"
 #include "ui/TextStyles.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QToolButton>
@@ -85,10 +86,16 @@ void SongEditTagControl::setAddingTag(bool adding)
     if (adding == m_adding)
         return;
     m_adding = adding;
-    // The focus stays where it is when the field opens.
+    // The focus goes where the typing goes: into the field when it opens, back to the
+    // button when the field it was in closes.
+    const bool focusInField = m_fieldGroup->isAncestorOf(QApplication::focusWidget());
     m_add->setVisible(!adding);
     m_fieldGroup->setVisible(adding);
     updateGeometry();
+    if (adding)
+        m_field->setFocus(Qt::OtherFocusReason);
+    else if (focusInField)
+        m_add->setFocus(Qt::OtherFocusReason);
 }
 
 QString SongEditTagControl::newTagText() const

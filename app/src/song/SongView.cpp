@@ -159,6 +159,8 @@ void SongView::setSong(const Song &song)
     if (!sameSong)
         m_isSaving = false;
     m_song = song;
+    if (m_isEditing && m_form)
+        followWhileEditing();
     useRunnerFor(m_song);
     rebuild();
     buildToolbar();
@@ -334,7 +336,8 @@ void SongView::enterEditMode()
         draft = SongEditDraft::load(*m_settings, *m_song.id);
     ensureForm();
     m_saveError.reset();
-    m_form->start(draft.value_or(EditSnapshot::fromSong(m_song)));
+    m_editBase = EditSnapshot::fromSong(m_song);
+    m_form->start(draft.value_or(m_editBase));
     setEditing(true);
     startAutoSave();
 }
@@ -351,6 +354,29 @@ void SongView::setEditing(bool editing)
         m_form->titleField()->setFocus(Qt::OtherFocusReason);
     else if (QToolButton *edit = button(Command::edit))
         edit->setFocus(Qt::OtherFocusReason);
+}
+
+// The shown song changed while it is edited: the fields still as the edit found them take
+// the new values; those the user changed keep the user's.
+void SongView::followWhileEditing()
+{
+    const EditSnapshot base = EditSnapshot::fromSong(m_song);
+    EditSnapshot form = m_form->snapshot();
+    const auto follow = [](auto &field, const auto &before, const auto &now) {
+        if (field == before)
+            field = now;
+    };
+    follow(form.title, m_editBase.title, base.title);
+    follow(form.genre, m_editBase.genre, base.genre);
+    follow(form.mood, m_editBase.mood, base.mood);
+    follow(form.bpm, m_editBase.bpm, base.bpm);
+    follow(form.key, m_editBase.key, base.key);
+    follow(form.lyrics, m_editBase.lyrics, base.lyrics);
+    follow(form.notes, m_editBase.notes, base.notes);
+    follow(form.tags, m_editBase.tags, base.tags);
+    m_editBase = base;
+    if (form != m_form->snapshot())
+        m_form->applySnapshot(form);
 }
 
 void SongView::leaveEditKeepingDraft()
@@ -437,7 +463,8 @@ void SongView::saveEdits()
     m_saveError.reset();
     m_form->setSaveError(std::nullopt);
     setSaving(true);
-    runSave(QPointer<SongView>(this), m_backend, m_settings, *m_song.id, SongUpdateFields::build(currentSnapshot()));
+    runSave(QPointer<SongView>(this), m_backend, m_settings, *m_song.id,
+            SongUpdateFields::changed(currentSnapshot(), m_editBase));
 }
 
 QCoro::Task<> SongView::runSave(QPointer<SongView> self, QPointer<BackendViewModel> backend,

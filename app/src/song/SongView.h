@@ -24,7 +24,10 @@
 // the form is stored as the draft (one for the whole application); Save sends update_song and,
 // when it succeeds, leaves edit mode, drops this song's draft and hands the returned song to
 // the callback. Cancel leaves edit mode and drops this song's draft. Another song given while
-// editing, or the screen going away, ends the edit with the form kept as the draft.
+// editing, or the screen going away, ends the edit with the form kept as the draft. Save
+// sends only the fields the user changed; a newer copy of the same song given while editing
+// fills the fields the user has not touched, so an edit begun on an older copy never undoes
+// changes made elsewhere.
 //
 // Busy state and errors belong to the song their operation was started for: a screen given
 // another song shows that song's; an operation or save still running for the earlier song
@@ -131,6 +134,7 @@ private:
     void showMode();
     void ensureForm();
     void setEditing(bool editing);
+    void followWhileEditing();
     void leaveEditKeepingDraft();
     void startAutoSave();
     void stopAutoSave();
@@ -202,6 +206,9 @@ private:
     bool m_isEditing = false;
     bool m_isSaving = false;
     std::optional<QString> m_saveError;
+    // The stored fields the edit began from (untouched ones follow newer copies): Save
+    // sends only what differs from it.
+    EditSnapshot m_editBase;
     int m_viewScroll = 0;
     SongEditForm *m_form = nullptr;
     QTimer *m_autoSaveTimer;

@@ -69,6 +69,13 @@ SongWindowView::SongWindowView(const QString &songId, BackendViewModel *backend,
     m_stack->addWidget(m_songPage);
     m_title = title();
     refresh();
+    // The shown song changed anywhere in the application (another window, another screen).
+    if (backend) {
+        connect(backend, &BackendViewModel::songChanged, this, [this](const Song &changed) {
+            if (m_song && m_song->id == changed.id && *m_song != changed)
+                showSong(changed);
+        });
+    }
 }
 
 QString SongWindowView::title() const
@@ -124,7 +131,8 @@ void SongWindowView::refresh()
                 if (self)
                     self->showSong(song);
             };
-            m_songView = new SongView(*m_song, m_backend, replace);
+            // Built inside the window, so it is drawn with the window's palette from the start.
+            m_songView = new SongView(*m_song, m_backend, replace, m_songPage);
             m_songPage->layout()->addWidget(m_songView);
             auto *divider = new QFrame(m_songPage);
             divider->setObjectName(u"actionsDivider"_s);

@@ -14,7 +14,8 @@ class QStackedLayout;
 
 // The content of a song window: loads the song with one get_song when it first comes on
 // screen, shows "Loading song..." meanwhile, then the song screen, or "Song not found"
-// when the load failed (no retry). The window title follows the shown song.
+// when the load failed (no retry). The window title follows the shown song, and the shown
+// song follows the copies the backend view model publishes after a change made anywhere.
 class SongWindowView : public QWidget
 {
     Q_OBJECT

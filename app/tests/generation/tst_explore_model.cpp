@@ -7,6 +7,7 @@
 #include "generation/core/ExploreModel.h"
 #include "generation/core/ExploreRequest.h"
 #include "support/FakeBackend.h"
+#include "support/TaskRunner.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
@@ -43,6 +44,7 @@ private Q_SLOTS:
     void retrySendsTheSameNodeIds();
     void payloadReaction();
     void continueInChat();
+    void resultFollowsChangesMadeElsewhere();
 };
 
 void ExploreModelTest::initialValues()
@@ -226,6 +228,29 @@ void ExploreModelTest::continueInChat()
     QCOMPARE(handOff.count(), 1);
     QCOMPARE(handOff.at(0).at(0).toString(),
              u"I'd like to refine the song \"Untitled\". Here are the current lyrics:\n\n"_s);
+}
+
+// A rename of the generated song saved from another screen reaches the result.
+void ExploreModelTest::resultFollowsChangesMadeElsewhere()
+{
+    TestKit::FakeBackend backend;
+    backend.results.insert(u"explore"_s, songResult(u"Night Drive"_s));
+    ExploreModel model(&backend, nullptr);
+    model.generate();
+    QTRY_VERIFY(model.song());
+    QSignalSpy changed(&model, &ExploreModel::songChanged);
+
+    backend.results.insert(u"update_song"_s, songResult(u"Night Drive, renamed"_s));
+    auto renaming = backend.updateSong(u"song-1"_s, {{u"title"_s, JSONValue(u"Night Drive, renamed"_s)}});
+    QVERIFY(TestKit::run(std::move(renaming)));
+    QCOMPARE(model.song()->title, u"Night Drive, renamed"_s);
+    QCOMPARE(changed.size(), 1);
+
+    // Another song's change leaves the result alone.
+    backend.results.insert(u"update_song"_s, JSONValue::object({{u"id"_s, u"other"_s}, {u"title"_s, u"x"_s}}));
+    auto other = backend.updateSong(u"other"_s, {});
+    QVERIFY(TestKit::run(std::move(other)));
+    QCOMPARE(model.song()->title, u"Night Drive, renamed"_s);
 }
 
 QTEST_GUILESS_MAIN(ExploreModelTest)

@@ -2,6 +2,7 @@
 #include "support/ContextFixture.h"
 #include "support/FakeBackend.h"
 #include "support/FakeContactStore.h"
+#include "support/ScriptedProject.h"
 #include "support/StderrCapture.h"
 #include "support/TaskRunner.h"
 #include "support/TestEnvironment.h"
@@ -363,6 +364,63 @@ private Q_SLOTS:
         QTRY_COMPARE(SongWindow::openWindows().size(), 1);
         SongWindow::closeAll(m_context);
         QTRY_COMPARE(SongWindow::openWindows().size(), 0);
+    }
+
+    void startupImportWaitsForOnboarding_data()
+    {
+        QTest::addColumn<bool>("importInStepFour");
+        QTest::newRow("finished without importing") << false;
+        QTest::newRow("imported in step four") << true;
+    }
+
+    // While the wizard shows, the start-up import is not sent; it is sent once onboarding
+    // completes, unless the user imported in step four.
+    void startupImportWaitsForOnboarding()
+    {
+        QFETCH(bool, importInStepFour);
+        TestKit::ScriptedProject project;
+        QByteArray table = "{\"set_config\": [{\"result\": " + TestKit::configJson(u"ollama"_s).toJson() + "}],";
+        table += R"(
+                            "status": [{"result": {"chunk_count": 0, "graph_node_count": 0, "graph_edge_count": 0,
+                                                "has_data": false, "has_graph": false, "provider": "ollama"}}],
+                             "auto_ingest": [{"result": {"messages_found": 5, "chunks_created": 2, "total_chunks": 2}}],
+                             "list_contacts": [{"result": []}],
+                             "list_strategies": [{"result": [{"name": "s", "label": "S", "description": "d",
+                                                              "requires_graph": false, "available": true}]}]})";
+        project.setTable(table);
+        dropContext();
+        m_backend = new TestKit::FakeBackend(TestKit::FakeBackend::Mode::passThrough);
+        m_context = new AppContext(m_backend, nullptr, nullptr, nullptr);
+        LyrantisApp app(m_context);
+        app.start();
+        MainWindow *window = app.mainWindows().first();
+        QVERIFY(window->onboardingView());
+        // Started: status, contacts and strategies are read; the import is not sent.
+        QTRY_VERIFY_WITH_TIMEOUT(!m_backend->availableStrategies().isEmpty(), 10000);
+        QTest::qWait(100);
+        QVERIFY(!project.methods().contains(u"auto_ingest"_s));
+
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        for (int i = 0; i < 3; ++i) {
+            QTest::keyClick(window->windowHandle(), Qt::Key_Right, Qt::ControlModifier);
+            QTRY_COMPARE(window->onboardingView()->currentStep(), i + 1);
+        }
+        QVERIFY(!project.methods().contains(u"auto_ingest"_s));
+        if (importInStepFour) {
+            QPushButton *start = shownButton(window, u"Start Import"_s);
+            QVERIFY(start && start->isEnabled());
+            QTest::mouseClick(start, Qt::LeftButton);
+            QTRY_VERIFY(window->onboardingView()->ingestDone());
+            QCOMPARE(project.methods().count(u"auto_ingest"_s), 1);
+        }
+        QTest::keyClick(window->windowHandle(), Qt::Key_Return, Qt::ControlModifier);
+        QTRY_VERIFY(window->contentView());
+        QTRY_COMPARE_WITH_TIMEOUT(project.methods().count(u"auto_ingest"_s), 1, 5000);
+        QTRY_VERIFY(!m_backend->isAutoIngesting());
+        QTest::qWait(200);
+        QCOMPARE(project.methods().count(u"auto_ingest"_s), 1);
+        m_backend->shutdown();
     }
 
     void importWaitsForTheConnectionAndTheStartupImport()

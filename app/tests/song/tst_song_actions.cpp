@@ -326,6 +326,15 @@ void TestSongActions::exportCancelledAndFailed()
     QCOMPARE(view.refineError().value_or(QString()), RPCClientError::timeout().localizedDescription());
     QCOMPARE(view.findChild<StatusLine *>(u"refineErrorLine"_s)->accessibleName(), u"Error: "_s + *view.refineError());
     QCOMPARE(seams.fileDialogs().requests.size(), 1);
+
+    // A later success of the bar clears its error line.
+    backend.failures.clear();
+    QTemporaryDir dir;
+    seams.fileDialogs().nextAnswers = {dir.filePath(u"out.md"_s)};
+    view.exportAs(u"markdown"_s, u"md"_s);
+    QTRY_COMPARE(view.exportMessage().value_or(QString()), u"Exported!"_s);
+    QVERIFY(!view.refineError());
+    QVERIFY(!view.findChild<StatusLine *>(u"refineErrorLine"_s)->isVisibleTo(&view));
 }
 
 void TestSongActions::exportWriteFailureKeepsFile()

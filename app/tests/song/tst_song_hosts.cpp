@@ -295,6 +295,72 @@ private Q_SLOTS:
         QVERIFY(updates.isEmpty());
     }
 
+    void changeMadeElsewhereIsFollowed_data()
+    {
+        QTest::addColumn<QString>("kindA");
+        QTest::addColumn<QString>("kindB");
+        QTest::newRow("two library panes") << u"detail"_s << u"detail"_s;
+        QTest::newRow("library pane, then song window") << u"detail"_s << u"window"_s;
+        QTest::newRow("song window, then library pane") << u"window"_s << u"detail"_s;
+    }
+
+    // Two screens show one song: a rename saved in B is shown in A (and the chat's song
+    // follows), and an edit A began before B's next rename sends only A's own change, so
+    // B's rename stays.
+    void changeMadeElsewhereIsFollowed()
+    {
+        QFETCH(QString, kindA);
+        QFETCH(QString, kindB);
+        TestSeams seams;
+        TestKit::FakeBackend backend;
+        backend.setLastChatSong(songA());
+        Host a(kindA, backend);
+        Host b(kindB, backend);
+        const auto shownTitle = [](const Host &host) {
+            QStringList titles;
+            for (const QLabel *label : host.view()->content()->findChildren<QLabel *>())
+                if (label->isVisibleTo(host.view()) && label->text().startsWith(u"Alpha"_s))
+                    titles.append(label->text());
+            return titles.value(0);
+        };
+
+        Song renamed = songA();
+        renamed.title = u"Alpha, renamed"_s;
+        backend.results.insert(u"update_song"_s, songJson(renamed));
+        editTitleAndSave(b.view(), u"Alpha, renamed"_s);
+        QTRY_COMPARE(b.shown().title, renamed.title);
+        QTRY_COMPARE(shownTitle(a), u"Alpha, renamed"_s);
+        QCOMPARE(a.shown(), renamed);
+        if (a.window)
+            QCOMPARE(a.window->title(), u"Alpha, renamed"_s);
+        QCOMPARE(backend.lastChatSong(), std::optional<Song>(renamed));
+
+        // A starts an edit; B renames again meanwhile; A changes only the BPM.
+        QTest::mouseClick(named<QToolButton>(a.view(), u"Edit song"_s), Qt::LeftButton);
+        QVERIFY(a.view()->isEditing());
+        Song third = renamed;
+        third.title = u"Alpha, third"_s;
+        backend.results.insert(u"update_song"_s, songJson(third));
+        editTitleAndSave(b.view(), u"Alpha, third"_s);
+        QTRY_COMPARE(b.shown().title, third.title);
+        QVERIFY(a.view()->isEditing());
+        // The untouched title in A's form shows B's rename.
+        QTRY_COMPARE(named<QLineEdit>(a.view(), u"Song title"_s)->text(), u"Alpha, third"_s);
+        auto *bpm = named<QLineEdit>(a.view(), u"BPM"_s);
+        QTest::mouseClick(bpm, Qt::LeftButton);
+        QTest::keyClicks(bpm, u"96"_s);
+        Song withTempo = third;
+        withTempo.bpm = 96;
+        backend.results.insert(u"update_song"_s, songJson(withTempo));
+        QTest::mouseClick(named<QToolButton>(a.view(), u"Save changes"_s), Qt::LeftButton);
+        QTRY_VERIFY(!a.view()->isEditing());
+        const qsizetype save = backend.methods().lastIndexOf(u"update_song"_s);
+        QCOMPARE(backend.calls.at(save).params->toJson(), QByteArray(R"({"fields":{"bpm":96},"id":"a"})"));
+        QTRY_COMPARE(b.shown(), withTempo);
+        QCOMPARE(a.shown(), withTempo);
+        QCOMPARE(shownTitle(a), u"Alpha, third"_s);
+    }
+
     // Work for the shown song still reaches the host, Save as Version's copy included.
     void shownSongStillUpdates()
     {

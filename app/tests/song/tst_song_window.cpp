@@ -15,6 +15,8 @@
 #include "song/AudioPlayerView.h"
 #include "song/SongView.h"
 #include "song/SongWindowView.h"
+#include "ui/Color.h"
+#include "ui/TagChip.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -161,6 +163,24 @@ private Q_SLOTS:
         QCOMPARE(view->songId(), u"song-2024-06-14-0007"_s);
         backend->held.clear();
         QTRY_COMPARE(window->windowTitle(), u"Porch Light in June"_s);
+        SongWindow::closeAll(&context);
+    }
+
+    // The tag chips of a song window are drawn in the colour they have in a main window.
+    void tagChipsInTheBrandAccent()
+    {
+        auto *backend = new TestKit::FakeBackend;
+        backend->results.insert(u"get_song"_s, JSONValue::fromQt(SongFixtures::json("song_full.json")));
+        AppContext context(backend, nullptr, nullptr, nullptr);
+        SongWindow *window = SongWindow::open(&context, u"song-2024-06-14-0007"_s);
+        auto *view = window->findChild<SongWindowView *>();
+        QTRY_VERIFY(view->songView());
+        const QList<TagChip *> chips = view->songView()->content()->findChildren<TagChip *>();
+        QCOMPARE(chips.size(), 3);
+        for (TagChip *chip : chips) {
+            const QLabel *label = chip->findChild<QLabel *>();
+            QCOMPARE(label->palette().color(QPalette::Active, QPalette::WindowText), Color::brandAccent());
+        }
         SongWindow::closeAll(&context);
     }
 

@@ -27,6 +27,18 @@ EditSnapshot form(const QString &title)
     return snapshot;
 }
 
+// The stored song's fields an edit began from.
+EditSnapshot editBase()
+{
+    EditSnapshot base;
+    base.title = u"Rain"_s;
+    base.genre = u"folk"_s;
+    base.bpm = u"96"_s;
+    base.lyrics = u"[VERSE_1]\na"_s;
+    base.tags = QStringList{u"a"_s, u"b"_s};
+    return base;
+}
+
 } // namespace
 
 class SongEditRulesTest : public QObject
@@ -41,6 +53,8 @@ private Q_SLOTS:
     void bpmRule();
     void updateFields_data();
     void updateFields();
+    void changedFields_data();
+    void changedFields();
     void historyGroupsTyping();
     void historyBoundAndRedo();
     void draftRoundTrip();
@@ -167,6 +181,41 @@ void SongEditRulesTest::updateFields()
     const QMap<QString, JSONValue> fields = SongUpdateFields::build(form);
     QCOMPARE(fields.keys(),
              (QStringList{u"bpm"_s, u"genre"_s, u"key"_s, u"lyrics"_s, u"mood"_s, u"notes"_s, u"tags"_s, u"title"_s}));
+    for (auto it = fields.cbegin(); it != fields.cend(); ++it)
+        object.insert(it.key(), it.value());
+    QCOMPARE(object.toJson(), expected);
+}
+
+void SongEditRulesTest::changedFields_data()
+{
+    QTest::addColumn<EditSnapshot>("form");
+    QTest::addColumn<QByteArray>("expected");
+
+    const EditSnapshot base = editBase();
+    QTest::newRow("nothing changed") << base << QByteArray("{}");
+    EditSnapshot title = base;
+    title.title = u"Snow"_s;
+    QTest::newRow("title only") << title << QByteArray(R"({"title":"Snow"})");
+    EditSnapshot sameNumber = base;
+    sameNumber.bpm = u"+96"_s;
+    QTest::newRow("BPM typed otherwise, same number") << sameNumber << QByteArray("{}");
+    EditSnapshot cleared = base;
+    cleared.bpm.clear();
+    cleared.genre.clear();
+    QTest::newRow("cleared fields go as null") << cleared << QByteArray(R"({"bpm":null,"genre":null})");
+    EditSnapshot reordered = base;
+    reordered.tags = QStringList{u"b"_s, u"a"_s};
+    reordered.lyrics += u"\nb"_s;
+    QTest::newRow("tags and lyrics") << reordered << QByteArray(R"({"lyrics":"[VERSE_1]\na\nb","tags":["b","a"]})");
+}
+
+void SongEditRulesTest::changedFields()
+{
+    QFETCH(EditSnapshot, form);
+    QFETCH(QByteArray, expected);
+    const EditSnapshot base = editBase();
+    JSONValue object = JSONValue::object();
+    const QMap<QString, JSONValue> fields = SongUpdateFields::changed(form, base);
     for (auto it = fields.cbegin(); it != fields.cend(); ++it)
         object.insert(it.key(), it.value());
     QCOMPARE(object.toJson(), expected);

@@ -146,6 +146,7 @@ private Q_SLOTS:
     void escapeAndDisabledShortcuts();
     void tagsAreAddedAndRemoved();
     void tagControlTexts();
+    void typingAfterAddTagMakesTheTag();
     void theoryFlagLeavesEditEnabled();
     void theoryOperationsReachTheScreen();
 };
@@ -385,10 +386,9 @@ void SongEditViewTest::saveSendsTheFieldsAndLeaves()
     command(view, u"Save changes"_s)->click();
     QTRY_VERIFY(!view.isSaving());
     QCOMPARE(backend.methods().value(0), u"update_song"_s);
+    // Only the fields the user changed: the others keep what is stored.
     QCOMPARE(backend.calls.first().params->toJson(),
-             QByteArray(R"({"fields":{"bpm":null,"genre":null,"key":"G",)"
-                        R"("lyrics":"[VERSE_1]\nLine one\nLine two\n\n[CHORUS]\nHey","mood":null,"notes":"soft",)"
-                        R"("tags":["acoustic"],"title":"Rain, revised"},"id":"A"})"));
+             QByteArray(R"({"fields":{"bpm":null,"genre":null,"title":"Rain, revised"},"id":"A"})"));
     QVERIFY(!view.isEditing());
     QCOMPARE(reported, QList<Song>{saved});
     QCOMPARE(view.saveError(), std::nullopt);
@@ -766,6 +766,30 @@ void SongEditViewTest::tagControlTexts()
     control->setNewTagText(u"a"_s);
     view.commitNewTag();
     QCOMPARE(view.editForm()->tagRow()->trailingWidget(), control);
+}
+
+// Typing right after Add Tag lands in the new tag's field; after Return the focus is back on
+// Add Tag, so the keyboard alone adds the next one.
+void SongEditViewTest::typingAfterAddTagMakesTheTag()
+{
+    Shown shown(songA());
+    QVERIFY(shown.ready());
+    SongView &view = *shown.view;
+    QTest::mouseClick(command(view, u"Edit song"_s), Qt::LeftButton);
+    SongEditTagControl *control = view.editForm()->tagControl();
+    QTest::mouseClick(control->addButton(), Qt::LeftButton);
+    QVERIFY(QApplication::focusWidget());
+    QTest::keyClicks(QApplication::focusWidget(), u"rain"_s);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(view.currentSnapshot().tags, (QStringList{u"acoustic"_s, u"rain"_s}));
+    QVERIFY(view.editForm()->tagRow()->chip(u"rain"_s));
+    QCOMPARE(QApplication::focusWidget(), control->addButton());
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QTRY_VERIFY(control->isAddingTag());
+    QTest::keyClicks(QApplication::focusWidget(), u"Storm"_s);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter, Qt::KeypadModifier);
+    QCOMPARE(view.currentSnapshot().tags, (QStringList{u"acoustic"_s, u"rain"_s, u"storm"_s}));
 }
 
 void SongEditViewTest::theoryFlagLeavesEditEnabled()

@@ -1,9 +1,13 @@
 #include "shell/DesktopLinks.h"
 #include "ui/seams/DesktopClipboard.h"
+#include "ui/seams/DesktopFileDialogs.h"
 #include "ui/seams/DesktopMessageBoxes.h"
 #include "ui/testing/TestSeams.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QTemporaryDir>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
@@ -125,6 +129,52 @@ private Q_SLOTS:
         QCOMPARE(seenText, u"Delete this song?|This cannot be undone."_s);
         seenButtons.sort();
         QCOMPARE(seenButtons, (QStringList{u"Cancel"_s, u"Delete"_s}));
+    }
+
+    // The desktop's save dialog opens in the folder of the last file saved, else in
+    // Documents, else in the home folder; never in the working folder.
+    void desktopSaveDialogStartsInTheLastFolder()
+    {
+        QTemporaryDir home;
+        const QByteArray savedHome = qgetenv("HOME");
+        qputenv("HOME", QFile::encodeName(home.path()));
+        DesktopFileDialogs dialogs;
+        // Opens the dialog, notes its folder, then saves the suggested name in `folder`, or cancels.
+        const auto save = [&dialogs](const QString &folder = QString()) {
+            QString shown;
+            QTimer poll;
+            poll.setInterval(10);
+            QObject::connect(&poll, &QTimer::timeout, [&] {
+                auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+                if (!dialog)
+                    return;
+                poll.stop();
+                shown = dialog->directory().absolutePath();
+                if (folder.isEmpty()) {
+                    dialog->reject();
+                } else {
+                    dialog->setDirectory(folder);
+                    static_cast<QDialog *>(dialog)->accept();
+                }
+            });
+            poll.start();
+            const QString chosen = dialogs.saveFile(nullptr, u"Export"_s, u"song.txt"_s, u"Text (*.txt)"_s);
+            return std::pair(shown, chosen);
+        };
+
+        QCOMPARE(save().first, QDir(home.path()).absolutePath());
+        QVERIFY(QDir(home.path()).mkpath(u"Documents/exports"_s));
+        const QString documents = home.path() + u"/Documents"_s;
+        QCOMPARE(save().first, documents);
+        const auto [shown, chosen] = save(documents + u"/exports"_s);
+        QCOMPARE(shown, documents);
+        QCOMPARE(chosen, documents + u"/exports/song.txt"_s);
+        QCOMPARE(save().first, documents + u"/exports"_s);
+        // The last folder has gone: Documents again.
+        QVERIFY(QDir(documents + u"/exports"_s).removeRecursively());
+        QCOMPARE(save().first, documents);
+        QCOMPARE(DesktopFileDialogs::startPath(QString(), u"/abs/x.txt"_s), u"/abs/x.txt"_s);
+        qputenv("HOME", savedHome);
     }
 
     void clipboardsKeepThePlainText()

@@ -16,7 +16,15 @@ using namespace Qt::StringLiterals;
 
 ExploreModel::ExploreModel(BackendViewModel *backend, SongGenerationQueue *queue, QObject *parent)
     : QObject(parent), m_backend(backend), m_queue(queue)
-{ }
+{
+    // The result follows changes made to it anywhere in the application.
+    if (backend) {
+        connect(backend, &BackendViewModel::songChanged, this, [this](const Song &changed) {
+            if (m_song && m_song->id && m_song->id == changed.id)
+                setSong(changed);
+        });
+    }
+}
 
 template <typename T>
 void ExploreModel::assign(T &member, std::type_identity_t<T> value, ChangeSignal changed)

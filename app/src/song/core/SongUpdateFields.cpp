@@ -29,6 +29,14 @@ QMap<QString, JSONValue> SongUpdateFields::build(const EditSnapshot &form)
     };
 }
 
+QMap<QString, JSONValue> SongUpdateFields::changed(const EditSnapshot &form, const EditSnapshot &base)
+{
+    QMap<QString, JSONValue> fields = build(form);
+    const QMap<QString, JSONValue> before = build(base);
+    fields.removeIf([&before](const auto &field) { return before.value(field.key()) == field.value(); });
+    return fields;
+}
+
 std::optional<qint64> SongUpdateFields::bpm(const QString &typed)
 {
     qsizetype start = 0;

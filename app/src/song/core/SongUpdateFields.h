@@ -16,6 +16,9 @@ public:
     SongUpdateFields() = delete;
 
     static QMap<QString, JSONValue> build(const EditSnapshot &form);
+    // Only the fields whose values differ from those of `base` (the form the edit began
+    // from): fields left alone keep what is stored, even when it has changed meanwhile.
+    static QMap<QString, JSONValue> changed(const EditSnapshot &form, const EditSnapshot &base);
 
     // The typed BPM as a number: an optional single "+" or "-" and one or more ASCII digits,
     // nothing else, within the signed 64-bit range; none for every other text.
