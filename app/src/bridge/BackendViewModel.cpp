@@ -264,8 +264,8 @@ BackendViewModel::BackendViewModel(QObject *parent)
         connect(app, &QCoreApplication::aboutToQuit, this, &BackendViewModel::shutdown);
 }
 
-// The supervisor goes first and ends the child it started (termination signal, a grace
-// period, then kill); calls still waiting fail as not running.
+// The supervisor goes first and ends the children it started the staged way; calls still
+// waiting fail as not running.
 BackendViewModel::~BackendViewModel() = default;
 
 // ---- published records ------------------------------------------------------------------------

@@ -147,10 +147,11 @@ public:
     // --- supervision (carried out by the supervisor) -------------------------------------
     // Starts the backend child and the start-up poll. Does nothing while a child runs.
     void start();
-    // Ends the child (termination signal, no wait); waiting calls fail as not running.
+    // Begins the child's staged end (no wait); waiting calls fail as not running.
     void stop();
-    // On quit: ends every child this object started — termination signal, up to
-    // shutdownGraceMs for it to go, then kill — and restarts nothing after that.
+    // On quit: ends every child this object started and waits for them — input closed, the
+    // child's own exit awaited, then termination signal and, at shutdownGraceMs, kill — and
+    // restarts nothing after that.
     // Called from QCoreApplication::aboutToQuit, and the same way when this object is
     // destroyed.
     void shutdown();
