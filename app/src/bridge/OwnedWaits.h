@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <chrono>
+#include <coroutine>
+
+class QTimer;
+
+// The timed waits of coroutines that belong to one owner. Each wait ends when its time is up,
+// or at once when the owner ends them all (endAll(), also when this object goes), so no frame
+// stays suspended after its owner: the resumed coroutine sees that it was ended early and
+// returns. Resumes directly, never through the event loop; lives on the owner's thread.
+class OwnedWaits : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit OwnedWaits(QObject *parent = nullptr);
+    // Ends every wait still running.
+    ~OwnedWaits() override;
+
+    class Awaiter
+    {
+    public:
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> handle);
+        // True when the time was up, false when the wait was ended early.
+        bool await_resume() const noexcept { return !m_endedEarly; }
+
+    private:
+        friend class OwnedWaits;
+        Awaiter(OwnedWaits *waits, std::chrono::milliseconds duration) : m_waits(waits), m_duration(duration) { }
+
+        OwnedWaits *m_waits;
+        std::chrono::milliseconds m_duration;
+        bool m_endedEarly = false;
+    };
+
+    // `co_await waits.sleep(duration)`.
+    Awaiter sleep(std::chrono::milliseconds duration) { return Awaiter(this, duration); }
+    // Resumes every waiting coroutine now, as ended early.
+    void endAll();
+    int waiting() const { return int(m_entries.size()); }
+
+private:
+    struct Entry
+    {
+        std::coroutine_handle<> handle;
+        QTimer *timer;
+        bool *endedEarly;
+    };
+
+    void timeUp(QTimer *timer);
+
+    QList<Entry> m_entries;
+};
