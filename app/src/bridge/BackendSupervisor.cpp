@@ -4,6 +4,7 @@
 #include "AppLog.h"
 #include "BackendChildStop.h"
 #include "JSONRPCClient.h"
+#include "OwnedWaits.h"
 #include "RPCClientError.h"
 
 #include <QCoreApplication>
@@ -14,12 +15,8 @@
 #include <QFuture>
 #include <QPointer>
 #include <QPromise>
-#include <QSocketNotifier>
 #include <QTimer>
 
-#include <cerrno>
-#include <sys/timerfd.h>
-#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -155,11 +152,11 @@ QCoro::Task<> BackendSupervisor::runStartupPoll()
                 co_return;
             auto pause = self->m_host->sleep(startupWaits[poll], Wait::startupPoll);
             co_await pause;
-            if (!self)
-                co_return;
+            if (!self || self->m_shuttingDown)
+                co_return; // the waits end with the shutdown
             auto status = self->m_host->pollStatus();
             co_await status;
-            if (!self)
+            if (!self || self->m_shuttingDown)
                 co_return;
             if (self->m_host->isConnected()) {
                 auto load = self->m_host->loadAfterStart();
@@ -255,7 +252,7 @@ QCoro::Task<> BackendSupervisor::runReconnect(std::shared_ptr<ReconnectFlight> f
 
         auto backoff = m_host->sleep(attempt * 0.5, Wait::reconnectBackoff);
         co_await backoff;
-        if (self) {
+        if (self && !self->m_shuttingDown) {
             self->m_awaitingRestartConfirmation = true;
             self->start();
             auto settle = self->m_host->sleep(1.0, Wait::reconnectSettle);
@@ -284,29 +281,6 @@ void BackendSupervisor::confirmRestart()
 
 QCoro::Task<> BackendSupervisor::sleepOnBootClock(std::chrono::milliseconds duration)
 {
-    const int fd = ::timerfd_create(CLOCK_BOOTTIME, TFD_CLOEXEC | TFD_NONBLOCK);
-    if (fd < 0) {
-        auto pause = QCoro::sleepFor(duration);
-        co_await pause;
-        co_return;
-    }
-    const qint64 ms = qMax<qint64>(duration.count(), 0);
-    itimerspec spec{};
-    spec.it_value.tv_sec = time_t(ms / 1000);
-    spec.it_value.tv_nsec = long(ms % 1000) * 1000000L;
-    if (ms == 0)
-        spec.it_value.tv_nsec = 1; // an all-zero value would disarm the timer
-    ::timerfd_settime(fd, 0, &spec, nullptr);
-    {
-        QSocketNotifier notifier(fd, QSocketNotifier::Read);
-        // The monotonic clock never runs ahead of the boot clock: the back-stop only ends a
-        // wait whose timer failed. The notifier ends the wait through the timer (awaiting its
-        // signal with qCoro would bind the signal's private tag to null).
-        QTimer wake;
-        wake.setSingleShot(true);
-        wake.start(duration + std::chrono::seconds(1));
-        QObject::connect(&notifier, &QSocketNotifier::activated, &wake, [&wake] { wake.start(0); });
-        co_await wake;
-    }
-    ::close(fd);
+    OwnedWaits waits;
+    co_await waits.sleepOnBootClock(duration);
 }

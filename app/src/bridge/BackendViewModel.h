@@ -38,6 +38,7 @@ struct StrategyInfo;
 struct ThemeSummary;
 struct VectorContact;
 class GenerationProgressSink;
+class OwnedWaits;
 
 Q_MOC_INCLUDE("bridge/OptionalFeature.h")
 Q_MOC_INCLUDE("bridge/records/BackendStatus.h")
@@ -273,6 +274,8 @@ Q_SIGNALS:
 protected:
     // Waits `seconds` times the wait scale. Tests may replace it to record or steer the waits.
     virtual QCoro::Task<> sleepFor(double seconds, Wait kind);
+    // The supervision's waits: ended by shutdown() and when this object goes.
+    OwnedWaits &waits();
 
 private:
     struct State;

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <coroutine>
 
+class QSocketNotifier;
 class QTimer;
 
 // The timed waits of coroutines that belong to one owner. Each wait ends when its time is up,
@@ -30,15 +31,21 @@ public:
 
     private:
         friend class OwnedWaits;
-        Awaiter(OwnedWaits *waits, std::chrono::milliseconds duration) : m_waits(waits), m_duration(duration) { }
+        Awaiter(OwnedWaits *waits, std::chrono::milliseconds duration, bool bootClock)
+            : m_waits(waits), m_duration(duration), m_bootClock(bootClock)
+        { }
 
         OwnedWaits *m_waits;
         std::chrono::milliseconds m_duration;
+        bool m_bootClock;
         bool m_endedEarly = false;
     };
 
     // `co_await waits.sleep(duration)`.
-    Awaiter sleep(std::chrono::milliseconds duration) { return Awaiter(this, duration); }
+    Awaiter sleep(std::chrono::milliseconds duration) { return Awaiter(this, duration, false); }
+    // The same on the boot clock, which keeps counting while the machine is suspended: a wait
+    // that spans a suspend ends on time rather than that much later.
+    Awaiter sleepOnBootClock(std::chrono::milliseconds duration) { return Awaiter(this, duration, true); }
     // Resumes every waiting coroutine now, as ended early.
     void endAll();
     int waiting() const { return int(m_entries.size()); }
@@ -49,7 +56,9 @@ private:
         std::coroutine_handle<> handle;
         QTimer *timer;
         bool *endedEarly;
+        QSocketNotifier *bootClock = nullptr; // its timer descriptor goes with it
     };
+    static void release(const Entry &entry);
 
     void timeUp(QTimer *timer);
 
