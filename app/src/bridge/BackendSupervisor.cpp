@@ -2,27 +2,21 @@
 
 #include "AppError.h"
 #include "AppLog.h"
+#include "BackendChildStop.h"
 #include "JSONRPCClient.h"
+#include "OwnedWaits.h"
 #include "RPCClientError.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTimer>
-#include <QElapsedTimer>
-#include <QFile>
 #include <QFileInfo>
 #include <QFuture>
 #include <QPointer>
 #include <QPromise>
-#include <QSocketNotifier>
-#include <QThread>
 #include <QTimer>
 
-#include <cerrno>
-#include <signal.h>
-#include <sys/timerfd.h>
-#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -39,23 +33,6 @@ const QString backendModule = u"lyrantis.rpc_server"_s;
 const QString relaunchText = u"Backend crashed and could not be restarted. Please relaunch the app."_s;
 constexpr double startupWaits[] = {1, 2, 3, 5, 8, 10, 15};
 constexpr int startupPolls = int(std::size(startupWaits));
-
-// State letter and start time (in clock ticks since boot) of a process, from /proc.
-std::optional<std::pair<char, QByteArray>> processState(qint64 pid)
-{
-    QFile file(u"/proc/"_s + QString::number(pid) + u"/stat"_s);
-    if (pid <= 0 || !file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QByteArray stat = file.readAll();
-    const qsizetype nameEnd = stat.lastIndexOf(')');
-    if (nameEnd < 0)
-        return std::nullopt;
-    const QList<QByteArray> fields = stat.mid(nameEnd + 2).split(' ');
-    // After the name: state is field 3 of the file, start time field 22.
-    if (fields.size() < 20 || fields[0].isEmpty())
-        return std::nullopt;
-    return std::make_pair(fields[0].at(0), fields[19]);
-}
 
 } // namespace
 
@@ -123,7 +100,8 @@ void BackendSupervisor::start()
 
     releaseClient();
     m_client = std::move(client);
-    trackChild(m_client->processId());
+    m_children.removeIf([](const QPointer<BackendChildStop> &child) { return child.isNull(); });
+    m_children.append(m_client->childStop());
     AppLog::info(u"Backend started"_s);
     runStartupPoll();
 }
@@ -143,19 +121,6 @@ void BackendSupervisor::releaseClient()
         client->stop();
 }
 
-void BackendSupervisor::trackChild(qint64 pid)
-{
-    m_children.removeIf([](const TrackedChild &child) { return !isTrackedChildAlive(child); });
-    if (const auto state = processState(pid))
-        m_children.append(TrackedChild{pid, state->second});
-}
-
-bool BackendSupervisor::isTrackedChildAlive(const TrackedChild &child)
-{
-    const auto state = processState(child.pid);
-    return state && state->second == child.startTime && state->first != 'Z' && state->first != 'X';
-}
-
 void BackendSupervisor::shutdown()
 {
     if (m_shuttingDown)
@@ -168,24 +133,14 @@ void BackendSupervisor::shutdown()
 
 void BackendSupervisor::endChildren()
 {
-    QList<TrackedChild> alive;
-    for (const TrackedChild &child : std::as_const(m_children)) {
-        if (isTrackedChildAlive(child)) {
-            ::kill(pid_t(child.pid), SIGTERM);
-            alive.append(child);
-        }
-    }
-    QElapsedTimer grace;
-    grace.start();
-    while (!alive.isEmpty() && grace.elapsed() < shutdownGraceMs) {
-        QThread::msleep(10);
-        alive.removeIf([](const TrackedChild &child) { return !isTrackedChildAlive(child); });
-    }
-    for (const TrackedChild &child : std::as_const(alive)) {
-        if (isTrackedChildAlive(child))
-            ::kill(pid_t(child.pid), SIGKILL);
-    }
-    m_children.clear();
+    // All inputs close first, so the children end side by side.
+    const QList<QPointer<BackendChildStop>> children = std::exchange(m_children, {});
+    for (const QPointer<BackendChildStop> &child : children)
+        if (child)
+            child->begin();
+    for (const QPointer<BackendChildStop> &child : children)
+        if (child)
+            child->waitForExit();
 }
 
 QCoro::Task<> BackendSupervisor::runStartupPoll()
@@ -197,11 +152,11 @@ QCoro::Task<> BackendSupervisor::runStartupPoll()
                 co_return;
             auto pause = self->m_host->sleep(startupWaits[poll], Wait::startupPoll);
             co_await pause;
-            if (!self)
-                co_return;
+            if (!self || self->m_shuttingDown)
+                co_return; // the waits end with the shutdown
             auto status = self->m_host->pollStatus();
             co_await status;
-            if (!self)
+            if (!self || self->m_shuttingDown)
                 co_return;
             if (self->m_host->isConnected()) {
                 auto load = self->m_host->loadAfterStart();
@@ -297,7 +252,7 @@ QCoro::Task<> BackendSupervisor::runReconnect(std::shared_ptr<ReconnectFlight> f
 
         auto backoff = m_host->sleep(attempt * 0.5, Wait::reconnectBackoff);
         co_await backoff;
-        if (self) {
+        if (self && !self->m_shuttingDown) {
             self->m_awaitingRestartConfirmation = true;
             self->start();
             auto settle = self->m_host->sleep(1.0, Wait::reconnectSettle);
@@ -326,29 +281,6 @@ void BackendSupervisor::confirmRestart()
 
 QCoro::Task<> BackendSupervisor::sleepOnBootClock(std::chrono::milliseconds duration)
 {
-    const int fd = ::timerfd_create(CLOCK_BOOTTIME, TFD_CLOEXEC | TFD_NONBLOCK);
-    if (fd < 0) {
-        auto pause = QCoro::sleepFor(duration);
-        co_await pause;
-        co_return;
-    }
-    const qint64 ms = qMax<qint64>(duration.count(), 0);
-    itimerspec spec{};
-    spec.it_value.tv_sec = time_t(ms / 1000);
-    spec.it_value.tv_nsec = long(ms % 1000) * 1000000L;
-    if (ms == 0)
-        spec.it_value.tv_nsec = 1; // an all-zero value would disarm the timer
-    ::timerfd_settime(fd, 0, &spec, nullptr);
-    {
-        QSocketNotifier notifier(fd, QSocketNotifier::Read);
-        // The monotonic clock never runs ahead of the boot clock: the back-stop only ends a
-        // wait whose timer failed. The notifier ends the wait through the timer (awaiting its
-        // signal with qCoro would bind the signal's private tag to null).
-        QTimer wake;
-        wake.setSingleShot(true);
-        wake.start(duration + std::chrono::seconds(1));
-        QObject::connect(&notifier, &QSocketNotifier::activated, &wake, [&wake] { wake.start(0); });
-        co_await wake;
-    }
-    ::close(fd);
+    OwnedWaits waits;
+    co_await waits.sleepOnBootClock(duration);
 }

@@ -7,11 +7,13 @@
 #include <QCoro/QCoroTask>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <chrono>
 #include <memory>
 #include <optional>
 
+class BackendChildStop;
 class JSONRPCClient;
 
 // Runs the backend child for BackendViewModel: starts it, polls it until it answers, restarts
@@ -26,6 +28,7 @@ public:
     enum class Wait { startupPoll, reconnectBackoff, reconnectSettle };
 
     static constexpr int maxReconnectAttempts = 3;
+    // From the closing of a child's input to its kill (BackendChildStop).
     static constexpr int shutdownGraceMs = 2000;
 
     // What the supervisor asks of the object it serves.
@@ -56,10 +59,11 @@ public:
 
     // Starts the backend child and the start-up poll. Does nothing while a child runs.
     void start();
-    // Ends the child (termination signal, no wait); waiting calls fail as not running.
+    // Begins the child's staged end without waiting; waiting calls fail as not running.
     void stop();
-    // Ends every child started here — termination signal, up to shutdownGraceMs for it to
-    // go, then kill — and restarts nothing after that.
+    // Ends every child started here the staged way and waits for them: input closed, the
+    // child's own exit awaited, SIGTERM and then (at shutdownGraceMs) SIGKILL past their
+    // time-outs. Restarts nothing after that.
     void shutdown();
 
     // Sends one method, restarting a backend that has gone away and sending once more.
@@ -76,19 +80,12 @@ public:
 
 private:
     struct ReconnectFlight;
-    struct TrackedChild
-    {
-        qint64 pid = 0;
-        QByteArray startTime; // tells a reused process id apart
-    };
     // The client is shared by the supervisor and every call still waiting on it: a client
     // released without being stopped stays until its last waiting call has its answer.
     using ClientHandle = std::shared_ptr<JSONRPCClient>;
 
     void releaseClient();
     void endChildren();
-    void trackChild(qint64 pid);
-    static bool isTrackedChildAlive(const TrackedChild &child);
     QCoro::Task<> runStartupPoll();
     QCoro::Task<> runReconnect(std::shared_ptr<ReconnectFlight> flight);
 
@@ -99,5 +96,5 @@ private:
     bool m_awaitingRestartConfirmation = false;
     std::shared_ptr<ReconnectFlight> m_reconnectFlight;
     bool m_shuttingDown = false;
-    QList<TrackedChild> m_children;
+    QList<QPointer<BackendChildStop>> m_children; // each goes with its exited child
 };

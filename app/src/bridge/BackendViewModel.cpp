@@ -4,6 +4,7 @@
 #include "BackendViewModelResults.h"
 #include "GenerationProgressSink.h"
 #include "OptionalFeature.h"
+#include "OwnedWaits.h"
 #include "RPCClientError.h"
 #include "records/AnalyzeResult.h"
 #include "records/ArticleInfo.h"
@@ -51,6 +52,7 @@ using namespace Qt::StringLiterals;
 // The published values whose types are records.
 struct BackendViewModel::State
 {
+    OwnedWaits waits; // ended before the records go
     std::optional<BackendStatus> m_status;
     QList<VectorContact> m_contacts;
     QList<PersonSummary> m_people;
@@ -277,8 +279,8 @@ BackendViewModel::BackendViewModel(QObject *parent)
         connect(app, &QCoreApplication::aboutToQuit, this, &BackendViewModel::shutdown);
 }
 
-// The supervisor goes first and ends the child it started (termination signal, a grace
-// period, then kill); calls still waiting fail as not running.
+// The supervisor goes first and ends the children it started the staged way; calls still
+// waiting fail as not running.
 BackendViewModel::~BackendViewModel()
 {
     releaseStartWaiters(); // they find this object gone and fail as not running
@@ -456,18 +458,21 @@ void BackendViewModel::shutdown()
     // Waiting requests go on to be refused as not running.
     m_startRequested = true;
     releaseStartWaiters();
+    d->waits.endAll();
+}
+
+OwnedWaits &BackendViewModel::waits()
+{
+    return d->waits;
 }
 
 QCoro::Task<> BackendViewModel::sleepFor(double seconds, Wait kind)
 {
     const auto duration = std::chrono::milliseconds(qRound64(seconds * m_waitScale * 1000));
-    if (kind == Wait::startupPoll) {
-        auto pause = BackendSupervisor::sleepOnBootClock(duration);
-        co_await pause;
-    } else {
-        auto pause = QCoro::sleepFor(duration);
-        co_await pause;
-    }
+    if (kind == Wait::startupPoll)
+        co_await d->waits.sleepOnBootClock(duration);
+    else
+        co_await d->waits.sleep(duration);
 }
 
 // After the first answer of the start-up poll: the import, then contacts and strategies.

@@ -38,6 +38,7 @@ struct StrategyInfo;
 struct ThemeSummary;
 struct VectorContact;
 class GenerationProgressSink;
+class OwnedWaits;
 
 Q_MOC_INCLUDE("bridge/OptionalFeature.h")
 Q_MOC_INCLUDE("bridge/records/BackendStatus.h")
@@ -155,10 +156,11 @@ public:
     // --- supervision (carried out by the supervisor) -------------------------------------
     // Starts the backend child and the start-up poll. Does nothing while a child runs.
     void start();
-    // Ends the child (termination signal, no wait); waiting calls fail as not running.
+    // Begins the child's staged end (no wait); waiting calls fail as not running.
     void stop();
-    // On quit: ends every child this object started — termination signal, up to
-    // shutdownGraceMs for it to go, then kill — and restarts nothing after that.
+    // On quit: ends every child this object started and waits for them — input closed, the
+    // child's own exit awaited, then termination signal and, at shutdownGraceMs, kill — and
+    // restarts nothing after that.
     // Called from QCoreApplication::aboutToQuit, and the same way when this object is
     // destroyed.
     void shutdown();
@@ -291,6 +293,8 @@ Q_SIGNALS:
 protected:
     // Waits `seconds` times the wait scale. Tests may replace it to record or steer the waits.
     virtual QCoro::Task<> sleepFor(double seconds, Wait kind);
+    // The supervision's waits: ended by shutdown() and when this object goes.
+    OwnedWaits &waits();
 
 private:
     struct State;

@@ -1,6 +1,7 @@
 #include "JSONRPCClient.h"
 
 #include "AppLog.h"
+#include "BackendChildStop.h"
 #include "JSONCodingError.h"
 #include "JSONDocument.h"
 #include "ProcessLaunchError.h"
@@ -384,6 +385,7 @@ void JSONRPCClient::start()
     m_inputNotifier->setEnabled(false);
     connect(m_inputNotifier, &QObject::destroyed, [inputWriteEnd] { ::close(inputWriteEnd); });
     connect(m_inputNotifier, &QSocketNotifier::activated, this, &JSONRPCClient::handleInputWritable);
+    m_childStop = new BackendChildStop(m_process, m_inputNotifier, m_outputNotifier);
     m_launched = true;
     m_running = true;
 }
@@ -419,8 +421,11 @@ QCoro::Task<RPCResponse> JSONRPCClient::send(QString method, std::optional<JSONV
 void JSONRPCClient::stop()
 {
     // A child that outlived its pipes (a failed write) is ended too, so none is left behind.
-    if (m_process->state() != QProcess::NotRunning)
-        m_process->terminate();
+    m_stopped = true;
+    if (m_childStop)
+        m_childStop->begin(); // closes the input
+    m_inputNotifier = nullptr;
+    m_inputFd = -1;
     if (!m_running)
         return;
     m_running = false;
@@ -445,6 +450,11 @@ void JSONRPCClient::failAllPendingRequests(RPCClientError error)
 qint64 JSONRPCClient::processId() const
 {
     return m_process ? m_process->processId() : 0;
+}
+
+BackendChildStop *JSONRPCClient::childStop() const
+{
+    return m_childStop.data();
 }
 
 void JSONRPCClient::timerEvent(QTimerEvent *event)
@@ -684,7 +694,8 @@ void JSONRPCClient::handleEndOfOutput()
     m_outputNotifier->setEnabled(false);
     std::exchange(m_outputNotifier, nullptr)->deleteLater(); // may be inside its own signal
     m_outputFd = -1;
-    AppLog::error(u"[RPCClient] Backend stdout closed (EOF)."_s);
+    if (!m_stopped) // after stop() the end is expected
+        AppLog::error(u"[RPCClient] Backend stdout closed (EOF)."_s);
     m_running = false;
     m_buffer = QByteArray();
     m_scanned = 0;
@@ -761,7 +772,8 @@ void JSONRPCClient::failWrite(const QString &writeError)
     // The pipe refused the lines still in the write buffer; calls already written wait no more.
     m_running = false;
     m_pendingInput.clear();
-    m_inputNotifier->setEnabled(false);
+    if (m_inputNotifier)
+        m_inputNotifier->setEnabled(false);
     const std::deque<std::pair<QString, qint64>> unwritten = std::exchange(m_unwritten, {});
     for (const auto &[id, bytes] : unwritten)
         if (std::optional<Pending> call = takePending(id))

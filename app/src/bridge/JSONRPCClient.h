@@ -8,6 +8,7 @@
 #include <QCoro/QCoroTask>
 #include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <QProcess>
 #include <QString>
 #include <deque>
@@ -15,6 +16,7 @@
 #include <memory>
 #include <optional>
 
+class BackendChildStop;
 class QSocketNotifier;
 
 // Owns one backend child and its pipes and speaks newline-delimited JSON-RPC 2.0 with it.
@@ -49,7 +51,8 @@ public:
     // pipeWriteFailure, processNotRunning, timeout) or JSONCodingError (a non-finite number in
     // params: nothing is written).
     QCoro::Task<RPCResponse> send(QString method, std::optional<JSONValue> params, double timeoutSeconds);
-    // Sends the child SIGTERM without waiting; every waiting call fails with processNotRunning.
+    // Begins the child's staged end without waiting (its input closed, then SIGTERM and SIGKILL
+    // past their time-outs: BackendChildStop); every waiting call fails with processNotRunning.
     void stop();
     // Completes every waiting call with the error.
     void failAllPendingRequests(RPCClientError error);
@@ -57,6 +60,9 @@ public:
     bool isRunning() const { return m_running; }
     // The child's process id while the child process exists, else 0.
     qint64 processId() const;
+    // The child's staged end once it has been launched; it outlives the client and goes once
+    // the child has exited.
+    BackendChildStop *childStop() const;
 
     // Longest line accepted from the child; a longer one is dropped and logged. Default 256 MiB.
     void setMaximumLineLength(qsizetype bytes) { m_maximumLineLength = bytes; }
@@ -117,6 +123,7 @@ private:
     int m_inputFd = -1; // write end of the child's standard input, closed with its notifier
     QSocketNotifier *m_inputNotifier = nullptr; // a child of m_process; enabled while bytes wait
     QByteArray m_pendingInput; // request bytes the pipe has not taken yet
+    QPointer<BackendChildStop> m_childStop; // a child of m_process
     std::shared_ptr<Deliveries> m_deliveries;
     QByteArray m_buffer; // bytes of the line being received
     qsizetype m_scanned = 0; // bytes of m_buffer already searched for a line feed
@@ -129,4 +136,5 @@ private:
     bool m_running = false;
     bool m_launched = false;
     bool m_outputEnded = false;
+    bool m_stopped = false;
 };

@@ -18,5 +18,8 @@ int main(int argc, char *argv[])
     quitSignals.install();
     LyrantisApp app;
     app.start();
-    return application.exec();
+    const int status = application.exec();
+    // Calls the backend's stop failed finish their coroutines before the objects go.
+    QCoreApplication::sendPostedEvents();
+    return status;
 }

@@ -1,4 +1,5 @@
 #include "bridge/AppLog.h"
+#include "bridge/BackendChildStop.h"
 #include "bridge/JSONCodingError.h"
 #include "bridge/JSONRPCClient.h"
 #include "bridge/ProcessLaunchError.h"
@@ -787,18 +788,38 @@ private Q_SLOTS:
         QCOMPARE(second->completions, 1);
     }
 
-    void stopThenReleaseEndsTheChildBySignal()
+    // The staged end, released right after stop(): a child that ends at its input's end goes by
+    // itself before the termination signal; one that no longer reads its input gets SIGTERM past
+    // the time-out (never SIGKILL: its handler runs).
+    void stopThenReleaseEndsTheChildStaged_data()
     {
+        QTest::addColumn<bool>("readsInput");
+        QTest::newRow("ends at its input's end") << true;
+        QTest::newRow("input closed by itself") << false;
+    }
+
+    void stopThenReleaseEndsTheChildStaged()
+    {
+        QFETCH(bool, readsInput);
         QTemporaryDir folder;
         const QString marker = folder.filePath(u"terminated"_s);
         startClient({{u"SCRIPTED_CHILD_TERM_MARKER"_s, marker}});
         const qint64 pid = m_client->processId();
-        const auto echo = call(u"echo"_s); // the child is up and has its handler
-        QTRY_VERIFY(echo->done());
+        const auto ready = call(readsInput ? u"echo"_s : u"close_stdin"_s); // up, with its handler
+        QTRY_VERIFY(ready->done());
+        QElapsedTimer clock;
+        clock.start();
         m_client->stop();
-        m_client.reset(); // right away: the child must get its SIGTERM, not be killed
+        m_client.reset(); // right away: the staged end goes on without the client
         QTRY_VERIFY_WITH_TIMEOUT(!processAlive(pid), 5000);
-        QVERIFY(QFile::exists(marker));
+        const qint64 took = clock.elapsed();
+        if (readsInput) {
+            QVERIFY2(took < BackendChildStop::terminateAfterMs, qPrintable(QString::number(took)));
+            QVERIFY(!QFile::exists(marker));
+        } else {
+            QVERIFY2(took >= BackendChildStop::terminateAfterMs - 20, qPrintable(QString::number(took)));
+            QVERIFY(QFile::exists(marker));
+        }
     }
 
     void writeFailure()

@@ -352,11 +352,13 @@ void BackendSupervisionTest::destroyedModelStopsItsChild()
     ScriptedProject project;
     project.setTable(readyTable(R"("slow": [{"hang": true}])"));
     qputenv("SCRIPTED_IGNORE_TERM", "1"); // the kill after the grace period ends it
+    qputenv("SCRIPTED_IGNORE_EOF", "1");
     StderrCapture log;
     auto model = std::make_unique<FakeBackend>(FakeBackend::Mode::passThrough);
     model->start();
     QVERIFY(waitForStartup(*model));
     qunsetenv("SCRIPTED_IGNORE_TERM");
+    qunsetenv("SCRIPTED_IGNORE_EOF");
     const qint64 pid = project.starts().at(0).value(u"pid"_s).toInteger();
 
     auto call = launch(model->send(u"slow"_s, std::nullopt, 30));
@@ -624,11 +626,13 @@ void BackendSupervisionTest::shutdownEndsStubbornChild()
     ScriptedProject project;
     project.setTable(readyTable(R"("ping": [{"result": "pong"}])"));
     qputenv("SCRIPTED_IGNORE_TERM", "1");
+    qputenv("SCRIPTED_IGNORE_EOF", "1");
     StderrCapture log;
     FakeBackend model{FakeBackend::Mode::passThrough};
     model.start();
     QVERIFY(waitForStartup(model));
     qunsetenv("SCRIPTED_IGNORE_TERM");
+    qunsetenv("SCRIPTED_IGNORE_EOF");
     const qint64 pid = project.starts().at(0).value(u"pid"_s).toInteger();
 
     QElapsedTimer clock;

@@ -1,7 +1,9 @@
 // Quitting when the system asks: the built application, started offscreen against a scripted
-// backend that never reads its input, gets SIGTERM, SIGINT or SIGHUP.
+// backend that never reads its input, or against the stand-in backend, gets SIGTERM, SIGINT or
+// SIGHUP.
 
 #include "support/ScriptedProject.h"
+#include "support/StandIn.h"
 #include "support/TestEnvironment.h"
 
 #include "bridge/AppSettings.h"
@@ -31,6 +33,19 @@ bool processRunning(qint64 pid)
     return end > 0 && end + 2 < text.size() && text.at(end + 2) != 'Z' && text.at(end + 2) != 'X';
 }
 
+// The process ids of a process's children.
+QList<qint64> childrenOf(qint64 pid)
+{
+    QFile file(u"/proc/%1/task/%1/children"_s.arg(pid));
+    QList<qint64> children;
+    if (!file.open(QIODevice::ReadOnly))
+        return children;
+    for (const QByteArray &id : file.readAll().split(' '))
+        if (!id.trimmed().isEmpty())
+            children.append(id.trimmed().toLongLong());
+    return children;
+}
+
 bool hasDefaultAction(int signal)
 {
     struct sigaction current = {};
@@ -42,7 +57,12 @@ bool hasDefaultAction(int signal)
 class AppRun
 {
 public:
-    explicit AppRun(bool stubbornBackend)
+    enum class Backend { scripted, stubborn, standIn };
+
+    explicit AppRun(bool stubbornBackend) : AppRun(stubbornBackend ? Backend::stubborn : Backend::scripted)
+    { }
+
+    explicit AppRun(Backend backend)
     {
         m_settingsFile = m_home.path() + u"/config/Zarvella/Lyrantis.conf"_s;
         {
@@ -57,12 +77,18 @@ public:
         environment.insert(u"XDG_DATA_HOME"_s, m_home.path() + u"/data"_s);
         environment.insert(u"XDG_CACHE_HOME"_s, m_home.path() + u"/cache"_s);
         environment.insert(u"LYRANTIS_CONTACTS_DIR"_s, m_home.path() + u"/no-contacts"_s);
-        environment.insert(u"SCRIPTED_IGNORE_INPUT"_s, u"1"_s);
-        if (stubbornBackend)
-            environment.insert(u"SCRIPTED_IGNORE_TERM"_s, u"1"_s);
+        if (backend == Backend::standIn) {
+            environment.insert(u"LYRANTIS_AGENT_ROOT"_s, TestKit::standInRoot());
+        } else {
+            environment.insert(u"SCRIPTED_IGNORE_INPUT"_s, u"1"_s);
+            if (backend == Backend::stubborn)
+                environment.insert(u"SCRIPTED_IGNORE_TERM"_s, u"1"_s);
+        }
         process.setProcessEnvironment(environment);
         process.setProgram(QString::fromUtf8(LYRANTIS_APP_BINARY));
-        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        // The stand-in run reads what the application logs.
+        process.setProcessChannelMode(backend == Backend::standIn ? QProcess::SeparateChannels
+                                                                   : QProcess::ForwardedErrorChannel);
     }
 
     ~AppRun()
@@ -157,6 +183,50 @@ private Q_SLOTS:
         QVERIFY(!saved.windowGeometry(0).isEmpty());
         QTRY_VERIFY_WITH_TIMEOUT(!processRunning(child), 5000);
         QCOMPARE(project.starts().size(), 1); // nothing restarted it on the way out
+    }
+
+    void standInQuitIsPromptAndSilent_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("SIGINT") << int(SIGINT);
+        QTest::newRow("SIGHUP") << int(SIGHUP);
+    }
+
+    // With the stand-in, which ends at the end of its input: the staged stop completes, the
+    // application ends within a second with status 0, its child gone, and nothing is logged
+    // from the signal on.
+    void standInQuitIsPromptAndSilent()
+    {
+        TESTKIT_REQUIRE_STAND_IN();
+        QFETCH(int, signal);
+        AppRun run(AppRun::Backend::standIn);
+        run.process.start();
+        QVERIFY(run.process.waitForStarted(10000));
+        // Up once the automatic import that follows its first answer is logged.
+        QByteArray log;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                log += run.process.readAllStandardError();
+                return log.contains("Auto-ingest");
+            },
+            30000));
+        const QList<qint64> children = childrenOf(run.process.processId());
+        QCOMPARE(children.size(), 1);
+        QTest::qWait(200);
+        log += run.process.readAllStandardError();
+
+        QElapsedTimer clock;
+        clock.start();
+        run.signal(signal);
+        QVERIFY(run.waitForEnd(10000));
+        const qint64 took = clock.elapsed();
+        const QByteArray after = run.process.readAllStandardError();
+        QCOMPARE(run.process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(run.process.exitCode(), 0);
+        QCOMPARE(QString::fromUtf8(after), QString());
+        QVERIFY2(took < 1000, qPrintable(QString::number(took)));
+        QVERIFY(!processRunning(children.first()));
     }
 
     // A second signal while the quit waits for a stubborn backend ends the process at once.

@@ -7,6 +7,7 @@
 
 #include "bridge/BackendViewModel.h"
 #include "bridge/JSONValue.h"
+#include "bridge/OwnedWaits.h"
 #include "bridge/RPCClientError.h"
 
 #include <QCoro/QCoroTimer>
@@ -88,8 +89,7 @@ protected:
                                                        : settleScale;
         const auto duration = scale < 0 ? std::chrono::milliseconds(3600 * 1000)
                                         : std::chrono::milliseconds(qRound64(seconds * scale * 1000));
-        auto pause = QCoro::sleepFor(duration);
-        co_await pause;
+        co_await BackendViewModel::waits().sleep(duration);
     }
 
 private:

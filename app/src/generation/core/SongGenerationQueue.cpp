@@ -4,6 +4,7 @@
 #include "StrategyPicker.h"
 #include "bridge/AppError.h"
 #include "bridge/BackendViewModel.h"
+#include "bridge/OwnedWaits.h"
 #include "bridge/records/BackendStatus.h"
 #include "bridge/records/SongSummary.h"
 #include "bridge/records/SourceStatusInfo.h"
@@ -48,7 +49,8 @@ bool operator==(const SongJobStatus &a, const SongJobStatus &b)
 SongGenerationQueue::SongGenerationQueue(QObject *parent)
     : QObject(parent),
       m_model(new SongJobListModel([](const SongGenerationJob &job) { return job.id.toString(QUuid::WithoutBraces); },
-                                   this))
+                                   this)),
+      m_waits(new OwnedWaits(this))
 {
     m_model->setDisplayText([](const SongGenerationJob &job) { return job.strategyLabel; });
 }
@@ -298,7 +300,7 @@ SongGenerationQueue::~SongGenerationQueue()
 {
     // A loop waiting between songs ends now instead of staying suspended for good.
     m_currentLoop = 0;
-    Q_EMIT processingStopped();
+    m_waits->endAll();
 }
 
 void SongGenerationQueue::startProcessing(BackendViewModel *backend)
@@ -315,6 +317,7 @@ void SongGenerationQueue::stopProcessing()
     setContinuousMode(false);
     m_currentLoop = 0;
     Q_EMIT processingStopped();
+    m_waits->endAll();
     cancelActiveJob();
     setIsProcessing(false);
 }
@@ -354,8 +357,7 @@ QCoro::Task<> SongGenerationQueue::runLoop(QPointer<BackendViewModel> backend, q
                 const double delay = self->m_delayBetweenSongs;
                 const auto wait = std::chrono::milliseconds(
                     std::isfinite(delay) && delay > 0 ? qint64(std::min(delay, 86400.0) * 1000) : 0);
-                auto pause = qCoro(self.data(), &SongGenerationQueue::processingStopped, wait);
-                co_await pause;
+                co_await self->m_waits->sleep(wait);
                 if (!self || !self->isCurrentLoop(loop) || !self->m_continuousMode) {
                     end();
                     co_return;

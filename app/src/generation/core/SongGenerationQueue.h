@@ -69,6 +69,7 @@ struct SongGenerationJob
 using SongJobListModel = RecordListModel<SongGenerationJob>;
 
 class BackendViewModel;
+class OwnedWaits;
 
 // The application's song-generation queue. Lives on the GUI thread; the backend view
 // model holds it weakly and forwards every progress notification to it. The jobs are kept
@@ -182,4 +183,6 @@ private:
     // The running loop's number (0: none); a stopped loop finds its number replaced.
     quint64 m_currentLoop = 0;
     quint64 m_loopCount = 0;
+    // The loop's wait between songs, ended by Stop and when the queue goes.
+    OwnedWaits *m_waits;
 };
