@@ -340,6 +340,7 @@ QWidget *LibraryView::makeListContent()
 
     m_list = new QListView(m_listContent);
     m_list->setObjectName(u"songList"_s);
+    m_list->setAccessibleName(u"Songs"_s);
     m_list->setModel(m_model->songs());
     m_row = new SongListRow(m_contactResolver, m_list);
     m_row->setOnTagTap([model = QPointer<LibraryModel>(m_model)](const QString &tag) {

@@ -641,8 +641,8 @@ void ExploreViewTest::editsReachTheActionBar()
     AppEvents::postPrintSong();
     QCOMPARE(seams.printService().jobs.size(), 1);
     QCOMPARE(seams.printService().jobs.at(0).documentName, u"Snowfall"_s);
-    // The screen's own song is the one that arrived (the result pane shows the edit).
-    QCOMPARE(view.model()->song()->title, std::optional<QString>(u"Rain"_s));
+    // The screen's own song follows the saved edit too.
+    QCOMPARE(view.model()->song()->title, std::optional<QString>(u"Snowfall"_s));
 }
 
 void ExploreViewTest::generateAgainstStandIn()

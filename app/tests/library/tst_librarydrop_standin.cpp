@@ -73,6 +73,7 @@ private Q_SLOTS:
         });
         m_seams = std::make_unique<TestSeams>();
         m_backend = std::make_unique<TestKit::FakeBackend>(TestKit::FakeBackend::Mode::passThrough);
+        m_backend->start();
         m_view = std::make_unique<LibraryView>(m_backend.get(), nullptr, LibraryView::OpenSongWindow(), nullptr,
                                                m_seams->seams());
         m_view->resize(1000, 700);

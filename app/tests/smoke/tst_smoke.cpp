@@ -48,6 +48,7 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
+#include <array>
 #include <cstdio>
 #include <memory>
 #include <unistd.h>
@@ -180,11 +181,8 @@ struct KnownFault
     const char *check;
     const char *widget;
 };
-constexpr KnownFault knownFaults[] = {
-    // library/LibraryView.cpp: the content-type segments and the song list have no accessible name.
-    {"Library", "no accessible name", "(contentType-"},
-    {"Library", "no accessible name", "QListView (songList)"},
-};
+// Empty: every screen passes every check.
+constexpr std::array<KnownFault, 0> knownFaults{};
 
 QVariant evaluate(QWebEnginePage *page, const QString &script)
 {
