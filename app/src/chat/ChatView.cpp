@@ -270,6 +270,8 @@ QWidget *ChatView::buildComposer()
     m_input->setAccessibleDescription(u"Type your message to Tevrin"_s);
     connect(m_input, &QPlainTextEdit::textChanged, this, [this] { m_roundTrip->setInputText(m_input->toPlainText()); });
     connect(m_input, &ChatInputField::submitted, m_roundTrip, &ChatRoundTrip::sendMessage);
+    // A new session is made for typing: the composer takes the focus (button or Ctrl+N).
+    connect(m_newSession, &QToolButton::clicked, m_input, [this] { m_input->setFocus(Qt::OtherFocusReason); });
     m_send = new QToolButton(inputRow);
     m_send->setObjectName(u"sendButton"_s);
     m_send->setAutoRaise(true);

@@ -28,6 +28,7 @@
 #include "ui/testing/TestSeams.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QJsonObject>
 #include <QLabel>
 #include <QListView>
@@ -37,6 +38,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <QToolButton>
 
 #include <memory>
@@ -220,6 +222,27 @@ private Q_SLOTS:
         QTest::keyClick(input(), Qt::Key_Return);
         QCOMPARE(input()->toPlainText(), u"   "_s);
         QVERIFY(!m_backend->methods().contains(u"chat_lyrantis"_s));
+    }
+
+    // Typing right after making a session goes into the composer, by button and by Ctrl+N.
+    void aNewSessionTakesTheTypingAtOnce()
+    {
+        build();
+        connectBackend();
+        QVERIFY(QTest::qWaitForWindowActive(m_owner.get()));
+        auto *button = m_view->findChild<QToolButton *>(u"newSessionButton"_s);
+        QVERIFY(button);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(m_store->conversations().size(), 2);
+        QTest::keyClicks(QApplication::focusWidget(), u"rain"_s);
+        QCOMPARE(input()->toPlainText(), u"rain"_s);
+
+        input()->clear();
+        sessionList()->setFocus();
+        QTest::keyClick(sessionList(), Qt::Key_N, Qt::ControlModifier);
+        QCOMPARE(m_store->conversations().size(), 3);
+        QTest::keyClicks(QApplication::focusWidget(), u"snow"_s);
+        QCOMPARE(input()->toPlainText(), u"snow"_s);
     }
 
     void shortcutsBelongToTheShownScreen()
