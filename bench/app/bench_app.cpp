@@ -31,7 +31,7 @@
 #include "shell/MainWindow.h"
 #include "shell/ScreenRegistry.h"
 #include "shell/ShownReporter.h"
-#include "sources/ForceGraphWebView.h"
+#include "graph/ForceGraphWebView.h"
 
 #include <QApplication>
 #include <QDir>

@@ -6,7 +6,7 @@
 //
 // Run: QT_QPA_PLATFORM=offscreen bench_graph [seconds per graph, default 8]
 
-#include "sources/ForceGraphWebView.h"
+#include "graph/ForceGraphWebView.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sources/GraphCanvas.h"
+#include "graph/GraphCanvas.h"
 
 class GraphChannelEndpoint;
 class GraphRequestGuard;

@@ -6,8 +6,8 @@
 #include "library/LibraryView.h"
 #include "settings/SettingsView.h"
 #include "shell/help/HelpView.h"
-#include "sources/ConversationBrowserView.h"
-#include "sources/GraphView.h"
+#include "messages/ConversationBrowserView.h"
+#include "graph/GraphView.h"
 #include "sources/SourcesView.h"
 
 #include <algorithm>

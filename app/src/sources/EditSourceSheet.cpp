@@ -1,7 +1,7 @@
 #include "sources/EditSourceSheet.h"
 
 #include "bridge/BackendViewModel.h"
-#include "sources/SourcesButtonStyle.h"
+#include "ui/SourcesButtonStyle.h"
 #include "sources/core/SourceText.h"
 #include "ui/Color.h"
 #include "ui/Labels.h"

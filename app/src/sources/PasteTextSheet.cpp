@@ -1,6 +1,6 @@
 #include "sources/PasteTextSheet.h"
 
-#include "sources/SourcesButtonStyle.h"
+#include "ui/SourcesButtonStyle.h"
 #include "sources/core/SourceText.h"
 #include "ui/Labels.h"
 #include "ui/TextStyles.h"

@@ -7,7 +7,7 @@
 #include "sources/EditSourceSheet.h"
 #include "sources/PasteTextSheet.h"
 #include "sources/SourceListView.h"
-#include "sources/SourcesButtonStyle.h"
+#include "ui/SourcesButtonStyle.h"
 #include "sources/core/ArticleAddress.h"
 #include "sources/core/SourceText.h"
 #include "ui/Color.h"

@@ -5,8 +5,8 @@
 #include "support/TestEnvironment.h"
 
 #include "bridge/AppLog.h"
-#include "sources/ForceGraphWebView.h"
-#include "sources/GraphCanvasLoader.h"
+#include "graph/ForceGraphWebView.h"
+#include "graph/GraphCanvasLoader.h"
 
 #include <QDir>
 #include <QFile>

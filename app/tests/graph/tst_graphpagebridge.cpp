@@ -2,7 +2,7 @@
 // budget, and which click messages become node clicks.
 
 #include "bridge/AppLog.h"
-#include "sources/core/GraphPageBridge.h"
+#include "graph/core/GraphPageBridge.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -1,7 +1,7 @@
 // The recipe of the knowledge graph and the jumps its nodes and list rows offer.
 
-#include "sources/core/GraphNodeActions.h"
-#include "sources/core/GraphRecipe.h"
+#include "graph/core/GraphNodeActions.h"
+#include "graph/core/GraphRecipe.h"
 
 #include <QTest>
 

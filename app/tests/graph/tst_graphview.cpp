@@ -12,10 +12,10 @@
 #include "bridge/records/AnalyzeResult.h"
 #include "shell/PayloadBinding.h"
 #include "shell/PendingPayloadSlot.h"
-#include "sources/ForceGraphWebView.h"
-#include "sources/GraphEntryDelegate.h"
-#include "sources/GraphNodeSidebar.h"
-#include "sources/GraphView.h"
+#include "graph/ForceGraphWebView.h"
+#include "graph/GraphEntryDelegate.h"
+#include "graph/GraphNodeSidebar.h"
+#include "graph/GraphView.h"
 #include "ui/InfoBanner.h"
 
 #include <QAccessible>

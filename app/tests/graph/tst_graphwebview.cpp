@@ -5,7 +5,7 @@
 #include "support/TestEnvironment.h"
 
 #include "bridge/AppLog.h"
-#include "sources/ForceGraphWebView.h"
+#include "graph/ForceGraphWebView.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

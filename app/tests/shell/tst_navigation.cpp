@@ -14,8 +14,8 @@
 #include "shell/ContentView.h"
 #include "shell/PayloadBinding.h"
 #include "shell/PendingPayloadSlot.h"
-#include "sources/ConversationBrowserView.h"
-#include "sources/GraphView.h"
+#include "messages/ConversationBrowserView.h"
+#include "graph/GraphView.h"
 
 #include <QSignalSpy>
 #include <QTabWidget>

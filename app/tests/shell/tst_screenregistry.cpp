@@ -6,7 +6,7 @@
 #include "shell/PendingPayloadSlot.h"
 #include "shell/ScreenRegistry.h"
 #include "shell/update/core/UpdateChecker.h"
-#include "sources/ConversationBrowserView.h"
+#include "messages/ConversationBrowserView.h"
 
 #include <QApplication>
 #include <QStandardPaths>

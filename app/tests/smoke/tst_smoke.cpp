@@ -33,7 +33,7 @@
 #include "shell/ScreenRegistry.h"
 #include "shell/SongWindow.h"
 #include "song/SongWindowView.h"
-#include "sources/ForceGraphWebView.h"
+#include "graph/ForceGraphWebView.h"
 
 #include <QAbstractItemView>
 #include <QDir>

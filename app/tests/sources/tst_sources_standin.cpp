@@ -1,5 +1,5 @@
-// Both source screens against the stand-in backend, started through the real launch path,
-// with a feed served from this machine.
+// The Articles and Feeds screen against the stand-in backend, started through the real launch
+// path, with a feed served from this machine.
 
 #include "support/FakeBackend.h"
 #include "support/StandIn.h"
@@ -7,14 +7,8 @@
 #include "support/TestEnvironment.h"
 #include "support/WidgetFinders.h"
 
-#include "bridge/ContactResolver.h"
 #include "bridge/records/ContentSourceInfo.h"
 #include "bridge/records/FeedInfo.h"
-#include "bridge/records/VectorContact.h"
-#include "shell/PayloadBinding.h"
-#include "shell/PendingPayloadSlot.h"
-#include "sources/ConversationBrowserView.h"
-#include "sources/ConversationPreviewCard.h"
 #include "sources/EditSourceSheet.h"
 #include "sources/SourceListView.h"
 #include "sources/SourceRowDelegate.h"
@@ -270,31 +264,6 @@ private Q_SLOTS:
         QCOMPARE(source.name, feed.name);
         QCOMPARE(source.refreshInterval, qint64(60));
         QVERIFY(TestKit::run(m_backend->removeSource(source.id)));
-    }
-
-    // The stand-in's archive: a contact filter selects, previews are the contact's own.
-    void messagesOfTheArchive()
-    {
-        QTRY_VERIFY_WITH_TIMEOUT(!m_backend->contacts().isEmpty(), 20000);
-        PendingPayloadSlot slot;
-        ContactResolver resolver;
-        ConversationBrowserView view(m_backend.get(), &resolver, slot.binding(AppTab::messages),
-                                     [](const QString &) {});
-        view.show();
-        const QList<VectorContact> contacts = m_backend->contacts();
-        QCOMPARE(view.contactList()->model()->rowCount(), contacts.size());
-        const VectorContact &target = contacts.last();
-        TabNavigationPayload payload;
-        payload.contactFilter = target.name.toUpper();
-        slot.fill(payload, AppTab::messages);
-        QCOMPARE(view.selectedContact(), std::optional<QString>(target.name));
-        QVERIFY(!slot.payload());
-        QTRY_VERIFY_WITH_TIMEOUT(!view.isLoading(), 20000);
-        QVERIFY(!view.previews().isEmpty());
-        QVERIFY(view.previews().size() <= 10);
-        for (const ConversationPreview &preview : view.previews())
-            QVERIFY2(preview.participants.contains(target.name), qPrintable(preview.participants.join(u", "_s)));
-        QCOMPARE(view.findChildren<ConversationPreviewCard *>().size(), view.previews().size());
     }
 };
 

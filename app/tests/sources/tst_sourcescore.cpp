@@ -1,10 +1,8 @@
-// The widget-free logic of the article sources and message screens.
+// The widget-free logic of the Articles and Feeds screen.
 
 #include "bridge/records/ContentSourceInfo.h"
 #include "bridge/records/FeedInfo.h"
-#include "bridge/records/VectorContact.h"
 #include "sources/core/ArticleAddress.h"
-#include "sources/core/ContactFilter.h"
 #include "sources/core/DefaultFeedSelection.h"
 #include "sources/core/SourceText.h"
 
@@ -129,32 +127,6 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(bool, accepted);
         QCOMPARE(ArticleAddress::isWebAddress(text), accepted);
-    }
-
-    void contactFilter_data()
-    {
-        QTest::addColumn<QString>("filter");
-        QTest::addColumn<std::optional<QString>>("expected");
-        QTest::newRow("lower case") << u"alice"_s << std::optional<QString>(u"Alice Smith"_s);
-        QTest::newRow("upper case") << u"SMITH"_s << std::optional<QString>(u"Alice Smith"_s);
-        QTest::newRow("digits") << u"555"_s << std::optional<QString>(u"+15551234567"_s);
-        QTest::newRow("first of two") << u"a"_s << std::optional<QString>(u"Alice Smith"_s);
-        QTest::newRow("no match") << u"zed"_s << std::optional<QString>();
-        QTest::newRow("empty selects nothing") << QString() << std::optional<QString>();
-    }
-
-    void contactFilter()
-    {
-        QFETCH(QString, filter);
-        QFETCH(std::optional<QString>, expected);
-        VectorContact phone;
-        phone.name = u"+15551234567"_s;
-        VectorContact alice;
-        alice.name = u"Alice Smith"_s;
-        VectorContact bob;
-        bob.name = u"bob@example.com"_s;
-        QCOMPARE(ContactFilter::firstMatch({phone, alice, bob}, filter), expected);
-        QCOMPARE(ContactFilter::firstMatch({}, filter), std::optional<QString>());
     }
 
     void chipStates()

@@ -11,7 +11,7 @@
 #include "sources/PasteTextSheet.h"
 #include "sources/SourceListView.h"
 #include "sources/SourceRowDelegate.h"
-#include "sources/SourcesButtonStyle.h"
+#include "ui/SourcesButtonStyle.h"
 #include "sources/SourcesView.h"
 
 #include <QAccessible>

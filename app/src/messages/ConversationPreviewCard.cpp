@@ -1,4 +1,4 @@
-#include "sources/ConversationPreviewCard.h"
+#include "messages/ConversationPreviewCard.h"
 
 #include "bridge/ContactResolver.h"
 #include "ui/Color.h"

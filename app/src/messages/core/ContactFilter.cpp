@@ -1,4 +1,4 @@
-#include "sources/core/ContactFilter.h"
+#include "messages/core/ContactFilter.h"
 
 #include "bridge/records/VectorContact.h"
 

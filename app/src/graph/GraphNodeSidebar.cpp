@@ -2,7 +2,7 @@
 
 #include "ElidingButton.h"
 #include "GraphView.h"
-#include "SourcesButtonStyle.h"
+#include "ui/SourcesButtonStyle.h"
 #include "ui/Color.h"
 #include "ui/Icons.h"
 #include "ui/Labels.h"

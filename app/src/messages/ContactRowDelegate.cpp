@@ -1,4 +1,4 @@
-#include "sources/ContactRowDelegate.h"
+#include "messages/ContactRowDelegate.h"
 
 #include "bridge/ContactResolver.h"
 #include "bridge/models/RecordListModel.h"

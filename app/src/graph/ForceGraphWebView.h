@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sources/core/GraphPageBridge.h"
+#include "graph/core/GraphPageBridge.h"
 
 #include <QUrl>
 #include <QWidget>

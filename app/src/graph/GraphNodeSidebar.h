@@ -1,7 +1,7 @@
 #pragma once
 
 #include "bridge/records/ForceGraphData.h"
-#include "sources/core/GraphNodeActions.h"
+#include "graph/core/GraphNodeActions.h"
 
 #include <QWidget>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "sources/ElidingButton.h"
+#include "graph/ElidingButton.h"
 
 #include "ui/Mnemonic.h"
 

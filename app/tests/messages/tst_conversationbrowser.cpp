@@ -8,10 +8,12 @@
 #include "support/WidgetFinders.h"
 
 #include "bridge/ContactResolver.h"
+#include "bridge/records/VectorContact.h"
 #include "shell/PayloadBinding.h"
 #include "shell/PendingPayloadSlot.h"
-#include "sources/ConversationBrowserView.h"
-#include "sources/ConversationPreviewCard.h"
+#include "messages/ConversationBrowserView.h"
+#include "messages/ConversationPreviewCard.h"
+#include "messages/core/ContactFilter.h"
 
 #include <QElapsedTimer>
 #include <QLabel>
@@ -130,6 +132,33 @@ private:
     }
 
 private Q_SLOTS:
+    // The filter a navigation payload carries picks the first contact it matches.
+    void contactFilter_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<std::optional<QString>>("expected");
+        QTest::newRow("lower case") << u"alice"_s << std::optional<QString>(u"Alice Smith"_s);
+        QTest::newRow("upper case") << u"SMITH"_s << std::optional<QString>(u"Alice Smith"_s);
+        QTest::newRow("digits") << u"555"_s << std::optional<QString>(u"+15551234567"_s);
+        QTest::newRow("first of two") << u"a"_s << std::optional<QString>(u"Alice Smith"_s);
+        QTest::newRow("no match") << u"zed"_s << std::optional<QString>();
+        QTest::newRow("empty selects nothing") << QString() << std::optional<QString>();
+    }
+
+    void contactFilter()
+    {
+        QFETCH(QString, filter);
+        QFETCH(std::optional<QString>, expected);
+        VectorContact phone;
+        phone.name = u"+15551234567"_s;
+        VectorContact alice;
+        alice.name = u"Alice Smith"_s;
+        VectorContact bob;
+        bob.name = u"bob@example.com"_s;
+        QCOMPARE(ContactFilter::firstMatch({phone, alice, bob}, filter), expected);
+        QCOMPARE(ContactFilter::firstMatch({}, filter), std::optional<QString>());
+    }
+
     void init()
     {
         TestKit::resetSettings();

@@ -1,7 +1,7 @@
 #include "GraphRecipeBar.h"
 
 #include "GraphView.h"
-#include "SourcesButtonStyle.h"
+#include "ui/SourcesButtonStyle.h"
 #include "ui/Color.h"
 #include "ui/Icons.h"
 #include "ui/Labels.h"

@@ -1,4 +1,4 @@
-#include "sources/SourcesButtonStyle.h"
+#include "ui/SourcesButtonStyle.h"
 
 #include "ui/Color.h"
 #include "ui/Icons.h"
