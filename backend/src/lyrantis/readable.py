@@ -15,6 +15,21 @@ _COMMAS = re.compile("[,\uff0c\u3001]")
 _SENTENCE = re.compile("[.!?\u2026\u3002\uff01\uff1f](?:[\\s\"'\u201d\u2019\u300d\u300f)\uff09]|$)")
 # Containers readability neither scores nor turns into paragraphs; read as divs they are both.
 PLAIN_CONTAINERS = ("section", "article", "main")
+# How far above the chosen block the article's repeated blocks are looked for.
+SHAPE_LEVELS = 4
+_HEADINGS_AND_PICTURES = {"h1", "h2", "h3", "h4", "h5", "h6", "figure", "figcaption", "img", "picture", "hr", "br"}
+_NUMBER = re.compile(r"\d+")
+
+
+def _shape(element):
+    """Tag and classes of an element, numbers left out (step-1 and step-2 are the same shape); None
+    for an element with neither class nor a paragraph in it."""
+    if not isinstance(element.tag, str):
+        return None
+    classes = frozenset(_NUMBER.sub("", name) for name in (element.get("class") or "").split())
+    if not classes and element.find(".//p") is None:
+        return None
+    return element.tag, classes
 
 
 def weighted_length(text):
@@ -63,18 +78,81 @@ class ArticleDocument(Document):
         return (sibling.tag == "p" and text and self.get_link_density(sibling) == 0
                 and (weighted_length(text) > 80 or _SENTENCE.search(text)))
 
+    def _prose(self, element, minimum=1):
+        """Text of an element that reads as the article's prose (not mostly links, not a negative
+        class), or "" for one that does not."""
+        text = clean(element.text_content() or "")
+        if (weighted_length(text) < minimum or self.class_weight(element) < 0
+                or self.get_link_density(element) >= 0.33):
+            return ""
+        return text
+
+    def _peers(self, block):
+        """The siblings of a block built like it (the article's other steps, sections or parts
+        between ads): same tag, same classes (numbers aside) and text of their own."""
+        shape = _shape(block)
+        if shape is None:
+            return []
+        return [sibling for sibling in block.getparent().iterchildren()
+                if sibling is not block and _shape(sibling) == shape and self._prose(sibling)]
+
+    def _article_block(self, best):
+        """The block whose children hold the article: the chosen block's parent, or, when the
+        chosen block sits alone inside a repeated block (a step of a how-to, a part of a story
+        split by ads, a feature of a product page), the parent of the repeated blocks, which
+        are kept with it."""
+        own = weighted_length(clean(best.text_content() or ""))
+        block = best
+        for _ in range(SHAPE_LEVELS):
+            parent = block.getparent()
+            if parent is None or parent.tag in ("body", "html"):
+                break
+            whole = weighted_length(clean(block.text_content() or ""))
+            if whole and own < whole / 2:  # a wrapper of more than the article: stop here
+                break
+            peers = self._peers(block)
+            if peers:
+                return block, set(peers)
+            block = parent
+        return best, set()
+
+    def _lead(self, top):
+        """The lead paragraph above the article's first block, when the page put it in a block of
+        its own (a standfirst or intro box): the nearest prose above, past headings, pictures
+        and bylines, up to two levels up."""
+        block = top
+        for _ in range(2):
+            for sibling in block.itersiblings(preceding=True):
+                if not isinstance(sibling.tag, str):
+                    continue
+                text = clean(sibling.text_content() or "")
+                if not text or sibling.tag in _HEADINGS_AND_PICTURES or weighted_length(text) <= 40:
+                    continue
+                if (weighted_length(text) >= 60 and _SENTENCE.search(text) and self._prose(sibling)
+                        and len(sibling.xpath(".//p")) <= 2):
+                    return sibling
+                return None
+            block = block.getparent()
+            if block is None or block.tag in ("body", "html"):
+                return None
+        return None
+
     def get_article(self, candidates, best_candidate, html_partial=False):
         threshold = max(10, best_candidate["content_score"] * 0.2)
-        best = best_candidate["elem"]
+        best, peers = self._article_block(best_candidate["elem"])
         parent = best.getparent()
         output = fragment_fromstring("<div/>") if html_partial else document_fromstring("<div/>")
         target = output if html_partial else output.getchildren()[0].getchildren()[0]
-        for sibling in (parent.getchildren() if parent is not None else [best]):
-            if (sibling is best
+        kept = [sibling for sibling in (parent.getchildren() if parent is not None else [best])
+                if (sibling is best or sibling in peers
                     or (sibling in candidates and candidates[sibling]["content_score"] >= threshold)
                     or self._same_shape(sibling, best)
-                    or self._short_sentence(sibling)):
-                target.append(sibling)
+                    or self._short_sentence(sibling))]
+        lead = self._lead(kept[0]) if kept else None
+        if lead is not None and not any(lead in k.iterancestors() for k in kept):
+            kept.insert(0, lead)
+        for sibling in kept:
+            target.append(sibling)
         return output
 
     def sanitize(self, node, candidates):
