@@ -17,19 +17,43 @@ _SENTENCE = re.compile("[.!?\u2026\u3002\uff01\uff1f](?:[\\s\"'\u201d\u2019\u300
 PLAIN_CONTAINERS = ("section", "article", "main")
 # How far above the chosen block the article's repeated blocks are looked for.
 SHAPE_LEVELS = 4
+# The class weight readability's clean-up gives the article's parts: at 25 a block is dropped only
+# when more than half its text is links (below, already at a fifth).
+LINKED_PART_WEIGHT = 25
 _HEADINGS_AND_PICTURES = {"h1", "h2", "h3", "h4", "h5", "h6", "figure", "figcaption", "img", "picture", "hr", "br"}
+_BOXES = ("div", "ul", "ol", "aside", "section", "table", "nav")
 _NUMBER = re.compile(r"\d+")
 
 
-def _shape(element):
-    """Tag and classes of an element, numbers left out (step-1 and step-2 are the same shape); None
-    for an element with neither class nor a paragraph in it."""
-    if not isinstance(element.tag, str):
-        return None
-    classes = frozenset(_NUMBER.sub("", name) for name in (element.get("class") or "").split())
-    if not classes and element.find(".//p") is None:
-        return None
-    return element.tag, classes
+def _classes(element):
+    """An element's classes, numbers left out (step-1 and step-2 are the same class)."""
+    return frozenset(_NUMBER.sub("", name) for name in (element.get("class") or "").split())
+
+
+def _layout(element):
+    """Tags and classes of an element's children, in order."""
+    return tuple((child.tag, _classes(child)) for child in element if isinstance(child.tag, str))
+
+
+def _built_alike(element, block):
+    """Whether an element is built like a block: the same tag and either the same classes or, for
+    blocks told apart by their ids only, the same children (a section holding a container, as the
+    block does)."""
+    if not isinstance(element.tag, str) or element.tag != block.tag:
+        return False
+    classes = _classes(block)
+    if classes and _classes(element) == classes:
+        return True
+    layout = _layout(block)
+    return bool(layout) and _layout(element) == layout
+
+
+def _wraps_alike(wrapper, block, depth=2):
+    """Whether an element with no text of its own (an inline span, a div around a group of
+    sections) holds blocks built like the block, up to depth levels down."""
+    if depth == 0 or not isinstance(wrapper.tag, str) or (wrapper.text or "").strip():
+        return False
+    return any(_built_alike(child, block) or _wraps_alike(child, block, depth - 1) for child in wrapper)
 
 
 def weighted_length(text):
@@ -38,6 +62,8 @@ def weighted_length(text):
 
 
 class ArticleDocument(Document):
+    _parts = frozenset()
+
     def score_paragraphs(self):
         minimum = self.min_text_length
         candidates, ordered = {}, []
@@ -89,12 +115,10 @@ class ArticleDocument(Document):
 
     def _peers(self, block):
         """The siblings of a block built like it (the article's other steps, sections or parts
-        between ads): same tag, same classes (numbers aside) and text of their own."""
-        shape = _shape(block)
-        if shape is None:
-            return []
+        between ads), or wrapping blocks built like it, with prose of their own."""
         return [sibling for sibling in block.getparent().iterchildren()
-                if sibling is not block and _shape(sibling) == shape and self._prose(sibling)]
+                if sibling is not block and (_built_alike(sibling, block) or _wraps_alike(sibling, block))
+                and self._prose(sibling)]
 
     def _article_block(self, best):
         """The block whose children hold the article: the chosen block's parent, or, when the
@@ -137,7 +161,23 @@ class ArticleDocument(Document):
                 return None
         return None
 
+    def class_weight(self, e):
+        # The blocks kept as the article's own parts (and what they hold) are cleaned up leniently:
+        # a link or two in a short step or feature paragraph does not make it a box of links. A
+        # class that reads as chrome (related, sidebar, ...) still counts against a block.
+        weight = super().class_weight(e)
+        return max(weight, LINKED_PART_WEIGHT) if weight >= 0 and e in self._parts else weight
+
+    def _drop_link_boxes(self, part):
+        """Boxes inside one of the article's parts that are mostly links (related stories, sharing
+        bars) are left out before the clean-up, which would take their links and keep their
+        headings."""
+        for box in list(part.iter(*_BOXES)):
+            if box is not part and clean(box.text_content() or "") and self.get_link_density(box) > 0.5:
+                box.drop_tree()
+
     def get_article(self, candidates, best_candidate, html_partial=False):
+        self._parts = set()
         threshold = max(10, best_candidate["content_score"] * 0.2)
         best, peers = self._article_block(best_candidate["elem"])
         parent = best.getparent()
@@ -151,6 +191,9 @@ class ArticleDocument(Document):
         lead = self._lead(kept[0]) if kept else None
         if lead is not None and not any(lead in k.iterancestors() for k in kept):
             kept.insert(0, lead)
+        for part in list(peers) + ([lead] if lead is not None else []):
+            self._drop_link_boxes(part)
+            self._parts.update(part.iter())
         for sibling in kept:
             target.append(sibling)
         return output
