@@ -328,6 +328,20 @@ SHAPES = [
     ("a story split by an ad and a pull quote", "<article>%s%s%s</article>" % (
         "<div class='story-part'><div class='text'><p>%s</p><p>%s</p></div></div>" % (LONG * 2, LONG), AD,
         "".join("<div class='story-part'><div class='text'><p>%s</p></div></div>" % line for line in LINES)), LINES),
+    ("steps each inside inline wrappers, a box of links among them", "<div class='main'>%s%s</div>" % (
+        "<div class='step'><div class='content lead'><p>%s</p></div></div>" % (LONG * 3), "".join(
+            "<span><span><div class='step'><div class='content'><p>%s</p></div></div>%s</span></span>" % (line, (
+                "<div class='more'><h3>Most read</h3><ul><li><a href='/r1'>Another story about the pier</a></li>"
+                "<li><a href='/r2'>Another story about the ferry</a></li></ul></div>" if i == 3 else ""))
+            for i, line in enumerate(LINES))), LINES),
+    ("product sections told apart by their ids, each holding a container", "<main>%s%s<div id='panels'>%s</div>%s</main>" % (
+        "<section id='intro'><div class='container'><h1>Ferry</h1><p>%s</p></div></section>" % LINES[0],
+        "<section id='designed' class='band'><div class='container'><div id='copy'><h2>Designed</h2><p>%s</p></div>"
+        "<div class='animation'><img src='a.png'></div></div></section>" % (LONG * 2),
+        "".join("<section class='panel' id='p%d'><div class='container'><h3>Panel</h3><p>%s</p> "
+                "<a href='/more%d'>Learn more</a></div></section>" % (i, line, i) for i, line in enumerate(LINES[1:7])),
+        "<section id='sync' class='band'><div class='container'><h2>Sync</h2><p>%s</p> <a href='/s'>Learn more</a> "
+        "<a href='/h'>Get help</a></div></section>" % LINES[7]), LINES),
     ("a lead paragraph in a box of its own above the story", "<div class='wrap'><div class='standfirst'><p>%s</p></div>"
      "<div class='byline'>By A. Writer</div><div class='story'><div class='body'><p>%s</p><p>%s</p></div></div></div>"
      % (LEAD, LONG * 2, LONG), [LEAD]),

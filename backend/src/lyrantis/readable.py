@@ -2,7 +2,12 @@
 the whole of articles written in short paragraphs: a paragraph shorter than the minimum still
 counts for its share of it, CJK text counts by its characters' weight and its own commas, the
 article's neighbours of the same shape (a div or section per paragraph) and short sentences next
-to it are kept, and the clean-up after the choice no longer drops a block for being short."""
+to it are kept, and the clean-up after the choice no longer drops a block for being short.
+
+Articles spread over many blocks are kept whole: when the chosen block sits inside a block that is
+repeated beside it (a how-to's steps, a story's parts between ads, a product page's feature
+sections), the repeated blocks are kept with it, and a lead paragraph in a box of its own above the
+article is kept too."""
 
 import re
 
@@ -18,8 +23,10 @@ PLAIN_CONTAINERS = ("section", "article", "main")
 # How far above the chosen block the article's repeated blocks are looked for.
 SHAPE_LEVELS = 4
 # The class weight readability's clean-up gives the article's parts: at 25 a block is dropped only
-# when more than half its text is links (below, already at a fifth).
+# when more than half its text is links (below, already at a fifth). The same share of links is
+# allowed in a block built like the article's for it to count as one of its parts.
 LINKED_PART_WEIGHT = 25
+PART_LINKS = 0.5
 _HEADINGS_AND_PICTURES = {"h1", "h2", "h3", "h4", "h5", "h6", "figure", "figcaption", "img", "picture", "hr", "br"}
 _BOXES = ("div", "ul", "ol", "aside", "section", "table", "nav")
 _NUMBER = re.compile(r"\d+")
@@ -36,24 +43,27 @@ def _layout(element):
 
 
 def _built_alike(element, block):
-    """Whether an element is built like a block: the same tag and either the same classes or, for
-    blocks told apart by their ids only, the same children (a section holding a container, as the
-    block does)."""
+    """Whether an element is built like a block: the same tag and either the same classes or, for a
+    block that only wraps other blocks, the same children (a section holding a container, as the
+    block does, whatever classes the sections carry)."""
     if not isinstance(element.tag, str) or element.tag != block.tag:
         return False
     classes = _classes(block)
     if classes and _classes(element) == classes:
         return True
     layout = _layout(block)
-    return bool(layout) and _layout(element) == layout
+    return bool(layout) and all(tag == "div" for tag, _ in layout) and _layout(element) == layout
 
 
-def _wraps_alike(wrapper, block, depth=2):
-    """Whether an element with no text of its own (an inline span, a div around a group of
-    sections) holds blocks built like the block, up to depth levels down."""
+def _alike_inside(wrapper, block, depth=2):
+    """The blocks built like the block inside an element with no text of its own (an inline span, a
+    div around a group of sections), up to depth levels down."""
     if depth == 0 or not isinstance(wrapper.tag, str) or (wrapper.text or "").strip():
-        return False
-    return any(_built_alike(child, block) or _wraps_alike(child, block, depth - 1) for child in wrapper)
+        return []
+    found = []
+    for child in wrapper:
+        found += [child] if _built_alike(child, block) else _alike_inside(child, block, depth - 1)
+    return found
 
 
 def weighted_length(text):
@@ -104,21 +114,24 @@ class ArticleDocument(Document):
         return (sibling.tag == "p" and text and self.get_link_density(sibling) == 0
                 and (weighted_length(text) > 80 or _SENTENCE.search(text)))
 
-    def _prose(self, element, minimum=1):
-        """Text of an element that reads as the article's prose (not mostly links, not a negative
-        class), or "" for one that does not."""
-        text = clean(element.text_content() or "")
-        if (weighted_length(text) < minimum or self.class_weight(element) < 0
-                or self.get_link_density(element) >= 0.33):
-            return ""
-        return text
+    def _prose(self, element, links=0.33):
+        """Whether an element holds text that reads as the article's (less than that share of it in
+        links, not in a block whose class reads as chrome)."""
+        return bool(clean(element.text_content() or "")) and self.class_weight(element) >= 0 \
+            and self.get_link_density(element) < links
 
     def _peers(self, block):
         """The siblings of a block built like it (the article's other steps, sections or parts
-        between ads), or wrapping blocks built like it, with prose of their own."""
-        return [sibling for sibling in block.getparent().iterchildren()
-                if sibling is not block and (_built_alike(sibling, block) or _wraps_alike(sibling, block))
-                and self._prose(sibling)]
+        between ads), or wrapping blocks built like it, with text of their own. Being built like
+        the article, they are its parts unless more than half their text is links."""
+        peers = []
+        for sibling in block.getparent().iterchildren():
+            if sibling is block:
+                continue
+            alike = [sibling] if _built_alike(sibling, block) else _alike_inside(sibling, block)
+            if any(self._prose(part, links=PART_LINKS) for part in alike):
+                peers.append(sibling)
+        return peers
 
     def _article_block(self, best):
         """The block whose children hold the article: the chosen block's parent, or, when the
@@ -173,7 +186,7 @@ class ArticleDocument(Document):
         bars) are left out before the clean-up, which would take their links and keep their
         headings."""
         for box in list(part.iter(*_BOXES)):
-            if box is not part and clean(box.text_content() or "") and self.get_link_density(box) > 0.5:
+            if box is not part and clean(box.text_content() or "") and self.get_link_density(box) > PART_LINKS:
                 box.drop_tree()
 
     def get_article(self, candidates, best_candidate, html_partial=False):
@@ -189,7 +202,7 @@ class ArticleDocument(Document):
                     or self._same_shape(sibling, best)
                     or self._short_sentence(sibling))]
         lead = self._lead(kept[0]) if kept else None
-        if lead is not None and not any(lead in k.iterancestors() for k in kept):
+        if lead is not None:
             kept.insert(0, lead)
         for part in list(peers) + ([lead] if lead is not None else []):
             self._drop_link_boxes(part)
