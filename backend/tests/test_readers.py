@@ -222,10 +222,7 @@ class PageCorpusTest(unittest.TestCase):
         with mock.patch.dict(os.environ, {"LYRANTIS_TEST_FAST": "1"}):
             results = page_corpus.read_corpus()
         self.assertGreaterEqual(len(results), 8)
-        cases = page_corpus.cases()
         for name, problems in results.items():
-            if cases[name].get("known_miss"):
-                continue  # a held-out page the reader is known to miss (see pages.json)
             with self.subTest(name):
                 self.assertEqual(problems, [])
 
