@@ -146,7 +146,7 @@ def _utf8_counts(body):
     """(valid non-ASCII characters, stray bytes) of the bytes read as UTF-8; a character cut at the
     very end (a document cut short) is left out."""
     text = codecs.getincrementaldecoder("utf-8")(errors="surrogateescape").decode(body, final=False)
-    return len(_NON_ASCII.findall(text)), len(_STRAY.findall(text))
+    return _NON_ASCII.subn("", text)[1], _STRAY.subn("", text)[1]
 
 
 def checked_encoding(body, declared):
