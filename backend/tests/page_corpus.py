@@ -1,8 +1,10 @@
 """The corpus of real pages in fixtures/pages (see its README): each page is served on 127.0.0.1
 with the content type pages.json gives and added through add_url_article; what is stored is
-checked against the page's title, passages its text must hold and passages it must not.
+checked against the page's title, passages its text must hold and passages it must not. Pages are in
+one of two sets: "tuning", the pages the reader was adjusted on, and "held-out", pages kept aside to
+measure it on pages it was not adjusted on.
 
-    cd backend && .venv/bin/python -m tests.page_corpus     # prints the share read right"""
+    cd backend && .venv/bin/python -m tests.page_corpus     # prints the share read right in each set"""
 
 import json
 import pathlib
@@ -61,11 +63,15 @@ def read_corpus():
 
 def main():
     results = read_corpus()
+    sets = {name: case["set"] for name, case in cases().items()}
     for name, found in results.items():
-        print("%-4s %s%s" % ("ok" if not found else "FAIL", name, "".join("\n       " + p for p in found)))
-    right = sum(1 for found in results.values() if not found)
-    print("%d of %d pages read right (%.0f %%)" % (right, len(results), 100.0 * right / len(results)))
-    return 0 if right == len(results) else 1
+        print("%-4s %-8s %s%s" % ("ok" if not found else "FAIL", sets[name], name,
+                                 "".join("\n                " + p for p in found)))
+    for part in ("tuning", "held-out"):
+        names = [name for name in results if sets[name] == part]
+        right = sum(1 for name in names if not results[name])
+        print("%s: %d of %d pages read right (%.0f %%)" % (part, right, len(names), 100.0 * right / max(1, len(names))))
+    return 0 if all(not found for found in results.values()) else 1
 
 
 if __name__ == "__main__":

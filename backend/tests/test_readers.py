@@ -228,6 +228,9 @@ class PageCorpusTest(unittest.TestCase):
 
 
 RUSSIAN = "Вчера в Москве шёл снег, а сегодня тепло. "
+FRENCH = ("<p>Le caf\u00e9 de la gare a rouvert ses portes apr\u00e8s trois mois de travaux. Les habitu\u00e9s \u00e9taient "
+          "l\u00e0 d\u00e8s l'ouverture.</p><p>\u00ab C'est comme avant, en mieux \u00bb, dit H\u00e9l\u00e8ne, qui y prend son "
+          "cr\u00e8me depuis vingt ans.</p>")
 GBK_ONLY = "\u6731\u9555\u57fa"  # the last two are in GBK, not in GB2312
 DECODING = [
     # name, body, HTTP charset, encoding expected, text expected in it
@@ -257,11 +260,21 @@ DECODING = [
     ("undeclared UTF-8", "<p>\u65e5\u672c\u8a9e</p>".encode(), None, "utf-8", "\u65e5\u672c\u8a9e"),
     ("undeclared Cyrillic is guessed", ("<p>%s</p>" % (RUSSIAN * 8)).encode("cp1251"), None, "windows-1251",
      RUSSIAN),
+    # Declarations the bytes contradict: a page re-saved without its head changed, a server's default charset.
+    ("valid UTF-8 under a GB2312 <meta> is UTF-8",
+     ('<meta http-equiv="Content-Type" content="text/html; charset=gb2312"><p>%s</p>' % GBK_ONLY).encode(), None,
+     "utf-8", GBK_ONLY),
+    ("valid UTF-8 under an ISO-8859-1 header is UTF-8", "<p>caf\u00e9 cr\u00e8me</p>".encode(), "ISO-8859-1", "utf-8",
+     "caf\u00e9 cr\u00e8me"),
+    ("ISO-8859-1 bytes served as UTF-8 are guessed", FRENCH.encode("latin-1"), "utf-8", "windows-1252", "H\u00e9l\u00e8ne"),
+    ("Cyrillic bytes under a UTF-8 <meta> are guessed",
+     ('<meta charset="utf-8"><p>%s</p>' % (RUSSIAN * 8)).encode("cp1251"), None, "windows-1251", RUSSIAN),
+    ("ASCII keeps its declaration", b"<p>plain words</p>", "koi8-r", "koi8-r", "plain words"),
 ]
 
 
 class PageDecodingTest(unittest.TestCase):
-    def test_pages_are_decoded_as_browsers_decode_them(self):
+    def test_pages_are_decoded_by_declaration_checked_against_the_bytes(self):
         from lyrantis import charsets
         for name, body, header, encoding, expected in DECODING:
             with self.subTest(name):
@@ -269,6 +282,12 @@ class PageDecodingTest(unittest.TestCase):
                 self.assertEqual(found, encoding)
                 self.assertIn(expected, text)
                 self.assertNotIn("\ufffd", text)
+
+        # A UTF-8 page with a damaged byte stays UTF-8: one replacement character, the rest read.
+        damaged = ("<p>%s</p>" % ("\u65e5\u672c\u8a9e\u306e\u6587\u7ae0\u3002" * 10)).encode() + b"\xff<p>end</p>"
+        text, found = charsets.document_text(damaged, "utf-8")
+        self.assertEqual(found, "utf-8")
+        self.assertEqual(text.count("\ufffd"), 1)
 
 
 LINES = ["The ferry was late again.", "Nobody minded.", "The sun was out", "and the gulls were loud.",
@@ -279,6 +298,10 @@ PAGE_FRAME = ("<html><head><title>%s</title></head><body>"
               "<div class='sidebar'><h3>Most read</h3><ul>"
               + "".join("<li><a href='/x%d'>Another story about the town, number %d</a></li>" % (i, i) for i in range(6))
               + "</ul></div></body></html>")
+LONG = ("The harbour wall was finished in the spring, after four years of work by the town, and the council, "
+        "which paid for it, says so. ")
+LEAD = "The town's new harbour wall held its first winter storm on Tuesday, the council said, with no damage to the quay."
+AD = "<div class='ad-slot'><p>Advertisement</p></div>"
 SHAPES = [
     # name, article markup, lines expected
     ("a div per paragraph", "<div class='text'>%s</div>" % "".join(
@@ -291,6 +314,34 @@ SHAPES = [
         "The harbour wall was finished in the spring, after four years of work by the town, and the council, "
         "which paid for it, says so. " * 2, "".join("<p>%s</p>" % line for line in LINES[:2])),
      LINES[:2]),
+    # Articles spread over many blocks: each step, feature or part of the story in a block of its own.
+    ("a how-to's steps, a block each between ads", "<div class='main'>%s%s</div>" % (
+        "<div class='step'><div class='content lead'><p>%s</p></div></div>" % (LONG * 3), AD.join(
+            "<div class='step'><div class='content'><span>Step %d</span><p>%s</p></div>"
+            "<figure><img src='s%d.jpg'></figure></div>" % (i, line, i) for i, line in enumerate(LINES))), LINES),
+    ("a product's features in sibling sections", "<div class='product'>%s</div>" % "".join(
+        "<section class='feature feature-%d'><h3>Feature %d</h3><div class='copy'><p>%s</p></div></section>"
+        % (i, i, line) for i, line in enumerate([LONG * 2] + LINES)), LINES),
+    ("a story split by an ad and a pull quote", "<article>%s%s%s</article>" % (
+        "<div class='story-part'><div class='text'><p>%s</p><p>%s</p></div></div>" % (LONG * 2, LONG), AD,
+        "".join("<div class='story-part'><div class='text'><p>%s</p></div></div>" % line for line in LINES)), LINES),
+    ("steps each inside inline wrappers, a box of links among them", "<div class='main'>%s%s</div>" % (
+        "<div class='step'><div class='content lead'><p>%s</p></div></div>" % (LONG * 3), "".join(
+            "<span><span><div class='step'><div class='content'><p>%s</p></div></div>%s</span></span>" % (line, (
+                "<div class='more'><h3>Most read</h3><ul><li><a href='/r1'>Another story about the pier</a></li>"
+                "<li><a href='/r2'>Another story about the ferry</a></li></ul></div>" if i == 3 else ""))
+            for i, line in enumerate(LINES))), LINES),
+    ("product sections told apart by their ids, each holding a container", "<main>%s%s<div id='panels'>%s</div>%s</main>" % (
+        "<section id='intro'><div class='container'><h1>Ferry</h1><p>%s</p></div></section>" % LINES[0],
+        "<section id='designed' class='band'><div class='container'><div id='copy'><h2>Designed</h2><p>%s</p></div>"
+        "<div class='animation'><img src='a.png'></div></div></section>" % (LONG * 2),
+        "".join("<section class='panel' id='p%d'><div class='container'><h3>Panel</h3><p>%s</p> "
+                "<a href='/more%d'>Learn more</a></div></section>" % (i, line, i) for i, line in enumerate(LINES[1:7])),
+        "<section id='sync' class='band'><div class='container'><h2>Sync</h2><p>%s</p> <a href='/s'>Learn more</a> "
+        "<a href='/h'>Get help</a></div></section>" % LINES[7]), LINES),
+    ("a lead paragraph in a box of its own above the story", "<div class='wrap'><div class='standfirst'><p>%s</p></div>"
+     "<div class='byline'>By A. Writer</div><div class='story'><div class='body'><p>%s</p><p>%s</p></div></div></div>"
+     % (LEAD, LONG * 2, LONG), [LEAD]),
 ]
 
 
@@ -302,7 +353,7 @@ class ArticleShapesTest(unittest.TestCase):
                 article = feeds.read_page((PAGE_FRAME % ("Ferry", markup)).encode(), "utf-8", "http://127.0.0.1/p")
                 for line in expected:
                     self.assertIn(line, article["text"])
-                for chrome in ("Home", "Most read", "Another story"):
+                for chrome in ("Home", "Most read", "Another story", "Advertisement"):
                     self.assertNotIn(chrome, article["text"])
 
     def test_a_page_without_a_title_takes_its_first_heading(self):

@@ -122,6 +122,9 @@ def parser_cases(data_dir):
          "a &lt;b&gt; c</description></item>" * (n // 60) + "</channel></rss>", feed),
         ("page: a div per short paragraph", lambda n: "<html><body><div>" + lines(
             n, "<div class='p'><p>Line %d.</p></div>") + "</div></body></html>", page),
+        ("page: a block per step between ads", lambda n: "<html><body><div class='main'>" + lines(
+            n, "<div class='step'><div class='content'><p>Step %d.</p></div></div><div class='ad'>Ad</div>")
+         + "</div></body></html>", page),
         ("page: undeclared windows-1252", lambda n: "<html><body>" + lines(
             n, "<p>Caf\u00e9 cr\u00e8me %d, d\u00e9j\u00e0 vu.</p>") + "</body></html>", undeclared_page),
         ("page: unclosed tags", lambda n: "<html><body><div>" + "<p>word <br>" * (n // 12) + "</body></html>", page),

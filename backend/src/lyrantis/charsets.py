@@ -1,8 +1,13 @@
-"""Decoding fetched documents as browsers do: a byte order mark, else the HTTP charset, else a
-<meta> charset in the head (HTML only), else a guess (valid UTF-8, else a detector, else
-windows-1252). Charset labels are read as browsers read them: "iso-8859-1" and "ascii" mean
-windows-1252, "gb2312" means GBK, "euc-kr" windows-949, "shift_jis" windows-31J; labels no
-browser knows are ignored."""
+"""Decoding fetched documents: a byte order mark, else the HTTP charset, else a <meta> charset in
+the head (HTML only), else a guess (valid UTF-8, else a detector, else windows-1252). Charset labels
+are read as browsers read them: "iso-8859-1" and "ascii" mean windows-1252, "gb2312" means GBK,
+"euc-kr" windows-949, "shift_jis" windows-31J; labels no browser knows are ignored.
+
+Unlike a browser, which must render what it is told, a reader checks a declaration against the
+bytes: pages are re-saved without their head being changed and served with a server's default
+charset. Non-ASCII text that is valid UTF-8 is UTF-8 whatever is declared (other encodings almost
+never form valid UTF-8 sequences), and a declared UTF-8 the bytes contradict is guessed like an
+undeclared page."""
 
 import codecs
 import re
@@ -118,13 +123,42 @@ def bom_encoding(body):
 
 
 def document_text(body, header_charset=None, html=True):
-    """(text, encoding) of a fetched document: BOM, HTTP charset, <meta> charset (HTML), then a guess."""
+    """(text, encoding) of a fetched document: BOM, HTTP charset, <meta> charset (HTML), then a guess;
+    a declaration is checked against the bytes (see checked_encoding)."""
     encoding = bom_encoding(body)
     if encoding:
         mark = next(mark for mark, name in _BOMS if name == encoding)
         return decode(body[len(mark):], encoding), encoding
-    encoding = encoding_for(header_charset) or (meta_charset(body) if html else None) or guess(body)
+    declared = encoding_for(header_charset) or (meta_charset(body) if html else None)
+    encoding = checked_encoding(body, declared) if declared else guess(body)
     return decode(body, encoding), encoding
+
+
+# Bytes that are no part of a valid UTF-8 sequence, once decoded with "surrogateescape".
+_STRAY = re.compile("[\udc80-\udcff]")
+_NON_ASCII = re.compile("[^\x00-\x7f\udc80-\udcff]")
+# A declared UTF-8 stays when its valid multi-byte characters outnumber the stray bytes this many
+# times (a UTF-8 page with a few damaged bytes), and is guessed again otherwise.
+UTF8_MAJORITY = 8
+
+
+def _utf8_counts(body):
+    """(valid non-ASCII characters, stray bytes) of the bytes read as UTF-8; a character cut at the
+    very end (a document cut short) is left out."""
+    text = codecs.getincrementaldecoder("utf-8")(errors="surrogateescape").decode(body, final=False)
+    return _NON_ASCII.subn("", text)[1], _STRAY.subn("", text)[1]
+
+
+def checked_encoding(body, declared):
+    """The encoding to read a document in whose declaration names `declared`: UTF-8 when its non-ASCII
+    text is valid UTF-8 (whatever is declared, UTF-16 apart); a declared UTF-8 whose bytes are mostly
+    not UTF-8 is guessed like an undeclared document; else the declaration."""
+    if declared in ("utf-16be", "utf-16le"):
+        return declared
+    valid, stray = _utf8_counts(body)
+    if declared == "utf-8":
+        return declared if valid >= UTF8_MAJORITY * stray else guess(body)
+    return "utf-8" if valid and not stray else declared
 
 
 # --- <meta> charset: the browsers' prescan of the bytes -----------------------------------------
@@ -284,7 +318,8 @@ def _visible_bytes(body, limit):
 
 def guess(body):
     """An undeclared document's encoding: UTF-8 when it is valid UTF-8, else what the detector
-    (Debian's charset-normalizer) finds in its text, else windows-1252."""
+    (Debian's charset-normalizer) finds in its text (windows-1252 where it reads as well as the
+    detector's best), else windows-1252."""
     try:
         body.decode("utf-8")
         return "utf-8"
@@ -294,10 +329,18 @@ def guess(body):
     text = _visible_bytes(body[:4 * DETECT_BYTES], DETECT_BYTES)
     try:
         import charset_normalizer
-        best = charset_normalizer.from_bytes(text).best()
+        matches = charset_normalizer.from_bytes(text)
+        best = matches.best()
     except Exception:  # a missing or failing detector leaves the browsers' default
         best = None
-    encoding = _detected_encoding(best.encoding) if best is not None else None
+    if best is None:
+        return "windows-1252"
+    # Code pages that read the text equally well (Western letters sit at the same bytes in several):
+    # the browsers' default among them.
+    tied = [m for m in matches if (m.chaos, m.coherence) == (best.chaos, best.coherence)]
+    if any("cp1252" in m.could_be_from_charset for m in tied):
+        return "windows-1252"
+    encoding = _detected_encoding(best.encoding)
     if encoding in (None, "utf-16be", "utf-16le"):
         return "windows-1252"
     return encoding
