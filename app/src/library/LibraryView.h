@@ -59,8 +59,10 @@ public:
     void importAudioFile();
     void importLibraryFile();
     void exportAllSongs();
-    // Asks for confirmation, then deletes.
+    // Asks the one deletion question (naming the song) and deletes on its Delete.
     void confirmDelete(const QString &songId);
+    // The question, with the song's title in it.
+    static MessageBoxes::Message deleteQuestion(const QString &title);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -73,6 +75,7 @@ private:
     QWidget *makeDetailPanel();
     void buildAddMenu();
     bool handleKey(QKeyEvent *event);
+    bool deleteKeyPressed(QKeyEvent *event);
     void rebuildTagBar();
     void refreshTagSelection();
     void refreshCount();
