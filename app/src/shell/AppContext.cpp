@@ -13,6 +13,8 @@
 #include <QApplication>
 #include <algorithm>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 template <typename T>

@@ -526,7 +526,7 @@ void BackendSupervisionTest::writeIsNeverSentTwice()
     QVERIFY(QTest::qWaitFor([&] { return call->done; }, 10000));
     QCOMPARE(call->error, u"RPCClientError.processNotRunning"_s);
     QCOMPARE(project.methods().count(method), 1);
-    QCOMPARE(project.starts().size(), 2); // restarted for the next call all the same
+    QTRY_COMPARE(project.starts().size(), 2); // restarted for the next call all the same
     QCOMPARE(log.linesStartingWith(u"[INFO] Backend disconnected"_s).size(), 1);
 
     const auto retry = finish(model.send(method, std::nullopt, 5));

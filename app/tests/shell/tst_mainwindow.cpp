@@ -244,7 +244,13 @@ private Q_SLOTS:
 
         bool agreed = false;
         if (how == u"ctrl+q"_s) {
-            QTest::keyClick(window->windowHandle(), Qt::Key_Q, Qt::ControlModifier);
+            QAction *quit = window->findChild<QAction *>(u"quitAction"_s);
+            QVERIFY(quit);
+            // The platform's Quit keys where it has them (none under the test platform).
+            if (!quit->shortcut().isEmpty())
+                QTest::keySequence(window->windowHandle(), quit->shortcut());
+            else
+                quit->trigger();
             agreed = m_context->isQuitAgreed() || queued == 0;
         } else {
             if (how == u"system"_s)

@@ -155,7 +155,9 @@ private Q_SLOTS:
         SongWindowView view(u"song-2024-06-14-0007"_s, &backend);
         view.resize(700, 600);
         view.show();
-        QTRY_VERIFY(view.songView());
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QTRY_VERIFY(view.songView() && view.songView()->isVisible());
+        QTest::qWait(20); // laid out
         QTest::mouseClick(TestKit::findShownByAccessibleName<QToolButton>(&view, u"Edit song"_s), Qt::LeftButton);
         QVERIFY(view.songView()->isEditing());
         auto *title = TestKit::findShownByAccessibleName<QLineEdit>(&view, u"Song title"_s);
