@@ -152,6 +152,18 @@ class HookTest(unittest.TestCase):
         backend._readers[0].join(2)
         self.assertNotIn(crashed, backend.responses)
 
+    def test_crash_after_hook_saves_then_exits_unanswered_once_per_data_folder(self):
+        first = self.start({"LYRANTIS_TEST_CRASH_AFTER": "create_song"})
+        crashed = first.start_call("create_song", {"title": "Kept"})
+        self.assertEqual(1, first.wait_exit())
+        first._readers[0].join(2)
+        self.assertNotIn(crashed, first.responses)
+        # The restarted backend sees the saved song and answers the retry.
+        again = self.start({"LYRANTIS_TEST_CRASH_AFTER": "create_song"}, data_dir=first.temp_dir)
+        self.assertEqual(["Kept"], [song["title"] for song in again.result("list_songs")])
+        self.assertEqual("Twice", again.result("create_song", {"title": "Twice"})["title"])
+        self.assertEqual(2, len(again.result("list_songs")))
+
     def test_malformed_hook_writes_a_non_json_line_before_the_answer(self):
         backend = self.start({"LYRANTIS_TEST_MALFORMED": "status"})
         request_id = backend.start_call("status")

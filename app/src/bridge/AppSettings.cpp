@@ -86,7 +86,7 @@ void AppSettings::announce(const QString &name)
         Q_EMIT updateAutoCheckOnStartupChanged(updateAutoCheckOnStartup());
     else if (name == contactResolverCacheKey().name)
         Q_EMIT contactResolverCacheChanged();
-    else if (name == songEditDraftKey().name)
+    else if (name == songEditDraftKey().name || name == songEditDraftsKey().name)
         Q_EMIT songEditDraftChanged();
 }
 

@@ -70,11 +70,18 @@ public:
         using namespace Qt::StringLiterals;
         return {u"ContactResolverCache"_s, {}};
     }
-    // The one in-progress song edit of the whole application.
+    // The single in-progress song edit kept by earlier versions; read once into the drafts
+    // below as its song's draft, then removed.
     static Key<QVariantMap> songEditDraftKey()
     {
         using namespace Qt::StringLiterals;
         return {u"SongEditDraft"_s, {}};
+    }
+    // The in-progress song edits, one for each song: song id to the form's fields.
+    static Key<QVariantMap> songEditDraftsKey()
+    {
+        using namespace Qt::StringLiterals;
+        return {u"SongEditDrafts"_s, {}};
     }
 
     // Each main window keeps its state in the group "MainWindows/<slot>".

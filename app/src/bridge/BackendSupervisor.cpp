@@ -176,11 +176,14 @@ QCoro::Task<> BackendSupervisor::runStartupPoll()
 
 // Each call holds the client it was written to until it completes, so a client released
 // meanwhile without being stopped still delivers the call's own answer.
-QCoro::Task<RPCResponse> BackendSupervisor::send(QString method, std::optional<JSONValue> params, double timeout)
+QCoro::Task<RPCResponse> BackendSupervisor::send(QString method, std::optional<JSONValue> params, double timeout,
+                                                 Resend resend)
 {
     QPointer<BackendSupervisor> self(this);
     ClientHandle client = m_client;
-    if (!client) {
+    if (!client || !client->isRunning()) {
+        // Nothing of this call has reached a backend: restart one and send it there.
+        client.reset();
         auto reconnect = attemptReconnect();
         co_await reconnect;
         if (!self || !self->m_client)
@@ -199,7 +202,7 @@ QCoro::Task<RPCResponse> BackendSupervisor::send(QString method, std::optional<J
                 throw;
         }
     }
-    // The backend went away while the call waited (or before it was written).
+    // The backend went away while the call waited: it may have done the call's work first.
     if (!self)
         throw RPCClientError::processNotRunning();
 
@@ -215,6 +218,10 @@ QCoro::Task<RPCResponse> BackendSupervisor::send(QString method, std::optional<J
             throw RPCClientError::processNotRunning();
         current = self->m_client;
     }
+    // A call that creates or changes data is not sent twice: the screen's own Retry is the
+    // user's word that doing it again is wanted. The restarted backend serves that Retry.
+    if (resend == Resend::never)
+        throw RPCClientError::processNotRunning();
     auto retry = current->send(method, params, timeout);
     co_return co_await retry;
 }

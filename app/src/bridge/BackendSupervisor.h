@@ -66,8 +66,16 @@ public:
     // time-outs. Restarts nothing after that.
     void shutdown();
 
-    // Sends one method, restarting a backend that has gone away and sending once more.
-    QCoro::Task<RPCResponse> send(QString method, std::optional<JSONValue> params, double timeout);
+    // Whether a call that was written to a backend that then went away is sent once more to
+    // the restarted one: only for calls that change nothing.
+    enum class Resend { afterRestart, never };
+
+    // Sends one method, restarting a backend that has gone away. A call that never reached
+    // the backend is sent to the restarted one; a call the backend may have handled before it
+    // went is sent once more only with Resend::afterRestart, and otherwise fails with
+    // processNotRunning once the backend is back.
+    QCoro::Task<RPCResponse> send(QString method, std::optional<JSONValue> params, double timeout,
+                                  Resend resend = Resend::afterRestart);
     // Restarts the backend (shared by every call that found it gone at the same time).
     // Throws RPCClientError::processNotRunning when the attempt is refused.
     QCoro::Task<> attemptReconnect();

@@ -29,6 +29,7 @@
 #include "records/ThemeSummary.h"
 #include "records/VectorContact.h"
 
+#include <QSet>
 #include <QCoreApplication>
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTimer>
@@ -516,8 +517,32 @@ QCoro::Task<> BackendViewModel::runHeldAutoIngest()
     }
 }
 
+// The methods that change nothing in the backend (reads, status, lists, searches, exports
+// given back as text). Only these are sent again when the backend went away while one
+// waited: the backend may have finished the work before it went, and a method that creates
+// or changes data (a song, a source, the settings) would then do it twice. Every other
+// method fails with processNotRunning and its screen offers the user a Retry.
+bool BackendViewModel::isSafeToResend(const QString &method)
+{
+    static const QSet<QString> changesNothing = {
+        // start-up and status
+        u"status"_s, u"list_contacts"_s, u"list_strategies"_s, u"check_optional_deps"_s, u"get_config"_s,
+        // messages and the knowledge graph
+        u"preview_conversations"_s, u"graph_stats"_s, u"list_people"_s, u"list_themes"_s, u"list_emotions"_s,
+        u"graph_visualization_data"_s, u"search_person"_s, u"search_theme"_s, u"search_emotion"_s,
+        // songs and the library
+        u"list_songs"_s, u"get_song"_s, u"search_songs"_s, u"export_song"_s, u"export_library"_s,
+        u"check_audio_job"_s,
+        // sources
+        u"list_sources"_s, u"get_source_status"_s, u"get_default_feeds"_s,
+    };
+    return changesNothing.contains(method);
+}
+
 QCoro::Task<RPCResponse> BackendViewModel::send(QString method, std::optional<JSONValue> params, double timeout)
 {
+    const BackendSupervisor::Resend resend =
+        isSafeToResend(method) ? BackendSupervisor::Resend::afterRestart : BackendSupervisor::Resend::never;
     if (!m_startRequested) {
         // Made while the backend is about to start (a screen loading as its window appears):
         // not a lost backend, so it waits for the start rather than starting one itself.
@@ -532,7 +557,7 @@ QCoro::Task<RPCResponse> BackendViewModel::send(QString method, std::optional<JS
         if (!started || timeout <= 0)
             throw RPCClientError::timeout();
     }
-    auto call = m_supervisor->send(std::move(method), std::move(params), timeout);
+    auto call = m_supervisor->send(std::move(method), std::move(params), timeout, resend);
     co_return co_await call;
 }
 

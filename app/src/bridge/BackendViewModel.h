@@ -173,11 +173,14 @@ public:
 
     int reconnectAttempts() const { return m_supervisor->reconnectAttempts(); }
 
-    // The request operation: sends one method, restarting a backend that has gone away
-    // and sending once more. A request made before the backend is first started waits for
-    // the start within its own time-out (it restarts nothing). Throws RPCClientError or
-    // JSONCodingError.
+    // The request operation: sends one method, restarting a backend that has gone away.
+    // A call the gone backend may have handled is sent once more only when the method is
+    // safe to resend; any other fails with processNotRunning once the backend is back. A
+    // request made before the backend is first started waits for the start within its own
+    // time-out (it restarts nothing). Throws RPCClientError or JSONCodingError.
     virtual QCoro::Task<RPCResponse> send(QString method, std::optional<JSONValue> params, double timeout);
+    // Whether a method changes nothing in the backend, so that sending it twice is harmless.
+    static bool isSafeToResend(const QString &method);
     void clearProgress();
     // Restarts the backend (shared by every call that found it gone at the same time).
     // Throws RPCClientError::processNotRunning when the attempt is refused.

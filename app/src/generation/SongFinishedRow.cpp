@@ -20,7 +20,9 @@ const SongGenerationJob *jobOf(const QModelIndex &index)
 
 bool showsTitle(const SongGenerationJob &job)
 {
-    return job.status.statusCase() == SongJobStatus::Case::completed && job.songTitle.has_value();
+    const SongJobStatus::Case status = job.status.statusCase();
+    return (status == SongJobStatus::Case::completed || status == SongJobStatus::Case::cancelled)
+        && job.songTitle.has_value();
 }
 
 QFont titleFont()
@@ -86,7 +88,8 @@ void SongFinishedRow::paint(QPainter *painter, const QStyleOptionViewItem &optio
         trailing = job->status.message().simplified();
         trailingColor = Color::red();
     } else if (job->status.statusCase() == SongJobStatus::Case::cancelled) {
-        trailing = u"Cancelled"_s;
+        // A cancelled request the backend finished anyway: its song is in the library.
+        trailing = job->songId ? SongGenerationQueue::cancelledButSavedText() : u"Cancelled"_s;
         trailingColor = Color::orange();
     }
     const int end = rect.x() + rect.width();

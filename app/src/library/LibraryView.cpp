@@ -554,15 +554,22 @@ QMenu *LibraryView::rowMenu(const QString &songId)
     return menu;
 }
 
-void LibraryView::confirmDelete(const QString &songId)
+MessageBoxes::Message LibraryView::deleteQuestion(const QString &title)
 {
-    m_model->requestDelete(songId);
     MessageBoxes::Message message;
     message.icon = MessageBoxes::Icon::Warning;
     message.title = u"Delete this song?"_s;
-    message.text = u"Delete this song?"_s;
+    message.text = title.isEmpty() ? u"Delete this song?"_s : u"Delete \u201C%1\u201D?"_s.arg(title);
     message.informativeText = u"This cannot be undone."_s;
     message.buttons = {{u"Delete"_s, MessageBoxes::Role::Destructive}, {u"Cancel"_s, MessageBoxes::Role::Cancel}};
+    return message;
+}
+
+void LibraryView::confirmDelete(const QString &songId)
+{
+    const SongSummary *song = m_model->findSong(songId);
+    const MessageBoxes::Message message = deleteQuestion(song ? song->title : QString());
+    m_model->requestDelete(songId);
     const QPointer<LibraryView> self(this);
     const int answer = m_seams.messageBoxes().ask(this, message);
     if (!self)
@@ -649,11 +656,25 @@ bool LibraryView::handleKey(QKeyEvent *event)
         m_search->setFocus(Qt::ShortcutFocusReason);
         return true;
     }
-    if (event->key() == Qt::Key_Backspace)
-        return m_model->deletePressed();
     if (event->key() == Qt::Key_Escape)
         return m_model->escapePressed();
     return false;
+}
+
+// Delete or Backspace on the song list asks before deleting the picked song, and only while
+// the list has the focus and shows that song's row: a song hidden by the filter or a search
+// stays safe whatever has the focus.
+bool LibraryView::deleteKeyPressed(QKeyEvent *event)
+{
+    if (event->key() != Qt::Key_Backspace && event->key() != Qt::Key_Delete)
+        return false;
+    if (event->isAutoRepeat() || event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return false;
+    const std::optional<QString> target = m_model->deleteKeyTarget();
+    if (!target || !m_list->hasFocus())
+        return false;
+    confirmDelete(*target);
+    return true;
 }
 
 bool LibraryView::eventFilter(QObject *watched, QEvent *event)
@@ -667,6 +688,10 @@ bool LibraryView::eventFilter(QObject *watched, QEvent *event)
             && static_cast<QMouseEvent *>(event)->button() == Qt::RightButton)
             return true;
         return QWidget::eventFilter(watched, event);
+    }
+    if (watched == m_list && event->type() == QEvent::KeyPress && deleteKeyPressed(static_cast<QKeyEvent *>(event))) {
+        event->accept();
+        return true;
     }
     if ((watched == m_list || watched == m_panel) && event->type() == QEvent::KeyPress) {
         if (handleKey(static_cast<QKeyEvent *>(event))) {

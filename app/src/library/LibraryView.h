@@ -28,8 +28,9 @@ class TagFilterChip;
 // favourites-first switch, tag bar and status line on the left, the selected song on the
 // right. Rows open a menu (open in a window, favourite, delete after confirmation); a
 // double-click opens the song in its own window; files dropped on the list are imported.
-// Keys on the list panel: "f" moves to the search field, Backspace deletes the selected
-// song, Escape clears the search.
+// Keys on the list panel: "f" moves to the search field, Escape clears the search; on the
+// focused list, Delete or Backspace asks the row menu's question about the selected song
+// while its row is shown, and deletes it on Delete.
 class LibraryView : public QWidget
 {
     Q_OBJECT
@@ -59,8 +60,10 @@ public:
     void importAudioFile();
     void importLibraryFile();
     void exportAllSongs();
-    // Asks for confirmation, then deletes.
+    // Asks the one deletion question (naming the song) and deletes on its Delete.
     void confirmDelete(const QString &songId);
+    // The question, with the song's title in it.
+    static MessageBoxes::Message deleteQuestion(const QString &title);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -73,6 +76,7 @@ private:
     QWidget *makeDetailPanel();
     void buildAddMenu();
     bool handleKey(QKeyEvent *event);
+    bool deleteKeyPressed(QKeyEvent *event);
     void rebuildTagBar();
     void refreshTagSelection();
     void refreshCount();

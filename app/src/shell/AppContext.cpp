@@ -8,6 +8,12 @@
 #include "chat/core/ChatConversationStore.h"
 #include "generation/core/SongGenerationQueue.h"
 #include "shell/update/core/UpdateChecker.h"
+#include "ui/seams/Seams.h"
+
+#include <QApplication>
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -95,6 +101,39 @@ void AppContext::setShowAbout(bool show)
 void AppContext::openSongWindow(const QString &songId)
 {
     SongWindow::open(this, songId);
+}
+
+bool AppContext::confirmQuit(QWidget *parent)
+{
+    const int waiting = m_songQueue ? m_songQueue->activePendingCount() : 0;
+    if (m_quitAgreed || waiting == 0)
+        return true;
+    MessageBoxes::Message message;
+    message.icon = MessageBoxes::Icon::Warning;
+    message.title = u"Quit Lyrantis?"_s;
+    message.text = waiting == 1 ? u"1 song in the queue has not been generated. Quit anyway?"_s
+                                : u"%1 songs in the queue have not been generated. Quit anyway?"_s.arg(waiting);
+    message.buttons = {{u"Quit"_s, MessageBoxes::Role::Destructive}, {u"Cancel"_s, MessageBoxes::Role::Cancel, true}};
+    const QPointer<AppContext> self(this);
+    const int answer = Seams::current().messageBoxes().ask(parent, message);
+    if (!self || answer != 0)
+        return false;
+    // The quit that follows closes every window: none asks again.
+    m_quitAgreed = true;
+    return true;
+}
+
+bool AppContext::confirmWindowClose(QWidget *window)
+{
+    if (m_quitAgreed || !QGuiApplication::quitOnLastWindowClosed())
+        return true;
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    const bool anotherStays = std::any_of(windows.cbegin(), windows.cend(), [window](const QWidget *other) {
+        const Qt::WindowType type = other->windowType();
+        return other != window && other->isVisible() && other->testAttribute(Qt::WA_QuitOnClose)
+            && (type == Qt::Window || type == Qt::Widget);
+    });
+    return anotherStays || confirmQuit(window);
 }
 
 void AppContext::requestNewMainWindow()

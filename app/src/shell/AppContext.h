@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QPointer>
 
+class QWidget;
+
 class AppSettings;
 class BackendViewModel;
 class ChatConversationStore;
@@ -55,6 +57,17 @@ public:
     // File ▸ New Window from any window: asks the application for a further main window.
     void requestNewMainWindow();
 
+    // Whether the user agrees to quit: true at once while no song of the queue is waiting or
+    // being generated, else the answer to "N songs in the queue have not been generated.
+    // Quit anyway?" (Cancel is the default). Once agreed, the quit's own closing of the
+    // windows asks nothing more.
+    bool confirmQuit(QWidget *parent);
+    // Closing `window` quits when no other window stays open: then as confirmQuit().
+    bool confirmWindowClose(QWidget *window);
+    // A quit the system asked for (a termination signal, the session ending): never asked.
+    void agreeToQuit() { m_quitAgreed = true; }
+    bool isQuitAgreed() const { return m_quitAgreed; }
+
 Q_SIGNALS:
     void newMainWindowRequested();
     void onboardingCompleteChanged(bool complete);
@@ -70,4 +83,5 @@ private:
     ChatConversationStore *m_chatStore = nullptr;
     bool m_showUpdateSheet = false;
     bool m_showAbout = false;
+    bool m_quitAgreed = false;
 };

@@ -97,7 +97,12 @@ void AppMenus::installMenuBar(QMenuBar *bar, QWidget *window, AppContext *contex
     quit->setObjectName(u"quitAction"_s);
     quit->setShortcuts(QKeySequence::Quit);
     quit->setMenuRole(QAction::QuitRole);
-    QObject::connect(quit, &QAction::triggered, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    // Songs still waiting in the queue are asked about before the quit.
+    QObject::connect(quit, &QAction::triggered, window, [window, context = QPointer<AppContext>(context)] {
+        if (context && !context->confirmQuit(window))
+            return;
+        QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    });
 
     install(bar, context);
 }

@@ -81,6 +81,11 @@ void MainWindow::showEvent(QShowEvent *event)
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
+    // The last window's close quits: songs still in the queue are asked about first.
+    if (m_context && !m_context->confirmWindowClose(this)) {
+        event->ignore();
+        return;
+    }
     QMainWindow::closeEvent(event);
     if (event->isAccepted() && m_appeared && !m_disappeared) {
         m_disappeared = true;

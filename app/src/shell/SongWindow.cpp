@@ -5,6 +5,7 @@
 #include "song/SongWindowView.h"
 #include "ui/Color.h"
 
+#include <QCloseEvent>
 #include <QMenuBar>
 #include <QVBoxLayout>
 
@@ -84,6 +85,15 @@ QList<SongWindow *> SongWindow::openWindows()
             result.append(window);
     }
     return result;
+}
+
+void SongWindow::closeEvent(QCloseEvent *event)
+{
+    if (m_context && !m_context->confirmWindowClose(this)) {
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
 }
 
 void SongWindow::closeAll(AppContext *context)

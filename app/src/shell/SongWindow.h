@@ -26,6 +26,10 @@ public:
     const QString &songId() const { return m_songId; }
     AppContext *context() const { return m_context; }
 
+protected:
+    // The last window's close quits: songs still in the queue are asked about first.
+    void closeEvent(QCloseEvent *event) override;
+
 private:
     SongWindow(AppContext *context, const QString &songId);
     // The song screen shown in the window.

@@ -1,3 +1,4 @@
+#include "AppContext.h"
 #include "LyrantisApp.h"
 #include "QuitSignals.h"
 #include "ShownReporter.h"
@@ -17,6 +18,8 @@ int main(int argc, char *argv[])
     QuitSignals quitSignals;
     quitSignals.install();
     LyrantisApp app;
+    // A quit the system asks for goes ahead without a question.
+    QObject::connect(&quitSignals, &QuitSignals::quitRequested, app.context(), &AppContext::agreeToQuit);
     app.start();
     const int status = application.exec();
     // Calls the backend's stop failed finish their coroutines before the objects go.

@@ -95,6 +95,14 @@ SongEditForm::SongEditForm(QWidget *parent) : QWidget(parent)
     layout->setContentsMargins(16, 16, 16, 16);
     layout->setSpacing(16);
 
+    // The status line: a restored draft is said here, above the fields it filled.
+    m_status = SongLabels::colored(QString(), TextStyle::Caption,
+                                   TextStyles::foreground(TextForeground::Secondary, palette()), this);
+    m_status->setObjectName(u"editStatus"_s);
+    m_status->setWordWrap(true);
+    m_status->hide();
+    layout->addWidget(m_status);
+
     m_title = lineEdit(u"Song title"_s, u"Song title"_s, u"Edit the song title"_s);
     m_title->setObjectName(u"editTitle"_s);
     m_title->setFont(TextStyles::font(TextStyle::Title3));
@@ -191,12 +199,21 @@ void SongEditForm::takeOverUndo(QWidget *editor)
     editor->installEventFilter(this);
 }
 
-void SongEditForm::start(const EditSnapshot &snapshot)
+void SongEditForm::start(const EditSnapshot &snapshot, bool fromDraft)
 {
     applySnapshot(snapshot);
     m_tagControl->reset();
     setSaveError(std::nullopt);
     clearHistory();
+    const QString status = fromDraft ? u"Restored your unsaved changes from the last edit."_s : QString();
+    m_status->setText(status);
+    m_status->setAccessibleName(status);
+    m_status->setVisible(fromDraft);
+}
+
+QString SongEditForm::statusText() const
+{
+    return m_status->isHidden() ? QString() : m_status->text();
 }
 
 EditSnapshot SongEditForm::snapshot() const

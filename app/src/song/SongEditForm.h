@@ -30,8 +30,11 @@ public:
     explicit SongEditForm(QWidget *parent = nullptr);
 
     // Fills the form for a new edit: the fields, the tag field closed and empty, no error,
-    // an empty history.
-    void start(const EditSnapshot &snapshot);
+    // an empty history. `fromDraft` says the fields are a stored draft of unsaved changes;
+    // the form's status line then says so.
+    void start(const EditSnapshot &snapshot, bool fromDraft = false);
+    // The status line's text ("" when hidden).
+    QString statusText() const;
 
     EditSnapshot snapshot() const;
     // Writes the eight fields without recording a step.
@@ -87,6 +90,7 @@ private:
     QPlainTextEdit *m_lyrics;
     QPlainTextEdit *m_notes;
     QLabel *m_errorLabel;
+    QLabel *m_status;
 
     QStringList m_tags;
     std::optional<QString> m_saveError;

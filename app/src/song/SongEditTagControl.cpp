@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QToolButton>
 
@@ -61,6 +62,7 @@ SongEditTagControl::SongEditTagControl(QWidget *parent)
     m_field->setAccessibleName(u"New tag name"_s);
     m_field->setAccessibleDescription(u"Type a tag name and press enter to add it"_s);
     connect(m_field, &QLineEdit::returnPressed, this, &SongEditTagControl::commitRequested);
+    m_field->installEventFilter(this);
     group->addWidget(m_field, 0, Qt::AlignVCenter);
 
     QToolButton *confirm = symbolButton(u"checkmark.circle.fill"_s, Color::green(), m_fieldGroup);
@@ -79,6 +81,21 @@ SongEditTagControl::SongEditTagControl(QWidget *parent)
 
     layout->addWidget(m_fieldGroup, 0, Qt::AlignVCenter);
     m_fieldGroup->hide();
+}
+
+bool SongEditTagControl::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_field && (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
+            // Taken before the screen's Escape shortcut (Cancel) can see it.
+            event->accept();
+            if (event->type() == QEvent::KeyPress)
+                reset();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void SongEditTagControl::setAddingTag(bool adding)

@@ -28,6 +28,10 @@ public:
 Q_SIGNALS:
     void commitRequested();
 
+protected:
+    // Escape in the name field closes the field, and only the field.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     QToolButton *m_add;
     QWidget *m_fieldGroup;

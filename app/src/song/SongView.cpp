@@ -337,7 +337,8 @@ void SongView::enterEditMode()
     ensureForm();
     m_saveError.reset();
     m_editBase = EditSnapshot::fromSong(m_song);
-    m_form->start(draft.value_or(m_editBase));
+    const bool restored = draft && *draft != m_editBase;
+    m_form->start(draft.value_or(m_editBase), restored);
     setEditing(true);
     startAutoSave();
 }
@@ -398,6 +399,28 @@ void SongView::cancelEditing()
     stopAutoSave();
     if (m_song.id && m_settings)
         SongEditDraft::removeFor(*m_settings, *m_song.id);
+}
+
+// Cancel (the button or Escape) with changes in the form asks before they go; keeping on
+// editing is the default answer.
+void SongView::cancelAskingFirst()
+{
+    if (!m_isEditing)
+        return;
+    if (currentSnapshot() != m_editBase) {
+        MessageBoxes::Message message;
+        message.icon = MessageBoxes::Icon::Warning;
+        message.title = u"Discard changes?"_s;
+        message.text = u"Discard changes?"_s;
+        message.informativeText = u"Your unsaved changes to this song will be lost."_s;
+        message.buttons = {{u"Keep Editing"_s, MessageBoxes::Role::Cancel, true},
+                           {u"Discard"_s, MessageBoxes::Role::Destructive}};
+        const QPointer<SongView> self(this);
+        const int answer = Seams::current().messageBoxes().ask(this, message);
+        if (!self || answer != 1 || !m_isEditing)
+            return;
+    }
+    cancelEditing();
 }
 
 void SongView::startAutoSave()
@@ -472,6 +495,7 @@ QCoro::Task<> SongView::runSave(QPointer<SongView> self, QPointer<BackendViewMod
 {
     std::optional<Song> saved;
     QString failure;
+    bool refused = false;
     try {
         if (!backend)
             throw RPCClientError::processNotRunning();
@@ -479,12 +503,21 @@ QCoro::Task<> SongView::runSave(QPointer<SongView> self, QPointer<BackendViewMod
         saved = co_await updating;
     } catch (...) {
         failure = ErrorText::describe(std::current_exception());
+        try {
+            throw;
+        } catch (const RPCClientError &error) {
+            refused = error.errorCase() == RPCClientError::Case::serverError;
+        } catch (...) {
+        }
     }
     // A screen that has been given another song meanwhile shows nothing of this save.
     const bool shown = self && keyOf(self->m_song) == id;
     if (!saved) {
-        if (shown)
+        if (shown) {
             self->saveFailed(failure);
+            if (refused)
+                Q_EMIT self->saveRefused(id);
+        }
         co_return;
     }
     if (shown) {
@@ -667,7 +700,7 @@ void SongView::run(Command command)
         performRedo();
         break;
     case Command::cancel:
-        cancelEditing();
+        cancelAskingFirst();
         break;
     case Command::save:
         saveEdits();

@@ -21,9 +21,10 @@
 // window offer it, the one holding the focus answers.
 //
 // Edit mode fills the form from the stored draft of this song, or from the song. Every 30 s
-// the form is stored as the draft (one for the whole application); Save sends update_song and,
+// the form is stored as the song's draft (each song keeps its own); Save sends update_song and,
 // when it succeeds, leaves edit mode, drops this song's draft and hands the returned song to
-// the callback. Cancel leaves edit mode and drops this song's draft. Another song given while
+// the callback. Cancel leaves edit mode and drops this song's draft, asking first when the
+// form holds changes. A restored draft is said in the form's status line. Another song given while
 // editing, or the screen going away, ends the edit with the form kept as the draft. Save
 // sends only the fields the user changed; a newer copy of the same song given while editing
 // fills the fields the user has not touched, so an edit begun on an older copy never undoes
@@ -98,7 +99,11 @@ public:
     void enterEditMode();
     // Sends the form; nothing happens for a song without id or while a save runs.
     void saveEdits();
+    // Leaves edit mode and drops the song's draft, without asking.
     void cancelEditing();
+    // The Cancel command (button or Escape): asks "Discard changes?" first when the form
+    // differs from the song.
+    void cancelAskingFirst();
     void performUndo();
     void performRedo();
     EditSnapshot currentSnapshot() const;
@@ -106,7 +111,7 @@ public:
     void applySnapshot(const EditSnapshot &snapshot);
     void commitNewTag();
 
-    // The stored draft when it belongs to the song; storing one replaces any other.
+    // The song's stored draft; storing one leaves the other songs' drafts.
     static std::optional<EditSnapshot> loadDraft(const QString &songId);
     static void saveDraft(const QString &songId, const EditSnapshot &snapshot);
 
@@ -115,6 +120,13 @@ public:
     bool isDraftTimerActive() const;
 
     QScrollArea *scrollArea() const { return m_scroll; }
+
+Q_SIGNALS:
+    // The backend answered the shown song's save with an error (a song deleted elsewhere is
+    // one): the host may check that the song still exists.
+    void saveRefused(const QString &songId);
+
+public:
     // The view-mode presentation, rebuilt for every song (not shown while editing).
     QWidget *content() const { return m_content; }
     // The edit form; none before edit mode is first entered.

@@ -4,6 +4,7 @@
 #include "SongLabels.h"
 #include "SongView.h"
 #include "bridge/BackendViewModel.h"
+#include "bridge/RPCClientError.h"
 #include "song/core/SongViewTexts.h"
 #include "ui/ProgressSpinner.h"
 #include "ui/SymbolView.h"
@@ -112,6 +113,27 @@ QCoro::Task<> SongWindowView::load()
     refresh();
 }
 
+QCoro::Task<> SongWindowView::checkStillExists()
+{
+    QPointer<SongWindowView> self(this);
+    bool gone = false;
+    try {
+        if (m_backend) {
+            auto request = m_backend->getSong(m_songId);
+            co_await request;
+        }
+    } catch (const RPCClientError &error) {
+        // Only the backend's own answer says the song is gone; a lost connection does not.
+        gone = error.errorCase() == RPCClientError::Case::serverError;
+    } catch (...) {
+    }
+    if (!self || !gone)
+        co_return;
+    m_song.reset();
+    m_isLoading = false;
+    refresh();
+}
+
 void SongWindowView::showSong(const Song &song)
 {
     m_song = song;
@@ -133,6 +155,10 @@ void SongWindowView::refresh()
             };
             // Built inside the window, so it is drawn with the window's palette from the start.
             m_songView = new SongView(*m_song, m_backend, replace, m_songPage);
+            connect(m_songView, &SongView::saveRefused, this, [this](const QString &id) {
+                if (id == m_songId)
+                    checkStillExists();
+            });
             m_songPage->layout()->addWidget(m_songView);
             auto *divider = new QFrame(m_songPage);
             divider->setObjectName(u"actionsDivider"_s);

@@ -14,7 +14,8 @@ class QStackedLayout;
 
 // The content of a song window: loads the song with one get_song when it first comes on
 // screen, shows "Loading song..." meanwhile, then the song screen, or "Song not found"
-// when the load failed (no retry). The window title follows the shown song, and the shown
+// when the load failed (no retry), or when a save was refused and the song no longer
+// loads (deleted in another window). The window title follows the shown song, and the shown
 // song follows the copies the backend view model publishes after a change made anywhere.
 class SongWindowView : public QWidget
 {
@@ -40,6 +41,8 @@ protected:
 
 private:
     QCoro::Task<> load();
+    // After the backend refused a save: a song that no longer loads is shown as not found.
+    QCoro::Task<> checkStillExists();
     // Shows another song, as the screen's callbacks do.
     void showSong(const Song &song);
     void refresh();

@@ -83,6 +83,8 @@ private Q_SLOTS:
     void closedOutputWhileIdle();
     void failedWriteChildIsStopped();
     void crashWithThreeCallsWaiting();
+    void writeIsNeverSentTwice_data();
+    void writeIsNeverSentTwice();
     void timeoutDoesNotRestart();
     void fourthAttemptIsRefused();
     void firstStatusAfterRestartResetsCount();
@@ -329,14 +331,14 @@ void BackendSupervisionTest::callAfterStop()
 void BackendSupervisionTest::stopWhileCallWaits()
 {
     ScriptedProject project;
-    project.setTable(readyTable(R"("slow": [{"hang": true}, {"result": "late"}])"));
+    project.setTable(readyTable(R"("get_song": [{"hang": true}, {"result": "late"}])"));
     StderrCapture log;
     FakeBackend model{FakeBackend::Mode::passThrough};
     model.start();
     QVERIFY(waitForStartup(model));
 
-    auto call = launch(model.send(u"slow"_s, std::nullopt, 10));
-    QTRY_COMPARE(project.methods().count(u"slow"_s), 1);
+    auto call = launch(model.send(u"get_song"_s, std::nullopt, 10));
+    QTRY_COMPARE(project.methods().count(u"get_song"_s), 1);
     model.stop(); // the waiting call fails inside, restarts the backend and is sent again
     QVERIFY(QTest::qWaitFor([&] { return call->done; }, 5000));
     QCOMPARE(call->error, QString());
@@ -380,20 +382,20 @@ void BackendSupervisionTest::destroyedModelStopsItsChild()
 void BackendSupervisionTest::closedOutputWithCallsWaiting()
 {
     ScriptedProject project;
-    project.setTable(readyTable(R"("hold": [{"hang": true}, {"hang": true}, {"result": "again"}],
-                                   "close": [{"hang": true, "closeout": true}, {"result": "reopened"}])"));
+    project.setTable(readyTable(R"("get_song": [{"hang": true}, {"hang": true}, {"result": "again"}],
+                                   "list_songs": [{"hang": true, "closeout": true}, {"result": "reopened"}])"));
     FakeBackend model{FakeBackend::Mode::passThrough};
     model.start();
     QVERIFY(waitForStartup(model));
     StderrCapture log;
     const qint64 first = project.starts().at(0).value(u"pid"_s).toInteger();
 
-    auto a = launch(model.send(u"hold"_s, std::nullopt, 30));
-    auto b = launch(model.send(u"hold"_s, std::nullopt, 30));
-    QTRY_COMPARE(project.methods().count(u"hold"_s), 2);
+    auto a = launch(model.send(u"get_song"_s, std::nullopt, 30));
+    auto b = launch(model.send(u"get_song"_s, std::nullopt, 30));
+    QTRY_COMPARE(project.methods().count(u"get_song"_s), 2);
     QElapsedTimer clock;
     clock.start();
-    auto closing = launch(model.send(u"close"_s, std::nullopt, 30));
+    auto closing = launch(model.send(u"list_songs"_s, std::nullopt, 30));
     QVERIFY(QTest::qWaitFor([&] { return a->done && b->done && closing->done; }, 10000));
     QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
 
@@ -407,8 +409,8 @@ void BackendSupervisionTest::closedOutputWithCallsWaiting()
     QCOMPARE(log.linesStartingWith(u"[INFO] Backend disconnected"_s),
              QStringList{u"[INFO] Backend disconnected — reconnect attempt 1/3"_s});
     QCOMPARE(project.starts().size(), 2);
-    QCOMPARE(project.methods().count(u"hold"_s), 4);
-    QCOMPARE(project.methods().count(u"close"_s), 2);
+    QCOMPARE(project.methods().count(u"get_song"_s), 4);
+    QCOMPARE(project.methods().count(u"list_songs"_s), 2);
     QTRY_VERIFY(processGone(first)); // it slept on: only our termination signal ends it
 }
 
@@ -464,16 +466,16 @@ void BackendSupervisionTest::failedWriteChildIsStopped()
 void BackendSupervisionTest::crashWithThreeCallsWaiting()
 {
     ScriptedProject project;
-    project.setTable(readyTable(R"("wait": [{"hang": true}, {"hang": true}, {"delay": 0.3, "exit": 1},
+    project.setTable(readyTable(R"("search_songs": [{"hang": true}, {"hang": true}, {"delay": 0.3, "exit": 1},
                                             {"result": 1}, {"result": 2}, {"result": 3}])"));
     StderrCapture log;
     FakeBackend model{FakeBackend::Mode::passThrough};
     model.start();
     QVERIFY(waitForStartup(model));
 
-    auto first = launch(model.send(u"wait"_s, std::nullopt, 20));
-    auto second = launch(model.send(u"wait"_s, std::nullopt, 20));
-    auto third = launch(model.send(u"wait"_s, std::nullopt, 20));
+    auto first = launch(model.send(u"search_songs"_s, std::nullopt, 20));
+    auto second = launch(model.send(u"search_songs"_s, std::nullopt, 20));
+    auto third = launch(model.send(u"search_songs"_s, std::nullopt, 20));
     QVERIFY(QTest::qWaitFor([&] { return first->done && second->done && third->done; }, 15000));
 
     QList<double> results;
@@ -485,8 +487,53 @@ void BackendSupervisionTest::crashWithThreeCallsWaiting()
     QCOMPARE(results, (QList<double>{1, 2, 3}));
     QCOMPARE(log.linesStartingWith(u"[INFO] Backend disconnected"_s).size(), 1); // one restart for all three
     QCOMPARE(project.starts().size(), 2);
-    QCOMPARE(project.methods().count(u"wait"_s), 6);
+    QCOMPARE(project.methods().count(u"search_songs"_s), 6);
     QTRY_COMPARE(model.reconnectAttempts(), 0);
+}
+
+// A call that creates or changes data, written to a backend that then goes away, is not
+// sent again: the backend may have done it. The backend is restarted, the call fails as
+// not running, and the next call (the user's Retry) reaches the new backend once.
+void BackendSupervisionTest::writeIsNeverSentTwice_data()
+{
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QByteArray>("table");
+    QTest::addColumn<bool>("stopWhileWaiting");
+    QTest::newRow("create_song, the child exits after it")
+        << u"create_song"_s << QByteArray(R"("create_song": [{"delay": 0.2, "exit": 1}, {"result": "made"}])") << false;
+    QTest::newRow("chat_lyrantis, the backend stopped under it")
+        << u"chat_lyrantis"_s << QByteArray(R"("chat_lyrantis": [{"hang": true}, {"result": "made"}])") << true;
+    QTest::newRow("explore, the output closed under it")
+        << u"explore"_s << QByteArray(R"("explore": [{"hang": true, "closeout": true}, {"result": "made"}])") << false;
+}
+
+void BackendSupervisionTest::writeIsNeverSentTwice()
+{
+    QFETCH(QString, method);
+    QFETCH(QByteArray, table);
+    QFETCH(bool, stopWhileWaiting);
+    ScriptedProject project;
+    project.setTable(readyTable(table));
+    StderrCapture log;
+    FakeBackend model{FakeBackend::Mode::passThrough};
+    model.start();
+    QVERIFY(waitForStartup(model));
+
+    auto call = launch(model.send(method, std::nullopt, 10));
+    QTRY_COMPARE(project.methods().count(method), 1);
+    if (stopWhileWaiting)
+        model.stop();
+    QVERIFY(QTest::qWaitFor([&] { return call->done; }, 10000));
+    QCOMPARE(call->error, u"RPCClientError.processNotRunning"_s);
+    QCOMPARE(project.methods().count(method), 1);
+    QTRY_COMPARE(project.starts().size(), 2); // restarted for the next call all the same
+    QCOMPARE(log.linesStartingWith(u"[INFO] Backend disconnected"_s).size(), 1);
+
+    const auto retry = finish(model.send(method, std::nullopt, 5));
+    QCOMPARE(retry.error, QString());
+    QCOMPARE(retry.value->result, JSONValue(u"made"_s));
+    QCOMPARE(project.methods().count(method), 2);
+    QCOMPARE(project.starts().size(), 2);
 }
 
 void BackendSupervisionTest::timeoutDoesNotRestart()
@@ -515,7 +562,7 @@ void BackendSupervisionTest::timeoutDoesNotRestart()
 void BackendSupervisionTest::fourthAttemptIsRefused()
 {
     ScriptedProject project;
-    project.setTable(R"({"boom": [{"exit": 3}]})");
+    project.setTable(R"({"get_song": [{"exit": 3}]})");
     StderrCapture log;
     FakeBackend model{FakeBackend::Mode::passThrough};
     model.pollScale = -1; // no start-up poll gets in the way
@@ -523,12 +570,12 @@ void BackendSupervisionTest::fourthAttemptIsRefused()
     QTRY_COMPARE(project.starts().size(), 1);
 
     for (int attempt = 1; attempt <= 3; ++attempt) {
-        const auto call = finish(model.send(u"boom"_s, std::nullopt, 5));
+        const auto call = finish(model.send(u"get_song"_s, std::nullopt, 5));
         QCOMPARE(call.error, u"RPCClientError.processNotRunning"_s); // the resend died too
         QCOMPARE(model.reconnectAttempts(), attempt);
         QCOMPARE(model.errorMessage(), u"Reconnecting to backend ("_s + QString::number(attempt) + u"/3)..."_s);
     }
-    const auto refused = finish(model.send(u"boom"_s, std::nullopt, 5));
+    const auto refused = finish(model.send(u"get_song"_s, std::nullopt, 5));
     QCOMPARE(refused.error, u"RPCClientError.processNotRunning"_s);
     QCOMPARE(refused.errorText, u"Python backend is not running."_s);
     QCOMPARE(model.errorMessage(), u"Backend crashed and could not be restarted. Please relaunch the app."_s);
@@ -540,14 +587,14 @@ void BackendSupervisionTest::fourthAttemptIsRefused()
     QCOMPARE(model.waitsOf(Wait::reconnectBackoff), (QList<double>{0.5, 1.0, 1.5}));
     QCOMPARE(project.starts().size(), 4);
     // Each call after the first finds the dead client at once; only the resends reach a child.
-    QCOMPARE(project.methods().count(u"boom"_s), 4);
+    QCOMPARE(project.methods().count(u"get_song"_s), 4);
     QVERIFY(!model.isConnected());
 }
 
 void BackendSupervisionTest::firstStatusAfterRestartResetsCount()
 {
     ScriptedProject project;
-    project.setTable(readyTable(R"("boom": [{"exit": 3}, {"result": "fine"}])"));
+    project.setTable(readyTable(R"("get_song": [{"exit": 3}, {"result": "fine"}])"));
     StderrCapture log;
     FakeBackend model{FakeBackend::Mode::passThrough};
     model.start();
@@ -556,7 +603,7 @@ void BackendSupervisionTest::firstStatusAfterRestartResetsCount()
     // The settle wait ends before the restarted backend is polled: the count stays at first...
     model.settleScale = 0.0001;
     model.pollScale = 1.0; // the restarted backend is polled after 1 s
-    const auto call = finish(model.send(u"boom"_s, std::nullopt, 5));
+    const auto call = finish(model.send(u"get_song"_s, std::nullopt, 5));
     QCOMPARE(call.error, QString());
     QCOMPARE(model.reconnectAttempts(), 1);
     QVERIFY(!model.isConnected());

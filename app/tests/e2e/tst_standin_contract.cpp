@@ -136,7 +136,7 @@ private Q_SLOTS:
         qputenv("LYRANTIS_AGENT_ROOT", QFile::encodeName(backend));
         qputenv("LYRANTIS_TEST_FAST", "1");
         for (const char *hook : {"LYRANTIS_TEST_DELAY", "LYRANTIS_TEST_ERROR", "LYRANTIS_TEST_CRASH",
-                                 "LYRANTIS_TEST_MALFORMED", "LYRANTIS_TEST_BAD_STDERR"})
+                                 "LYRANTIS_TEST_MALFORMED", "LYRANTIS_TEST_BAD_STDERR", "LYRANTIS_TEST_CRASH_AFTER"})
             qunsetenv(hook);
         AppLog::setSink([this](const QByteArray &bytes) {
             std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
@@ -638,6 +638,51 @@ private Q_SLOTS:
         AWAIT(listed, m_backend->listContentSources());
         QVERIFY(std::none_of(m_backend->contentSources().cbegin(), m_backend->contentSources().cend(),
                              [&](const ContentSourceInfo &source) { return source.id == m_feedSourceId; }));
+    }
+
+    // A backend that saves a song and dies before it answers: the call fails as not running
+    // and is not sent again, so the library holds the one song; the user's retry reaches the
+    // restarted backend. Each case runs in a fresh data folder of its own.
+    void crashAfterSavingSavesOnce_data()
+    {
+        QTest::addColumn<QString>("method");
+        QTest::newRow("a chat message") << u"chat_lyrantis"_s;
+        QTest::newRow("an Explore generation") << u"explore"_s;
+        QTest::newRow("a New Song") << u"create_song"_s;
+    }
+
+    void crashAfterSavingSavesOnce()
+    {
+        QFETCH(QString, method);
+        qputenv("LYRANTIS_TEST_CRASH_AFTER", method.toUtf8());
+        TestKit::FakeBackend backend{TestKit::FakeBackend::Mode::passThrough};
+        backend.start();
+        qunsetenv("LYRANTIS_TEST_CRASH_AFTER"); // the restarted child inherits the model's environment
+        QTRY_VERIFY_WITH_TIMEOUT(!backend.availableStrategies().isEmpty(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!backend.isAutoIngesting(), 20000);
+
+        const auto save = [&]() -> QString {
+            if (method == u"chat_lyrantis"_s)
+                return TestKit::finish(backend.chatLyrantis(u"Write a song about the harbour lights"_s, {}),
+                                       callTimeoutMs).error;
+            if (method == u"explore"_s)
+                return TestKit::finish(backend.explore(JSONValue::object({{u"prompt"_s, u"harbour lights"_s}})),
+                                       callTimeoutMs).error;
+            return TestKit::finish(backend.createSong(JSONValue::object({{u"title"_s, u"Harbour Lights"_s}})),
+                                   callTimeoutMs).error;
+        };
+        QCOMPARE(save(), u"RPCClientError.processNotRunning"_s);
+        QCOMPARE(backend.methods().count(method), 1);
+        QVERIFY(TestKit::run(backend.listSongs(), callTimeoutMs));
+        QCOMPARE(backend.librarySongs().size(), 1);
+
+        QCOMPARE(save(), QString()); // Retry
+        QCOMPARE(backend.methods().count(method), 2);
+        QVERIFY(TestKit::run(backend.listSongs(), callTimeoutMs));
+        QCOMPARE(backend.librarySongs().size(), 2);
+        backend.shutdown();
+        QMutexLocker lock(&m_logLock);
+        m_log.clear(); // the crash's own log lines
     }
 };
 

@@ -58,6 +58,7 @@ class SongQueueEngineTest : public QObject
 private Q_SLOTS:
     void processesJobsInOrder();
     void failedJobAndTitlelessSong();
+    void stopDuringRequestDropsTheAnswer_data();
     void stopDuringRequestDropsTheAnswer();
     void outcomeFollowsItsJob();
     void restartWhileAStoppedRequestIsOut();
@@ -129,10 +130,24 @@ void SongQueueEngineTest::failedJobAndTitlelessSong()
     QCOMPARE(jobById(queue, failing.id).status, SongJobStatus::failed(u"Backend request timed out."_s)); // not retried
 }
 
+// Stop while a request is out: the row reads "Cancelled" at once. When the dropped answer
+// carried a song the backend saved all the same, the row says so and the library reloads;
+// a failed request leaves the row as it was.
+void SongQueueEngineTest::stopDuringRequestDropsTheAnswer_data()
+{
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("the song was saved anyway") << true;
+    QTest::newRow("the request failed") << false;
+}
+
 void SongQueueEngineTest::stopDuringRequestDropsTheAnswer()
 {
+    QFETCH(bool, saved);
     TestKit::FakeBackend backend;
-    backend.results.insert(u"explore"_s, JSONValue::object({{u"id"_s, u"late"_s}, {u"title"_s, u"Late"_s}}));
+    if (saved)
+        backend.results.insert(u"explore"_s, JSONValue::object({{u"id"_s, u"late"_s}, {u"title"_s, u"Late"_s}}));
+    else
+        backend.failures.insert(u"explore"_s, RPCClientError::Case::timeout);
     backend.held.insert(u"explore"_s);
     SongGenerationQueue queue;
     queue.setContinuousMode(true);
@@ -147,12 +162,21 @@ void SongQueueEngineTest::stopDuringRequestDropsTheAnswer()
     QCOMPARE(jobById(queue, running.id).status, SongJobStatus::cancelled());
     QCOMPARE(jobById(queue, running.id).progressMessage, u"Cancelled"_s);
 
-    const QList<SongGenerationJob> before = queue.jobs();
     backend.held.clear();
-    QTest::qWait(100);
-    QCOMPARE(queue.jobs(), before);
+    if (saved) {
+        QTRY_COMPARE(backend.methods(), (QStringList{u"explore"_s, u"list_songs"_s}));
+        const SongGenerationJob told = jobById(queue, running.id);
+        QCOMPARE(told.status, SongJobStatus::cancelled());
+        QCOMPARE(told.progressMessage, u"Cancelled \u2014 the song was already saved to your library"_s);
+        QCOMPARE(told.songId, u"late"_s);
+        QCOMPARE(told.songTitle, u"Late"_s);
+    } else {
+        const QList<SongGenerationJob> before = queue.jobs();
+        QTest::qWait(100);
+        QCOMPARE(queue.jobs(), before);
+        QCOMPARE(backend.methods(), QStringList{u"explore"_s});
+    }
     QCOMPARE(jobById(queue, waiting.id).status, SongJobStatus::queued());
-    QCOMPARE(backend.methods(), QStringList{u"explore"_s}); // no reload for the dropped song
     QVERIFY(!queue.isProcessing());
 }
 

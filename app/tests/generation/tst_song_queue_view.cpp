@@ -393,12 +393,14 @@ void SongQueueViewTest::startStopAndCancel()
     QCOMPARE(rowTexts(view.finishedList()), (QStringList{u"Cancelled: Story"_s, u"Cancelled: Story"_s}));
 
     // Released, the rest runs to the end.
+    // The two stopped requests were saved all the same: their rows say so.
     backend.held.clear();
     click(&view, u"Start Queue"_s);
     QTRY_VERIFY(!queue.isProcessing());
-    QCOMPARE(rowTexts(view.finishedList()),
-             (QStringList{u"Cancelled: Story"_s, u"Cancelled: Story"_s, u"Completed: Blue"_s, u"Completed: Blue"_s,
-                          u"Completed: Blue"_s}));
+    const QString savedAnyway = u"Cancelled: Story, the song \u201CBlue\u201D was already saved to your library"_s;
+    QTRY_COMPARE(rowTexts(view.finishedList()),
+                 (QStringList{savedAnyway, savedAnyway, u"Completed: Blue"_s, u"Completed: Blue"_s,
+                              u"Completed: Blue"_s}));
     QVERIFY(labelShown(&view, u"Completed (5)"_s));
     QVERIFY(pendingTitle(view).isEmpty());
     QVERIFY(!findShownByAccessibleName<QPushButton>(&view, u"Start Queue"_s)->isEnabled());

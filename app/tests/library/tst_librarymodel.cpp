@@ -221,9 +221,9 @@ private Q_SLOTS:
 
     void keys()
     {
-        // Escape and Delete pass the key on when there is nothing to do.
+        // Escape passes the key on when there is nothing to do; Delete has no song to act on.
         QVERIFY(!m_model->escapePressed());
-        QVERIFY(!m_model->deletePressed());
+        QCOMPARE(m_model->deleteKeyTarget(), std::nullopt);
         QVERIFY(m_backend->calls.isEmpty());
     }
 
@@ -257,29 +257,21 @@ private Q_SLOTS:
         QCOMPARE(m_model->selectedSong(), std::nullopt);
     }
 
-    // The Delete key deletes at once and clears the selection whatever the outcome.
-    void deleteKey_data()
+    // The Delete key acts on the selected song only while its row is shown, and deletes nothing itself.
+    void deleteKeyTarget()
     {
-        QTest::addColumn<bool>("fails");
-        QTest::newRow("deleted") << false;
-        QTest::newRow("failed") << true;
-    }
-
-    void deleteKey()
-    {
-        QFETCH(bool, fails);
         loadThree();
         m_backend->keyedResults.insert(u"get_song:b"_s, LibraryTest::song(u"b"_s, u"Beta"_s));
-        if (fails)
-            m_backend->failures.insert(u"delete_song"_s, RPCClientError::Case::serverError);
-        else
-            m_backend->results.insert(u"delete_song"_s, JSONValue::object({{u"deleted"_s, true}}));
         m_model->setSelectedSongId(u"b"_s);
         QTRY_VERIFY(m_model->selectedSong().has_value());
-        QVERIFY(m_model->deletePressed());
-        QTRY_COMPARE(m_model->selectedSongId(), std::nullopt);
-        QCOMPARE(m_model->selectedSong(), std::nullopt);
-        QCOMPARE(m_backend->calls.last().method, fails ? u"delete_song"_s : u"list_songs"_s);
+        QCOMPARE(m_model->deleteKeyTarget(), std::optional<QString>(u"b"_s));
+        m_model->setSelectedTag(u"no such tag"_s);
+        QCOMPARE(shownIds(), QStringList());
+        QCOMPARE(m_model->selectedSongId(), std::optional<QString>(u"b"_s));
+        QCOMPARE(m_model->deleteKeyTarget(), std::nullopt);
+        m_model->setSelectedTag(std::nullopt);
+        QCOMPARE(m_model->deleteKeyTarget(), std::optional<QString>(u"b"_s));
+        QVERIFY(!m_backend->methods().contains(u"delete_song"_s));
     }
 
     // The row menu's deletion: the pending id is cleared after the call; only the shown

@@ -145,6 +145,23 @@ private:
         QCOMPARE(selectedRows(), QStringList{u"b"_s});
     }
 
+    TagFilterChip *chipNamed(const QString &tag) const
+    {
+        for (TagFilterChip *chip : m_view->tagChips()) {
+            if (chip->tag() == tag)
+                return chip;
+        }
+        return nullptr;
+    }
+
+    void focusList()
+    {
+        m_view->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_view.get()));
+        m_view->songList()->setFocus();
+        QTRY_VERIFY(m_view->songList()->hasFocus());
+    }
+
     void reloadWith(const QList<QJsonObject> &songs)
     {
         m_backend->results.insert(u"list_songs"_s, LibraryTest::list(songs));
@@ -512,7 +529,7 @@ private Q_SLOTS:
         QCOMPARE(m_seams->messageBoxes().shown.size(), 1);
         const MessageBoxes::Message &asked = m_seams->messageBoxes().shown.first();
         QCOMPARE(asked.title, u"Delete this song?"_s);
-        QCOMPARE(asked.text, u"Delete this song?"_s); // the question in the box itself
+        QCOMPARE(asked.text, u"Delete \u201CGamma\u201D?"_s); // the question in the box names the song
         QCOMPARE(asked.informativeText, u"This cannot be undone."_s);
         QCOMPARE(asked.buttons.size(), 2);
         QCOMPARE(asked.buttons[0].text, u"Delete"_s);
@@ -543,7 +560,7 @@ private Q_SLOTS:
         QTest::newRow("its row filtered out and back") << u"filter"_s;
     }
 
-    // Only the user's own act moves the selection; Backspace then deletes the song they picked.
+    // Only the user's own act moves the selection; Backspace then asks about the song they picked.
     void selectionStaysWithTheUsersChoice()
     {
         QFETCH(QString, happening);
@@ -586,9 +603,75 @@ private Q_SLOTS:
         QCOMPARE(shownTitle(), u"Beta"_s);
         QCOMPARE(loadedSongs(), QStringList{u"b"_s});
 
+        focusList();
+        m_seams->messageBoxes().nextAnswers = {u"Delete"_s};
         QTest::keyClick(m_view->songList(), Qt::Key_Backspace);
+        QCOMPARE(m_seams->messageBoxes().shown.size(), 1);
+        QCOMPARE(m_seams->messageBoxes().shown[0].text, u"Delete \u201CBeta\u201D?"_s);
         QTRY_COMPARE(sentMethods().count(u"delete_song"_s), 1);
         QCOMPARE(m_backend->calls[sentMethods().indexOf(u"delete_song"_s)].params->toJson(), QByteArray(R"({"id":"b"})"));
+    }
+
+    // Delete and Backspace act only on the picked song while the list has the focus and shows
+    // its row, and always ask first; a song the filter hides is never deleted by a key.
+    void deleteKeyAsksOnlyAboutAShownFocusedSong_data()
+    {
+        QTest::addColumn<QString>("situation");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<bool>("deleted");
+        QTest::newRow("Backspace on the list, Delete") << u"list"_s << int(Qt::Key_Backspace) << u"Delete"_s << true << true;
+        QTest::newRow("Delete key on the list, Delete") << u"list"_s << int(Qt::Key_Delete) << u"Delete"_s << true << true;
+        QTest::newRow("Backspace on the list, Cancel") << u"list"_s << int(Qt::Key_Backspace) << u"Cancel"_s << true << false;
+        QTest::newRow("hidden by the tag filter, list focused") << u"hidden"_s << int(Qt::Key_Backspace) << u"Delete"_s << false << false;
+        QTest::newRow("hidden by the tag filter, focus on a chip") << u"chip"_s << int(Qt::Key_Backspace) << u"Delete"_s << false << false;
+        QTest::newRow("focus on a type segment") << u"segment"_s << int(Qt::Key_Backspace) << u"Delete"_s << false << false;
+        QTest::newRow("focus on the favourites star") << u"star"_s << int(Qt::Key_Delete) << u"Delete"_s << false << false;
+    }
+
+    void deleteKeyAsksOnlyAboutAShownFocusedSong()
+    {
+        QFETCH(QString, situation);
+        QFETCH(int, key);
+        QFETCH(QString, answer);
+        QFETCH(bool, asked);
+        QFETCH(bool, deleted);
+        m_backend->keyedResults.insert(u"get_song:b"_s, LibraryTest::song(u"b"_s, u"Beta"_s));
+        standardLibrary();
+        clickRow(u"b"_s);
+        QTRY_COMPARE(shownTitle(), u"Beta"_s);
+        focusList();
+        QWidget *target = m_view->songList();
+        if (situation == u"hidden"_s || situation == u"chip"_s) {
+            // Beta has only "pop": the "rock" filter hides its row and the pane keeps it.
+            TagFilterChip *rock = nullptr;
+            QTRY_VERIFY((rock = chipNamed(u"rock"_s)));
+            QTest::mouseClick(rock, Qt::LeftButton);
+            QTRY_COMPARE(m_view->model()->filteredCount(), 1);
+            QCOMPARE(shownTitle(), u"Beta"_s);
+            if (situation == u"chip"_s)
+                target = rock;
+            else
+                focusList();
+        } else if (situation == u"segment"_s) {
+            target = named(u"contentType-all"_s);
+        } else if (situation == u"star"_s) {
+            target = named(u"favoritesFirst"_s);
+        }
+        target->setFocus();
+        QTRY_VERIFY(target->hasFocus());
+        m_seams->messageBoxes().nextAnswers = {answer};
+        QTest::keyClick(target, Qt::Key(key));
+        QTest::qWait(20);
+        QCOMPARE(m_seams->messageBoxes().shown.size(), asked ? 1 : 0);
+        if (asked)
+            QCOMPARE(m_seams->messageBoxes().shown[0].text, u"Delete \u201CBeta\u201D?"_s);
+        if (deleted)
+            QTRY_COMPARE(sentMethods().count(u"delete_song"_s), 1);
+        QCOMPARE(sentMethods().count(u"delete_song"_s), deleted ? 1 : 0);
+        if (!deleted)
+            QCOMPARE(shownTitle(), u"Beta"_s);
     }
 
     // A right click opens the row's menu without selecting the row; deleting the shown song
@@ -622,10 +705,12 @@ private Q_SLOTS:
         QCOMPARE(loadedSongs(), QStringList{u"b"_s});
         QCOMPARE(sentMethods().count(u"delete_song"_s), 2);
 
-        // With nothing selected, Backspace deletes nothing.
+        // With nothing selected, Backspace asks nothing and deletes nothing.
+        focusList();
         QTest::keyClick(m_view->songList(), Qt::Key_Backspace);
         QTest::qWait(20);
         QCOMPARE(sentMethods().count(u"delete_song"_s), 2);
+        QCOMPARE(m_seams->messageBoxes().shown.size(), 2);
     }
 
     void doubleClickOpensTheSongWindow()
@@ -666,15 +751,16 @@ private Q_SLOTS:
         QTRY_COMPARE(sentMethods().count(u"list_songs"_s), reloads + 1);
         QVERIFY(!named(u"clearSearch"_s)->isVisible());
 
-        // Backspace on the list deletes the selected song without asking.
+        // Backspace on the list asks about the selected song before deleting it.
         m_backend->keyedResults.insert(u"get_song:a"_s, LibraryTest::song(u"a"_s, u"Alpha"_s));
         list->setFocus();
         list->setCurrentIndex(rowOf(u"a"_s));
         QTRY_VERIFY(m_view->model()->selectedSong().has_value());
+        m_seams->messageBoxes().nextAnswers = {u"Delete"_s};
         QTest::keyClick(list, Qt::Key_Backspace);
+        QCOMPARE(m_seams->messageBoxes().shown.size(), 1);
         QTRY_COMPARE(m_view->model()->selectedSongId(), std::nullopt);
         QCOMPARE(sentMethods().count(u"delete_song"_s), 1);
-        QVERIFY(m_seams->messageBoxes().shown.isEmpty());
     }
 
     void searchOnReturnAndClear()

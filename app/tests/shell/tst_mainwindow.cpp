@@ -17,6 +17,7 @@
 #include "shell/SongWindow.h"
 #include "shell/help/core/HelpContent.h"
 #include "ui/AppResources.h"
+#include "ui/testing/TestSeams.h"
 
 #include <QAction>
 #include <QImage>
@@ -197,6 +198,83 @@ private Q_SLOTS:
         QVERIFY(m_backend->isConnected());
         second->close();
         QVERIFY(!m_backend->isConnected());
+    }
+
+    // Quitting (Ctrl+Q, or closing the last window) while songs wait in the queue asks first,
+    // Cancel being the default; a quit the system asks for does not ask.
+    void quitWithSongsQueuedAsks_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<int>("queued");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<bool>("quits");
+        QTest::newRow("Ctrl+Q, five queued, Cancel") << u"ctrl+q"_s << 5 << u"Cancel"_s << true << false;
+        QTest::newRow("Ctrl+Q, five queued, dismissed") << u"ctrl+q"_s << 5 << QString() << true << false;
+        QTest::newRow("Ctrl+Q, one queued, Quit") << u"ctrl+q"_s << 1 << u"Quit"_s << true << true;
+        QTest::newRow("Ctrl+Q, nothing queued") << u"ctrl+q"_s << 0 << QString() << false << true;
+        QTest::newRow("last window closed, Cancel") << u"close"_s << 5 << u"Cancel"_s << true << false;
+        QTest::newRow("last window closed, Quit") << u"close"_s << 5 << u"Quit"_s << true << true;
+        QTest::newRow("one of two windows closed") << u"close one of two"_s << 5 << QString() << false << true;
+        QTest::newRow("the system asks") << u"system"_s << 5 << QString() << false << true;
+    }
+
+    void quitWithSongsQueuedAsks()
+    {
+        QFETCH(QString, how);
+        QFETCH(int, queued);
+        QFETCH(QString, answer);
+        QFETCH(bool, asked);
+        QFETCH(bool, quits);
+        TestSeams seams;
+        auto *queue = new SongGenerationQueue;
+        replaceContext(nullptr, queue);
+        AppSettings::instance()->setOnboardingComplete(true);
+        for (int i = 0; i < queued; ++i)
+            queue->enqueue(u"s"_s, u"Strategy"_s, {});
+        LyrantisApp app(m_context);
+        app.start();
+        MainWindow *window = app.mainWindows().first();
+        MainWindow *other = how == u"close one of two"_s ? app.openMainWindow() : nullptr;
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QApplication::setQuitOnLastWindowClosed(true);
+        if (!answer.isEmpty())
+            seams.messageBoxes().nextAnswers = {answer};
+
+        bool agreed = false;
+        if (how == u"ctrl+q"_s) {
+            QAction *quit = window->findChild<QAction *>(u"quitAction"_s);
+            QVERIFY(quit);
+            // The platform's Quit keys where it has them (none under the test platform).
+            if (!quit->shortcut().isEmpty())
+                QTest::keySequence(window->windowHandle(), quit->shortcut());
+            else
+                quit->trigger();
+            agreed = m_context->isQuitAgreed() || queued == 0;
+        } else {
+            if (how == u"system"_s)
+                m_context->agreeToQuit();
+            agreed = window->close();
+            QCOMPARE(window->isVisible(), !agreed);
+        }
+        QApplication::setQuitOnLastWindowClosed(false);
+        QCOMPARE(agreed, quits);
+        QCOMPARE(seams.messageBoxes().shown.size(), asked ? 1 : 0);
+        if (asked) {
+            const MessageBoxes::Message &question = seams.messageBoxes().shown.first();
+            QCOMPARE(question.text, queued == 1 ? u"1 song in the queue has not been generated. Quit anyway?"_s
+                                                : u"%1 songs in the queue have not been generated. Quit anyway?"_s.arg(queued));
+            QCOMPARE(question.buttons.size(), 2);
+            QCOMPARE(question.buttons[0].text, u"Quit"_s);
+            QCOMPARE(question.buttons[1].text, u"Cancel"_s);
+            QCOMPARE(question.buttons[1].role, MessageBoxes::Role::Cancel);
+            QVERIFY(question.buttons[1].isDefault);
+        }
+        // The queue is never touched by the question.
+        QCOMPARE(queue->activePendingCount(), queued);
+        if (other)
+            QVERIFY(other->isVisible());
     }
 
     void fileMenuOffersANewWindow()

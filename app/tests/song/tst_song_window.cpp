@@ -7,6 +7,7 @@
 #include "support/StandIn.h"
 #include "support/TaskRunner.h"
 #include "support/TestEnvironment.h"
+#include "support/WidgetFinders.h"
 
 #include "bridge/AppLog.h"
 #include "shell/AppContext.h"
@@ -20,6 +21,8 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -127,6 +130,55 @@ private Q_SLOTS:
         QCOMPARE(view.songView(), nullptr);
         QCOMPARE(view.title(), u"Song"_s);
         QVERIFY(titleChanges.isEmpty());
+    }
+
+    // A save the backend refuses (the song deleted in another window) makes the window check
+    // the song: gone, it shows "Song not found"; still there, the form stays with its error.
+    // A lost connection is no sign of a deleted song.
+    void refusedSaveOfADeletedSong_data()
+    {
+        QTest::addColumn<int>("saveFailure");
+        QTest::addColumn<bool>("gone");
+        QTest::addColumn<bool>("notFound");
+        QTest::newRow("deleted in another window") << int(RPCClientError::Case::serverError) << true << true;
+        QTest::newRow("refused, the song still there") << int(RPCClientError::Case::serverError) << false << false;
+        QTest::newRow("backend down") << int(RPCClientError::Case::processNotRunning) << true << false;
+    }
+
+    void refusedSaveOfADeletedSong()
+    {
+        QFETCH(int, saveFailure);
+        QFETCH(bool, gone);
+        QFETCH(bool, notFound);
+        TestKit::FakeBackend backend;
+        backend.results.insert(u"get_song"_s, JSONValue::fromQt(SongFixtures::json("song_full.json")));
+        SongWindowView view(u"song-2024-06-14-0007"_s, &backend);
+        view.resize(700, 600);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QTRY_VERIFY(view.songView() && view.songView()->isVisible());
+        QTest::qWait(20); // laid out
+        QTest::mouseClick(TestKit::findShownByAccessibleName<QToolButton>(&view, u"Edit song"_s), Qt::LeftButton);
+        QVERIFY(view.songView()->isEditing());
+        auto *title = TestKit::findShownByAccessibleName<QLineEdit>(&view, u"Song title"_s);
+        title->setFocus();
+        QTest::keyClicks(title, u" again"_s);
+
+        backend.failures.insert(u"update_song"_s, RPCClientError::Case(saveFailure));
+        if (gone)
+            backend.failures.insert(u"get_song"_s, RPCClientError::Case::serverError);
+        QTest::mouseClick(TestKit::findShownByAccessibleName<QToolButton>(&view, u"Save changes"_s), Qt::LeftButton);
+        QTRY_VERIFY(!view.songView()->isSaving());
+        if (notFound) {
+            QTRY_VERIFY(shows(&view, u"Song not found"_s));
+            QCOMPARE(view.song(), std::nullopt);
+        } else {
+            QTest::qWait(50);
+            QVERIFY(!shows(&view, u"Song not found"_s));
+            QVERIFY(view.songView()->isEditing());
+            QVERIFY(view.songView()->saveError().has_value());
+        }
+        QCOMPARE(backend.methods().count(u"get_song"_s), saveFailure == int(RPCClientError::Case::serverError) ? 2 : 1);
     }
 
     void callbackReplacesTheSong()

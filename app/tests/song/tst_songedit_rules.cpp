@@ -59,6 +59,7 @@ private Q_SLOTS:
     void historyBoundAndRedo();
     void draftRoundTrip();
     void draftBelongsToItsSong();
+    void earlierSingleDraftIsKept();
     void damagedDraft_data();
     void damagedDraft();
 };
@@ -296,7 +297,8 @@ void SongEditRulesTest::draftRoundTrip()
     snapshot.notes = u"n"_s;
     snapshot.tags = QStringList{u"x"_s, u"x"_s};
     SongEditDraft::save(settings, u"A"_s, snapshot);
-    const QVariantMap stored = settings.value(AppSettings::songEditDraftKey());
+    QCOMPARE(settings.value(AppSettings::songEditDraftsKey()).keys(), QStringList{u"A"_s});
+    const QVariantMap stored = settings.value(AppSettings::songEditDraftsKey()).value(u"A"_s).toMap();
     QCOMPARE(stored.keys(),
              (QStringList{u"bpm"_s, u"genre"_s, u"key"_s, u"lyrics"_s, u"mood"_s, u"notes"_s, u"songId"_s, u"tags"_s,
                           u"title"_s}));
@@ -319,12 +321,47 @@ void SongEditRulesTest::draftBelongsToItsSong()
     SongEditDraft::removeFor(settings, u"B"_s);
     QCOMPARE(SongEditDraft::load(settings, u"A"_s)->title, u"a"_s);
     SongEditDraft::removeFor(settings, u"A"_s);
-    QVERIFY(!settings.contains(AppSettings::songEditDraftKey()));
-    // One slot: B's draft replaces A's.
+    QVERIFY(!settings.contains(AppSettings::songEditDraftsKey()));
+    // One draft per song: B's draft leaves A's alone, and each goes with its own song.
     SongEditDraft::save(settings, u"A"_s, form(u"a"_s));
     SongEditDraft::save(settings, u"B"_s, form(u"b"_s));
-    QVERIFY(!SongEditDraft::load(settings, u"A"_s));
+    QCOMPARE(SongEditDraft::load(settings, u"A"_s)->title, u"a"_s);
     QCOMPARE(SongEditDraft::load(settings, u"B"_s)->title, u"b"_s);
+    SongEditDraft::save(settings, u"A"_s, form(u"a2"_s));
+    QCOMPARE(SongEditDraft::load(settings, u"B"_s)->title, u"b"_s);
+    SongEditDraft::removeFor(settings, u"B"_s);
+    QCOMPARE(SongEditDraft::load(settings, u"A"_s)->title, u"a2"_s);
+    QVERIFY(!SongEditDraft::load(settings, u"B"_s));
+}
+
+// The single draft an earlier version stored is read as its song's draft and moved into the
+// drafts on the next write; a draft already kept for that song wins.
+void SongEditRulesTest::earlierSingleDraftIsKept()
+{
+    QTemporaryDir dir;
+    AppSettings settings(dir.filePath(u"settings.ini"_s));
+    settings.setValue(AppSettings::songEditDraftKey(), SongEditDraft::toMap(u"A"_s, form(u"old"_s)));
+    QCOMPARE(SongEditDraft::load(settings, u"A"_s)->title, u"old"_s);
+    QVERIFY(!SongEditDraft::load(settings, u"B"_s));
+    QCOMPARE(SongEditDraft::songIds(settings), QStringList{u"A"_s});
+
+    SongEditDraft::save(settings, u"B"_s, form(u"b"_s));
+    QVERIFY(!settings.contains(AppSettings::songEditDraftKey()));
+    QCOMPARE(SongEditDraft::load(settings, u"A"_s)->title, u"old"_s);
+    QCOMPARE(SongEditDraft::load(settings, u"B"_s)->title, u"b"_s);
+
+    // Both stored (an older version ran in between): the per-song draft wins, the old goes.
+    settings.setValue(AppSettings::songEditDraftKey(), SongEditDraft::toMap(u"B"_s, form(u"stale"_s)));
+    QCOMPARE(SongEditDraft::load(settings, u"B"_s)->title, u"b"_s);
+    SongEditDraft::removeFor(settings, u"C"_s);
+    QVERIFY(!settings.contains(AppSettings::songEditDraftKey()));
+    QCOMPARE(SongEditDraft::load(settings, u"B"_s)->title, u"b"_s);
+
+    // Removing the old draft's song drops it for good.
+    settings.setValue(AppSettings::songEditDraftKey(), SongEditDraft::toMap(u"D"_s, form(u"d"_s)));
+    SongEditDraft::removeFor(settings, u"D"_s);
+    QVERIFY(!SongEditDraft::load(settings, u"D"_s));
+    QVERIFY(!settings.contains(AppSettings::songEditDraftKey()));
 }
 
 void SongEditRulesTest::damagedDraft_data()

@@ -15,6 +15,7 @@
 #include "ui/ProgressSpinner.h"
 #include "ui/TagChip.h"
 #include "ui/TagRow.h"
+#include "ui/testing/TestSeams.h"
 
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
@@ -62,12 +63,12 @@ AppSettings &settings()
     return *AppSettings::instance();
 }
 
-std::optional<QString> draftOwner()
+// The songs that have a stored draft.
+QStringList draftOwners()
 {
-    const QVariantMap stored = settings().value(AppSettings::songEditDraftKey());
-    if (stored.isEmpty())
-        return std::nullopt;
-    return stored.value(u"songId"_s).toString();
+    QStringList ids = SongEditDraft::songIds(settings());
+    ids.sort();
+    return ids;
 }
 
 QToolButton *command(const SongView &view, const QString &name)
@@ -121,8 +122,15 @@ class SongEditViewTest : public QObject
 {
     Q_OBJECT
 
+    std::unique_ptr<TestSeams> m_seams;
+
 private Q_SLOTS:
-    void init() { TestKit::resetSettings(); }
+    void init()
+    {
+        TestKit::resetSettings();
+        m_seams = std::make_unique<TestSeams>();
+    }
+    void cleanup() { m_seams.reset(); }
 
     void commandsFollowTheMode();
     void songWithErrorHasNoCommands();
@@ -149,6 +157,10 @@ private Q_SLOTS:
     void typingAfterAddTagMakesTheTag();
     void theoryFlagLeavesEditEnabled();
     void theoryOperationsReachTheScreen();
+    void draftsOfTwoSongsBothSurvive();
+    void cancelAsksBeforeDroppingChanges_data();
+    void cancelAsksBeforeDroppingChanges();
+    void escapeInTheTagFieldClosesOnlyTheField();
 };
 
 void SongEditViewTest::commandsFollowTheMode()
@@ -278,16 +290,16 @@ void SongEditViewTest::draftIsRestoredOnlyForItsSong()
         b.enterEditMode();
         QCOMPARE(b.currentSnapshot().title, u"Snow"_s);
         b.cancelEditing();
-        QCOMPARE(draftOwner(), std::optional<QString>(u"A"_s));
+        QCOMPARE(draftOwners(), QStringList{u"A"_s});
     }
 
     // Song A takes it silently and it stays stored; Cancel drops it.
     SongView a(songA(), nullptr);
     a.enterEditMode();
     QCOMPARE(a.currentSnapshot(), draft);
-    QCOMPARE(draftOwner(), std::optional<QString>(u"A"_s));
+    QCOMPARE(draftOwners(), QStringList{u"A"_s});
     a.cancelEditing();
-    QCOMPARE(draftOwner(), std::nullopt);
+    QCOMPARE(draftOwners(), QStringList());
 }
 
 void SongEditViewTest::draftTimerWritesTheForm()
@@ -300,19 +312,21 @@ void SongEditViewTest::draftTimerWritesTheForm()
     view.setDraftInterval(std::chrono::milliseconds(20));
     view.enterEditMode();
     // Nothing is written at entry.
-    QCOMPARE(draftOwner(), std::optional<QString>(u"A"_s));
+    QCOMPARE(draftOwners(), QStringList{u"A"_s});
     QVERIFY(view.isDraftTimerActive());
     field<QLineEdit>(view, u"Song title"_s)->setText(u"Snowfall"_s);
-    QTRY_COMPARE(draftOwner(), std::optional<QString>(u"B"_s));
+    // B's draft joins A's: each song keeps its own.
+    QTRY_COMPARE(draftOwners(), (QStringList{u"A"_s, u"B"_s}));
     QTRY_COMPARE(SongEditDraft::load(settings(), u"B"_s)->title, u"Snowfall"_s);
+    QCOMPARE(SongEditDraft::load(settings(), u"A"_s), EditSnapshot::fromSong(songA()));
 
     view.saveEdits();
     QTRY_VERIFY(!view.isSaving());
     QVERIFY(!view.isEditing());
     QVERIFY(!view.isDraftTimerActive());
-    QCOMPARE(draftOwner(), std::nullopt);
+    QCOMPARE(draftOwners(), QStringList{u"A"_s});
     QTest::qWait(60);
-    QCOMPARE(draftOwner(), std::nullopt);
+    QCOMPARE(draftOwners(), QStringList{u"A"_s});
 }
 
 void SongEditViewTest::cancelAfterWaitingLeavesNoDraft()
@@ -320,12 +334,12 @@ void SongEditViewTest::cancelAfterWaitingLeavesNoDraft()
     SongView view(songA(), nullptr);
     view.setDraftInterval(std::chrono::milliseconds(20));
     view.enterEditMode();
-    QTRY_COMPARE(draftOwner(), std::optional<QString>(u"A"_s));
+    QTRY_COMPARE(draftOwners(), QStringList{u"A"_s});
     view.cancelEditing();
     QVERIFY(!view.isDraftTimerActive());
-    QCOMPARE(draftOwner(), std::nullopt);
+    QCOMPARE(draftOwners(), QStringList());
     QTest::qWait(60);
-    QCOMPARE(draftOwner(), std::nullopt);
+    QCOMPARE(draftOwners(), QStringList());
 }
 
 void SongEditViewTest::destroyedScreenStopsWriting()
@@ -335,11 +349,12 @@ void SongEditViewTest::destroyedScreenStopsWriting()
     view->enterEditMode();
     field<QLineEdit>(*view, u"Song title"_s)->setText(u"Unsaved"_s);
     view.reset();
-    // The open edit is kept as the draft, and nothing writes over another screen's draft later.
+    // The open edit is kept as the draft, and nothing writes to the drafts later.
     QCOMPARE(SongEditDraft::load(settings(), u"A"_s)->title, u"Unsaved"_s);
+    SongEditDraft::removeFor(settings(), u"A"_s);
     SongEditDraft::save(settings(), u"B"_s, EditSnapshot());
     QTest::qWait(80);
-    QCOMPARE(draftOwner(), std::optional<QString>(u"B"_s));
+    QCOMPARE(draftOwners(), QStringList{u"B"_s});
 }
 
 void SongEditViewTest::anotherSongEndsTheEdit()
@@ -491,7 +506,7 @@ void SongEditViewTest::saveWithoutIdDoesNothing()
     QVERIFY(backend.calls.isEmpty());
     QVERIFY(view.isEditing());
     QVERIFY(!view.isSaving());
-    QCOMPARE(draftOwner(), std::nullopt);
+    QCOMPARE(draftOwners(), QStringList());
 }
 
 void SongEditViewTest::undoRedoAcrossFields()
@@ -656,7 +671,9 @@ void SongEditViewTest::shortcutsOfHiddenAndSecondScreens()
     QCOMPARE(leftTitle->text(), u"Rain"_s);
     QCOMPARE(rightTitle->text(), u"SnowR"_s);
     rightTitle->setFocus();
+    m_seams->messageBoxes().nextAnswers = {u"Discard"_s};
     QTest::keyClick(rightTitle, Qt::Key_Escape);
+    QCOMPARE(m_seams->messageBoxes().shown.size(), 1);
     QVERIFY(!right->isEditing());
     QVERIFY(left->isEditing());
     QVERIFY(!hidden->isEditing());
@@ -675,10 +692,11 @@ void SongEditViewTest::escapeAndDisabledShortcuts()
     QTest::keyClick(&shown.window, Qt::Key_E, Qt::ControlModifier);
     QVERIFY(view.isEditing());
     QCOMPARE(QApplication::focusWidget(), field<QLineEdit>(view, u"Song title"_s));
-    // Escape leaves without a request and without confirmation.
+    // Without changes Escape leaves without a request and without confirmation.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     QVERIFY(!view.isEditing());
     QVERIFY(backend.calls.isEmpty());
+    QVERIFY(m_seams->messageBoxes().shown.isEmpty());
 }
 
 void SongEditViewTest::tagsAreAddedAndRemoved()
@@ -825,6 +843,126 @@ void SongEditViewTest::theoryOperationsReachTheScreen()
     QVERIFY(view.theoryError());
     QCOMPARE(*view.theoryError(), RPCClientError::timeout().localizedDescription());
     QVERIFY(reported.isEmpty());
+}
+
+// Two songs edited at once (two screens, as in two windows) each keep their own draft when the
+// screens go away (as at a quit); editing either again restores it and says so.
+void SongEditViewTest::draftsOfTwoSongsBothSurvive()
+{
+    {
+        Shown a(songA());
+        Shown b(songB());
+        QVERIFY(b.ready());
+        QTest::mouseClick(command(*a.view, u"Edit song"_s), Qt::LeftButton);
+        type(field<QLineEdit>(*a.view, u"Song title"_s), u" A"_s);
+        QTest::mouseClick(command(*b.view, u"Edit song"_s), Qt::LeftButton);
+        type(field<QLineEdit>(*b.view, u"Song title"_s), u" B"_s);
+    }
+    QCOMPARE(SongEditDraft::load(settings(), u"A"_s)->title, u"Rain A"_s);
+    QCOMPARE(SongEditDraft::load(settings(), u"B"_s)->title, u"Snow B"_s);
+
+    for (const auto &[song, title] : {std::pair{songA(), u"Rain A"_s}, {songB(), u"Snow B"_s}}) {
+        Shown again(song);
+        QVERIFY(again.ready());
+        QTest::mouseClick(command(*again.view, u"Edit song"_s), Qt::LeftButton);
+        QCOMPARE(field<QLineEdit>(*again.view, u"Song title"_s)->text(), title);
+        QCOMPARE(again.view->editForm()->statusText(), u"Restored your unsaved changes from the last edit."_s);
+        auto *status = again.view->editForm()->findChild<QLabel *>(u"editStatus"_s);
+        QVERIFY(status->isVisible());
+        QCOMPARE(status->accessibleName(), status->text());
+    }
+
+    // Without a draft the status line is empty.
+    Song other = songB();
+    other.id = u"C"_s;
+    Shown plain(other);
+    QVERIFY(plain.ready());
+    QTest::mouseClick(command(*plain.view, u"Edit song"_s), Qt::LeftButton);
+    QCOMPARE(plain.view->editForm()->statusText(), QString());
+    QVERIFY(!plain.view->editForm()->findChild<QLabel *>(u"editStatus"_s)->isVisible());
+}
+
+// Cancel (the button or Escape) with changes asks "Discard changes?", keeping on editing by
+// default; without changes it leaves at once.
+void SongEditViewTest::cancelAsksBeforeDroppingChanges_data()
+{
+    QTest::addColumn<bool>("changed");
+    QTest::addColumn<bool>("byKey");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("left");
+    QTest::newRow("no changes, button") << false << false << QString() << true;
+    QTest::newRow("changes, button, Keep Editing") << true << false << u"Keep Editing"_s << false;
+    QTest::newRow("changes, button, dismissed") << true << false << QString() << false;
+    QTest::newRow("changes, button, Discard") << true << false << u"Discard"_s << true;
+    QTest::newRow("changes, Escape, Keep Editing") << true << true << u"Keep Editing"_s << false;
+    QTest::newRow("changes, Escape, Discard") << true << true << u"Discard"_s << true;
+}
+
+void SongEditViewTest::cancelAsksBeforeDroppingChanges()
+{
+    QFETCH(bool, changed);
+    QFETCH(bool, byKey);
+    QFETCH(QString, answer);
+    QFETCH(bool, left);
+    Shown shown(songA());
+    QVERIFY(shown.ready());
+    SongView &view = *shown.view;
+    view.setDraftInterval(std::chrono::milliseconds(20));
+    QTest::mouseClick(command(view, u"Edit song"_s), Qt::LeftButton);
+    QPlainTextEdit *lyrics = field<QPlainTextEdit>(view, u"Lyrics editor"_s);
+    if (changed) {
+        type(lyrics, u"new line"_s);
+        QTRY_COMPARE(SongEditDraft::load(settings(), u"A"_s)->lyrics, view.currentSnapshot().lyrics);
+    }
+    if (!answer.isEmpty())
+        m_seams->messageBoxes().nextAnswers = {answer};
+    if (byKey)
+        QTest::keyClick(lyrics, Qt::Key_Escape);
+    else
+        QTest::mouseClick(command(view, u"Cancel editing"_s), Qt::LeftButton);
+
+    QCOMPARE(m_seams->messageBoxes().shown.size(), changed ? 1 : 0);
+    if (changed) {
+        const MessageBoxes::Message &asked = m_seams->messageBoxes().shown.first();
+        QCOMPARE(asked.text, u"Discard changes?"_s);
+        QCOMPARE(asked.buttons.size(), 2);
+        QCOMPARE(asked.buttons[0].text, u"Keep Editing"_s);
+        QVERIFY(asked.buttons[0].isDefault);
+        QCOMPARE(asked.buttons[0].role, MessageBoxes::Role::Cancel);
+        QCOMPARE(asked.buttons[1].text, u"Discard"_s);
+        QCOMPARE(asked.buttons[1].role, MessageBoxes::Role::Destructive);
+    }
+    QCOMPARE(view.isEditing(), !left);
+    QCOMPARE(SongEditDraft::load(settings(), u"A"_s).has_value(), changed && !left);
+    if (!left)
+        QVERIFY(view.currentSnapshot().lyrics.contains(u"new line"_s));
+}
+
+// Escape in the add-tag field closes that field only: the form, its lyrics and the draft stay.
+void SongEditViewTest::escapeInTheTagFieldClosesOnlyTheField()
+{
+    Shown shown(songA());
+    QVERIFY(shown.ready());
+    SongView &view = *shown.view;
+    QTest::mouseClick(command(view, u"Edit song"_s), Qt::LeftButton);
+    type(field<QPlainTextEdit>(view, u"Lyrics editor"_s), u"kept"_s);
+    SongEditTagControl *control = view.editForm()->tagControl();
+    QTest::mouseClick(control->addButton(), Qt::LeftButton);
+    QTest::keyClicks(QApplication::focusWidget(), u"half"_s);
+    QCOMPARE(QApplication::focusWidget(), control->field());
+
+    QTest::keyClick(control->field(), Qt::Key_Escape);
+    QVERIFY(!control->isAddingTag());
+    QVERIFY(view.isEditing());
+    QVERIFY(view.currentSnapshot().lyrics.contains(u"kept"_s));
+    QCOMPARE(view.currentSnapshot().tags, QStringList{u"acoustic"_s});
+    QVERIFY(m_seams->messageBoxes().shown.isEmpty());
+    QCOMPARE(QApplication::focusWidget(), control->addButton());
+
+    // A second Escape is the form's Cancel, which asks about the change.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QCOMPARE(m_seams->messageBoxes().shown.size(), 1);
+    QVERIFY(view.isEditing());
 }
 
 TESTKIT_GUI_MAIN(SongEditViewTest)

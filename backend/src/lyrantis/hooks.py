@@ -3,6 +3,10 @@
 LYRANTIS_TEST_DELAY       "method=seconds,..."  wait that long before handling the method
 LYRANTIS_TEST_ERROR       "method,..."          answer the method with an error (data.detail, data.fix)
 LYRANTIS_TEST_CRASH       "method,..."          exit at once (status 1) when the method arrives
+LYRANTIS_TEST_CRASH_AFTER "method,..."          handle the method (its writes land), then exit (status 1)
+                                                before its answer is written; once per method and data
+                                                folder (a marker file there remembers it), so the restarted
+                                                backend answers the user's retry
 LYRANTIS_TEST_MALFORMED   "method,..."          write a line that is not JSON before the answer
 LYRANTIS_TEST_BAD_STDERR  "1"                   write bytes that are not UTF-8 to standard error at start-up
 LYRANTIS_TEST_FAST        "1"                   skip the pauses between generation stages
@@ -15,6 +19,8 @@ import time
 DELAY = "LYRANTIS_TEST_DELAY"
 ERROR = "LYRANTIS_TEST_ERROR"
 CRASH = "LYRANTIS_TEST_CRASH"
+CRASH_AFTER = "LYRANTIS_TEST_CRASH_AFTER"
+CRASH_AFTER_MARKER = ".test-crashed-after-"
 MALFORMED = "LYRANTIS_TEST_MALFORMED"
 BAD_STDERR = "LYRANTIS_TEST_BAD_STDERR"
 FAST = "LYRANTIS_TEST_FAST"
@@ -48,11 +54,29 @@ class Hooks:
         self.delays = _delays(env.get(DELAY))
         self.errors = _names(env.get(ERROR))
         self.crashes = _names(env.get(CRASH))
+        self.crashes_after = _names(env.get(CRASH_AFTER))
         self.malformed = _names(env.get(MALFORMED))
         self.bad_stderr = env.get(BAD_STDERR, "") not in ("", "0")
 
     def delay_for(self, method):
         return self.delays.get(method, 0.0)
+
+    def crash_after(self, method, data_dir):
+        """True the first time a method named in LYRANTIS_TEST_CRASH_AFTER has been handled in
+        this data folder; the marker file it leaves there keeps later calls (in a restarted
+        backend too) from crashing again."""
+        if method not in self.crashes_after:
+            return False
+        marker = os.path.join(str(data_dir), CRASH_AFTER_MARKER + method)
+        try:
+            os.makedirs(str(data_dir), exist_ok=True)
+            with open(marker, "x"):
+                pass
+        except FileExistsError:
+            return False
+        except OSError:
+            pass
+        return True
 
 
 def fast():

@@ -195,6 +195,14 @@ class Server:
     def run(self, has_id, request_id, method, params):
         try:
             document = self.call(request_id, method, params)
+            if self.hooks.crash_after(method, self.data_dir):
+                log("Test hook: crashing after handling " + method)
+                with self.write_lock:
+                    try:
+                        self.out.flush()
+                    except (OSError, ValueError):
+                        pass
+                    os._exit(1)
             if has_id:
                 self.write_document(document)
         finally:

@@ -322,6 +322,11 @@ void SongGenerationQueue::stopProcessing()
     setIsProcessing(false);
 }
 
+QString SongGenerationQueue::cancelledButSavedText()
+{
+    return u"Cancelled \u2014 the song was already saved to your library"_s;
+}
+
 void SongGenerationQueue::cancelActiveJob()
 {
     if (const std::optional<SongGenerationJob> active = activeJob()) {
@@ -398,8 +403,24 @@ QCoro::Task<> SongGenerationQueue::runLoop(QPointer<BackendViewModel> backend, q
             } catch (const std::exception &error) {
                 failure = QString::fromUtf8(error.what());
             }
-            if (!self || !self->isCurrentLoop(loop))
-                co_return; // stopped meanwhile: the outcome is dropped
+            if (!self || !self->isCurrentLoop(loop)) {
+                // Stopped meanwhile: the outcome is dropped. A song the backend saved all the
+                // same is said on the cancelled row and shown in the library.
+                if (self && song) {
+                    self->updateJob(job.id, [&song](SongGenerationJob &j) {
+                        if (j.status.statusCase() != SongJobStatus::Case::cancelled)
+                            return;
+                        j.songId = song->id;
+                        j.songTitle = song->title.value_or(u"Untitled"_s);
+                        j.progressMessage = cancelledButSavedText();
+                    });
+                    if (backend) {
+                        auto reload = backend->listSongs();
+                        co_await reload;
+                    }
+                }
+                co_return;
+            }
 
             if (song) {
                 const QString title = song->title.value_or(u"Untitled"_s);

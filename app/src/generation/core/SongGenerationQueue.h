@@ -132,10 +132,13 @@ public:
     // Starts the processing loop unless one runs. Never fails.
     void startProcessing(BackendViewModel *backend);
     // Ends continuous mode and the loop and marks the running job cancelled. A request in
-    // flight runs on; its outcome is dropped.
+    // flight runs on; its outcome is dropped, but a song the backend saved all the same is
+    // said on the cancelled row (cancelledButSavedText()) and the library list is reloaded.
     void stopProcessing();
     // Marks the first generating job cancelled ("Cancelled").
     void cancelActiveJob();
+    // A cancelled job whose request the backend finished anyway: its song is in the library.
+    static QString cancelledButSavedText();
 
     // Adds jobs at the end. Jobs whose id is already queued (or repeated) are refused and
     // logged; false then, and nothing is added.

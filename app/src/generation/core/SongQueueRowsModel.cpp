@@ -71,6 +71,9 @@ QString SongQueueRowsModel::finishedAccessibleText(const SongGenerationJob &job)
     case SongJobStatus::Case::completed:
         return u"Completed: "_s + job.songTitle.value_or(job.strategyLabel);
     case SongJobStatus::Case::cancelled:
+        if (job.songId)
+            return u"Cancelled: "_s + job.strategyLabel + u", the song \u201C"_s + job.songTitle.value_or(QString())
+                + u"\u201D was already saved to your library"_s;
         return u"Cancelled: "_s + job.strategyLabel;
     default:
         return job.strategyLabel;

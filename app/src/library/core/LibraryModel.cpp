@@ -298,30 +298,11 @@ bool LibraryModel::escapePressed()
     return true;
 }
 
-bool LibraryModel::deletePressed()
+std::optional<QString> LibraryModel::deleteKeyTarget() const
 {
-    if (!m_selectedSongId)
-        return false;
-    deleteSelected(*m_selectedSongId);
-    return true;
-}
-
-QCoro::Task<> LibraryModel::deleteSelected(QString id)
-{
-    QPointer<LibraryModel> self(this);
-    QPointer<BackendViewModel> backend(m_backend);
-    try {
-        if (backend) {
-            auto removal = backend->deleteSong(id);
-            co_await removal;
-        }
-    } catch (...) {
-        // The selection is cleared all the same.
-    }
-    if (self) {
-        self->setSelectedSongId(std::nullopt);
-        self->setSelectedSong(std::nullopt);
-    }
+    if (!m_selectedSongId || !findSong(*m_selectedSongId))
+        return std::nullopt;
+    return m_selectedSongId;
 }
 
 QCoro::Task<> LibraryModel::loadSong(QString id, quint64 generation)

@@ -93,9 +93,9 @@ public:
     void clearSearch();
     // Escape: as clearSearch() while there is a search text; false (not handled) otherwise.
     bool escapePressed();
-    // The Delete key: deletes the selected song without asking and clears the selection
-    // afterwards, whatever the outcome; false (not handled) without a selection.
-    bool deletePressed();
+    // The song the Delete key acts on: the selected one while its row is shown in the list;
+    // none when nothing is selected or the filter or a search hides its row.
+    std::optional<QString> deleteKeyTarget() const;
 
     // --- row actions -------------------------------------------------------------------
     void toggleFavorite(const QString &id);
@@ -172,7 +172,6 @@ private:
     void droppedImportDone(DropKind kind, bool imported, const std::optional<QString> &failure);
 
     QCoro::Task<> loadSong(QString id, quint64 generation);
-    QCoro::Task<> deleteSelected(QString id);
     QCoro::Task<> deleteConfirmed(QString id);
     QCoro::Task<> toggleFavoriteOf(QString id);
     QCoro::Task<> doImportFile(QString path);

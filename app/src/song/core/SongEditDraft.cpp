@@ -59,20 +59,54 @@ std::optional<EditSnapshot> SongEditDraft::fromMap(const QVariantMap &map, const
     return snapshot;
 }
 
+QVariantMap SongEditDraft::drafts(const AppSettings &settings)
+{
+    QVariantMap all = settings.value(AppSettings::songEditDraftsKey());
+    if (settings.contains(AppSettings::songEditDraftKey())) {
+        const QVariantMap single = settings.value(AppSettings::songEditDraftKey());
+        const QVariant id = single.value(u"songId"_s);
+        if (id.typeId() == QMetaType::QString && !id.toString().isEmpty() && !all.contains(id.toString()))
+            all.insert(id.toString(), single);
+    }
+    return all;
+}
+
+void SongEditDraft::store(AppSettings &settings, const QVariantMap &drafts)
+{
+    if (drafts.isEmpty())
+        settings.remove(AppSettings::songEditDraftsKey());
+    else
+        settings.setValue(AppSettings::songEditDraftsKey(), drafts);
+    // The earlier version's single draft now lives among the drafts (or was served).
+    if (settings.contains(AppSettings::songEditDraftKey()))
+        settings.remove(AppSettings::songEditDraftKey());
+}
+
 std::optional<EditSnapshot> SongEditDraft::load(const AppSettings &settings, const QString &songId)
 {
-    if (!settings.contains(AppSettings::songEditDraftKey()))
+    const QVariantMap all = drafts(settings);
+    const auto found = all.constFind(songId);
+    if (found == all.cend())
         return std::nullopt;
-    return fromMap(settings.value(AppSettings::songEditDraftKey()), songId);
+    return fromMap(found->toMap(), songId);
 }
 
 void SongEditDraft::save(AppSettings &settings, const QString &songId, const EditSnapshot &snapshot)
 {
-    settings.setValue(AppSettings::songEditDraftKey(), toMap(songId, snapshot));
+    QVariantMap all = drafts(settings);
+    all.insert(songId, toMap(songId, snapshot));
+    store(settings, all);
 }
 
 void SongEditDraft::removeFor(AppSettings &settings, const QString &songId)
 {
-    if (belongsTo(settings.value(AppSettings::songEditDraftKey()), songId))
-        settings.remove(AppSettings::songEditDraftKey());
+    QVariantMap all = drafts(settings);
+    const bool had = all.remove(songId) > 0;
+    if (had || settings.contains(AppSettings::songEditDraftKey()))
+        store(settings, all);
+}
+
+QStringList SongEditDraft::songIds(const AppSettings &settings)
+{
+    return drafts(settings).keys();
 }
