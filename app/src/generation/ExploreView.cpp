@@ -21,6 +21,7 @@
 #include "ui/Color.h"
 #include "ui/Icons.h"
 #include "ui/InfoBanner.h"
+#include "ui/PaneScrollArea.h"
 #include "ui/ProgressSpinner.h"
 #include "ui/SymbolView.h"
 #include "ui/TextStyles.h"
@@ -150,11 +151,8 @@ ExploreView::ExploreView(BackendViewModel *backend, ContactResolver *contactReso
 
 QWidget *ExploreView::buildLeftPane(ContactResolver *contactResolver, SongGenerationQueue *songQueue)
 {
-    auto *scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setMinimumWidth(280);
+    // At least 280 wide, and never narrower than the pickers and boxes need.
+    auto *scroll = new PaneScrollArea(280);
     scroll->setMaximumWidth(450);
 
     auto *content = new QWidget;

@@ -17,6 +17,7 @@
 #include "ui/FlowLayout.h"
 #include "ui/Icons.h"
 #include "ui/InfoBanner.h"
+#include "ui/PaneScrollArea.h"
 #include "ui/ProgressSpinner.h"
 #include "ui/SymbolLabel.h"
 #include "ui/SymbolView.h"
@@ -138,11 +139,7 @@ SongQueueView::SongQueueView(BackendViewModel *backend, SongGenerationQueue *son
     split->setChildrenCollapsible(false);
     layout->addWidget(split);
 
-    auto *scroll = new QScrollArea(split);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    scroll->setMinimumWidth(320);
+    auto *scroll = new PaneScrollArea(320, split);
     scroll->setMaximumWidth(500);
     scroll->setWidget(buildLeftPane());
     split->addWidget(scroll);
@@ -207,6 +204,8 @@ QWidget *SongQueueView::buildLeftPane()
         if (m_songQueue && m_backend)
             m_songQueue->enqueueRandomBatch(10, m_backend->availableStrategies());
     });
+    // Room round a text longer than the style's least button width holds.
+    addMixed->setMinimumWidth(addMixed->sizeHint().width() + 2 * addMixed->fontMetrics().averageCharWidth());
     addRow->addWidget(addOne);
     addRow->addWidget(addFive);
     addRow->addWidget(addMixed);
