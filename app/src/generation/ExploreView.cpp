@@ -18,6 +18,7 @@
 #include "shell/AppEvents.h"
 #include "shell/PayloadBinding.h"
 #include "ui/AppResources.h"
+#include "ui/ButtonStyles.h"
 #include "ui/Color.h"
 #include "ui/Icons.h"
 #include "ui/InfoBanner.h"
@@ -248,6 +249,7 @@ QWidget *ExploreView::buildLeftPane(ContactResolver *contactResolver, SongGenera
     m_retry = new QPushButton(u"Retry"_s);
     m_retry->setAccessibleName(u"Retry generation"_s);
     m_retry->setFont(TextStyles::font(TextStyle::Footnote));
+    ButtonStyles::makeSmall(m_retry);
     connect(m_retry, &QPushButton::clicked, m_model, &ExploreModel::generate);
     errorLayout->addWidget(m_retry);
     stack->addWidget(m_errorRow);

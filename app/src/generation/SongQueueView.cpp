@@ -12,6 +12,7 @@
 #include "bridge/records/StrategyInfo.h"
 #include "generation/core/SongGenerationQueue.h"
 #include "generation/core/SongQueueRowsModel.h"
+#include "ui/ButtonStyles.h"
 #include "ui/Color.h"
 #include "ui/ElidedLabel.h"
 #include "ui/FlowLayout.h"
@@ -377,6 +378,7 @@ QWidget *SongQueueView::buildLeftPane()
                              nullptr);
     clear->setToolTip(u"Remove completed items from list — songs are already saved to Library"_s);
     clear->setFont(TextStyles::font(TextStyle::Caption));
+    ButtonStyles::makeSmall(clear);
     connect(clear, &QPushButton::clicked, this, [this] {
         if (m_songQueue)
             m_songQueue->clearFinished();

@@ -610,6 +610,11 @@ void ExploreViewTest::animations()
     QVERIFY(expect(errorRow, 200));
     QCOMPARE(rightPane(view), u"placeholder"_s);
 
+    // Retry is a small button, lower than Generate.
+    auto *retry = findShownByAccessibleName<QPushButton>(&view, u"Retry generation"_s);
+    QVERIFY(retry->height() < findShownByAccessibleName<QPushButton>(&view, u"Generate Song"_s)->height());
+    QVERIFY(retry->width() >= retry->fontMetrics().horizontalAdvance(retry->text()) + 8);
+
     // Retry clears the error: gone at once, its picture slides out.
     backend.failures.remove(u"explore"_s);
     backend.results.insert(u"explore"_s, JSONValue::fromQt(rainSong().toJson()));

@@ -843,6 +843,13 @@ void SongQueueViewTest::longJobNameStaysInsideThePane()
                                                          findShownByAccessibleName(&view, u"Clear completed"_s)})
         QVERIFY(inside(widget));
 
+    // Clear is a small button: lower and narrower than the plain buttons of the pane.
+    auto *clear = findShownByAccessibleName<QPushButton>(&view, u"Clear completed"_s);
+    auto *addOne = findShownByAccessibleName<QPushButton>(&view, u"Add 1 song"_s);
+    QVERIFY(clear->height() < addOne->height());
+    QVERIFY(clear->width() < addOne->width());
+    QVERIFY(clear->width() >= clear->fontMetrics().horizontalAdvance(clear->text()) + 8);
+
     // The cancel button answers the mouse.
     QTest::mouseClick(cancel, Qt::LeftButton);
     QVERIFY(!queue.isProcessing());
