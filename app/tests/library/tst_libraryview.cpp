@@ -423,6 +423,7 @@ private Q_SLOTS:
         };
         QVERIFY(inView(chips.first()));
         QVERIFY(!inView(chips.last()));
+        QVERIFY(arrow(u"More tags to the right"_s) && arrow(u"More tags to the left"_s));
         QVERIFY(arrow(u"More tags to the right"_s)->isVisible());
         QVERIFY(!arrow(u"More tags to the left"_s)->isVisible());
 
