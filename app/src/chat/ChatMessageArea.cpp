@@ -3,15 +3,17 @@
 #include "chat/ChatBubbleDelegate.h"
 #include "chat/core/ChatMessageListModel.h"
 
+#include <QCoreApplication>
+#include <QMouseEvent>
 #include <QResizeEvent>
 #include <QScrollBar>
 
 using namespace Qt::StringLiterals;
 
-ChatMessageArea::ChatMessageArea(ChatConversationStore *store, BackendViewModel *backend, const AgentInfo &agent,
+ChatMessageArea::ChatMessageArea(ChatSessionCursor *session, BackendViewModel *backend, const AgentInfo &agent,
                                  QWidget *parent)
     : QListView(parent),
-      m_model(new ChatMessageListModel(store, backend, this)),
+      m_model(new ChatMessageListModel(session, backend, this)),
       m_delegate(new ChatBubbleDelegate(agent, this))
 {
     setObjectName(u"chatMessages"_s);
@@ -46,7 +48,6 @@ ChatMessageArea::ChatMessageArea(ChatConversationStore *store, BackendViewModel 
             Q_EMIT m_delegate->sizeHintChanged(first);
         }
     });
-    connect(this, &QListView::clicked, this, &ChatMessageArea::makeSelectable);
     // Scrolling by the user ends the hold on the row scrolled to.
     connect(verticalScrollBar(), &QAbstractSlider::actionTriggered, this, [this] { m_scrollTarget.clear(); });
 
@@ -67,12 +68,64 @@ ChatMessageArea::ChatMessageArea(ChatConversationStore *store, BackendViewModel 
         m_delegate->clearHeights();
     });
     updateSpinner();
+
+    // A session opens at its newest message, held at the bottom edge until the user scrolls.
+    const int last = m_model->rowCount() - 1;
+    if (last >= 0)
+        scrollToIdentity(m_model->index(last).data(ChatMessageListModel::IdentityRole).toString());
 }
 
 void ChatMessageArea::resizeEvent(QResizeEvent *event)
 {
     QListView::resizeEvent(event);
     m_delegate->setAvailableSize(viewport()->size());
+}
+
+void ChatMessageArea::mousePressEvent(QMouseEvent *event)
+{
+    // The text becomes selectable on the press itself, so that the first drag already selects.
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (event->button() == Qt::LeftButton && index.isValid()
+        && m_model->kindAt(index.row()) == ChatMessageListModel::Kind::message) {
+        makeSelectable(index);
+        QWidget *text = indexWidget(index);
+        if (text && text->geometry().contains(event->position().toPoint())) {
+            m_dragTarget = text;
+            text->setFocus(Qt::MouseFocusReason);
+            forwardToSelectable(event);
+            return;
+        }
+    }
+    QListView::mousePressEvent(event);
+}
+
+void ChatMessageArea::mouseMoveEvent(QMouseEvent *event)
+{
+    if (m_dragTarget) {
+        forwardToSelectable(event);
+        return;
+    }
+    QListView::mouseMoveEvent(event);
+}
+
+void ChatMessageArea::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (m_dragTarget) {
+        forwardToSelectable(event);
+        if (!(event->buttons() & Qt::LeftButton))
+            m_dragTarget.clear();
+        return;
+    }
+    QListView::mouseReleaseEvent(event);
+}
+
+void ChatMessageArea::forwardToSelectable(QMouseEvent *event)
+{
+    const QPointF local = event->position() - QPointF(m_dragTarget->pos());
+    QMouseEvent forwarded(event->type(), local, event->scenePosition(), event->globalPosition(), event->button(),
+                          event->buttons(), event->modifiers(), event->pointingDevice());
+    QCoreApplication::sendEvent(m_dragTarget, &forwarded);
+    event->accept();
 }
 
 void ChatMessageArea::scrollToIdentity(const QString &identity)

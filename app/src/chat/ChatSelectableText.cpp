@@ -51,6 +51,14 @@ QString ChatSelectableText::selectedText() const
 void ChatSelectableText::selectAll()
 {
     select(0, int(m_text.size()));
+    offerSelection();
+}
+
+void ChatSelectableText::offerSelection() const
+{
+    const QString selected = selectedText();
+    if (!selected.isEmpty())
+        Seams::current().clipboard().setSelectionText(selected);
 }
 
 void ChatSelectableText::copy() const
@@ -106,6 +114,16 @@ void ChatSelectableText::mouseMoveEvent(QMouseEvent *event)
     event->accept();
 }
 
+void ChatSelectableText::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mouseReleaseEvent(event);
+        return;
+    }
+    offerSelection();
+    event->accept();
+}
+
 void ChatSelectableText::mouseDoubleClickEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton || m_text.isEmpty()) {
@@ -121,6 +139,7 @@ void ChatSelectableText::mouseDoubleClickEvent(QMouseEvent *event)
     words.setPosition(character);
     const qsizetype end = words.toNextBoundary();
     select(int(std::max<qsizetype>(start, 0)), int(end < 0 ? m_text.size() : end));
+    offerSelection();
     event->accept();
 }
 

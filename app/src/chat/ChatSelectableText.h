@@ -32,12 +32,15 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
     void select(int anchor, int position);
+    // The selection made goes to the primary selection too (pasted with the middle button).
+    void offerSelection() const;
 
     ChatTextLayout m_layout;
     QString m_text;

@@ -94,7 +94,7 @@ ChatView::ChatView(BackendViewModel *backend, ChatConversationStore *store, Payl
     auto *columnLayout = new QVBoxLayout(column);
     columnLayout->setContentsMargins(0, 0, 0, 0);
     columnLayout->setSpacing(0);
-    m_messages = new ChatMessageArea(store, backend, m_agent, column);
+    m_messages = new ChatMessageArea(m_roundTrip->cursor(), backend, m_agent, column);
     columnLayout->addWidget(m_messages, 1);
     columnLayout->addWidget(divider(column));
     m_songCardBox = new QWidget(column);
@@ -141,7 +141,7 @@ ChatView::ChatView(BackendViewModel *backend, ChatConversationStore *store, Payl
     }
     if (store) {
         // The list shows the store's current session again once its rows have settled.
-        connect(store, &ChatConversationStore::currentConversationChanged, this, &ChatView::syncSelection);
+        connect(m_roundTrip->cursor(), &ChatSessionCursor::currentConversationChanged, this, &ChatView::syncSelection);
         connect(store, &ChatConversationStore::conversationsChanged, this, &ChatView::syncSelection);
     }
     updateComposer();
@@ -346,7 +346,7 @@ void ChatView::confirmDelete(const QUuid &id)
         {{u"Delete"_s, MessageBoxes::Role::Destructive}, {u"Cancel"_s, MessageBoxes::Role::Cancel}}};
     const int answer = Seams::current().messageBoxes().ask(this, alert);
     if (answer == 0 && m_pendingDeleteId && m_store)
-        m_store->deleteConversation(*m_pendingDeleteId);
+        m_roundTrip->cursor()->deleteConversation(*m_pendingDeleteId);
     m_pendingDeleteId.reset();
 }
 
@@ -369,7 +369,7 @@ void ChatView::syncSelection()
 {
     if (!m_store)
         return;
-    const auto &current = m_store->currentConversation();
+    const auto &current = m_roundTrip->cursor()->currentConversation();
     const int row = current ? m_sessions->rowOf(current->id) : -1;
     m_syncingSelection = true;
     if (row < 0) {

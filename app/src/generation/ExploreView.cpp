@@ -18,9 +18,11 @@
 #include "shell/AppEvents.h"
 #include "shell/PayloadBinding.h"
 #include "ui/AppResources.h"
+#include "ui/ButtonStyles.h"
 #include "ui/Color.h"
 #include "ui/Icons.h"
 #include "ui/InfoBanner.h"
+#include "ui/PaneScrollArea.h"
 #include "ui/ProgressSpinner.h"
 #include "ui/SymbolView.h"
 #include "ui/TextStyles.h"
@@ -150,11 +152,8 @@ ExploreView::ExploreView(BackendViewModel *backend, ContactResolver *contactReso
 
 QWidget *ExploreView::buildLeftPane(ContactResolver *contactResolver, SongGenerationQueue *songQueue)
 {
-    auto *scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setMinimumWidth(280);
+    // At least 280 wide, and never narrower than the pickers and boxes need.
+    auto *scroll = new PaneScrollArea(280);
     scroll->setMaximumWidth(450);
 
     auto *content = new QWidget;
@@ -250,6 +249,7 @@ QWidget *ExploreView::buildLeftPane(ContactResolver *contactResolver, SongGenera
     m_retry = new QPushButton(u"Retry"_s);
     m_retry->setAccessibleName(u"Retry generation"_s);
     m_retry->setFont(TextStyles::font(TextStyle::Footnote));
+    ButtonStyles::makeSmall(m_retry);
     connect(m_retry, &QPushButton::clicked, m_model, &ExploreModel::generate);
     errorLayout->addWidget(m_retry);
     stack->addWidget(m_errorRow);

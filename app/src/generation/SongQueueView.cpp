@@ -12,10 +12,13 @@
 #include "bridge/records/StrategyInfo.h"
 #include "generation/core/SongGenerationQueue.h"
 #include "generation/core/SongQueueRowsModel.h"
+#include "ui/ButtonStyles.h"
 #include "ui/Color.h"
+#include "ui/ElidedLabel.h"
 #include "ui/FlowLayout.h"
 #include "ui/Icons.h"
 #include "ui/InfoBanner.h"
+#include "ui/PaneScrollArea.h"
 #include "ui/ProgressSpinner.h"
 #include "ui/SymbolLabel.h"
 #include "ui/SymbolView.h"
@@ -105,6 +108,14 @@ void makeProminent(QPushButton *button, const QColor &tint)
     button->setMinimumHeight(30);
 }
 
+// A label for a job's name or progress text: cut with "…" to the room it has, whole in its tooltip.
+QLabel *elidedLabel(TextStyle style, QWidget *parent)
+{
+    auto *label = new ElidedLabel(parent);
+    TextStyles::apply(label, style);
+    return label;
+}
+
 QLabel *styledLabel(const QString &text, TextStyle style, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
@@ -129,11 +140,7 @@ SongQueueView::SongQueueView(BackendViewModel *backend, SongGenerationQueue *son
     split->setChildrenCollapsible(false);
     layout->addWidget(split);
 
-    auto *scroll = new QScrollArea(split);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    scroll->setMinimumWidth(320);
+    auto *scroll = new PaneScrollArea(320, split);
     scroll->setMaximumWidth(500);
     scroll->setWidget(buildLeftPane());
     split->addWidget(scroll);
@@ -174,6 +181,9 @@ QWidget *SongQueueView::buildLeftPane()
     m_strategyPicker->setAccessibleName(u"Generation strategy"_s);
     m_strategyPicker->setAccessibleDescription(u"Choose a strategy for song generation"_s);
     strategyLabel->setBuddy(m_strategyPicker);
+    // A long strategy name is cut in the closed picker, not allowed to widen the pane.
+    m_strategyPicker->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_strategyPicker->setMinimumContentsLength(8);
     strategyRow->addWidget(strategyLabel);
     strategyRow->addWidget(m_strategyPicker, 1);
     addLayout->addLayout(strategyRow);
@@ -195,6 +205,8 @@ QWidget *SongQueueView::buildLeftPane()
         if (m_songQueue && m_backend)
             m_songQueue->enqueueRandomBatch(10, m_backend->availableStrategies());
     });
+    // Room round a text longer than the style's least button width holds.
+    addMixed->setMinimumWidth(addMixed->sizeHint().width() + 2 * addMixed->fontMetrics().averageCharWidth());
     addRow->addWidget(addOne);
     addRow->addWidget(addFive);
     addRow->addWidget(addMixed);
@@ -293,11 +305,11 @@ QWidget *SongQueueView::buildLeftPane()
     activeRow->addWidget(new SymbolView(u"music.note"_s, 16, blue, generatingFrame));
     auto *activeText = new QVBoxLayout;
     activeText->setSpacing(2);
-    m_activeLabel = styledLabel(QString(), TextStyle::Subheadline, generatingFrame);
+    m_activeLabel = elidedLabel(TextStyle::Subheadline, generatingFrame);
     QFont semibold = m_activeLabel->font();
     semibold.setWeight(QFont::DemiBold);
     m_activeLabel->setFont(semibold);
-    m_activeMessage = styledLabel(QString(), TextStyle::Caption, generatingFrame);
+    m_activeMessage = elidedLabel(TextStyle::Caption, generatingFrame);
     TextStyles::apply(m_activeMessage, TextStyle::Caption, TextForeground::Secondary);
     activeText->addWidget(m_activeLabel);
     activeText->addWidget(m_activeMessage);
@@ -342,6 +354,13 @@ QWidget *SongQueueView::buildLeftPane()
             m_songQueue->removeJob(id);
     });
     pending->addWidget(m_pendingList);
+    m_pendingEmpty = new QLabel(m_pendingBox);
+    m_pendingEmpty->setObjectName(u"pendingFilterEmpty"_s);
+    m_pendingEmpty->setTextFormat(Qt::PlainText);
+    m_pendingEmpty->setWordWrap(true);
+    TextStyles::apply(m_pendingEmpty, TextStyle::Caption, TextForeground::Secondary);
+    m_pendingEmpty->hide();
+    pending->addWidget(m_pendingEmpty);
     m_removeButtons = new PendingRemoveButtons(m_pendingList, m_pendingRows, m_pendingBox);
     connect(m_removeButtons, &PendingRemoveButtons::removeRequested, this, [this](const QUuid &id) {
         if (m_songQueue)
@@ -359,6 +378,7 @@ QWidget *SongQueueView::buildLeftPane()
                              nullptr);
     clear->setToolTip(u"Remove completed items from list — songs are already saved to Library"_s);
     clear->setFont(TextStyles::font(TextStyle::Caption));
+    ButtonStyles::makeSmall(clear);
     connect(clear, &QPushButton::clicked, this, [this] {
         if (m_songQueue)
             m_songQueue->clearFinished();
@@ -443,9 +463,9 @@ QWidget *SongQueueView::buildDetailPane()
     activeLayout->setSpacing(16);
     activeLayout->addStretch();
     activeLayout->addWidget(new ProgressSpinner(ProgressSpinner::Size::large, active), 0, Qt::AlignHCenter);
-    m_detailLabel = styledLabel(QString(), TextStyle::Title2, active);
+    m_detailLabel = elidedLabel(TextStyle::Title2, active);
     activeLayout->addWidget(m_detailLabel, 0, Qt::AlignHCenter);
-    m_detailMessage = styledLabel(QString(), TextStyle::Callout, active);
+    m_detailMessage = elidedLabel(TextStyle::Callout, active);
     TextStyles::apply(m_detailMessage, TextStyle::Callout, TextForeground::Secondary);
     activeLayout->addWidget(m_detailMessage, 0, Qt::AlignHCenter);
     m_detailProgress = new QProgressBar(active);
@@ -674,8 +694,17 @@ void SongQueueView::refresh()
     ScreenTransition::setShown(m_detailContinuous, continuous, continuousChangeDuration);
 
     const int pendingCount = m_pendingRows->rowCount();
+    const qsizetype allPending = queue ? queue->pendingJobs().size() : 0;
     m_pendingBox->setTitle(u"Pending ("_s + QString::number(pendingCount) + u")"_s);
-    ScreenTransition::setShown(m_pendingBox, pendingCount > 0, jobsChangeDuration);
+    // A genre that no pending song has: the box stays and says so, rather than vanishing
+    // while Start still has songs to make.
+    const bool filteredEmpty = pendingCount == 0 && allPending > 0 && queue->genreFilter().has_value();
+    if (filteredEmpty)
+        m_pendingEmpty->setText(u"No pending songs in \u201C"_s + SongQueueRowsModel::titleCased(*queue->genreFilter())
+                                + u"\u201D. "_s + QString::number(allPending)
+                                + (allPending == 1 ? u" song waits"_s : u" songs wait"_s) + u" in other genres."_s);
+    m_pendingEmpty->setVisible(filteredEmpty);
+    ScreenTransition::setShown(m_pendingBox, pendingCount > 0 || filteredEmpty, jobsChangeDuration);
     const int finishedCount = m_finishedRows->rowCount();
     m_finishedTitle->setText(u"Completed ("_s + QString::number(finishedCount) + u")"_s);
     ScreenTransition::setShown(m_finishedBox, finishedCount > 0, jobsChangeDuration);

@@ -91,6 +91,7 @@ private:
     QProgressBar *m_activeProgress = nullptr;
     QGroupBox *m_pendingBox = nullptr;
     QListView *m_pendingList = nullptr;
+    QLabel *m_pendingEmpty = nullptr; // a genre filter that no pending song matches
     PendingRemoveButtons *m_removeButtons = nullptr;
     QWidget *m_finishedBox = nullptr;
     QLabel *m_finishedTitle = nullptr;

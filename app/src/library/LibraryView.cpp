@@ -17,6 +17,7 @@
 #include "ui/SymbolView.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -36,6 +37,7 @@
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 using namespace Qt::StringLiterals;
 
@@ -101,7 +103,14 @@ LibraryView::LibraryView(BackendViewModel *backend, ContactResolver *contactReso
     panel->addWidget(makeSearchRow());
     panel->addWidget(makeFilterToolbar());
 
-    m_tagBar = new QScrollArea(m_panel);
+    // The tag bar scrolls sideways (also by the vertical wheel); an arrow on each side where
+    // more chips lie past the edge says so and scrolls to them.
+    m_tagStrip = new QWidget(m_panel);
+    m_tagStrip->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    auto *strip = new QHBoxLayout(m_tagStrip);
+    strip->setContentsMargins(0, 0, 0, 0);
+    strip->setSpacing(0);
+    m_tagBar = new QScrollArea(m_tagStrip);
     m_tagBar->setObjectName(u"tagFilterBar"_s);
     m_tagBar->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_tagBar->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -123,7 +132,30 @@ LibraryView::LibraryView(BackendViewModel *backend, ContactResolver *contactReso
     m_tagRow->setSpacing(6);
     m_tagRow->addStretch(1);
     m_tagBar->setWidget(tagRowWidget);
-    panel->addWidget(m_tagBar);
+    m_tagBar->viewport()->installEventFilter(this);
+    const auto makeArrow = [this](Qt::ArrowType arrow, const QString &name, int direction) {
+        auto *button = new QToolButton(m_tagStrip);
+        button->setArrowType(arrow);
+        button->setAutoRaise(true);
+        button->setFocusPolicy(Qt::NoFocus); // the chips themselves take the keyboard
+        button->setAccessibleName(name);
+        button->setToolTip(name);
+        button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+        button->setAutoRepeat(true);
+        connect(button, &QToolButton::clicked, this,
+                [this, direction] { scrollTagBar(direction * std::max(40, m_tagBar->viewport()->width() * 2 / 3)); });
+        button->hide();
+        return button;
+    };
+    m_tagsLeft = makeArrow(Qt::LeftArrow, u"More tags to the left"_s, -1);
+    m_tagsRight = makeArrow(Qt::RightArrow, u"More tags to the right"_s, 1);
+    strip->addWidget(m_tagsLeft);
+    strip->addWidget(m_tagBar, 1);
+    strip->addWidget(m_tagsRight);
+    QScrollBar *sideways = m_tagBar->horizontalScrollBar();
+    connect(sideways, &QScrollBar::rangeChanged, this, &LibraryView::refreshTagArrows);
+    connect(sideways, &QScrollBar::valueChanged, this, &LibraryView::refreshTagArrows);
+    panel->addWidget(m_tagStrip);
 
     m_status = Labels::colored(QString(), TextStyle::Caption, Color::green(), m_panel);
     m_status->setObjectName(u"importMessage"_s);
@@ -152,8 +184,10 @@ LibraryView::LibraryView(BackendViewModel *backend, ContactResolver *contactReso
         refreshCount();
         refreshListContent();
         syncSelection(); // the rows have settled
+        revealSelectionIfAsked();
     });
     connect(m_model, &LibraryModel::isLoadingChanged, this, &LibraryView::refreshListContent);
+    connect(m_model, &LibraryModel::isLoadingChanged, this, &LibraryView::revealSelectionIfAsked);
     connect(m_model, &LibraryModel::allTagsChanged, this, &LibraryView::rebuildTagBar);
     connect(m_model, &LibraryModel::importMessageChanged, this, &LibraryView::refreshStatus);
     connect(m_model, &LibraryModel::isImportingChanged, this,
@@ -377,8 +411,20 @@ QWidget *LibraryView::makeListContent()
     });
     connect(m_list, &QListView::customContextMenuRequested, this, [this](const QPoint &position) {
         const QModelIndex index = m_list->indexAt(position);
-        if (index.isValid())
-            rowMenu(m_model->songs()->keyAt(index.row()))->popup(m_list->viewport()->mapToGlobal(position));
+        if (!index.isValid())
+            return;
+        // The row the menu acts on stays marked while the menu is open.
+        const QString songId = m_model->songs()->keyAt(index.row());
+        QMenu *menu = rowMenu(songId);
+        m_row->setMenuSongId(songId);
+        m_list->viewport()->update();
+        connect(menu, &QMenu::aboutToHide, this, [this, songId] {
+            if (m_row->menuSongId() == songId) {
+                m_row->setMenuSongId(std::nullopt);
+                m_list->viewport()->update();
+            }
+        });
+        menu->popup(m_list->viewport()->mapToGlobal(position));
     });
 
     m_empty = new LibraryPlaceholder({80, 0.3, u"music.note.list"_s, symbolSize(TextStyle::LargeTitle) * 3 / 2},
@@ -415,7 +461,7 @@ void LibraryView::rebuildTagBar()
     qDeleteAll(m_chips);
     m_chips.clear();
     const QStringList &tags = m_model->allTags();
-    m_tagBar->setVisible(!tags.isEmpty());
+    m_tagStrip->setVisible(!tags.isEmpty());
     if (tags.isEmpty())
         return;
     QWidget *row = m_tagBar->widget();
@@ -437,6 +483,19 @@ void LibraryView::rebuildTagBar()
     const QMargins margins = m_tagRow->contentsMargins();
     m_tagBar->setFixedHeight(chipHeight + margins.top() + margins.bottom());
     refreshTagSelection();
+}
+
+void LibraryView::refreshTagArrows()
+{
+    const QScrollBar *sideways = m_tagBar->horizontalScrollBar();
+    m_tagsLeft->setVisible(sideways->value() > sideways->minimum());
+    m_tagsRight->setVisible(sideways->value() < sideways->maximum());
+}
+
+void LibraryView::scrollTagBar(int pixels)
+{
+    QScrollBar *sideways = m_tagBar->horizontalScrollBar();
+    sideways->setValue(sideways->value() + pixels);
 }
 
 void LibraryView::refreshTagSelection()
@@ -485,6 +544,8 @@ void LibraryView::refreshListContent()
 
 void LibraryView::refreshSearch()
 {
+    if (m_model->searchText().isEmpty() && !m_search->text().isEmpty())
+        m_revealSelection = true;
     if (m_search->text() != m_model->searchText())
         m_search->setText(m_model->searchText());
     m_clearSearch->setVisible(!m_model->searchText().isEmpty());
@@ -522,6 +583,16 @@ void LibraryView::syncSelection()
     } else if (selection->hasSelection()) {
         selection->clearSelection();
     }
+}
+
+void LibraryView::revealSelectionIfAsked()
+{
+    if (!m_revealSelection || m_model->isLoading())
+        return;
+    m_revealSelection = false;
+    const QModelIndex current = m_list->selectionModel()->currentIndex();
+    if (current.isValid() && m_list->selectionModel()->isSelected(current))
+        m_list->scrollTo(current, QAbstractItemView::PositionAtCenter);
 }
 
 // --- actions -------------------------------------------------------------------------------
@@ -679,6 +750,21 @@ bool LibraryView::deleteKeyPressed(QKeyEvent *event)
 
 bool LibraryView::eventFilter(QObject *watched, QEvent *event)
 {
+    if (m_tagBar && watched == m_tagBar->viewport() && event->type() == QEvent::Wheel) {
+        // A vertical wheel scrolls the tag bar sideways, as a sideways one does.
+        auto *wheel = static_cast<QWheelEvent *>(event);
+        const QPoint pixels = wheel->pixelDelta();
+        const QPoint degrees = wheel->angleDelta();
+        int step = 0;
+        if (!pixels.isNull())
+            step = std::abs(pixels.y()) > std::abs(pixels.x()) ? pixels.y() : pixels.x();
+        else
+            step = (std::abs(degrees.y()) > std::abs(degrees.x()) ? degrees.y() : degrees.x())
+                * m_tagBar->horizontalScrollBar()->singleStep() * QApplication::wheelScrollLines() / 120;
+        scrollTagBar(-step);
+        wheel->accept();
+        return true;
+    }
     if (m_list && watched == m_list->viewport()) {
         // The right button opens the row's menu (on the context-menu event) and leaves the
         // selection alone.

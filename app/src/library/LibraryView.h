@@ -79,12 +79,17 @@ private:
     bool deleteKeyPressed(QKeyEvent *event);
     void rebuildTagBar();
     void refreshTagSelection();
+    // Shows the arrows on the sides of the tag bar where chips lie past its edge.
+    void refreshTagArrows();
+    void scrollTagBar(int pixels);
     void refreshCount();
     void refreshListContent();
     void refreshSearch();
     void refreshStatus();
     void refreshDetail();
     void syncSelection();
+    // After a search is cleared and the whole list is back: the selected row scrolled into view.
+    void revealSelectionIfAsked();
 
     QPointer<BackendViewModel> m_backend;
     QPointer<ContactResolver> m_contactResolver;
@@ -100,7 +105,10 @@ private:
     QLabel *m_count = nullptr;
     QButtonGroup *m_contentTypes = nullptr;
     QToolButton *m_favoritesFirst = nullptr;
+    QWidget *m_tagStrip = nullptr; // the tag bar between its two arrows
     QScrollArea *m_tagBar = nullptr;
+    QToolButton *m_tagsLeft = nullptr;
+    QToolButton *m_tagsRight = nullptr;
     QHBoxLayout *m_tagRow = nullptr;
     QList<TagFilterChip *> m_chips;
     QLabel *m_status = nullptr;
@@ -116,4 +124,5 @@ private:
     SongDetailHost *m_detail = nullptr;
     QPointer<NewSongSheet> m_sheet;
     bool m_syncing = false; // the list's selection is being set from the model
+    bool m_revealSelection = false; // a search was cleared; its list is still on its way
 };

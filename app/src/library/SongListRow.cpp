@@ -149,9 +149,15 @@ QStringList SongListRow::detailTexts(const SongSummary &song) const
     return texts;
 }
 
+QString SongListRow::shownTitle(const SongSummary &song)
+{
+    // A song without a title is still named.
+    return song.title.trimmed().isEmpty() ? u"Untitled"_s : song.title;
+}
+
 QString SongListRow::accessibleText(const SongSummary &song) const
 {
-    QStringList parts{song.title};
+    QStringList parts{shownTitle(song)};
     if (song.favorited)
         parts.append(u"Favorite"_s);
     if (song.contentType == u"article"_s)
@@ -269,6 +275,15 @@ void SongListRow::paint(QPainter *painter, const QStyleOptionViewItem &option, c
     const QWidget *widget = option.widget;
     QStyle *style = widget ? widget->style() : QApplication::style();
     style->drawPrimitive(QStyle::PE_PanelItemViewItem, &base, painter, widget);
+    if (m_menuSongId && *m_menuSongId == song->id) {
+        // The row the open menu acts on, outlined in the highlight colour.
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(QPen(option.palette.color(QPalette::Highlight), 2));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRoundedRect(QRectF(option.rect).adjusted(2, 2, -2, -2), 5, 5);
+        painter->restore();
+    }
 
     const Fonts &fonts = fontsFor(option.font);
     const Geometry g = geometry(option, *song);
@@ -293,7 +308,7 @@ void SongListRow::paint(QPainter *painter, const QStyleOptionViewItem &option, c
     const QRect titleRect(x, g.titleTop, std::max(0, g.column.right() - x + 1), fonts.bodyHeight);
     const QFontMetrics bodyMetrics(fonts.body);
     drawLine(painter, bodyMetrics, x, g.titleTop, fonts.bodyHeight,
-             bodyMetrics.elidedText(song->title, Qt::ElideRight, titleRect.width()));
+             bodyMetrics.elidedText(shownTitle(*song), Qt::ElideRight, titleRect.width()));
 
     // Details line.
     x = g.column.left();

@@ -26,11 +26,16 @@ public:
     // The library's active tag filter, whose chips are drawn stronger.
     void setSelectedTag(const std::optional<QString> &tag) { m_selectedTag = tag; }
     void setOnTagTap(TagTap onTagTap) { m_onTagTap = std::move(onTagTap); }
+    // The song whose row menu is open: its row is outlined while the menu stays.
+    void setMenuSongId(const std::optional<QString> &songId) { m_menuSongId = songId; }
+    const std::optional<QString> &menuSongId() const { return m_menuSongId; }
 
     // The creation text as shown: relative to now ("2 days ago"), or empty when unreadable.
     static QString formatDate(const QString &createdAt);
     // The texts of the details line, in order (without the source icon).
     QStringList detailTexts(const SongSummary &song) const;
+    // The title as the row shows it: "Untitled" for a song without one.
+    static QString shownTitle(const SongSummary &song);
     // What a screen reader reads for the row: the title, then what the row shows in words.
     QString accessibleText(const SongSummary &song) const;
 
@@ -65,5 +70,6 @@ private:
 
     QPointer<ContactResolver> m_contactResolver;
     std::optional<QString> m_selectedTag;
+    std::optional<QString> m_menuSongId;
     TagTap m_onTagTap;
 };

@@ -7,9 +7,9 @@
 #include "SongLabels.h"
 #include "SongPalette.h"
 #include "song/core/MeasureFormat.h"
+#include "ui/FlowLayout.h"
 
 #include <QFont>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -23,15 +23,16 @@ AudioAnalysisPanel::AudioAnalysisPanel(const AudioAnalysisResult &analysis, QWid
     layout->setSpacing(10);
 
     if (analysis.backendsUsed && !analysis.backendsUsed->isEmpty()) {
-        auto *row = new QHBoxLayout;
-        row->setSpacing(6);
+        // Many analysers wrap into further rows rather than widening the page.
+        auto *analysers = new QWidget(this);
+        analysers->setObjectName(u"analysersUsed"_s);
+        auto *row = new FlowLayout(analysers, 6);
+        row->setContentsMargins(0, 0, 0, 0);
         QFont font = TextStyles::font(TextStyle::Caption2);
         font.setWeight(QFont::Medium);
         for (const QString &name : *analysis.backendsUsed)
-            row->addWidget(new CapsuleLabel(name, SongPalette::blue(), font, QMargins(6, 2, 6, 2), 0.12, this), 0,
-                           Qt::AlignVCenter);
-        row->addStretch(1);
-        layout->addLayout(row);
+            row->addWidget(new CapsuleLabel(name, SongPalette::blue(), font, QMargins(6, 2, 6, 2), 0.12, analysers));
+        layout->addWidget(analysers);
     }
 
     if (analysis.bpm)

@@ -9,6 +9,7 @@
 #include "song/core/EnergyCurve.h"
 #include "song/core/SongViewTexts.h"
 #include "ui/Color.h"
+#include "ui/FlowLayout.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -67,14 +68,18 @@ EcosystemPanel::EcosystemPanel(const EcosystemMetadata &ecosystem, QWidget *pare
 
     if (ecosystem.colorPalette && !ecosystem.colorPalette->isEmpty()) {
         QVBoxLayout *block = addBlock(layout, this, u"Color Palette"_s, u"colorPaletteBlock"_s);
-        QHBoxLayout *row = addRow(block, 6);
+        // A long palette wraps into further rows rather than widening the page.
+        auto *swatches = new QWidget(this);
+        swatches->setObjectName(u"colorPaletteSwatches"_s);
+        auto *row = new FlowLayout(swatches, 6);
+        row->setContentsMargins(0, 0, 0, 0);
         for (const QString &entry : *ecosystem.colorPalette) {
-            auto *swatch = new ColorSwatch(Color::fromHex(entry), ColorSwatch::Shape::square, this);
+            auto *swatch = new ColorSwatch(Color::fromHex(entry), ColorSwatch::Shape::square, swatches);
             swatch->setToolTip(SongLabels::plainToolTip(entry));
             swatch->setAccessibleName(entry);
-            row->addWidget(swatch, 0, Qt::AlignVCenter);
+            row->addWidget(swatch);
         }
-        row->addStretch(1);
+        block->addWidget(swatches);
     }
 
     if (ecosystem.energyMap && !ecosystem.energyMap->isEmpty()) {

@@ -1,6 +1,7 @@
 #include "SongPrintView.h"
 
 #include "song/core/LyricsFormat.h"
+#include "song/core/SongExportText.h"
 #include "ui/Color.h"
 
 #include <QFontMetricsF>
@@ -270,7 +271,10 @@ void SongPrintView::paintFooter(QPainter &painter, const QRectF &area) const
 PrintService::Job SongPrintView::printJob() const
 {
     PrintService::Job job;
-    job.documentName = m_song.title.value_or(u"Untitled"_s);
+    // The print dialog proposes its "print to file" path from this name: the cleaned name the
+    // exports use, not the raw title (which may hold "/" or quotes).
+    const QString suffix = u".pdf"_s;
+    job.documentName = SongExportText::fileName(m_song.title, suffix.mid(1)).chopped(suffix.size());
     job.margins = QMarginsF(margin, margin, margin, margin);
     const SongPrintView view(*this);
     job.pageCount = [view](const QRectF &area) { return view.pageCount(area); };

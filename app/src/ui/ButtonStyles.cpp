@@ -1,6 +1,7 @@
 #include "ButtonStyles.h"
 
 #include <QAbstractButton>
+#include <QFontMetrics>
 
 using namespace Qt::StringLiterals;
 
@@ -25,4 +26,13 @@ void ButtonStyles::makeProminent(QAbstractButton *button, const QColor &tint)
         "QAbstractButton:focus { border: 2px solid palette(window-text); padding: 2px 11px; }"
         "QAbstractButton:disabled { background-color: palette(button); color: palette(mid);"
         " border: 1px solid palette(mid); }"_s.arg(fill.name(), fill.darker(125).name(), fill.darker(110).name()));
+}
+
+void ButtonStyles::makeSmall(QAbstractButton *button)
+{
+    const QFontMetrics metrics(button->font());
+    int width = metrics.horizontalAdvance(button->text()) + 2 * metrics.averageCharWidth() + 8;
+    if (!button->icon().isNull())
+        width += button->iconSize().width() + 4;
+    button->setFixedSize(width, metrics.height() + 8);
 }

@@ -20,6 +20,9 @@ public:
     // while focused. Disabled, the button looks like the window's plain buttons with dimmed
     // text, nothing of the tint. Replaces the button's style sheet.
     static void makeProminent(QAbstractButton *button, const QColor &tint = Color::brandAccent());
+    // The small control size: the button keeps its (smaller) font and is only as large as its
+    // text with a little room round it, not the style's least button size.
+    static void makeSmall(QAbstractButton *button);
     // The fill a prominent button of the tint is drawn with.
     static QColor prominentFill(const QColor &tint);
 };

@@ -34,6 +34,8 @@
 #include <QListView>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QShortcut>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -589,6 +591,163 @@ private Q_SLOTS:
         // Still there after the rows were measured again at the narrower width.
         QTest::qWait(400);
         QVERIFY(newestInView());
+    }
+
+    void twoWindowsShowTwoSessions()
+    {
+        ChatConversation older = ChatConversation::create(u"tevrin"_s);
+        older.addMessage(ChatMessage(ChatMessage::Role::user, u"about the harbour"_s));
+        older.updatedAt = QDateTime::currentDateTimeUtc().addDays(-1);
+        ChatConversation newer = ChatConversation::create(u"tevrin"_s);
+        newer.addMessage(ChatMessage(ChatMessage::Role::user, u"about the train"_s));
+        writeSessions({newer, older});
+        build();
+        connectBackend();
+        // A second main window's chat screen over the same store.
+        QWidget second;
+        auto *other = new ChatView(m_backend, m_store, nullptr, &second);
+        second.resize(900, 640);
+        other->resize(second.size());
+        second.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&second));
+        auto *otherList = other->findChild<QListView *>(u"chatSessionList"_s);
+        auto *otherArea = other->findChild<ChatMessageArea *>();
+        const auto shownRows = [](ChatMessageArea *area) {
+            QStringList rows;
+            for (int row = 0; row < area->messageModel()->rowCount(); ++row)
+                rows.append(area->messageModel()->index(row).data(Qt::AccessibleTextRole).toString());
+            return rows;
+        };
+        QCOMPARE(shownRows(otherArea), QStringList{u"You: about the train"_s});
+
+        // The older session chosen with the pointer in the second window: the first stays.
+        const QRect rect = otherList->visualRect(otherList->model()->index(1, 0));
+        const QPoint at = otherList->viewport()->mapTo(&second, rect.center());
+        QTest::mousePress(second.windowHandle(), Qt::LeftButton, {}, at);
+        QTest::mouseRelease(second.windowHandle(), Qt::LeftButton, {}, at);
+        QCOMPARE(shownRows(otherArea), QStringList{u"You: about the harbour"_s});
+        QCOMPARE(messageRows(), QStringList{u"You: about the train"_s});
+        QCOMPARE(selectedSessionRow(), 0);
+        QCOMPARE(otherList->selectionModel()->selectedIndexes().value(0).row(), 1);
+
+        // A message sent in the first window goes into its own session and shows there only.
+        QTest::keyClicks(input(), u"more trains"_s);
+        QTest::keyClick(input(), Qt::Key_Return);
+        QTRY_COMPARE(messageRows().size(), 3);
+        QCOMPARE(m_store->conversation(newer.id)->messages.size(), 3);
+        QCOMPARE(shownRows(otherArea), QStringList{u"You: about the harbour"_s});
+
+        // A new session in the second window leaves the first on its session.
+        QTest::mouseClick(findByAccessibleName<QToolButton>(other, u"New session"_s), Qt::LeftButton);
+        QCOMPARE(m_store->conversations().size(), 3);
+        QCOMPARE(otherArea->messageModel()->kindAt(0), ChatMessageListModel::Kind::placeholder);
+        QCOMPARE(messageRows().first(), u"You: about the train"_s);
+        QCOMPARE(sessionList()->selectionModel()->selectedIndexes().value(0).data(ChatSessionListModel::IdRole).toUuid(),
+                 newer.id);
+    }
+
+    void onlyTheWaitingSessionShowsTheWait()
+    {
+        build();
+        connectBackend();
+        const QUuid waiting = m_store->currentConversation()->id;
+        m_backend->held.insert(u"chat_lyrantis"_s);
+        QTest::keyClicks(input(), u"a song about the ferry"_s);
+        QTest::keyClick(input(), Qt::Key_Return);
+        QTRY_COMPARE(messages()->liveKind(), std::optional(ChatMessageListModel::Kind::thinking));
+
+        // Another session: no thinking row, no scroll bar.
+        QTest::mouseClick(findByAccessibleName<QToolButton>(m_view, u"New session"_s), Qt::LeftButton);
+        QVERIFY(m_store->currentConversation()->id != waiting);
+        QCOMPARE(messages()->liveKind(), std::nullopt);
+        QCOMPARE(messages()->rowCount(), 1);
+        QCOMPARE(messages()->kindAt(0), ChatMessageListModel::Kind::placeholder);
+        QVERIFY(!messageArea()->verticalScrollBar()->isVisible());
+
+        // The reply lands in its session, whose row in the list says so.
+        const auto waitingRowText = [&] {
+            const QModelIndex index = sessionList()->model()->index(
+                static_cast<ChatSessionListModel *>(sessionList()->model())->rowOf(waiting), 0);
+            return index.data(Qt::AccessibleTextRole).toString();
+        };
+        QCOMPARE(waitingRowText(), u"a song about the ferry, 1 messages"_s);
+        m_backend->held.clear();
+        QTRY_COMPARE(waitingRowText(), u"a song about the ferry, 2 messages"_s);
+        QCOMPARE(messages()->rowCount(), 1);
+
+        // Back in the waiting session while a reply is awaited there again: the wait shows.
+        m_backend->held.insert(u"chat_lyrantis"_s);
+        clickSessionRow(static_cast<ChatSessionListModel *>(sessionList()->model())->rowOf(waiting), Qt::LeftButton);
+        QTest::keyClicks(input(), u"again"_s);
+        QTest::keyClick(input(), Qt::Key_Return);
+        QTRY_COMPARE(messages()->liveKind(), std::optional(ChatMessageListModel::Kind::thinking));
+        m_backend->held.clear();
+        QTRY_COMPARE(messages()->liveKind(), std::nullopt);
+    }
+
+    void aLongSessionOpensAtItsNewestMessage()
+    {
+        ChatConversation session = ChatConversation::create(u"tevrin"_s);
+        for (int i = 0; i < 300; ++i)
+            session.addMessage(ChatMessage(i % 2 ? ChatMessage::Role::assistant : ChatMessage::Role::user,
+                                           u"Message %1 about the harbour and the rain"_s.arg(i)));
+        writeSessions({session});
+        build();
+        ChatMessageArea *area = messageArea();
+        const QPersistentModelIndex newest = messages()->index(messages()->rowCount() - 1);
+        QCOMPARE(newest.data(Qt::AccessibleTextRole).toString(), u"Tevrin: Message 299 about the harbour and the rain"_s);
+        const auto inView = [&](const QModelIndex &index) {
+            return area->viewport()->rect().contains(area->visualRect(index));
+        };
+        QTRY_VERIFY(inView(newest));
+        QTest::qWait(200);
+        QVERIFY(inView(newest));
+
+        // Scrolled away by the user (the wheel), the position stays where the user put it.
+        const QPoint middle = area->viewport()->rect().center();
+        for (int i = 0; i < 10; ++i) {
+            QWheelEvent wheel(middle, area->viewport()->mapToGlobal(middle), {}, QPoint(0, 120), Qt::NoButton, {},
+                              Qt::NoScrollPhase, false);
+            QApplication::sendEvent(area->viewport(), &wheel);
+        }
+        const int scrolled = area->verticalScrollBar()->value();
+        QVERIFY(scrolled < area->verticalScrollBar()->maximum());
+        area->resize(area->width(), area->height() - 1);
+        QTest::qWait(100);
+        QVERIFY(!inView(newest));
+    }
+
+    void theFirstDragInABubbleSelects()
+    {
+        ChatConversation session = ChatConversation::create(u"tevrin"_s);
+        session.addMessage(ChatMessage(ChatMessage::Role::assistant,
+                                       u"Harbour lights fall on the library steps while the last train leaves"_s));
+        writeSessions({session});
+        build();
+        ChatMessageArea *area = messageArea();
+        const QRect row = area->visualRect(messages()->index(0));
+        QVERIFY(!row.isEmpty());
+        QVERIFY(!area->findChild<ChatSelectableText *>());
+        const QPoint start = row.topLeft()
+            + QPoint(ChatBubbleDelegate::edgePadding + ChatBubbleDelegate::messageAvatarSize + 8
+                         + ChatBubbleDelegate::bubblePadding + 1,
+                     ChatBubbleDelegate::rowGap / 2 + ChatBubbleDelegate::bubblePadding + 6);
+        // One press, a drag to the right and the release: the first words are selected.
+        QTest::mousePress(area->viewport(), Qt::LeftButton, {}, start);
+        for (int dx = 10; dx <= 90; dx += 10)
+            QTest::mouseMove(area->viewport(), start + QPoint(dx, 0));
+        QTest::mouseRelease(area->viewport(), Qt::LeftButton, {}, start + QPoint(90, 0));
+        auto *text = area->findChild<ChatSelectableText *>();
+        QVERIFY(text);
+        const QString selected = text->selectedText();
+        QVERIFY2(selected.startsWith(u"Harbour"_s), qPrintable(selected));
+        QVERIFY(selected.size() < text->text().size());
+        // The selection is offered for a middle-button paste, as text fields do.
+        QCOMPARE(m_seams->clipboard().selectionText(), selected);
+        // The copy keys copy the selection, not the whole message.
+        QCOMPARE(QApplication::focusWidget(), text);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(m_seams->clipboard().text(), selected);
     }
 
     void sessionsSurviveARestart()

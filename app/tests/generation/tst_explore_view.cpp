@@ -40,6 +40,8 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSlider>
+#include <QSplitter>
+#include <QSplitterHandle>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -138,6 +140,7 @@ private Q_SLOTS:
     void tabFollowsThePane();
     void surpriseMeDescriptionIsWhole();
     void layout();
+    void narrowestPaneCutsNothing();
     void animations_data();
     void animations();
     void editsReachTheActionBar();
@@ -452,6 +455,41 @@ void ExploreViewTest::surpriseMeDescriptionIsWhole()
     QVERIFY(text->height() >= 2 * text->fontMetrics().lineSpacing());
 }
 
+void ExploreViewTest::narrowestPaneCutsNothing()
+{
+    // The pane dragged as narrow as it goes, in every mode: nothing of it lies past its edge.
+    TestKit::FakeBackend backend;
+    connectWith(backend, true, std::nullopt);
+    Screen screen(backend);
+    ExploreView &view = screen.view;
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    auto *splitter = view.findChild<QSplitter *>();
+    QVERIFY(splitter);
+    auto *pane = qobject_cast<QScrollArea *>(splitter->widget(0));
+    QVERIFY(pane);
+    for (const CreativeMode mode : CreativeModes::allCases()) {
+        view.model()->setCreativeMode(mode);
+        QApplication::processEvents();
+        // The handle dragged far to the left with the mouse.
+        QSplitterHandle *handle = splitter->handle(1);
+        const QPoint grip = handle->rect().center();
+        QTest::mousePress(handle, Qt::LeftButton, {}, grip);
+        QTest::mouseMove(handle, grip - QPoint(400, 0));
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, grip - QPoint(400, 0));
+        QApplication::processEvents();
+        QVERIFY(pane->width() >= 280);
+        QTRY_VERIFY2(pane->widget()->width() <= pane->viewport()->width(),
+                     qPrintable(u"%1 in %2"_s.arg(pane->widget()->width()).arg(pane->viewport()->width())));
+        for (QWidget *widget : pane->widget()->findChildren<QWidget *>()) {
+            if (!widget->isVisibleTo(pane->widget()) || widget->width() == 0)
+                continue;
+            const int right = widget->mapTo(pane->viewport(), QPoint(widget->width(), 0)).x();
+            QVERIFY2(right <= pane->viewport()->width(),
+                     qPrintable(QString::fromLatin1(widget->metaObject()->className()) + u" "_s + widget->accessibleName()));
+        }
+    }
+}
+
 void ExploreViewTest::layout()
 {
     TestSeams seams;
@@ -571,6 +609,11 @@ void ExploreViewTest::animations()
     QVERIFY(errorRow);
     QVERIFY(expect(errorRow, 200));
     QCOMPARE(rightPane(view), u"placeholder"_s);
+
+    // Retry is a small button, lower than Generate.
+    auto *retry = findShownByAccessibleName<QPushButton>(&view, u"Retry generation"_s);
+    QVERIFY(retry->height() < findShownByAccessibleName<QPushButton>(&view, u"Generate Song"_s)->height());
+    QVERIFY(retry->width() >= retry->fontMetrics().horizontalAdvance(retry->text()) + 8);
 
     // Retry clears the error: gone at once, its picture slides out.
     backend.failures.remove(u"explore"_s);

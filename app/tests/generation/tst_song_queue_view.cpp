@@ -33,6 +33,7 @@
 #include <QPainter>
 #include <QPropertyAnimation>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSlider>
 #include <QStackedWidget>
 #include <QTest>
@@ -206,10 +207,12 @@ private Q_SLOTS:
     void removeByKeyboardAndScreenReader();
     void genreChips();
     void genreChipLook();
+    void genreFilterWithNoPendingSongSaysSo();
     void textsShownWhole_data();
     void textsShownWhole();
     void cancelledRowShowsTheWholeWord();
     void emptyState();
+    void longJobNameStaysInsideThePane();
     void animations();
 };
 
@@ -255,7 +258,9 @@ void SongQueueViewTest::startRule()
     QVERIFY(!findShownByAccessibleName(&view, u"Stop Queue"_s));
     for (const QString &add : {u"Add 1 song"_s, u"Add 5 songs"_s, u"Add 10 mixed songs"_s})
         QVERIFY(findShownByAccessibleName(&view, add)->isEnabled());
-    QCOMPARE(boxShown(view, u"Pending"_s), queued > 0 && filter.isEmpty());
+    // A filter that hides every queued job leaves the box up, saying so.
+    QCOMPARE(boxShown(view, u"Pending"_s), queued > 0);
+    QCOMPARE(view.findChild<QLabel *>(u"pendingFilterEmpty"_s)->isVisibleTo(&view), queued > 0 && !filter.isEmpty());
     QCOMPARE(labelShown(&view, u"No songs in queue"_s), queued == 0);
 }
 
@@ -632,6 +637,38 @@ void SongQueueViewTest::genreChips()
     QCOMPARE(queue.genreFilter(), std::optional<QString>(u"rock"_s));
 }
 
+void SongQueueViewTest::genreFilterWithNoPendingSongSaysSo()
+{
+    // The last rock song removed while Rock is chosen: the Pending box stays and says why it
+    // is empty while the other songs wait.
+    TestKit::FakeBackend backend;
+    SongGenerationQueue queue;
+    SongQueueView view(&backend, &queue);
+    view.resize(1000, 700);
+    view.show();
+    queue.enqueue(u"a"_s, u"Alpha"_s, {{u"genre"_s, u"rock"_s}});
+    queue.enqueue(u"b"_s, u"Beta"_s, {{u"genre"_s, u"jazz"_s}});
+    queue.enqueue(u"c"_s, u"Gamma"_s, {});
+    QList<GenreChip *> chips = shownChips(view);
+    QCOMPARE(chips.at(2)->label(), u"Rock"_s);
+    QTest::mouseClick(chips.at(2), Qt::LeftButton);
+    QCOMPARE(pendingTitle(view), u"Pending (1)"_s);
+    QVERIFY(!labelShown(&view, u"No pending songs in \u201CRock\u201D. 2 songs wait in other genres."_s));
+
+    QListView *pending = view.pendingList();
+    const QPoint button = SongPendingRow::removeButtonRect(pending->visualRect(pending->model()->index(0, 0))).center();
+    QTest::mouseMove(pending->viewport(), button);
+    QTest::mouseClick(pending->viewport(), Qt::LeftButton, {}, button);
+    QCOMPARE(queue.pendingJobs().size(), 2);
+    QCOMPARE(pendingTitle(view), u"Pending (0)"_s);
+    QVERIFY(labelShown(&view, u"No pending songs in \u201CRock\u201D. 2 songs wait in other genres."_s));
+
+    // All again: the songs are listed, the note goes.
+    QTest::mouseClick(shownChips(view).at(0), Qt::LeftButton);
+    QCOMPARE(pendingTitle(view), u"Pending (2)"_s);
+    QVERIFY(!labelShown(&view, u"No pending songs in \u201CRock\u201D. 2 songs wait in other genres."_s));
+}
+
 void SongQueueViewTest::genreChipLook()
 {
     // Unselected: the secondary grey at 15 % with primary text, not a tint of the accent;
@@ -747,6 +784,77 @@ void SongQueueViewTest::emptyState()
     QWidget *empty = title->parentWidget();
     QVERIFY(empty->height() <= title->height() + hint->height()
                                    + 2 * QFontMetrics(TextStyles::font(TextStyle::Title)).height() + 2 * 24 + 2 * 8);
+}
+
+void SongQueueViewTest::longJobNameStaysInsideThePane()
+{
+    // A running job named by a long Explore prompt: the Generating box keeps to the pane's
+    // width, the cancel button and the percentage lie inside it, the name is cut with "…" and
+    // whole in the tooltip and for the screen reader.
+    TestKit::FakeBackend backend;
+    connectWith(backend, true);
+    backend.held.insert(u"explore"_s);
+    SongGenerationQueue queue;
+    SongQueueView view(&backend, &queue);
+    view.resize(1000, 700);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    const QString name = u"Guided (a long walk home along the river after the last train left)"_s;
+    const QString message = u"Writing the second verse about the river and the last train home tonight"_s;
+    queue.enqueue(u"guided"_s, name, {});
+    queue.enqueue(finishedJob(u"Done"_s, SongJobStatus::completed(), u"Blue"_s));
+    QTest::mouseClick(findShownByAccessibleName<QPushButton>(&view, u"Start Queue"_s), Qt::LeftButton);
+    QTRY_VERIFY(queue.activeJob().has_value());
+    queue.updateActiveJobProgress(0.0, QString(), message);
+    QTest::qWait(400); // the boxes' animations
+
+    auto *scroll = view.findChild<QScrollArea *>();
+    QVERIFY(scroll);
+    const QRect pane = scroll->viewport()->rect();
+    QCOMPARE(scroll->widget()->width(), pane.width());
+    const auto inside = [&](const QWidget *widget) {
+        const QRect shown(widget->mapTo(scroll->viewport(), QPoint(0, 0)), widget->size());
+        return pane.contains(shown);
+    };
+    auto *cancel = view.findChild<QToolButton *>(u"cancelActiveJob"_s);
+    QVERIFY(cancel->isVisible());
+    QVERIFY(inside(cancel));
+    QLabel *percent = nullptr;
+    QLabel *title = nullptr;
+    QLabel *progress = nullptr;
+    for (QLabel *label : view.findChildren<QLabel *>()) {
+        if (!label->isVisibleTo(&view) || !scroll->widget()->isAncestorOf(label))
+            continue;
+        if (label->text() == u"0%"_s)
+            percent = label;
+        if (label->text() == name)
+            title = label;
+        if (label->text() == message)
+            progress = label;
+    }
+    QVERIFY(percent && title && progress);
+    QVERIFY(inside(percent));
+    QVERIFY(percent->width() >= percent->sizeHint().width());
+    for (QLabel *label : {title, progress}) {
+        QVERIFY(inside(label));
+        QCOMPARE(QAccessible::queryAccessibleInterface(label)->text(QAccessible::Name), label->text());
+        label->repaint();
+        QCOMPARE(label->toolTip(), label->text());
+    }
+    for (auto *widget : std::initializer_list<QWidget *>{view.findChild<QComboBox *>(),
+                                                         findShownByAccessibleName(&view, u"Clear completed"_s)})
+        QVERIFY(inside(widget));
+
+    // Clear is a small button: lower and narrower than the plain buttons of the pane.
+    auto *clear = findShownByAccessibleName<QPushButton>(&view, u"Clear completed"_s);
+    auto *addOne = findShownByAccessibleName<QPushButton>(&view, u"Add 1 song"_s);
+    QVERIFY(clear->height() < addOne->height());
+    QVERIFY(clear->width() < addOne->width());
+    QVERIFY(clear->width() >= clear->fontMetrics().horizontalAdvance(clear->text()) + 8);
+
+    // The cancel button answers the mouse.
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    QVERIFY(!queue.isProcessing());
 }
 
 void SongQueueViewTest::animations()

@@ -28,6 +28,10 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QSplitter>
+#include <QWheelEvent>
+#include <QtTest/qtestspontaneevent.h>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -408,6 +412,68 @@ private Q_SLOTS:
         QVERIFY(m_view->tagChips().isEmpty());
     }
 
+    // More chips than fit the narrowest panel: a vertical wheel over the bar scrolls it sideways
+    // until every chip has been in view, and arrows say on which side more chips lie.
+    void everyTagChipIsReachableByTheWheel()
+    {
+        QList<QJsonObject> songs;
+        for (int i = 0; i < 30; ++i)
+            songs.append(summary(QString::number(i), u"Song %1"_s.arg(i), false,
+                                 {u"tag%1"_s.arg(i, 2, 10, QChar(u'0')), u"tag%1"_s.arg(10 + i, 2, 10, QChar(u'0'))}));
+        m_view->resize(600, 700);
+        showWith(songs);
+        auto *splitter = m_view->findChild<QSplitter *>();
+        QVERIFY(splitter);
+        splitter->setSizes({0, 10000});
+        QWidget *panel = named(u"songListPanel"_s);
+        QTRY_COMPARE(panel->width(), panel->minimumWidth());
+        auto *bar = named<QScrollArea>(u"tagFilterBar"_s);
+        const QList<TagFilterChip *> chips = m_view->tagChips();
+        QCOMPARE(chips.size(), 41);
+        QTRY_VERIFY(chips.last()->isVisible());
+        const auto inView = [&](const TagFilterChip *chip) {
+            const QRect shown(chip->mapTo(bar->viewport(), QPoint(0, 0)), chip->size());
+            return bar->viewport()->rect().contains(shown);
+        };
+        const auto arrow = [&](const QString &name) {
+            return TestKit::findByAccessibleName<QToolButton>(m_view.get(), name);
+        };
+        QVERIFY(inView(chips.first()));
+        QVERIFY(!inView(chips.last()));
+        QVERIFY(arrow(u"More tags to the right"_s) && arrow(u"More tags to the left"_s));
+        QVERIFY(arrow(u"More tags to the right"_s)->isVisible());
+        QVERIFY(!arrow(u"More tags to the left"_s)->isVisible());
+
+        // The wheel turned towards the user, over whichever chip is under the pointer.
+        QSet<const TagFilterChip *> seen;
+        for (int turn = 0; turn < 200 && !inView(chips.last()); ++turn) {
+            for (const TagFilterChip *chip : chips)
+                if (inView(chip))
+                    seen.insert(chip);
+            const QPoint at = bar->viewport()->rect().center();
+            QWidget *under = bar->viewport()->childAt(at);
+            QWidget *target = under ? under : bar->viewport();
+            const QPoint local = target->mapFrom(bar->viewport(), at);
+            QWheelEvent wheel(local, target->mapToGlobal(local), {}, QPoint(0, -120), Qt::NoButton, {},
+                              Qt::NoScrollPhase, false);
+            // As the window system delivers it: passed up from the chip to the bar.
+            QSpontaneKeyEvent::setSpontaneous(&wheel);
+            qApp->notify(target, &wheel);
+        }
+        for (const TagFilterChip *chip : chips)
+            if (inView(chip))
+                seen.insert(chip);
+        QCOMPARE(seen.size(), chips.size());
+        QVERIFY(!arrow(u"More tags to the right"_s)->isVisible());
+        QVERIFY(arrow(u"More tags to the left"_s)->isVisible());
+
+        // The left arrow takes the bar back by the mouse.
+        while (arrow(u"More tags to the left"_s)->isVisible() && !inView(chips.first()))
+            QTest::mouseClick(arrow(u"More tags to the left"_s), Qt::LeftButton);
+        QVERIFY(inView(chips.first()));
+        QVERIFY(!arrow(u"More tags to the left"_s)->isVisible());
+    }
+
     // A chip in a row toggles the tag filter and leaves the row selection alone.
     void rowChipFiltersByTag()
     {
@@ -449,6 +515,28 @@ private Q_SLOTS:
             read.append(list->child(row)->text(QAccessible::Name));
         QCOMPARE(read, (QStringList{u"Alpha, Favorite, Article, folk, Tags: rock, 3 hours ago"_s,
                                     u"Beta, 3 hours ago"_s, u"Gamma, 3 hours ago"_s}));
+    }
+
+    // A song without a title shows and is read as "Untitled".
+    void untitledSongIsNamed()
+    {
+        QJsonObject untitled = summary(u"u"_s, QString(), false, {}, u"manual"_s);
+        showWith({untitled, summary(u"b"_s, u"Beta"_s)});
+        QAccessibleInterface *list = QAccessible::queryAccessibleInterface(m_view->songList());
+        QCOMPARE(list->child(0)->text(QAccessible::Name), u"Untitled, Written by hand"_s);
+        // The row paints the word on its title line.
+        QListView *view = m_view->songList();
+        const QRect row = view->visualRect(rowOf(u"u"_s));
+        const QImage painted = view->viewport()->grab(row).toImage();
+        QCOMPARE(SongListRow::shownTitle(*m_view->model()->findSong(u"u"_s)), u"Untitled"_s);
+        // The title line holds dark text pixels.
+        int inked = 0;
+        const QColor text = view->palette().color(QPalette::Text);
+        for (int x = 0; x < painted.width(); ++x)
+            for (int y = 0; y < painted.height() / 2; ++y)
+                if (qAbs(QColor(painted.pixel(x, y)).lightness() - text.lightness()) < 40)
+                    ++inked;
+        QVERIFY(inked > 20);
     }
 
     void rowDetails()
@@ -713,6 +801,33 @@ private Q_SLOTS:
         QCOMPARE(m_seams->messageBoxes().shown.size(), 2);
     }
 
+    // The row a menu was opened on is marked while the menu stays open, and only then.
+    void rowMenuMarksItsRow()
+    {
+        betaPicked();
+        QListView *list = m_view->songList();
+        const auto rowImage = [&](const QString &id) {
+            return list->viewport()->grab(list->visualRect(rowOf(id))).toImage();
+        };
+        const QImage before = rowImage(u"c"_s);
+        const QImage selectedBefore = rowImage(u"b"_s);
+        QMenu *menu = rightClickRow(u"c"_s);
+        QVERIFY(menu);
+        const QImage marked = rowImage(u"c"_s);
+        QVERIFY(marked != before);
+        // The edge of the row takes the highlight colour.
+        const QColor highlight = list->palette().color(QPalette::Highlight);
+        const QRect rect(QPoint(0, 0), marked.size() / marked.devicePixelRatio());
+        const QColor edge = marked.pixelColor(QPoint(rect.width() / 2, 2) * marked.devicePixelRatio());
+        QVERIFY2(qAbs(edge.hue() - highlight.hue()) < 20 || edge == highlight, qPrintable(edge.name()));
+        QCOMPARE(rowImage(u"b"_s), selectedBefore);
+        QCOMPARE(selectedRows(), QStringList{u"b"_s});
+
+        QTest::keyClick(menu, Qt::Key_Escape);
+        QTRY_VERIFY(!QApplication::activePopupWidget());
+        QTRY_COMPARE(rowImage(u"c"_s), before);
+    }
+
     void doubleClickOpensTheSongWindow()
     {
         standardLibrary();
@@ -779,6 +894,32 @@ private Q_SLOTS:
         QTest::mouseClick(named<QToolButton>(u"clearSearch"_s), Qt::LeftButton);
         QCOMPARE(search->text(), QString());
         QTRY_COMPARE(named<QLabel>(u"songCount"_s)->text(), u"3 songs"_s);
+    }
+
+    // Escape after a search: the whole list is back with the chosen song in view.
+    void escapeAfterASearchShowsTheSelection()
+    {
+        QList<QJsonObject> songs;
+        for (int i = 0; i < 30; ++i) {
+            const QString id = QString::number(i);
+            songs.append(summary(id, u"Song %1"_s.arg(i)));
+            m_backend->keyedResults.insert(u"get_song:"_s + id, LibraryTest::song(id, u"Song %1"_s.arg(i)));
+        }
+        m_view->resize(1000, 400);
+        showWith(songs);
+        m_backend->keyedResults.insert(u"search_songs:song 27"_s, LibraryTest::list({summary(u"27"_s, u"Song 27"_s)}));
+        QLineEdit *search = named<QLineEdit>(u"searchField"_s);
+        QTest::keyClicks(search, u"song 27"_s);
+        QTest::keyClick(search, Qt::Key_Return);
+        QTRY_COMPARE(named<QLabel>(u"songCount"_s)->text(), u"1 songs"_s);
+        clickRow(u"27"_s);
+        QCOMPARE(selectedRows(), QStringList{u"27"_s});
+
+        QTest::keyClick(m_view->songList(), Qt::Key_Escape);
+        QTRY_COMPARE(named<QLabel>(u"songCount"_s)->text(), u"30 songs"_s);
+        QCOMPARE(selectedRows(), QStringList{u"27"_s});
+        QListView *list = m_view->songList();
+        QTRY_VERIFY(list->viewport()->rect().contains(list->visualRect(rowOf(u"27"_s))));
     }
 
     void importsGoThroughTheFileDialogs_data()

@@ -97,6 +97,8 @@ private Q_SLOTS:
     void shortSongIsOnePage();
     void pdfExport();
     void printSongCommand();
+    void printJobNameIsAFileName_data();
+    void printJobNameIsAFileName();
 };
 
 void TestSongActions::lyricsText_data()
@@ -536,6 +538,36 @@ void TestSongActions::printSongCommand()
         QVERIFY(PrintAvailability::instance()->songShown());
     }
     QVERIFY(!PrintAvailability::instance()->songShown());
+}
+
+void TestSongActions::printJobNameIsAFileName_data()
+{
+    QTest::addColumn<std::optional<QString>>("title");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("plain") << std::optional<QString>(u"Rain"_s) << u"Rain"_s;
+    QTest::newRow("slash and quotes") << std::optional<QString>(u"He said \"Go/Stay\""_s) << u"He said GoStay"_s;
+    QTest::newRow("no title") << std::optional<QString>() << u"Untitled"_s;
+    QTest::newRow("only unsafe characters") << std::optional<QString>(u"/\"/"_s) << u"Untitled"_s;
+}
+
+void TestSongActions::printJobNameIsAFileName()
+{
+    // The print dialog proposes "print to file" from the job's name: a name a file can have,
+    // the one the exports propose.
+    QFETCH(std::optional<QString>, title);
+    QFETCH(QString, name);
+    TestSeams seams;
+    TestKit::FakeBackend backend;
+    Song song = rainSong();
+    song.title = title;
+    SongActionsView view(song, &backend);
+    view.show();
+    view.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&view));
+    AppEvents::postPrintSong();
+    QCOMPARE(seams.printService().jobs.size(), 1);
+    QCOMPARE(seams.printService().jobs[0].documentName, name);
+    QCOMPARE(seams.printService().jobs[0].documentName + u".pdf"_s, SongExportText::fileName(title, u"pdf"_s));
 }
 
 TESTKIT_GUI_MAIN(TestSongActions)

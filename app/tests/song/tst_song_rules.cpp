@@ -176,12 +176,16 @@ private Q_SLOTS:
         if (tabs)
             song.guitarTabs = u"e|--|"_s;
         song.audioFile = audioFile;
+        song.audioMetadata = AudioAnalysisResult{};
         if (ecosystem) {
             song.ecosystem = EcosystemMetadata{};
             song.ecosystem->source = source;
         }
         QCOMPARE(SongViewTexts::showsTheoryHint(song), theoryHint);
         QCOMPARE(SongViewTexts::showsPostProductionHint(song), postHint);
+        // An audio file never analysed: the post-production run would be refused, no hint.
+        song.audioMetadata.reset();
+        QVERIFY(!SongViewTexts::showsPostProductionHint(song));
     }
 
     void footer_data()
@@ -356,8 +360,9 @@ private Q_SLOTS:
         QTest::addColumn<bool>("removable");
         QTest::addColumn<bool>("tappable");
         QTest::addColumn<QString>("hint");
-        QTest::newRow("removable") << true << false << u"Double tap to remove this tag"_s;
-        QTest::newRow("removable wins") << true << true << u"Double tap to remove this tag"_s;
+        // Activating a removable chip does not remove it (its button and the Delete key do).
+        QTest::newRow("removable") << true << false << QString();
+        QTest::newRow("removable wins") << true << true << QString();
         QTest::newRow("tappable") << false << true << u"Double tap to filter by this tag"_s;
         QTest::newRow("neither") << false << false << QString();
     }

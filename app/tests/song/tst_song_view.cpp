@@ -165,9 +165,13 @@ private Q_SLOTS:
         Song song = SongFixtures::empty();
         song.guitarTabs = u"e|--|"_s;
         song.audioFile = QString();
+        // An audio file never analysed: no hint (the menu would refuse).
         SongView view(song, nullptr);
-        QCOMPARE(shownItems(view),
-                 (QStringList{u"songHeader"_s, u"postProductionHint"_s, u"divider"_s, u"guitarTabsGroup"_s}));
+        QCOMPARE(shownItems(view), (QStringList{u"songHeader"_s, u"divider"_s, u"guitarTabsGroup"_s}));
+        song.audioMetadata = AudioAnalysisResult{};
+        view.setSong(song);
+        QCOMPARE(shownItems(view), (QStringList{u"songHeader"_s, u"postProductionHint"_s, u"divider"_s,
+                                                u"guitarTabsGroup"_s, u"audioAnalysisGroup"_s}));
         auto *hint = view.content()->findChild<InfoBanner *>(u"postProductionHint"_s);
         QCOMPARE(hint->icon(), u"waveform.badge.magnifyingglass"_s);
         QCOMPARE(hint->message(),
@@ -625,6 +629,55 @@ private Q_SLOTS:
         QVERIFY(tabsBox->horizontalScrollBar()->isVisible());
         QCOMPARE(tabsBox->horizontalScrollBar()->maximum(), tabs->width() - tabsBox->viewport()->width());
         QVERIFY(tabsBox->viewport()->height() >= tabs->height());
+    }
+
+    void longRowsWrapInsteadOfWideningThePage()
+    {
+        // 14 analysers and 30 swatches at a narrow width: they wrap into rows, no page-wide
+        // scroll bar, and the Music Theory values stay inside the page.
+        Song song = SongFixtures::full();
+        QStringList analysers;
+        for (int i = 0; i < 14; ++i)
+            analysers.append(u"analyser-%1"_s.arg(i));
+        AudioAnalysisResult analysis = song.audioMetadata.value_or(AudioAnalysisResult{});
+        analysis.backendsUsed = analysers;
+        song.audioMetadata = analysis;
+        QStringList palette;
+        for (int i = 0; i < 30; ++i)
+            palette.append(QColor::fromHsv(i * 12, 200, 200).name());
+        song.ecosystem->colorPalette = palette;
+        SongView view(song, nullptr);
+        view.resize(520, 700);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        for (const QString &name : {u"musicTheoryGroup"_s, u"ecosystemGroup"_s, u"audioAnalysisGroup"_s}) {
+            auto *group = view.content()->findChild<CollapsibleSection *>(name);
+            QVERIFY2(group, qPrintable(name));
+            QTest::mouseClick(group->toggleButton(), Qt::LeftButton);
+        }
+        QApplication::processEvents();
+
+        QWidget *viewport = view.scrollArea()->viewport();
+        const auto inside = [viewport](const QWidget *widget) {
+            return widget->mapTo(viewport, QPoint(widget->width(), 0)).x() <= viewport->width();
+        };
+        QCOMPARE(view.scrollArea()->horizontalScrollBar()->maximum(), 0);
+        QVERIFY(view.content()->width() <= viewport->width());
+        QWidget *analysis_ = view.content()->findChild<QWidget *>(u"audioAnalysisPanel"_s);
+        const QList<CapsuleLabel *> chips = analysis_->findChildren<CapsuleLabel *>();
+        QCOMPARE(chips.size(), 14);
+        for (const CapsuleLabel *chip : chips)
+            QVERIFY2(chip->isVisible() && inside(chip), qPrintable(chip->text()));
+        QVERIFY(chips.last()->y() > chips.first()->y()); // wrapped
+        const QList<ColorSwatch *> swatches =
+            view.content()->findChild<QWidget *>(u"colorPaletteBlock"_s)->findChildren<ColorSwatch *>();
+        QCOMPARE(swatches.size(), 30);
+        for (const ColorSwatch *swatch : swatches)
+            QVERIFY2(swatch->isVisible() && inside(swatch), qPrintable(swatch->toolTip()));
+        QVERIFY(swatches.last()->y() > swatches.first()->y());
+        auto *theory = view.content()->findChild<CollapsibleSection *>(u"musicTheoryGroup"_s);
+        for (LabeledValueRow *row : theory->findChildren<LabeledValueRow *>())
+            QVERIFY2(inside(row), qPrintable(row->title()));
     }
 
     void backendTextIsPlainText()

@@ -742,7 +742,8 @@ void SongEditViewTest::tagsAreAddedAndRemoved()
     // A chip's remove button drops every entry of that tag; the open field stays open.
     TagChip *dup = form->tagRow()->chip(u"dup"_s);
     QCOMPARE(dup->accessibleName(), u"Tag: dup"_s);
-    QCOMPARE(dup->accessibleDescription(), u"Double tap to remove this tag"_s);
+    // No hint promising removal by activating the chip, which does not remove it.
+    QCOMPARE(dup->accessibleDescription(), QString());
     QCOMPARE(dup->removeButton()->accessibleName(), u"Remove tag dup"_s);
     dup->removeButton()->click();
     QCOMPARE(view.currentSnapshot().tags, (QStringList{u"Acoustic"_s, u"x"_s, u"love-song"_s, u"acoustic"_s}));

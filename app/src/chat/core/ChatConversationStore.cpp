@@ -180,6 +180,15 @@ QList<QHash<QString, QString>> ChatConversationStore::currentApiMessages() const
     return apiMessages(m_currentConversation->id);
 }
 
+void ChatConversationStore::setAwaitingReply(const QUuid &conversationId, bool awaiting)
+{
+    int &count = m_awaiting[conversationId];
+    count = std::max(0, count + (awaiting ? 1 : -1));
+    if (count == 0)
+        m_awaiting.remove(conversationId);
+    Q_EMIT awaitingRepliesChanged();
+}
+
 void ChatConversationStore::setCurrent(std::optional<ChatConversation> conversation)
 {
     const bool hadOne = m_currentConversation.has_value();

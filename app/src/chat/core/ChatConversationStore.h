@@ -11,12 +11,32 @@
 
 // Every chat session of the application and the current one, kept in step with the sessions
 // file "conversations.json" in the "LyrantisAgent" data folder. The application makes one and
-// every chat screen shares it. GUI thread only.
+// every chat screen shares it; each screen shows its own session through a ChatSessionCursor,
+// and the current session here is the one last chosen in any of them. GUI thread only.
 class ChatConversationStore : public QObject
 {
     Q_OBJECT
 
 public:
+    // Marks the changes made while it lives as made by `origin` (a screen's cursor), so that the
+    // other screens keep their own sessions.
+    class ChangeOrigin
+    {
+    public:
+        ChangeOrigin(ChatConversationStore *store, const QObject *origin)
+            : m_store(store), m_previous(store->m_changeOrigin)
+        {
+            store->m_changeOrigin = origin;
+        }
+        ~ChangeOrigin() { m_store->m_changeOrigin = m_previous; }
+        ChangeOrigin(const ChangeOrigin &) = delete;
+        ChangeOrigin &operator=(const ChangeOrigin &) = delete;
+
+    private:
+        ChatConversationStore *m_store;
+        const QObject *m_previous;
+    };
+
     // Messages that the history for the backend holds at most.
     static constexpr int historyLimit = 20;
 
@@ -56,9 +76,17 @@ public:
     QList<QHash<QString, QString>> apiMessages(const QUuid &conversationId) const;
     QList<QHash<QString, QString>> currentApiMessages() const;
 
+    // The sessions whose reply is awaited (sent from any window): only those show the wait.
+    bool isAwaitingReply(const QUuid &conversationId) const { return m_awaiting.contains(conversationId); }
+    void setAwaitingReply(const QUuid &conversationId, bool awaiting);
+
+    // Who makes the change being announced: a screen's cursor, or null for anything else.
+    const QObject *changeOrigin() const { return m_changeOrigin; }
+
 Q_SIGNALS:
     void conversationsChanged();
     void currentConversationChanged();
+    void awaitingRepliesChanged();
 
 private:
     void setCurrent(std::optional<ChatConversation> conversation);
@@ -70,4 +98,6 @@ private:
     std::optional<ChatConversation> m_currentConversation;
     QString m_savePath;
     bool m_fileUnreadable = false;
+    const QObject *m_changeOrigin = nullptr;
+    QHash<QUuid, int> m_awaiting; // session id -> replies awaited
 };

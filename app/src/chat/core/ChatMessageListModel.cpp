@@ -2,6 +2,7 @@
 
 #include "bridge/BackendViewModel.h"
 #include "chat/core/ChatConversationStore.h"
+#include "chat/core/ChatSessionCursor.h"
 
 using namespace Qt::StringLiterals;
 
@@ -10,14 +11,18 @@ const QString thinkingIdentity = u"thinking"_s;
 const QString streamingIdentity = u"streaming"_s;
 } // namespace
 
-ChatMessageListModel::ChatMessageListModel(ChatConversationStore *store, BackendViewModel *backend, QObject *parent)
-    : QAbstractListModel(parent), m_store(store), m_backend(backend)
+ChatMessageListModel::ChatMessageListModel(ChatSessionCursor *session, BackendViewModel *backend, QObject *parent)
+    : QAbstractListModel(parent), m_session(session), m_backend(backend)
 {
     m_streamingTimer.setSingleShot(true);
     m_streamingTimer.setInterval(streamingIntervalMs);
     connect(&m_streamingTimer, &QTimer::timeout, this, &ChatMessageListModel::announceStreaming);
-    if (store)
-        connect(store, &ChatConversationStore::currentConversationChanged, this, &ChatMessageListModel::sessionChanged);
+    if (session) {
+        connect(session, &ChatSessionCursor::currentConversationChanged, this, &ChatMessageListModel::sessionChanged);
+        if (ChatConversationStore *store = session->store())
+            connect(store, &ChatConversationStore::awaitingRepliesChanged, this,
+                    &ChatMessageListModel::liveStateChanged);
+    }
     if (backend) {
         connect(backend, &BackendViewModel::isThinkingChanged, this, &ChatMessageListModel::thinkingChanged);
         connect(backend, &BackendViewModel::isStreamingChanged, this, &ChatMessageListModel::liveStateChanged);
@@ -44,7 +49,7 @@ ChatMessageListModel::ChatMessageListModel(ChatConversationStore *store, Backend
 
 const ChatConversation *ChatMessageListModel::currentSession() const
 {
-    return m_store && m_store->currentConversation() ? &*m_store->currentConversation() : nullptr;
+    return m_session && m_session->currentConversation() ? &*m_session->currentConversation() : nullptr;
 }
 
 int ChatMessageListModel::sessionRowCount() const
@@ -137,7 +142,10 @@ int ChatMessageListModel::rowOf(const QString &identity) const
 
 std::optional<ChatMessageListModel::Kind> ChatMessageListModel::wantedLive() const
 {
-    if (!m_backend || !m_backend->isThinking())
+    // Only the session whose reply is awaited shows the wait.
+    const ChatConversation *current = currentSession();
+    if (!m_backend || !m_backend->isThinking() || !current || !m_session->store()
+        || !m_session->store()->isAwaitingReply(current->id))
         return std::nullopt;
     if (m_backend->isStreaming() && !m_backend->streamingText().isEmpty())
         return Kind::streaming;
@@ -185,7 +193,7 @@ void ChatMessageListModel::sessionChanged()
     const bool countChanged = count != m_messageCount;
     m_sessionId = current ? current->id : QUuid();
     m_messageCount = count;
-    if (countChanged && current && !current->messages.isEmpty())
+    if ((countChanged || !sameSession) && current && !current->messages.isEmpty())
         Q_EMIT scrollRequested(current->messages.last().id.toString(QUuid::WithoutBraces));
 }
 
@@ -216,7 +224,7 @@ void ChatMessageListModel::liveStateChanged()
 void ChatMessageListModel::thinkingChanged()
 {
     liveStateChanged();
-    if (m_backend && m_backend->isThinking())
+    if (m_live == Kind::thinking)
         Q_EMIT scrollRequested(thinkingIdentity);
 }
 

@@ -8,11 +8,11 @@
 #include <optional>
 
 class BackendViewModel;
-class ChatConversationStore;
+class ChatSessionCursor;
 struct ChatConversation;
 struct ChatMessage;
 
-// The rows of the chat's message area: the current session's messages (system messages left
+// The rows of the chat's message area: the shown session's messages (system messages left
 // out), or the placeholder for a session without messages, followed while a reply is awaited
 // by one live row, the thinking row or, once reply text arrives, the streaming row.
 // Appending to the session inserts rows; switching sessions resets the model. Growth of the
@@ -34,7 +34,7 @@ public:
 
     static constexpr int streamingIntervalMs = 33;
 
-    ChatMessageListModel(ChatConversationStore *store, BackendViewModel *backend, QObject *parent = nullptr);
+    ChatMessageListModel(ChatSessionCursor *session, BackendViewModel *backend, QObject *parent = nullptr);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
@@ -50,8 +50,9 @@ public:
 
 Q_SIGNALS:
     // The view should bring the row with that identity to its bottom edge: the last message
-    // after the message count changed (not on first display), or the thinking row when a
-    // reply starts to be awaited.
+    // after the message count changed or another session became current (the view itself
+    // shows the newest row on first display), or the thinking row when a reply starts to be
+    // awaited.
     void scrollRequested(const QString &identity);
 
 private:
@@ -63,7 +64,7 @@ private:
     int sessionRowCount() const;
     const ChatConversation *currentSession() const;
 
-    QPointer<ChatConversationStore> m_store;
+    QPointer<ChatSessionCursor> m_session;
     QPointer<BackendViewModel> m_backend;
     QList<int> m_shown; // indexes into the current session's messages
     bool m_placeholder = false;

@@ -7,7 +7,7 @@
 using namespace Qt::StringLiterals;
 
 ChatRoundTrip::ChatRoundTrip(BackendViewModel *backend, ChatConversationStore *store, QObject *parent)
-    : QObject(parent), m_backend(backend), m_store(store)
+    : QObject(parent), m_backend(backend), m_store(store), m_cursor(new ChatSessionCursor(store, this))
 {
     if (backend) {
         connect(backend, &BackendViewModel::isThinkingChanged, this, &ChatRoundTrip::updateDerived);
@@ -76,27 +76,27 @@ void ChatRoundTrip::resetStreaming()
 void ChatRoundTrip::appear()
 {
     if (m_store && m_store->conversations().isEmpty())
-        m_store->createNew();
+        m_cursor->createNew();
 }
 
 void ChatRoundTrip::takePrompt(const QString &prompt)
 {
     if (m_store)
-        m_store->createNew();
+        m_cursor->createNew();
     setInputText(prompt);
 }
 
 void ChatRoundTrip::startNewSession()
 {
     if (m_store)
-        m_store->createNew();
+        m_cursor->createNew();
     if (m_backend)
         m_backend->setLastChatSong(std::nullopt);
 }
 
 bool ChatRoundTrip::selectConversation(const QUuid &id)
 {
-    if (!m_store || !m_store->selectConversation(id))
+    if (!m_store || !m_cursor->selectConversation(id))
         return false;
     if (m_backend)
         m_backend->setLastChatSong(std::nullopt);
@@ -112,9 +112,9 @@ void ChatRoundTrip::sendMessage()
     setError(std::nullopt);
     m_backend->setLastChatSong(std::nullopt);
     resetStreaming();
-    if (!m_store->currentConversation())
-        m_store->createNew();
-    const QUuid conversationId = m_store->currentConversation()->id;
+    if (!m_cursor->currentConversation())
+        m_cursor->createNew();
+    const QUuid conversationId = m_cursor->currentConversation()->id;
     m_store->addMessage(ChatMessage(ChatMessage::Role::user, text), conversationId);
     setLastSentMessage(text);
     m_lastSentConversationId = conversationId;
@@ -130,9 +130,9 @@ void ChatRoundTrip::retryLastMessage()
     QUuid conversationId = m_lastSentConversationId;
     if (!m_store->conversation(conversationId)) {
         // Its session was deleted since: the text goes again as a message of the current one.
-        if (!m_store->currentConversation())
-            m_store->createNew();
-        conversationId = m_store->currentConversation()->id;
+        if (!m_cursor->currentConversation())
+            m_cursor->createNew();
+        conversationId = m_cursor->currentConversation()->id;
         m_store->addMessage(ChatMessage(ChatMessage::Role::user, *m_lastSentMessage), conversationId);
         m_lastSentConversationId = conversationId;
     }
@@ -143,6 +143,7 @@ void ChatRoundTrip::startExchange(const QString &text, const QUuid &conversation
 {
     ++m_exchanges;
     updateDerived();
+    m_store->setAwaitingReply(conversationId, true);
     runExchange(text, m_store->apiMessages(conversationId), conversationId);
 }
 
@@ -168,8 +169,11 @@ QCoro::Task<> ChatRoundTrip::runExchange(QString text, QList<QHash<QString, QStr
         backend->setIsStreaming(false);
     }
     // The reply belongs to its session even when the screen has gone meanwhile.
-    if (reply && store)
-        store->addMessage(ChatMessage(ChatMessage::Role::assistant, *reply), conversationId);
+    if (store) {
+        if (reply)
+            store->addMessage(ChatMessage(ChatMessage::Role::assistant, *reply), conversationId);
+        store->setAwaitingReply(conversationId, false);
+    }
     if (!self)
         co_return;
     --self->m_exchanges;

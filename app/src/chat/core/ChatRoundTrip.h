@@ -1,6 +1,7 @@
 #pragma once
 
 #include "chat/core/ChatConversationStore.h"
+#include "chat/core/ChatSessionCursor.h"
 
 #include <QCoro/QCoroTask>
 #include <QHash>
@@ -39,6 +40,9 @@ public:
     // The send button's state: text to send, no reply awaited, the backend answering.
     bool canSend() const;
 
+    // The session this screen shows (its own; other windows show theirs).
+    ChatSessionCursor *cursor() const { return m_cursor; }
+
     // The screen came on screen: opens a first session when there is none.
     void appear();
     // A prompt handed over from another tab: a new session with the prompt in the composer.
@@ -73,6 +77,7 @@ private:
 
     QPointer<BackendViewModel> m_backend;
     QPointer<ChatConversationStore> m_store;
+    ChatSessionCursor *m_cursor;
     QString m_inputText;
     std::optional<QString> m_error;
     std::optional<QString> m_lastSentMessage;

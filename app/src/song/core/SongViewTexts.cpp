@@ -81,7 +81,8 @@ bool SongViewTexts::isPostProduction(const std::optional<QString> &source)
 
 bool SongViewTexts::showsPostProductionHint(const Song &song)
 {
-    if (!song.audioFile)
+    // Only an analysis the post-production run can use: the menu refuses without one.
+    if (!song.audioFile || !song.audioMetadata)
         return false;
     return !song.ecosystem || !isPostProduction(song.ecosystem->source);
 }

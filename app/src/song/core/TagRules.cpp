@@ -50,8 +50,10 @@ QString TagRules::chipName(const QString &tag)
 
 QString TagRules::chipHint(bool removable, bool tappable)
 {
+    // A removable chip is removed by its own button or the Delete key, not by activating it:
+    // its hint would promise what activating does not do.
     if (removable)
-        return u"Double tap to remove this tag"_s;
+        return {};
     if (tappable)
         return u"Double tap to filter by this tag"_s;
     return {};

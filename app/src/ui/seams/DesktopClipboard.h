@@ -8,4 +8,6 @@ class DesktopClipboard : public Clipboard
 public:
     void setText(const QString &text) override;
     QString text() const override;
+    void setSelectionText(const QString &text) override;
+    QString selectionText() const override;
 };

@@ -10,3 +10,13 @@ QString TestClipboard::text() const
 {
     return m_text;
 }
+
+void TestClipboard::setSelectionText(const QString &text)
+{
+    m_selection = text;
+}
+
+QString TestClipboard::selectionText() const
+{
+    return m_selection;
+}

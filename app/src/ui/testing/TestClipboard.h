@@ -4,7 +4,7 @@
 
 #include <QStringList>
 
-// A clipboard for tests: holds the text and records every copy.
+// A clipboard for tests: holds the text and the primary selection, and records every copy.
 class TestClipboard : public Clipboard
 {
 public:
@@ -12,7 +12,10 @@ public:
 
     void setText(const QString &text) override;
     QString text() const override;
+    void setSelectionText(const QString &text) override;
+    QString selectionText() const override;
 
 private:
     QString m_text;
+    QString m_selection;
 };
