@@ -49,9 +49,6 @@ public:
     void redo();
     void clearHistory();
 
-    const std::optional<QString> &saveError() const { return m_saveError; }
-    void setSaveError(const std::optional<QString> &error);
-
     bool isAddingTag() const;
     QString newTagText() const;
 
@@ -86,10 +83,8 @@ private:
     SongEditTagControl *m_tagControl;
     QPlainTextEdit *m_lyrics;
     QPlainTextEdit *m_notes;
-    QLabel *m_errorLabel;
 
     QStringList m_tags;
-    std::optional<QString> m_saveError;
     // The form as last recorded or applied: the state an edit started from.
     EditSnapshot m_shown;
     EditHistory m_history;
