@@ -2,6 +2,7 @@
 
 #include "ui/SourcesButtonStyle.h"
 #include "sources/core/SourceText.h"
+#include "ui/FailureNotice.h"
 #include "ui/Labels.h"
 #include "ui/TextStyles.h"
 
@@ -54,6 +55,10 @@ PasteTextSheet::PasteTextSheet(const QStringList &categories, QWidget *parent) :
     form->addRow(u"Category"_s, m_category);
     stack->addLayout(form);
 
+    m_failure = new FailureNotice(this);
+    m_failure->setObjectName(u"pasteFailure"_s);
+    stack->addWidget(m_failure);
+
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
     auto *cancel = SourcesButtonStyle::bordered(u"Cancel"_s, QString(), this);
@@ -66,6 +71,8 @@ PasteTextSheet::PasteTextSheet(const QStringList &categories, QWidget *parent) :
     stack->addLayout(buttons);
 
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    // Closing the sheet is the user's answer to a failure shown in it.
+    connect(this, &QDialog::rejected, m_failure, &FailureNotice::clearFailure);
     connect(m_add, &QPushButton::clicked, this, [this] {
         if (m_add->isEnabled())
             Q_EMIT addRequested();
@@ -99,6 +106,16 @@ void PasteTextSheet::setAdding(bool adding)
 {
     m_adding = adding;
     refreshAddButton();
+}
+
+void PasteTextSheet::showFailure(const QString &text)
+{
+    m_failure->showFailure(text);
+}
+
+void PasteTextSheet::clearFailure()
+{
+    m_failure->clearFailure();
 }
 
 void PasteTextSheet::refreshAddButton()
