@@ -94,6 +94,11 @@ ConversationBrowserView::ConversationBrowserView(BackendViewModel *backend, Cont
         u"arrow.down.doc"_s,
         u"No message data found. Run 'Ingest Messages' in Settings to import your iMessage conversations."_s, empty);
     banner->setObjectName(u"noContactsBanner"_s);
+    // In the narrow pane the text wraps to more lines than the banner's own size hint holds: it
+    // takes the height its width needs (the stretches around it give up theirs).
+    QSizePolicy bannerPolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    bannerPolicy.setHeightForWidth(true);
+    banner->setSizePolicy(bannerPolicy);
     emptyStack->addWidget(banner);
     emptyStack->addStretch(1);
     m_contactPane->addWidget(empty);

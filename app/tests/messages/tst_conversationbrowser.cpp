@@ -421,6 +421,20 @@ private Q_SLOTS:
         QVERIFY(!view->contactList()->isVisibleTo(view.get()));
         QVERIFY(view->findChild<QWidget *>(u"noContactsBanner"_s)->isVisibleTo(view.get()));
         QVERIFY(!view->findChild<QWidget *>(u"contactHeader"_s)->isVisibleTo(view.get()));
+
+        // The banner's text is whole in the narrow pane: every wrapped line, none cut at the top
+        // or the bottom; at the minimum window size too.
+        for (const QSize size : {QSize(900, 600), QSize(1000, 700), QSize(900, 540)}) {
+            view->resize(size);
+            QTest::qWait(20);
+            auto *banner = view->findChild<QWidget *>(u"noContactsBanner"_s);
+            auto *message = banner->findChild<QLabel *>(u"infoBannerMessage"_s);
+            QTRY_VERIFY(message->isVisible());
+            const int needed = message->heightForWidth(message->width());
+            QVERIFY2(message->height() >= needed,
+                     qPrintable(u"%1 px tall, needs %2 at %3 wide"_s.arg(message->height()).arg(needed).arg(
+                         message->width())));
+        }
     }
 
     // Thousands of contacts: one model update, uniform rows, a reload keeps the selection.
