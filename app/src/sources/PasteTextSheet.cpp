@@ -10,6 +10,7 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -22,7 +23,10 @@ PasteTextSheet::PasteTextSheet(const QStringList &categories, QWidget *parent) :
     setObjectName(u"PasteTextSheet"_s);
     setWindowTitle(u"Paste Text"_s);
     setWindowModality(Qt::WindowModal);
-    setFixedSize(500, 400);
+    // As wide as always; taller while a failure is said under the fields.
+    setFixedWidth(500);
+    setMinimumHeight(400);
+    resize(500, 400);
 
     auto *stack = new QVBoxLayout(this);
     stack->setContentsMargins(24, 24, 24, 24);
@@ -111,6 +115,11 @@ void PasteTextSheet::setAdding(bool adding)
 void PasteTextSheet::showFailure(const QString &text)
 {
     m_failure->showFailure(text);
+    // The sheet grows to hold the message rather than squeezing the fields over each other.
+    layout()->activate();
+    const int needed = layout()->totalHeightForWidth(width());
+    if (height() < needed)
+        resize(width(), needed);
 }
 
 void PasteTextSheet::clearFailure()

@@ -285,6 +285,12 @@ private Q_SLOTS:
         QTRY_VERIFY(failure->isVisible());
         QCOMPARE(failure->text(), u"Backend request timed out."_s);
         QVERIFY(!view->error());
+        // The sheet grows to hold the message: nothing in it overlaps.
+        const auto place = [sheet](QWidget *w) { return QRect(w->mapTo(sheet, QPoint()), w->size()); };
+        QTRY_VERIFY(!place(sheet->textEditor()).intersects(place(sheet->categoryPicker())));
+        QVERIFY(!place(failure).intersects(place(sheet->categoryPicker())));
+        QVERIFY(!place(failure).intersects(place(add)));
+        QVERIFY(sheet->rect().contains(place(add)));
         QVERIFY(sheet->isVisible());
         QCOMPARE(sheet->text(), u"A line of text"_s);
         QVERIFY(add->isEnabled());
