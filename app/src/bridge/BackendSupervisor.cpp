@@ -251,6 +251,7 @@ QCoro::Task<> BackendSupervisor::runReconnect(std::shared_ptr<ReconnectFlight> f
     QPointer<BackendSupervisor> self(this);
     try {
         const int attempt = ++m_reconnectAttempts;
+        ++m_restartsBegun;
         const QString count = QString::number(attempt) + u'/' + QString::number(maxReconnectAttempts);
         AppLog::info(u"Backend disconnected — reconnect attempt "_s + count);
         m_host->setErrorMessage(u"Reconnecting to backend ("_s + count + u")..."_s);

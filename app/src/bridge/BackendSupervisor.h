@@ -56,6 +56,10 @@ public:
     BackendLocator &locator() { return m_locator; }
     const BackendLocator &locator() const { return m_locator; }
     int reconnectAttempts() const { return m_reconnectAttempts; }
+    // How many times the backend was found gone and a restart begun.
+    int restartsBegun() const { return m_restartsBegun; }
+    // Whether a backend child is in place to take calls.
+    bool hasClient() const { return bool(m_client); }
 
     // Starts the backend child and the start-up poll. Does nothing while a child runs.
     void start();
@@ -101,6 +105,7 @@ private:
     BackendLocator m_locator;
     ClientHandle m_client;
     int m_reconnectAttempts = 0;
+    int m_restartsBegun = 0;
     bool m_awaitingRestartConfirmation = false;
     std::shared_ptr<ReconnectFlight> m_reconnectFlight;
     bool m_shuttingDown = false;

@@ -557,8 +557,18 @@ QCoro::Task<RPCResponse> BackendViewModel::send(QString method, std::optional<JS
         if (!started || timeout <= 0)
             throw RPCClientError::timeout();
     }
+    // A call that lost its backend to a restart says so: the backend is back, try again.
+    QPointer<BackendViewModel> self(this);
+    const int restarts = m_supervisor->restartsBegun();
     auto call = m_supervisor->send(std::move(method), std::move(params), timeout, resend);
-    co_return co_await call;
+    try {
+        co_return co_await call;
+    } catch (const RPCClientError &error) {
+        if (error.errorCase() != RPCClientError::Case::processNotRunning || error.backendRestarted() || !self
+            || self->m_supervisor->restartsBegun() == restarts || !self->m_supervisor->hasClient())
+            throw;
+    }
+    throw RPCClientError::processNotRunningAfterRestart();
 }
 
 QCoro::Task<bool> BackendViewModel::waitForStart(double timeout)

@@ -21,6 +21,13 @@ RPCClientError RPCClientError::processNotRunning()
     return RPCClientError(Case::processNotRunning);
 }
 
+RPCClientError RPCClientError::processNotRunningAfterRestart()
+{
+    RPCClientError error(Case::processNotRunning);
+    error.m_backendRestarted = true;
+    return error;
+}
+
 RPCClientError RPCClientError::timeout()
 {
     return RPCClientError(Case::timeout);
@@ -50,6 +57,8 @@ QString RPCClientError::localizedDescription() const
     case Case::pipeWriteFailure:
         return u"Failed to write to backend pipe: "_s + m_writeError;
     case Case::processNotRunning:
+        if (m_backendRestarted)
+            return u"Python backend is not running. The backend was restarted; try again."_s;
         return u"Python backend is not running."_s;
     case Case::timeout:
         return u"Backend request timed out."_s;

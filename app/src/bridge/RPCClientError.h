@@ -14,10 +14,15 @@ public:
     static RPCClientError serverError(RPCErrorPayload payload);
     static RPCClientError pipeWriteFailure(QString writeErrorDescription);
     static RPCClientError processNotRunning();
+    // Not running for this call, while the backend was restarted meanwhile: the same case,
+    // whose text adds that the backend is back and the action can be tried again.
+    static RPCClientError processNotRunningAfterRestart();
     static RPCClientError timeout();
     static RPCClientError invalidResponse();
 
     Case errorCase() const { return m_case; }
+    // processNotRunning only: whether the backend was restarted after the call lost it.
+    bool backendRestarted() const { return m_backendRestarted; }
     // The backend's error; serverError only.
     const std::optional<RPCErrorPayload> &payload() const { return m_payload; }
     // The write error's own description; pipeWriteFailure only.
@@ -34,4 +39,5 @@ private:
     Case m_case;
     std::optional<RPCErrorPayload> m_payload;
     QString m_writeError;
+    bool m_backendRestarted = false;
 };

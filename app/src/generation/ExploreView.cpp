@@ -20,6 +20,7 @@
 #include "ui/AppResources.h"
 #include "ui/ButtonStyles.h"
 #include "ui/Color.h"
+#include "ui/FailureNotice.h"
 #include "ui/Icons.h"
 #include "ui/InfoBanner.h"
 #include "ui/PaneScrollArea.h"
@@ -245,6 +246,7 @@ QWidget *ExploreView::buildLeftPane(ContactResolver *contactResolver, SongGenera
     auto *errorLayout = new QHBoxLayout(m_errorRow);
     errorLayout->setContentsMargins(0, 0, 0, 0);
     m_errorLabel = new QLabel;
+    m_errorLabel->setObjectName(u"generationError"_s);
     errorLayout->addWidget(iconLabel(u"exclamationmark.triangle"_s, m_errorLabel, Color::red()), 1);
     m_retry = new QPushButton(u"Retry"_s);
     m_retry->setAccessibleName(u"Retry generation"_s);
@@ -429,6 +431,15 @@ void ExploreView::refresh()
     }
     ScreenTransition::setShown(m_errorRow, m_model->error().has_value(), errorChangeDuration,
                                ScreenTransition::Motion::slideFromTop);
+    // A new failure is brought into view beside the controls (the pane may be scrolled or too
+    // short for it) and announced; the focus stays on the control the user used.
+    if (m_model->error() != m_shownError) {
+        m_shownError = m_model->error();
+        if (m_shownError) {
+            FailureNotice::reveal(m_errorRow);
+            FailureNotice::announce(m_errorLabel);
+        }
+    }
     m_retry->setEnabled(!m_model->isGenerating());
     m_conversationsBanner->setVisible(conversations && !m_model->conversationDataExists() && connected);
     m_articlesBanner->setVisible(!conversations && !m_model->articlesExist() && connected);

@@ -86,6 +86,8 @@ private:
     QWidget *m_errorRow = nullptr;
     QLabel *m_errorLabel = nullptr;
     QPushButton *m_retry = nullptr;
+    // The failure last brought into view and announced.
+    std::optional<QString> m_shownError;
     InfoBanner *m_conversationsBanner = nullptr;
     InfoBanner *m_articlesBanner = nullptr;
 

@@ -15,6 +15,7 @@
 #include "graph/core/GraphNodeActions.h"
 #include "graph/core/GraphRecipe.h"
 #include "ui/Color.h"
+#include "ui/FailureNotice.h"
 #include "ui/InfoBanner.h"
 #include "ui/Labels.h"
 #include "ui/ProgressSpinner.h"
@@ -310,6 +311,7 @@ void GraphView::showPane()
         m_pane->deleteLater();
     }
     m_webView = nullptr;
+    m_vizFailure = nullptr;
     m_loadingOverlay = nullptr;
     m_emptyGraphBanner = nullptr;
     m_recipeBar = nullptr;
@@ -367,7 +369,23 @@ QWidget *GraphView::buildVisualPane()
         refreshRecipe();
     });
     grid->addWidget(m_recipeBar, 0, 0, Qt::AlignBottom);
-    splitter->addWidget(graphPane);
+
+    // A failed load is said above the page, in a row of its own: the web page paints over
+    // anything laid on top of it.
+    auto *graphColumn = new QWidget;
+    auto *column = new QVBoxLayout(graphColumn);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_vizFailure = new FailureNotice(graphColumn);
+    m_vizFailure->setObjectName(u"graphLoadFailure"_s);
+    m_vizFailure->setContentsMargins(12, 8, 12, 8);
+    m_vizFailure->setAction(u"Retry"_s, [this] {
+        if (!m_isLoadingViz)
+            loadVisualization();
+    });
+    column->addWidget(m_vizFailure);
+    column->addWidget(graphPane, 1);
+    splitter->addWidget(graphColumn);
 
     m_sidebar = new GraphNodeSidebar;
     connect(m_sidebar, &GraphNodeSidebar::actionTriggered, this,
@@ -386,6 +404,7 @@ QWidget *GraphView::buildVisualPane()
     m_sidebar->setDetailText(m_nodeDetailText);
     refreshRecipe();
     refreshVisualState();
+    m_vizFailure->setFailure(m_vizError);
     m_webView->setGraph(m_forceGraphData, m_nodeSpacing);
     return splitter;
 }
@@ -617,10 +636,18 @@ QCoro::Task<> GraphView::doLoadVisualization()
         if (!self)
             co_return;
         self->m_forceGraphData = data;
+        self->m_vizError.reset();
+        if (self->m_vizFailure)
+            self->m_vizFailure->clearFailure();
     } catch (...) {
-        AppLog::error(u"Failed to load graph visualization: "_s + ErrorText::describe(std::current_exception()));
+        const QString failure = u"Failed to load graph visualization: "_s + ErrorText::describe(std::current_exception());
+        AppLog::error(failure);
         if (!self)
             co_return;
+        // Said in the pane too, with a way to try again; an earlier graph stays drawn.
+        self->m_vizError = failure;
+        if (self->m_vizFailure)
+            self->m_vizFailure->showFailure(failure);
     }
     self->m_isLoadingViz = false;
     self->refreshVisualState();

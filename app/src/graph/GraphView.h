@@ -12,6 +12,7 @@
 #include <functional>
 #include <optional>
 
+class FailureNotice;
 class BackendViewModel;
 class ForceGraphWebView;
 class GraphListPane;
@@ -152,6 +153,9 @@ private:
     // Visual pane.
     ForceGraphWebView *m_webView = nullptr;
     QWidget *m_loadingOverlay = nullptr;
+    // The last failed graph load, said above the page until a load succeeds.
+    FailureNotice *m_vizFailure = nullptr;
+    std::optional<QString> m_vizError;
     QWidget *m_emptyGraphBanner = nullptr;
     GraphRecipeBar *m_recipeBar = nullptr;
     GraphNodeSidebar *m_sidebar = nullptr;

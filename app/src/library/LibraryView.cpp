@@ -11,6 +11,7 @@
 #include "bridge/ContactResolver.h"
 #include "core/LibraryModel.h"
 #include "ui/Color.h"
+#include "ui/FailureNotice.h"
 #include "ui/Icons.h"
 #include "ui/Labels.h"
 #include "ui/ProgressSpinner.h"
@@ -554,8 +555,16 @@ void LibraryView::refreshSearch()
 void LibraryView::refreshStatus()
 {
     const std::optional<QString> &message = m_model->importMessage();
+    const bool failure = m_model->importMessageIsFailure();
+    const bool changed = m_status->text() != message.value_or(QString()) || m_status->isHidden();
+    // A failure reads as one: the error colour, brought into view and announced.
+    TextStyles::setTextColor(m_status, failure ? FailureNotice::errorColor() : Color::green());
     m_status->setText(message.value_or(QString()));
     m_status->setVisible(message.has_value());
+    if (failure && changed) {
+        FailureNotice::reveal(m_status);
+        FailureNotice::announce(m_status);
+    }
 }
 
 void LibraryView::refreshDetail()

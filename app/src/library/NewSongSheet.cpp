@@ -4,6 +4,7 @@
 #include "bridge/RPCClientError.h"
 #include "bridge/records/Song.h"
 #include "ui/Color.h"
+#include "ui/FailureNotice.h"
 #include "ui/Labels.h"
 #include "ui/ProgressSpinner.h"
 #include "ui/core/ErrorText.h"
@@ -135,11 +136,6 @@ NewSongSheet::NewSongSheet(BackendViewModel *backend, OnCreated onCreated, QWidg
     tagsColumn->addWidget(m_tags);
     fields->addLayout(tagsColumn);
 
-    m_errorLabel = Labels::colored(QString(), TextStyle::Caption, Color::red(), form);
-    m_errorLabel->setObjectName(u"errorText"_s);
-    m_errorLabel->setWordWrap(true);
-    m_errorLabel->setVisible(false);
-    fields->addWidget(m_errorLabel);
     fields->addStretch(1);
     scroll->setWidget(form);
     stack->addWidget(scroll, 1);
@@ -148,7 +144,12 @@ NewSongSheet::NewSongSheet(BackendViewModel *backend, OnCreated onCreated, QWidg
     // Footer.
     auto *footer = new QHBoxLayout;
     footer->setContentsMargins(16, 16, 16, 16);
-    footer->addStretch(1);
+    footer->setSpacing(12);
+    // A failed create is said beside Create Song, where the user acted, never below the fold.
+    m_failure = new FailureNotice(this);
+    m_failure->setObjectName(u"errorText"_s);
+    footer->addWidget(m_failure, 1);
+    footer->addStretch(0);
     m_create = new QPushButton(u"Create Song"_s, this);
     m_create->setObjectName(u"createButton"_s);
     m_create->setDefault(true);
@@ -205,8 +206,7 @@ void NewSongSheet::setIsCreating(bool creating)
 void NewSongSheet::setError(const std::optional<QString> &error)
 {
     m_error = error;
-    m_errorLabel->setText(error.value_or(QString()));
-    m_errorLabel->setVisible(error.has_value());
+    m_failure->setFailure(error);
 }
 
 void NewSongSheet::createSong()

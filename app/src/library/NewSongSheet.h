@@ -10,6 +10,7 @@
 
 class BackendViewModel;
 class ProgressSpinner;
+class FailureNotice;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -59,7 +60,7 @@ private:
     QPlainTextEdit *m_lyrics = nullptr;
     QPlainTextEdit *m_notes = nullptr;
     QLineEdit *m_tags = nullptr;
-    QLabel *m_errorLabel = nullptr;
+    FailureNotice *m_failure = nullptr;
     QPushButton *m_create = nullptr;
     QPushButton *m_cancel = nullptr;
     ProgressSpinner *m_spinner = nullptr;

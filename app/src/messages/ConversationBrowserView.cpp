@@ -5,6 +5,8 @@
 #include "shell/PayloadBinding.h"
 #include "messages/ContactRowDelegate.h"
 #include "messages/ConversationPreviewCard.h"
+#include "ui/FailureNotice.h"
+#include "ui/core/ErrorText.h"
 #include "ui/SourcesButtonStyle.h"
 #include "messages/core/ContactFilter.h"
 #include "ui/InfoBanner.h"
@@ -92,6 +94,11 @@ ConversationBrowserView::ConversationBrowserView(BackendViewModel *backend, Cont
         u"arrow.down.doc"_s,
         u"No message data found. Run 'Ingest Messages' in Settings to import your iMessage conversations."_s, empty);
     banner->setObjectName(u"noContactsBanner"_s);
+    // In the narrow pane the text wraps to more lines than the banner's own size hint holds: it
+    // takes the height its width needs (the stretches around it give up theirs).
+    QSizePolicy bannerPolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    bannerPolicy.setHeightForWidth(true);
+    banner->setSizePolicy(bannerPolicy);
     emptyStack->addWidget(banner);
     emptyStack->addStretch(1);
     m_contactPane->addWidget(empty);
@@ -187,6 +194,21 @@ ConversationBrowserView::ConversationBrowserView(BackendViewModel *backend, Cont
     m_cardStack->addStretch(1);
     scroll->setWidget(m_cards);
     m_previewPane->addWidget(scroll);
+
+    // A failed request is said as a failure, with a way to ask again; never as an empty result.
+    auto *failed = new QWidget(m_previewPane);
+    auto *failedStack = new QVBoxLayout(failed);
+    failedStack->setContentsMargins(24, 24, 24, 24);
+    failedStack->addStretch(1);
+    m_previewFailure = new FailureNotice(failed);
+    m_previewFailure->setObjectName(u"previewFailure"_s);
+    m_previewFailure->setAction(u"Retry"_s, [this] {
+        if (m_selected && !m_isLoading)
+            loadPreviews(m_selected->name);
+    });
+    failedStack->addWidget(m_previewFailure);
+    failedStack->addStretch(1);
+    m_previewPane->addWidget(failed);
     detailStack->addWidget(m_previewPane, 1);
     m_detail->addWidget(detail);
     split->addWidget(m_detail);
@@ -264,6 +286,7 @@ void ConversationBrowserView::setSelected(const std::optional<VectorContact> &co
     if (!m_selected) {
         ++m_previewRequest; // an answer still on its way is no longer wanted
         m_previews.clear();
+        m_previewError.reset();
         m_isLoading = false;
         showPreviews();
         return;
@@ -295,21 +318,24 @@ QCoro::Task<> ConversationBrowserView::loadPreviews(QString name)
     QPointer<BackendViewModel> backend = m_backend;
     const quint64 request = ++m_previewRequest;
     m_isLoading = true;
+    m_previewError.reset();
     showPreviews();
     QList<ConversationPreview> previews;
+    std::optional<QString> failure;
     try {
         if (backend) {
             auto call = backend->previewConversations(name, previewLimit);
             previews = co_await call;
         }
     } catch (...) {
-        // A failed request shows as no conversations.
+        failure = u"Could not load conversations: "_s + ErrorText::describe(std::current_exception());
         previews.clear();
     }
     // Only the answer for the contact still selected is shown.
     if (!self || request != m_previewRequest)
         co_return;
     m_previews = previews;
+    m_previewError = failure;
     m_isLoading = false;
     showPreviews();
 }
@@ -334,9 +360,16 @@ void ConversationBrowserView::showPreviews()
         delete item;
     }
     if (m_isLoading) {
+        m_previewFailure->clearFailure();
         m_previewPane->setCurrentIndex(0);
         return;
     }
+    if (m_previewError) {
+        m_previewPane->setCurrentIndex(3);
+        m_previewFailure->setFailure(m_previewError);
+        return;
+    }
+    m_previewFailure->clearFailure();
     if (m_previews.isEmpty()) {
         m_previewPane->setCurrentIndex(1);
         return;

@@ -12,6 +12,7 @@
 #include <optional>
 
 class BackendViewModel;
+class FailureNotice;
 class ContactResolver;
 class ContactRowDelegate;
 class PayloadBinding;
@@ -69,6 +70,9 @@ private:
     std::optional<VectorContact> m_selected;
     QList<ConversationPreview> m_previews;
     bool m_isLoading = false;
+    // Why the previews of the selected contact could not be loaded, said with Retry.
+    std::optional<QString> m_previewError;
+    FailureNotice *m_previewFailure = nullptr;
     // Counts preview requests; only the newest one's answer is shown.
     quint64 m_previewRequest = 0;
 

@@ -97,6 +97,12 @@ DataPipelineGroup::DataPipelineGroup(BackendViewModel *backend, QWidget *parent)
     m_analyzeProgress->setObjectName(u"analyzeProgress"_s);
     stack->addWidget(m_analyzeProgress);
 
+    // Holds the focus while the focused step's button is disabled; never a Tab stop.
+    m_focusHolder = new QWidget(this);
+    m_focusHolder->setObjectName(u"pipelineFocusHolder"_s);
+    m_focusHolder->setFocusPolicy(Qt::NoFocus);
+    m_focusHolder->setFixedSize(0, 0);
+
     connect(m_ingestButton, &QPushButton::clicked, this, &DataPipelineGroup::runIngest);
     connect(m_analyzeButton, &QPushButton::clicked, this, &DataPipelineGroup::runAnalyze);
     if (backend) {
@@ -172,6 +178,26 @@ QCoro::Task<> DataPipelineGroup::doAnalyze()
     refresh();
 }
 
+// A step's button is disabled while its step runs. Disabling the focused button would hand the
+// focus to the next control (a following Space would start that) and scroll the page to it, so the
+// focus waits on the group, where it is, and goes back to the button once it is enabled again.
+void DataPipelineGroup::setStepEnabled(QPushButton *button, bool enabled)
+{
+    if (enabled == button->isEnabled())
+        return;
+    if (!enabled && button->hasFocus()) {
+        m_focusParkedFor = button;
+        m_focusHolder->setAccessibleName(button->accessibleName() + u", running"_s);
+        m_focusHolder->setFocus(Qt::OtherFocusReason);
+    }
+    button->setEnabled(enabled);
+    if (enabled && m_focusParkedFor == button) {
+        m_focusParkedFor = nullptr;
+        if (m_focusHolder->hasFocus())
+            button->setFocus(Qt::OtherFocusReason);
+    }
+}
+
 void DataPipelineGroup::refresh()
 {
     const BackendViewModel *backend = m_backend;
@@ -185,8 +211,8 @@ void DataPipelineGroup::refresh()
                          + QString::number(status->graphEdgeCount) + u" edges"_s);
     }
 
-    m_ingestButton->setEnabled(!m_isIngesting && connected);
-    m_analyzeButton->setEnabled(!m_isAnalyzing && connected && status && status->hasData);
+    setStepEnabled(m_ingestButton, !m_isIngesting && connected);
+    setStepEnabled(m_analyzeButton, !m_isAnalyzing && connected && status && status->hasData);
 
     const QString message = backend ? backend->progressMessage() : QString();
     const double fraction = backend ? backend->progressPercent() / 100.0 : 0;

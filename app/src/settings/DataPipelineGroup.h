@@ -37,6 +37,7 @@ Q_SIGNALS:
     void failed(const QString &message);
 
 private:
+    void setStepEnabled(QPushButton *button, bool enabled);
     void runIngest();
     void runAnalyze();
     QCoro::Task<> doIngest();
@@ -57,6 +58,8 @@ private:
     QLabel *m_ingestText;
     ProgressRow *m_ingestProgress;
     QPushButton *m_analyzeButton;
+    QWidget *m_focusHolder = nullptr;
+    QPushButton *m_focusParkedFor = nullptr;
     ProgressSpinner *m_analyzeSpinner;
     QLabel *m_analyzeText;
     ProgressRow *m_analyzeProgress;

@@ -14,6 +14,7 @@
 #include "shell/update/UpdateSettingsView.h"
 #include "shell/update/core/UpdateChecker.h"
 #include "ui/Color.h"
+#include "ui/FailureNotice.h"
 #include "ui/InfoBanner.h"
 #include "ui/core/ErrorText.h"
 
@@ -24,6 +25,9 @@
 #include <QScrollBar>
 #include <QShortcut>
 #include <QTimer>
+#include <QApplication>
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -113,7 +117,7 @@ SettingsView::SettingsView(BackendViewModel *backend, UpdateChecker *updateCheck
     stack->addStretch(1);
     m_scroll->setWidget(page);
     page->installEventFilter(this);
-    connect(m_scroll->verticalScrollBar(), &QScrollBar::actionTriggered, this, [this] { m_keepErrorInView = false; });
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::actionTriggered, this, [this] { setKeepErrorInView(false); });
 
     connect(m_saveButton, &QPushButton::clicked, this, &SettingsView::saveSettings);
     // Active only while the screen is showing.
@@ -243,6 +247,8 @@ QCoro::Task<> SettingsView::doSave()
     } else {
         m_saved = true;
         m_savedMark->setVisible(true);
+        // Saved with Ctrl+S while the save row is scrolled away: the mark is brought into view.
+        FailureNotice::reveal(m_savedMark);
         // Each save's timer clears the mark on its own.
         QTimer::singleShot(savedMs, this, [this] {
             m_saved = false;
@@ -257,11 +263,25 @@ void SettingsView::setError(std::optional<QString> error)
     m_error = std::move(error);
     m_errorText->setText(m_error.value_or(QString()));
     m_errorLine->setVisible(m_error.has_value());
-    // The line lies below the last group: it is brought into view, and kept there while the
-    // page grows or shrinks above it, until the user scrolls.
-    m_keepErrorInView = m_error.has_value();
-    if (m_keepErrorInView)
+    // The line lies below the last group: it is brought into view and announced, and kept in
+    // view while the page grows or shrinks above it, until the user moves the focus or scrolls.
+    setKeepErrorInView(m_error.has_value());
+    if (m_error) {
         QTimer::singleShot(0, this, &SettingsView::revealError);
+        FailureNotice::announce(m_errorText);
+    }
+}
+
+void SettingsView::setKeepErrorInView(bool keep)
+{
+    if (keep == m_keepErrorInView)
+        return;
+    m_keepErrorInView = keep;
+    // While the hold lasts, every input of the application is watched for the user's own move.
+    if (keep)
+        qApp->installEventFilter(this);
+    else
+        qApp->removeEventFilter(this);
 }
 
 void SettingsView::revealError()
@@ -275,7 +295,37 @@ bool SettingsView::eventFilter(QObject *watched, QEvent *event)
     // Once the scroll area has also set its new range.
     if (watched == m_scroll->widget() && event->type() == QEvent::Resize && m_keepErrorInView)
         QTimer::singleShot(0, this, &SettingsView::revealError);
+    if (m_keepErrorInView && endsTheHold(watched, event))
+        setKeepErrorInView(false);
     return QWidget::eventFilter(watched, event);
+}
+
+// The user's own move of the focus or of the page: focus by keyboard or pointer, the wheel,
+// or a key that scrolls.
+bool SettingsView::endsTheHold(QObject *watched, QEvent *event) const
+{
+    switch (event->type()) {
+    case QEvent::FocusIn: {
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        return reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::MouseFocusReason
+            || reason == Qt::ShortcutFocusReason;
+    }
+    case QEvent::Wheel:
+    case QEvent::MouseButtonPress: {
+        auto *widget = qobject_cast<QWidget *>(watched);
+        return widget && (widget == m_scroll || m_scroll->isAncestorOf(widget));
+    }
+    case QEvent::KeyPress: {
+        auto *widget = qobject_cast<QWidget *>(watched);
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        const bool scrolls = key == Qt::Key_PageUp || key == Qt::Key_PageDown || key == Qt::Key_Home
+            || key == Qt::Key_End || key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_Tab
+            || key == Qt::Key_Backtab;
+        return scrolls && widget && (widget == m_scroll || m_scroll->isAncestorOf(widget));
+    }
+    default:
+        return false;
+    }
 }
 
 void SettingsView::showForm()

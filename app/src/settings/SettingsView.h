@@ -73,6 +73,8 @@ private:
     QCoro::Task<> doSave();
     void setError(std::optional<QString> error);
     void revealError();
+    void setKeepErrorInView(bool keep);
+    bool endsTheHold(QObject *watched, QEvent *event) const;
     void showForm();
     void refresh();
 

@@ -154,11 +154,6 @@ SongEditForm::SongEditForm(QWidget *parent) : QWidget(parent)
     m_notes->setMinimumHeight(80);
     layout->addWidget(captioned(u"Notes"_s, m_notes, this));
 
-    m_errorLabel = SongLabels::colored(QString(), TextStyle::Caption, Color::red(), this);
-    m_errorLabel->setObjectName(u"saveError"_s);
-    m_errorLabel->hide();
-    layout->addWidget(m_errorLabel);
-
     connect(m_title, &QLineEdit::textEdited, this, [this] { edited(u"title"_s); });
     connect(m_genre, &QLineEdit::textEdited, this, [this] { edited(u"genre"_s); });
     connect(m_mood, &QLineEdit::textEdited, this, [this] { edited(u"mood"_s); });
@@ -203,7 +198,6 @@ void SongEditForm::start(const EditSnapshot &snapshot, bool fromDraft)
 {
     applySnapshot(snapshot);
     m_tagControl->reset();
-    setSaveError(std::nullopt);
     clearHistory();
     const QString status = fromDraft ? u"Restored your unsaved changes from the last edit."_s : QString();
     m_status->setText(status);
@@ -317,13 +311,6 @@ void SongEditForm::clearHistory()
 {
     m_history.clear();
     Q_EMIT historyChanged();
-}
-
-void SongEditForm::setSaveError(const std::optional<QString> &error)
-{
-    m_saveError = error;
-    m_errorLabel->setText(error.value_or(QString()));
-    m_errorLabel->setVisible(error.has_value());
 }
 
 bool SongEditForm::isAddingTag() const

@@ -52,9 +52,6 @@ public:
     void redo();
     void clearHistory();
 
-    const std::optional<QString> &saveError() const { return m_saveError; }
-    void setSaveError(const std::optional<QString> &error);
-
     bool isAddingTag() const;
     QString newTagText() const;
 
@@ -89,11 +86,9 @@ private:
     SongEditTagControl *m_tagControl;
     QPlainTextEdit *m_lyrics;
     QPlainTextEdit *m_notes;
-    QLabel *m_errorLabel;
     QLabel *m_status;
 
     QStringList m_tags;
-    std::optional<QString> m_saveError;
     // The form as last recorded or applied: the state an edit started from.
     EditSnapshot m_shown;
     EditHistory m_history;

@@ -24,6 +24,7 @@
 #include "song/core/TagRules.h"
 #include "ui/CollapsibleSection.h"
 #include "ui/Color.h"
+#include "ui/FailureNotice.h"
 #include "ui/FlowLayout.h"
 #include "ui/Icons.h"
 #include "ui/InfoBanner.h"
@@ -116,6 +117,8 @@ SongView::SongView(const Song &song, BackendViewModel *backend, SongCallback onS
       m_settings(AppSettings::instance()),
       m_toolbar(new QWidget(this)),
       m_toolbarLayout(new QHBoxLayout(m_toolbar)),
+      m_saveFailure(new FailureNotice(this)),
+      m_theoryFailure(new FailureNotice(this)),
       m_scroll(new QScrollArea(this)),
       m_autoSaveTimer(new QTimer(this))
 {
@@ -128,6 +131,13 @@ SongView::SongView(const Song &song, BackendViewModel *backend, SongCallback onS
     m_toolbarLayout->setSpacing(4);
     m_toolbarLayout->addStretch(1);
     layout->addWidget(m_toolbar);
+    // Failures of the commands above are said right under them, outside the scrolled song.
+    m_saveFailure->setObjectName(u"saveError"_s);
+    m_theoryFailure->setObjectName(u"theoryError"_s);
+    for (FailureNotice *notice : {m_saveFailure, m_theoryFailure}) {
+        notice->setContentsMargins(screenPadding, 4, screenPadding, 4);
+        layout->addWidget(notice);
+    }
     m_scroll->setObjectName(u"songScroll"_s);
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
@@ -156,8 +166,11 @@ void SongView::setSong(const Song &song)
     const bool sameSong = song.id && song.id == m_song.id && !song.error;
     if (m_isEditing && !sameSong)
         leaveEditKeepingDraft();
-    if (!sameSong)
+    if (!sameSong) {
         m_isSaving = false;
+        m_saveError.reset();
+        m_saveFailure->clearFailure();
+    }
     m_song = song;
     if (m_isEditing && m_form)
         followWhileEditing();
@@ -228,10 +241,7 @@ void SongView::setTheoryError(const std::optional<QString> &error)
     if (error == m_theoryError)
         return;
     m_theoryError = error;
-    if (m_theoryErrorLabel) {
-        m_theoryErrorLabel->setText(error.value_or(QString()));
-        m_theoryErrorLabel->setVisible(error.has_value());
-    }
+    m_theoryFailure->setFailure(error);
 }
 
 void SongView::setGeneratingTheory(bool generating)
@@ -264,7 +274,6 @@ void SongView::rebuild()
         old->hide();
         old->deleteLater();
     }
-    m_theoryErrorLabel = nullptr;
     m_content = new QWidget(this);
     m_content->hide();
     m_content->setObjectName(u"songContent"_s);
@@ -336,6 +345,7 @@ void SongView::enterEditMode()
         draft = SongEditDraft::load(*m_settings, *m_song.id);
     ensureForm();
     m_saveError.reset();
+    m_saveFailure->clearFailure();
     m_editBase = EditSnapshot::fromSong(m_song);
     const bool restored = draft && *draft != m_editBase;
     m_form->start(draft.value_or(m_editBase), restored);
@@ -393,7 +403,7 @@ void SongView::cancelEditing()
     if (!m_isEditing)
         return;
     m_saveError.reset();
-    m_form->setSaveError(std::nullopt);
+    m_saveFailure->clearFailure();
     m_form->clearHistory();
     setEditing(false);
     stopAutoSave();
@@ -484,7 +494,7 @@ void SongView::saveEdits()
     if (!m_isEditing || !m_song.id || m_isSaving)
         return;
     m_saveError.reset();
-    m_form->setSaveError(std::nullopt);
+    m_saveFailure->clearFailure();
     setSaving(true);
     runSave(QPointer<SongView>(this), m_backend, m_settings, *m_song.id,
             SongUpdateFields::changed(currentSnapshot(), m_editBase));
@@ -547,8 +557,7 @@ void SongView::saveSucceeded(const QString &id, const Song &saved)
 void SongView::saveFailed(const QString &error)
 {
     m_saveError = error;
-    if (m_form)
-        m_form->setSaveError(error);
+    m_saveFailure->showFailure(error);
     setSaving(false);
 }
 
@@ -813,12 +822,6 @@ void SongView::buildViewMode(QVBoxLayout *layout)
         notesLayout->addWidget(SongLabels::text(*song.notes, TextStyle::Callout, TextForeground::Secondary, notes));
         layout->addWidget(notes);
     }
-
-    m_theoryErrorLabel =
-        SongLabels::colored(m_theoryError.value_or(QString()), TextStyle::Caption, Color::red(), owner);
-    m_theoryErrorLabel->setObjectName(u"theoryError"_s);
-    m_theoryErrorLabel->setVisible(m_theoryError.has_value());
-    layout->addWidget(m_theoryErrorLabel);
 
     if (song.meta)
         layout->addWidget(footer(*song.meta));

@@ -53,6 +53,7 @@
 class AppSettings;
 class AudioFileBox;
 class BackendViewModel;
+class FailureNotice;
 class ProgressSpinner;
 class QHBoxLayout;
 class QKeySequence;
@@ -199,13 +200,15 @@ private:
     QWidget *m_editCommands = nullptr;
     // The song id and error state the command groups were built for.
     std::optional<std::pair<bool, std::optional<QString>>> m_toolbarShape;
+    // A failed save and a failed theory operation, said under the command row.
+    FailureNotice *m_saveFailure;
+    FailureNotice *m_theoryFailure;
     QScrollArea *m_scroll;
     QWidget *m_content = nullptr;
     // The song id the presentation was built for, and the audio box moved from the old
     // presentation into the new one while it is rebuilt.
     QString m_contentKey;
     QPointer<AudioFileBox> m_carriedAudio;
-    class QLabel *m_theoryErrorLabel = nullptr;
 
     bool m_isGeneratingTheory = false;
     QWidget *m_theoryItem = nullptr;

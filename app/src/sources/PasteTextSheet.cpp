@@ -2,6 +2,7 @@
 
 #include "ui/SourcesButtonStyle.h"
 #include "sources/core/SourceText.h"
+#include "ui/FailureNotice.h"
 #include "ui/Labels.h"
 #include "ui/TextStyles.h"
 
@@ -9,6 +10,7 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -21,7 +23,10 @@ PasteTextSheet::PasteTextSheet(const QStringList &categories, QWidget *parent) :
     setObjectName(u"PasteTextSheet"_s);
     setWindowTitle(u"Paste Text"_s);
     setWindowModality(Qt::WindowModal);
-    setFixedSize(500, 400);
+    // As wide as always; taller while a failure is said under the fields.
+    setFixedWidth(500);
+    setMinimumHeight(400);
+    resize(500, 400);
 
     auto *stack = new QVBoxLayout(this);
     stack->setContentsMargins(24, 24, 24, 24);
@@ -54,6 +59,10 @@ PasteTextSheet::PasteTextSheet(const QStringList &categories, QWidget *parent) :
     form->addRow(u"Category"_s, m_category);
     stack->addLayout(form);
 
+    m_failure = new FailureNotice(this);
+    m_failure->setObjectName(u"pasteFailure"_s);
+    stack->addWidget(m_failure);
+
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
     auto *cancel = SourcesButtonStyle::bordered(u"Cancel"_s, QString(), this);
@@ -66,6 +75,8 @@ PasteTextSheet::PasteTextSheet(const QStringList &categories, QWidget *parent) :
     stack->addLayout(buttons);
 
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    // Closing the sheet is the user's answer to a failure shown in it.
+    connect(this, &QDialog::rejected, m_failure, &FailureNotice::clearFailure);
     connect(m_add, &QPushButton::clicked, this, [this] {
         if (m_add->isEnabled())
             Q_EMIT addRequested();
@@ -99,6 +110,21 @@ void PasteTextSheet::setAdding(bool adding)
 {
     m_adding = adding;
     refreshAddButton();
+}
+
+void PasteTextSheet::showFailure(const QString &text)
+{
+    m_failure->showFailure(text);
+    // The sheet grows to hold the message rather than squeezing the fields over each other.
+    layout()->activate();
+    const int needed = layout()->totalHeightForWidth(width());
+    if (height() < needed)
+        resize(width(), needed);
+}
+
+void PasteTextSheet::clearFailure()
+{
+    m_failure->clearFailure();
 }
 
 void PasteTextSheet::refreshAddButton()

@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QStringList>
 
+class FailureNotice;
 class QComboBox;
 class QLineEdit;
 class QPlainTextEdit;
@@ -24,6 +25,10 @@ public:
     void clearTexts();
     // While an add runs, its button is disabled.
     void setAdding(bool adding);
+    // A failed add is said in the sheet, beside its buttons; the next add clears it.
+    void showFailure(const QString &text);
+    void clearFailure();
+    FailureNotice *failureNotice() const { return m_failure; }
 
     QLineEdit *titleField() const { return m_title; }
     QPlainTextEdit *textEditor() const { return m_text; }
@@ -40,5 +45,6 @@ private:
     QPlainTextEdit *m_text;
     QComboBox *m_category;
     QPushButton *m_add;
+    FailureNotice *m_failure;
     bool m_adding = false;
 };

@@ -11,6 +11,7 @@
 #include "sources/core/ArticleAddress.h"
 #include "sources/core/SourceText.h"
 #include "ui/Color.h"
+#include "ui/FailureNotice.h"
 #include "ui/FlowLayout.h"
 #include "ui/Icons.h"
 #include "ui/Mnemonic.h"
@@ -201,6 +202,9 @@ QWidget *SourcesView::buildDefaultFeeds()
     m_addFeedsButton->setObjectName(u"addSelectedFeeds"_s);
     SourcesButtonStyle::makeSmall(m_addFeedsButton);
     stack->addWidget(m_addFeedsButton, 0, Qt::AlignLeft);
+    m_feedsFailure = new FailureNotice(m_feedsBox);
+    m_feedsFailure->setObjectName(u"feedsFailure"_s);
+    stack->addWidget(m_feedsFailure);
     connect(m_addFeedsButton, &QPushButton::clicked, this, &SourcesView::addSelectedFeeds);
     return m_feedsBox;
 }
@@ -221,6 +225,10 @@ QWidget *SourcesView::buildActiveSources()
                                  u"Fetch new articles from all active sources"_s);
     title->addWidget(m_refreshButton);
     stack->addLayout(title);
+    // A failed pause, resume or removal of a row is said here, naming the source.
+    m_sourceFailure = new FailureNotice(box);
+    m_sourceFailure->setObjectName(u"sourceFailure"_s);
+    stack->addWidget(m_sourceFailure);
 
     m_sourcesContent = new QStackedWidget(box);
     auto *empty = new QWidget(m_sourcesContent);
@@ -605,6 +613,7 @@ QCoro::Task<> SourcesView::doAddPastedText()
     const QString category = m_pasteSheet->category();
     m_isAddingText = true;
     m_pasteSheet->setAdding(true);
+    m_pasteSheet->clearFailure();
     try {
         if (!m_backend)
             throw std::runtime_error("no backend");
@@ -621,7 +630,11 @@ QCoro::Task<> SourcesView::doAddPastedText()
         const QString failure = ErrorText::describe(std::current_exception());
         if (!self)
             co_return;
-        setError(failure);
+        // Said in the sheet the user acted in; in the box only when the sheet was closed meanwhile.
+        if (m_pasteSheet->isVisible())
+            m_pasteSheet->showFailure(failure);
+        else
+            setError(failure);
     }
     m_isAddingText = false;
     m_pasteSheet->setAdding(false);
@@ -682,9 +695,10 @@ QCoro::Task<> SourcesView::doAddSelectedFeeds()
     QPointer<SourcesView> self(this);
     QPointer<BackendViewModel> backend = m_backend;
     setError(std::nullopt);
+    m_feedsFailure->clearFailure();
     setAddingFeeds(true);
     const QStringList snapshot = m_selection.urls();
-    bool anyFailed = false;
+    QStringList failures;
     for (const QString &url : snapshot) {
         if (!backend)
             break;
@@ -697,8 +711,8 @@ QCoro::Task<> SourcesView::doAddSelectedFeeds()
                 const QString failure = ErrorText::describe(std::current_exception());
                 if (!self)
                     co_return;
-                setError(failure);
-                anyFailed = true;
+                failures.append(SourceText::actionFailure(u"add"_s, add.name, failure));
+                m_feedsFailure->showFailure(failures.join(u'\n'));
             }
             if (!self || !backend)
                 co_return;
@@ -708,16 +722,15 @@ QCoro::Task<> SourcesView::doAddSelectedFeeds()
         co_return;
     m_selection.clear();
     setAddingFeeds(false);
-    // The refresh that ends the pass keeps the error of a feed that could not be added.
-    co_await doRefreshAll(anyFailed);
+    co_await doRefreshAll();
 }
 
 void SourcesView::toggleSource(const ContentSourceInfo &source)
 {
-    doToggle(source.id, source.enabled);
+    doToggle(source.id, source.name, source.enabled);
 }
 
-QCoro::Task<> SourcesView::doToggle(QString id, bool enabled)
+QCoro::Task<> SourcesView::doToggle(QString id, QString name, bool enabled)
 {
     QPointer<SourcesView> self(this);
     QPointer<BackendViewModel> backend = m_backend;
@@ -726,10 +739,13 @@ QCoro::Task<> SourcesView::doToggle(QString id, bool enabled)
     try {
         auto call = backend->updateSource(id, std::nullopt, std::nullopt, std::nullopt, !enabled);
         co_await call;
+        if (self)
+            m_sourceFailure->clearFailure();
     } catch (...) {
         const QString failure = ErrorText::describe(std::current_exception());
         if (self)
-            setError(failure);
+            m_sourceFailure->showFailure(
+                SourceText::actionFailure(enabled ? u"pause"_s : u"resume"_s, name, failure));
     }
 }
 
@@ -745,18 +761,24 @@ void SourcesView::editSource(const ContentSourceInfo &source)
 
 void SourcesView::removeSource(const ContentSourceInfo &source)
 {
-    doRemove(source.id);
+    doRemove(source.id, source.name);
 }
 
-QCoro::Task<> SourcesView::doRemove(QString id)
+QCoro::Task<> SourcesView::doRemove(QString id, QString name)
 {
+    QPointer<SourcesView> self(this);
     QPointer<BackendViewModel> backend = m_backend;
     if (!backend)
         co_return;
     try {
         auto call = backend->removeSource(id);
         co_await call;
+        if (self)
+            m_sourceFailure->clearFailure();
     } catch (...) {
-        // A refused removal leaves the row; nothing is shown.
+        // A refused removal leaves the row and says why beside the list.
+        const QString failure = ErrorText::describe(std::current_exception());
+        if (self)
+            m_sourceFailure->showFailure(SourceText::actionFailure(u"remove"_s, name, failure));
     }
 }

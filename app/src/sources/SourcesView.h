@@ -12,6 +12,7 @@
 
 class BackendViewModel;
 class EditSourceSheet;
+class FailureNotice;
 class PasteTextSheet;
 class QAbstractButton;
 class QComboBox;
@@ -74,8 +75,8 @@ private:
     QCoro::Task<> doAddPastedText();
     QCoro::Task<> doRefreshAll(bool keepError = false);
     QCoro::Task<> doAddSelectedFeeds();
-    QCoro::Task<> doToggle(QString id, bool enabled);
-    QCoro::Task<> doRemove(QString id);
+    QCoro::Task<> doToggle(QString id, QString name, bool enabled);
+    QCoro::Task<> doRemove(QString id, QString name);
 
     QWidget *buildQuickAdd();
     QWidget *buildDefaultFeeds();
@@ -120,6 +121,8 @@ private:
     QWidget *m_errorLine = nullptr;
     QLabel *m_errorText = nullptr;
     QWidget *m_successLine = nullptr;
+    FailureNotice *m_feedsFailure = nullptr;
+    FailureNotice *m_sourceFailure = nullptr;
     QLabel *m_successText = nullptr;
     PasteTextSheet *m_pasteSheet = nullptr;
     QPointer<EditSourceSheet> m_editSheet;

@@ -278,6 +278,9 @@ private Q_SLOTS:
             << u"pipeWriteFailure(\"Broken pipe\")"_s;
         QTest::newRow("not running") << RPCClientError::processNotRunning() << u"Python backend is not running."_s
                                      << u"processNotRunning"_s;
+        QTest::newRow("not running after a restart")
+            << RPCClientError::processNotRunningAfterRestart()
+            << u"Python backend is not running. The backend was restarted; try again."_s << u"processNotRunning"_s;
         QTest::newRow("timeout") << RPCClientError::timeout() << u"Backend request timed out."_s << u"timeout"_s;
         QTest::newRow("invalid response")
             << RPCClientError::invalidResponse() << u"Invalid response from backend."_s << u"invalidResponse"_s;

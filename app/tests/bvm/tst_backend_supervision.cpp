@@ -572,6 +572,8 @@ void BackendSupervisionTest::fourthAttemptIsRefused()
     for (int attempt = 1; attempt <= 3; ++attempt) {
         const auto call = finish(model.send(u"get_song"_s, std::nullopt, 5));
         QCOMPARE(call.error, u"RPCClientError.processNotRunning"_s); // the resend died too
+        // The backend was restarted for it: the text says so, and that the action can be retried.
+        QCOMPARE(call.errorText, u"Python backend is not running. The backend was restarted; try again."_s);
         QCOMPARE(model.reconnectAttempts(), attempt);
         QCOMPARE(model.errorMessage(), u"Reconnecting to backend ("_s + QString::number(attempt) + u"/3)..."_s);
     }

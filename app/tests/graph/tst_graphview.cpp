@@ -2,6 +2,7 @@
 // sidebar with its jumps and recipe, the payload watcher, and the list mode; then lists and
 // details against the stand-in backend.
 
+#include "support/FailureProbe.h"
 #include "support/FakeBackend.h"
 #include "support/StandIn.h"
 #include "support/TaskRunner.h"
@@ -16,6 +17,7 @@
 #include "graph/GraphEntryDelegate.h"
 #include "graph/GraphNodeSidebar.h"
 #include "graph/GraphView.h"
+#include "ui/FailureNotice.h"
 #include "ui/InfoBanner.h"
 
 #include <QAccessible>
@@ -598,6 +600,43 @@ private Q_SLOTS:
         TestKit::findByAccessibleName<QPushButton>(view.get(), u"Reload"_s)->click();
         QTRY_COMPARE(view->forceGraphData()->nodes.size(), 5);
         QVERIFY(!banner->isVisibleTo(view.get()));
+    }
+
+    // A failed first load is said in the graph pane, in a row of its own above the page (never
+    // laid over it), announced, with Retry; a load that works clears it.
+    void failedFirstLoadIsSaidWithRetry_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("default size") << QSize(1000, 640);
+        QTest::newRow("minimum size") << QSize(900, 540);
+    }
+
+    void failedFirstLoadIsSaidWithRetry()
+    {
+        QFETCH(QSize, size);
+        TestKit::FailureProbe probe;
+        m_backend->failures.insert(u"graph_visualization_data"_s, RPCClientError::Case::timeout);
+        auto view = makeView();
+        view->resize(size);
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        auto *failure = view->findChild<FailureNotice *>(u"graphLoadFailure"_s);
+        QVERIFY(failure);
+        QTRY_VERIFY(failure->isVisible());
+        QCOMPARE(failure->text(), u"Failed to load graph visualization: Backend request timed out."_s);
+        QTRY_VERIFY2(probe.faults(failure).isEmpty(), qPrintable(probe.faults(failure).join(u"; "_s)));
+        QWidget *page = view->graphWebView();
+        const QRect pageRect(page->mapTo(view.get(), QPoint(0, 0)), page->size());
+        const QRect failureRect(failure->mapTo(view.get(), QPoint(0, 0)), failure->size());
+        QVERIFY(!pageRect.intersects(failureRect));
+
+        m_backend->failures.clear();
+        QPushButton *retry = failure->actionButton();
+        QVERIFY(retry);
+        QCOMPARE(retry->accessibleName(), u"Retry"_s);
+        QTest::mouseClick(retry, Qt::LeftButton);
+        QTRY_VERIFY(view->forceGraphData().has_value());
+        QVERIFY(!failure->isVisible());
     }
 
     // Lists, descriptions and the graph against the stand-in backend.

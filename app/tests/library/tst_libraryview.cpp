@@ -2,6 +2,7 @@
 
 #include "LibraryTestSupport.h"
 
+#include "support/FailureProbe.h"
 #include "support/FakeContactStore.h"
 #include "support/TaskRunner.h"
 #include "support/TestEnvironment.h"
@@ -966,6 +967,7 @@ private Q_SLOTS:
         QLabel *status = named<QLabel>(u"importMessage"_s);
         QVERIFY(status->isVisible());
         QCOMPARE(status->text(), message);
+        QCOMPARE(status->palette().color(status->foregroundRole()), Color::green());
     }
 
     // A long error is shown whole, over several lines, and stays to be read.
@@ -976,10 +978,14 @@ private Q_SLOTS:
                                    u"no other encoding could be recognised; save it as UTF-8 and try again"_s;
         m_backend->failures.insert(u"import_song_file"_s, RPCClientError::Case::serverError);
         m_seams->fileDialogs().nextAnswers = {u"/home/me/broken.txt"_s};
+        TestKit::FailureProbe probe;
         m_view->addMenu()->actions().at(2)->trigger();
         QLabel *status = named<QLabel>(u"importMessage"_s);
         QTRY_VERIFY(status->text().startsWith(u"Import failed: "_s));
         QTRY_VERIFY(status->isVisible());
+        // A failure reads as one: in the error colour, not the green of "Imported!", in view
+        // and announced.
+        QTRY_VERIFY2(probe.faults(status).isEmpty(), qPrintable(probe.faults(status).join(u"; "_s)));
         const QRect room = status->contentsRect();
         const QRect needed = status->fontMetrics().boundingRect(room, Qt::TextWordWrap, status->text());
         QVERIFY2(needed.height() <= room.height() && needed.width() <= room.width(),

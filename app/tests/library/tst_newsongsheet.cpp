@@ -8,6 +8,7 @@
 
 #include "bridge/records/Song.h"
 #include "library/NewSongSheet.h"
+#include "ui/FailureNotice.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -120,7 +121,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!sheet->isCreating());
         QVERIFY(sheet);
         QVERIFY(sheet->isVisible());
-        QLabel *error = sheet->findChild<QLabel *>(u"errorText"_s);
+        auto *error = sheet->findChild<FailureNotice *>(u"errorText"_s);
         QVERIFY(error->isVisible());
         QCOMPARE(error->text(), u"Invalid response from backend."_s);
         QCOMPARE(line(sheet, u"titleField"_s)->text(), u"Rain"_s);

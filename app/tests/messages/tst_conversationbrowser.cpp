@@ -12,6 +12,7 @@
 #include "shell/PayloadBinding.h"
 #include "shell/PendingPayloadSlot.h"
 #include "messages/ConversationBrowserView.h"
+#include "ui/FailureNotice.h"
 #include "messages/ConversationPreviewCard.h"
 #include "messages/core/ContactFilter.h"
 
@@ -263,12 +264,29 @@ private Q_SLOTS:
         for (QLabel *label : card->findChildren<QLabel *>())
             QVERIFY(!label->text().contains(u"2024-01-02"_s));
 
-        // A failed request reads as no conversations.
+        // A failed request says it failed, never "No conversations found", and offers Retry,
+        // which asks again for the same contact.
         m_backend->failures.insert(u"preview_conversations"_s, RPCClientError::Case::timeout);
         view->selectContact(u"+15551234567"_s);
         QTRY_VERIFY(!view->isLoading());
         QVERIFY(view->previews().isEmpty());
+        QCOMPARE(previewPage(view.get()), 3);
+        auto *failure = view->findChild<FailureNotice *>(u"previewFailure"_s);
+        QVERIFY(failure->isVisibleTo(view.get()));
+        QCOMPARE(failure->text(), u"Could not load conversations: Backend request timed out."_s);
+        m_backend->failures.clear();
+        view->selectContact(u"Alice Smith"_s);
+        QTRY_VERIFY(!view->isLoading());
+        QCOMPARE(previewPage(view.get()), 2);
+        QVERIFY(!failure->isVisibleTo(view.get()));
+        m_backend->failures.insert(u"preview_conversations"_s, RPCClientError::Case::timeout);
+        view->selectContact(u"+15551234567"_s);
+        QTRY_COMPARE(previewPage(view.get()), 3);
+        m_backend->failures.clear();
+        QTest::mouseClick(failure->actionButton(), Qt::LeftButton);
+        QTRY_VERIFY(!view->isLoading());
         QCOMPARE(previewPage(view.get()), 1);
+        QVERIFY(!failure->isVisibleTo(view.get()));
     }
 
     // A long link in a preview wraps inside the card; the card keeps to the pane's width.
@@ -403,6 +421,20 @@ private Q_SLOTS:
         QVERIFY(!view->contactList()->isVisibleTo(view.get()));
         QVERIFY(view->findChild<QWidget *>(u"noContactsBanner"_s)->isVisibleTo(view.get()));
         QVERIFY(!view->findChild<QWidget *>(u"contactHeader"_s)->isVisibleTo(view.get()));
+
+        // The banner's text is whole in the narrow pane: every wrapped line, none cut at the top
+        // or the bottom; at the minimum window size too.
+        for (const QSize size : {QSize(900, 600), QSize(1000, 700), QSize(900, 540)}) {
+            view->resize(size);
+            QTest::qWait(20);
+            auto *banner = view->findChild<QWidget *>(u"noContactsBanner"_s);
+            auto *message = banner->findChild<QLabel *>(u"infoBannerMessage"_s);
+            QTRY_VERIFY(message->isVisible());
+            const int needed = message->heightForWidth(message->width());
+            QVERIFY2(message->height() >= needed,
+                     qPrintable(u"%1 px tall, needs %2 at %3 wide"_s.arg(message->height()).arg(needed).arg(
+                         message->width())));
+        }
     }
 
     // Thousands of contacts: one model update, uniform rows, a reload keeps the selection.

@@ -3,6 +3,7 @@
 // as a screen reader gets them, provider segments, the plain-http warnings, optional
 // features, the snippet, the links and the folder panel.
 
+#include "support/FailureProbe.h"
 #include "support/FakeBackend.h"
 #include "support/StderrCapture.h"
 #include "support/TaskRunner.h"
@@ -365,6 +366,76 @@ private Q_SLOTS:
         QTest::mouseClick(press, Qt::LeftButton);
         QTRY_COMPARE(m_view->error(), std::optional<QString>(u"Backend request timed out."_s));
         QTRY_VERIFY(inView(line));
+    }
+
+    // A step started with the keyboard keeps the focus and the page where they are: Space on
+    // the step's button does not hand the focus to the next control nor scroll the page; the
+    // focus is back on the button when the step ends. Its failure is announced and held in view
+    // only until the user moves the focus: then the page growing no longer pulls it back.
+    void keyboardStepKeepsItsPlaceAndTheHoldEndsWithTheUser()
+    {
+        TestKit::FailureProbe probe;
+        makeLoadedView();
+        m_view->resize(900, 600);
+        m_view->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_view));
+        auto *scroll = m_view->findChild<QScrollArea *>();
+        auto *ingest = TestKit::findByAccessibleName<QPushButton>(m_view, u"Ingest Messages"_s);
+        ingest->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(ingest->hasFocus());
+        scroll->ensureWidgetVisible(ingest);
+        QTRY_VERIFY(inView(ingest));
+        const int position = scroll->verticalScrollBar()->value();
+
+        m_backend->failures.insert(u"ingest"_s, RPCClientError::Case::timeout);
+        m_backend->held.insert(u"ingest"_s);
+        QTest::keyClick(ingest, Qt::Key_Space);
+        QTRY_VERIFY(!ingest->isEnabled());
+        QTest::qWait(50);
+        QWidget *focus = QApplication::focusWidget();
+        QVERIFY(focus);
+        QVERIFY2(!qobject_cast<QAbstractButton *>(focus) && !qobject_cast<QLineEdit *>(focus),
+                 qPrintable(QString::fromLatin1(focus->metaObject()->className()) + u' ' + focus->accessibleName()));
+        QCOMPARE(scroll->verticalScrollBar()->value(), position);
+        const qsizetype calls = m_backend->calls.size();
+        QTest::keyClick(focus, Qt::Key_Space); // starts nothing
+        QTest::qWait(20);
+        QCOMPARE(m_backend->calls.size(), calls);
+
+        m_backend->held.clear();
+        QTRY_COMPARE(m_view->error(), std::optional<QString>(u"Backend request timed out."_s));
+        QTRY_VERIFY(ingest->hasFocus());
+        auto *line = m_view->findChild<QLabel *>(u"settingsError"_s);
+        QTRY_VERIFY(inView(line));
+        QVERIFY(probe.alerted(line));
+
+        // The user moves on with Tab; the page then changes height: the view stays where the
+        // user took it.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::qWait(20);
+        scroll->verticalScrollBar()->setValue(0);
+        const int taken = scroll->verticalScrollBar()->value();
+        m_view->resize(900, 560);
+        QTest::qWait(50);
+        m_view->resize(880, 600);
+        QTest::qWait(50);
+        QCOMPARE(scroll->verticalScrollBar()->value(), taken);
+    }
+
+    // Saved with Ctrl+S while the save row is scrolled away: "Saved" is brought into view.
+    void savedIsShownWhereTheUserLooks()
+    {
+        makeLoadedView();
+        m_view->resize(900, 500);
+        m_view->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_view));
+        auto *scroll = m_view->findChild<QScrollArea *>();
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        auto *mark = m_view->findChild<QWidget *>(u"savedMark"_s);
+        QSignalSpy saved(m_view, &SettingsView::saveFinished);
+        QTest::keyClick(m_view, Qt::Key_S, Qt::ControlModifier);
+        QTRY_COMPARE(saved.count(), 1);
+        QTRY_VERIFY(inView(mark));
     }
 
     void saveSendsTheWholeForm()

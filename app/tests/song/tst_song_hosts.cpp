@@ -12,6 +12,7 @@
 #include "song/AudioPlayerView.h"
 #include "song/SongActionsView.h"
 #include "song/SongView.h"
+#include "ui/FailureNotice.h"
 #include "song/SongWindowView.h"
 #include "ui/testing/TestSeams.h"
 
@@ -137,8 +138,8 @@ void editTitleAndSave(SongView *view, const QString &title)
 
 QString shownTheoryError(SongView *view)
 {
-    auto *label = view->content()->findChild<QLabel *>(u"theoryError"_s);
-    return label && label->isVisibleTo(view) ? label->text() : QString();
+    auto *notice = view->findChild<FailureNotice *>(u"theoryError"_s);
+    return notice && notice->isVisibleTo(view) ? notice->text() : QString();
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "song/LabeledValueRow.h"
 #include "song/SelectableText.h"
 #include "song/SongView.h"
+#include "ui/FailureNotice.h"
 #include "ui/CollapsibleSection.h"
 #include "ui/InfoBanner.h"
 #include "ui/TagChip.h"
@@ -693,21 +694,24 @@ private Q_SLOTS:
             QCOMPARE(label->textFormat(), Qt::PlainText);
     }
 
+    // A failed theory operation is said under the command row, not at the end of the song,
+    // and stays through updates of the song until the next success clears it.
     void theoryErrorLine()
     {
         SongView view(SongFixtures::full(), nullptr);
-        QVERIFY(!shownItems(view).contains(u"theoryError"_s));
+        auto *notice = view.findChild<FailureNotice *>(u"theoryError"_s);
+        QVERIFY(notice);
+        QVERIFY(!notice->isVisibleTo(&view));
+        QVERIFY(!view.content()->isAncestorOf(notice));
         view.setTheoryError(u"Server error (-32000): no provider"_s);
-        QStringList items = shownItems(view);
-        QCOMPARE(items.mid(items.size() - 2), (QStringList{u"theoryError"_s, u"songFooter"_s}));
-        QCOMPARE(view.content()->findChild<QLabel *>(u"theoryError"_s)->text(),
-                 u"Server error (-32000): no provider"_s);
+        QVERIFY(notice->isVisibleTo(&view));
+        QCOMPARE(notice->text(), u"Server error (-32000): no provider"_s);
         Song other = SongFixtures::full();
         other.title = u"again"_s;
         view.setSong(other);
-        QVERIFY(shownItems(view).contains(u"theoryError"_s));
+        QVERIFY(notice->isVisibleTo(&view));
         view.setTheoryError(std::nullopt);
-        QVERIFY(!shownItems(view).contains(u"theoryError"_s));
+        QVERIFY(!notice->isVisibleTo(&view));
     }
 
     void footerVariants()

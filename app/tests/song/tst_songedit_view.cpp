@@ -11,6 +11,7 @@
 #include "song/SongEditForm.h"
 #include "song/SongEditTagControl.h"
 #include "song/SongView.h"
+#include "ui/FailureNotice.h"
 #include "song/core/SongEditDraft.h"
 #include "ui/ProgressSpinner.h"
 #include "ui/TagChip.h"
@@ -233,7 +234,7 @@ void SongEditViewTest::formIsFilledFromTheSong()
     QCOMPARE(view.editForm()->tagRow()->tags(), QStringList{u"acoustic"_s});
     QCOMPARE(view.currentSnapshot().lyrics, u"[VERSE_1]\nLine one\nLine two\n\n[CHORUS]\nHey"_s);
     QVERIFY(!view.editForm()->isAddingTag());
-    QVERIFY(!view.editForm()->findChild<QLabel *>(u"saveError"_s)->isVisibleTo(view.editForm()));
+    QVERIFY(!view.findChild<FailureNotice *>(u"saveError"_s)->isVisibleTo(&view));
 
     // A song without tags shows only the add-tag control in the row.
     SongView bare(songB(), nullptr);
@@ -463,7 +464,7 @@ void SongEditViewTest::failedSaveKeepsEditingAndRetries()
     QVERIFY(view.isEditing());
     const QString expected = RPCClientError::timeout().localizedDescription();
     QCOMPARE(view.saveError(), std::optional<QString>(expected));
-    QLabel *error = view.editForm()->findChild<QLabel *>(u"saveError"_s);
+    auto *error = view.findChild<FailureNotice *>(u"saveError"_s);
     QVERIFY(error->isVisible());
     QCOMPARE(error->text(), expected);
     QCOMPARE(reports, 0);

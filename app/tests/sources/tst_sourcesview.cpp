@@ -13,6 +13,7 @@
 #include "sources/SourceRowDelegate.h"
 #include "ui/SourcesButtonStyle.h"
 #include "sources/SourcesView.h"
+#include "ui/FailureNotice.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -274,13 +275,22 @@ private Q_SLOTS:
         sheet->textEditor()->setPlainText(u"A line of text"_s);
         QVERIFY(add->isEnabled());
 
-        // A failure keeps the sheet with its contents and shows in the Quick Add box.
+        // A failure keeps the sheet with its contents and is said in the sheet, not in the
+        // Quick Add box behind it.
         m_backend->held.insert(u"add_text_article"_s);
         add->click();
         QVERIFY(!add->isEnabled()); // no second submit while it runs
         m_backend->held.clear();
-        QTRY_VERIFY(view->error().has_value());
-        QCOMPARE(*view->error(), u"Backend request timed out."_s);
+        FailureNotice *failure = sheet->failureNotice();
+        QTRY_VERIFY(failure->isVisible());
+        QCOMPARE(failure->text(), u"Backend request timed out."_s);
+        QVERIFY(!view->error());
+        // The sheet grows to hold the message: nothing in it overlaps.
+        const auto place = [sheet](QWidget *w) { return QRect(w->mapTo(sheet, QPoint()), w->size()); };
+        QTRY_VERIFY(!place(sheet->textEditor()).intersects(place(sheet->categoryPicker())));
+        QVERIFY(!place(failure).intersects(place(sheet->categoryPicker())));
+        QVERIFY(!place(failure).intersects(place(add)));
+        QVERIFY(sheet->rect().contains(place(add)));
         QVERIFY(sheet->isVisible());
         QCOMPARE(sheet->text(), u"A line of text"_s);
         QVERIFY(add->isEnabled());
@@ -388,7 +398,8 @@ private Q_SLOTS:
             QCOMPARE(call.timeout, 10.0);
         }
 
-        // A failed pause or resume is shown.
+        // A failed pause or resume is said beside the list, naming the source; not in Quick Add.
+        auto *rowFailure = view->findChild<FailureNotice *>(u"sourceFailure"_s);
         m_backend->failures.insert(u"update_source"_s, RPCClientError::Case::serverError);
         hover(list, 1);
         toggle = TestKit::findShownByAccessibleName<QToolButton>(list->parentWidget(), u"Enable source"_s);
@@ -396,12 +407,13 @@ private Q_SLOTS:
         QCOMPARE(toggle->property("symbol").toString(), u"play.circle"_s);
         QCOMPARE(toggle->toolTip(), u"Resume fetching articles from this source"_s);
         toggle->click();
-        QTRY_COMPARE(view->error().value_or(QString()), serverErrorText());
+        QTRY_COMPARE(rowFailure->text(), u"Could not resume Notes: "_s + serverErrorText());
+        QVERIFY(rowFailure->isVisible());
+        QCOMPARE(view->error(), std::nullopt);
         QCOMPARE(paramsOf(callsOf(u"update_source"_s).last()),
                  (QJsonObject{{u"source_id"_s, u"s2"_s}, {u"enabled"_s, true}}));
 
-        // Remove asks nothing; a refusal leaves the row and shows nothing new.
-        view->findChild<QWidget *>(u"errorLine"_s)->hide();
+        // Remove asks nothing; a refusal leaves the row and says why.
         m_backend->failures.insert(u"remove_source"_s, RPCClientError::Case::serverError);
         const qsizetype before = m_backend->calls.size();
         remove = TestKit::findShownByAccessibleName<QToolButton>(list->parentWidget(), u"Remove source"_s);
@@ -410,6 +422,12 @@ private Q_SLOTS:
         QCOMPARE(paramsOf(callsOf(u"remove_source"_s).first()), (QJsonObject{{u"source_id"_s, u"s2"_s}}));
         QCOMPARE(m_backend->calls.size(), before + 1);
         QCOMPARE(list->model()->rowCount(), 2);
+        QTRY_COMPARE(rowFailure->text(), u"Could not remove Notes: "_s + serverErrorText());
+        // The next success of a row clears it.
+        m_backend->failures.clear();
+        hover(list, 0);
+        TestKit::findShownByAccessibleName<QToolButton>(list->parentWidget(), u"Disable source"_s)->click();
+        QTRY_VERIFY(!rowFailure->isVisible());
 
         // Leaving the list hides the buttons.
         QEvent leave(QEvent::Leave);
@@ -622,7 +640,13 @@ private Q_SLOTS:
         QVERIFY(view->selectedDefaultFeeds().isEmpty());
         QVERIFY(!add->isVisibleTo(view.get()));
         QCOMPARE(view->successMessage().value_or(QString()), u"5 new articles fetched"_s);
-        QCOMPARE(view->error().value_or(QString()), addFails ? serverErrorText() : QString());
+        // A feed that could not be added is named in the Default Feeds box, beside its button.
+        QCOMPARE(view->error(), std::nullopt);
+        auto *feedsFailure = view->findChild<FailureNotice *>(u"feedsFailure"_s);
+        QCOMPARE(feedsFailure->isVisibleTo(view.get()), addFails);
+        if (addFails)
+            QCOMPARE(feedsFailure->text(), u"Could not add Shared Science: %1\nCould not add Shared: %1\n"
+                                           u"Could not add World Wire: %1"_s.arg(serverErrorText()));
     }
 
     void refreshAllAndTotals()

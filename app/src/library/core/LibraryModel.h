@@ -78,6 +78,8 @@ public:
     bool isLoading() const { return m_loads > 0; }
     const QStringList &allTags() const { return m_allTags; }
     const std::optional<QString> &importMessage() const { return m_importMessage; }
+    // Whether the message shown says a failure (an import or export that failed).
+    bool importMessageIsFailure() const { return m_importMessage && m_messageIsFailure; }
     bool isImporting() const { return m_imports > 0; }
     const std::optional<QString> &pendingDeleteId() const { return m_pendingDeleteId; }
 

@@ -86,3 +86,8 @@ QString SourceText::articles(qint64 count)
 {
     return QString::number(count) + u" articles"_s;
 }
+
+QString SourceText::actionFailure(const QString &verb, const QString &name, const QString &reason)
+{
+    return u"Could not %1 %2: %3"_s.arg(verb, name, reason);
+}

@@ -43,6 +43,9 @@ public:
     // each source as the list calls it (its id when the list no longer holds it).
     static QString refreshFailures(const QMap<QString, QString> &failed, const QList<ContentSourceInfo> &sources);
 
+    // A failed act on one named source or feed: "Could not <verb> <name>: <reason>", as a failed refresh names a source.
+    static QString actionFailure(const QString &verb, const QString &name, const QString &reason);
+
     // "<n> articles" (no singular form).
     static QString articles(qint64 count);
 };
