@@ -11,6 +11,8 @@
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
+#include <QGuiApplication>
+#include <QWindow>
 
 using namespace Qt::StringLiterals;
 
@@ -61,6 +63,7 @@ GraphWebCanvas::GraphWebCanvas(const Hooks &hooks, QWidget *parent)
     for (QWidget *child : m_view->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
         child->installEventFilter(this);
     layout->addWidget(m_view);
+    hideOffscreenFrames();
     m_page->load(pageUrl());
 }
 
@@ -75,8 +78,10 @@ GraphWebCanvas::~GraphWebCanvas()
 bool GraphWebCanvas::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::ChildAdded && watched == m_view) {
-        if (QObject *child = static_cast<QChildEvent *>(event)->child(); child && child->isWidgetType())
+        if (QObject *child = static_cast<QChildEvent *>(event)->child(); child && child->isWidgetType()) {
             child->installEventFilter(this);
+            hideOffscreenFrames();
+        }
     } else if (event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
         const Qt::KeyboardModifiers others = key->modifiers() & ~Qt::ShiftModifier;
@@ -94,6 +99,17 @@ bool GraphWebCanvas::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return GraphCanvas::eventFilter(watched, event);
+}
+
+void GraphWebCanvas::hideOffscreenFrames()
+{
+    // The engine draws the page in a window of its own that never shows on screen (the
+    // application's own windows are all widgets); a screen reader would list it among the
+    // application's windows. Popups are left out of that list.
+    for (QWindow *window : QGuiApplication::topLevelWindows()) {
+        if (window->inherits("QQuickWindow") && window->type() != Qt::Popup)
+            window->setFlags(window->flags() | Qt::Popup);
+    }
 }
 
 void GraphWebCanvas::runScript(const QString &script, std::function<void(const QVariant &result)> done)

@@ -25,6 +25,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    static void hideOffscreenFrames();
+
     QWebEngineProfile *m_profile;
     GraphRequestGuard *m_guard;
     GraphWebPage *m_page;

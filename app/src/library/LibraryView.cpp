@@ -108,6 +108,9 @@ LibraryView::LibraryView(BackendViewModel *backend, ContactResolver *contactReso
     m_tagBar->setFrameShape(QFrame::NoFrame);
     m_tagBar->setWidgetResizable(true);
     m_tagBar->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    // Tab stops on each chip, not on the bar around them.
+    m_tagBar->setFocusPolicy(Qt::NoFocus);
+    m_tagBar->setAccessibleName(u"Tags"_s);
     auto *tagRowWidget = new QWidget(m_tagBar);
     tagRowWidget->setAutoFillBackground(true);
     QPalette tint = tagRowWidget->palette();
@@ -428,6 +431,12 @@ void LibraryView::rebuildTagBar()
         connect(chip, &TagFilterChip::tapped, m_model, [this, tag] { m_model->toggleTag(tag); });
         m_chips.append(chip);
         m_tagRow->insertWidget(m_tagRow->count() - 1, chip);
+    }
+    // Tab reaches the chips where they show, above the list, not after the detail pane.
+    QWidget *before = m_tagBar;
+    for (TagFilterChip *chip : std::as_const(m_chips)) {
+        QWidget::setTabOrder(before, chip);
+        before = chip;
     }
     // The new chips show only later (added to a showing row), so the row's own size hint does not
     // count them yet: the bar's height comes from the chips themselves.

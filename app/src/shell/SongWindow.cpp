@@ -5,6 +5,7 @@
 #include "song/SongWindowView.h"
 #include "ui/Color.h"
 
+#include <QAccessibleWidget>
 #include <QMenuBar>
 #include <QVBoxLayout>
 
@@ -47,6 +48,14 @@ QWidget *SongWindow::createContent()
     auto *view = new SongWindowView(m_songId, m_context ? m_context->backend() : nullptr, this);
     connect(view, &SongWindowView::titleChanged, this, &QWidget::setWindowTitle);
     return view;
+}
+
+QAccessibleInterface *SongWindow::accessibleInterface(const QString &className, QObject *object)
+{
+    // A bare top-level widget reads as a filler; this one is a window, named by its title.
+    if (className == u"SongWindow"_s && object && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Window);
+    return nullptr;
 }
 
 SongWindow *SongWindow::find(AppContext *context, const QString &songId)

@@ -33,6 +33,7 @@
 #include <QPainter>
 #include <QPropertyAnimation>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSlider>
 #include <QStackedWidget>
 #include <QTest>
@@ -204,6 +205,7 @@ private Q_SLOTS:
     void continuousModePicksANewJob();
     void removeAndClear();
     void removeByKeyboardAndScreenReader();
+    void removeButtonsOverTheirRows();
     void genreChips();
     void genreChipLook();
     void textsShownWhole_data();
@@ -527,7 +529,7 @@ void SongQueueViewTest::removeByKeyboardAndScreenReader()
     QTest::keyClick(continuous, Qt::Key_Tab);
     auto *first = qobject_cast<PendingRemoveButton *>(QApplication::focusWidget());
     QVERIFY2(first, QApplication::focusWidget() ? qPrintable(QApplication::focusWidget()->accessibleName()) : "none");
-    QCOMPARE(first->accessibleName(), u"Remove from queue"_s);
+    QCOMPARE(first->accessibleName(), u"Remove Alpha from queue"_s);
     QCOMPARE(first->accessibleDescription(), u"Remove this song from the pending queue"_s);
     QCOMPARE(first->jobId(), alpha);
     // It sits over the first row's remove spot.
@@ -543,11 +545,13 @@ void SongQueueViewTest::removeByKeyboardAndScreenReader()
     // The focus stays on the remove buttons, now the next row's.
     QCOMPARE(qobject_cast<PendingRemoveButton *>(QApplication::focusWidget())->jobId(), gamma);
 
-    // The screen reader's view: one pressable button per row.
+    // The screen reader's view: one pressable button per row, each naming its song.
     QAccessibleInterface *root = QAccessible::queryAccessibleInterface(&view);
+    for (const QString &song : {u"Alpha"_s, u"Gamma"_s, u"Delta"_s})
+        QCOMPARE(accessibleByName(root, QAccessible::Button, u"Remove %1 from queue"_s.arg(song)).size(), 1);
     QList<QAccessibleInterface *> buttons =
-        accessibleByName(root, QAccessible::Button, u"Remove from queue"_s);
-    QCOMPARE(buttons.size(), 3);
+        accessibleByName(root, QAccessible::Button, u"Remove Delta from queue"_s);
+    QCOMPARE(buttons.size(), 1);
     QVERIFY(buttons.last()->actionInterface());
     QVERIFY(buttons.last()->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
     buttons.last()->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
@@ -558,6 +562,39 @@ void SongQueueViewTest::removeByKeyboardAndScreenReader()
 
     // The pointer passes through the buttons to the row, which paints its own button.
     QVERIFY(first->testAttribute(Qt::WA_TransparentForMouseEvents));
+}
+
+void SongQueueViewTest::removeButtonsOverTheirRows()
+{
+    // Enough rows that the pane scrolls: each keyboard button still sits over its row's painted
+    // remove spot, inside the list's viewport.
+    TestKit::FakeBackend backend;
+    SongGenerationQueue queue;
+    SongQueueView view(&backend, &queue);
+    view.resize(1000, 420);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    for (int i = 0; i < 30; ++i)
+        queue.enqueue(u"s"_s, u"Song %1"_s.arg(i + 1), {});
+    QListView *pending = view.pendingList();
+    const QList<PendingRemoveButton *> buttons = pending->parentWidget()->findChildren<PendingRemoveButton *>();
+    QCOMPARE(buttons.size(), 30);
+    QTest::qWait(50);
+    auto scrollBarShows = [&] {
+        for (const QScrollBar *bar : view.findChildren<QScrollBar *>()) {
+            if (bar->orientation() == Qt::Vertical && bar->isVisible())
+                return true;
+        }
+        return false;
+    };
+    QVERIFY(scrollBarShows());
+    for (int row = 0; row < 30; ++row) {
+        QPointer<PendingRemoveButton> button = buttons.at(row);
+        const QModelIndex index = pending->model()->index(row, 0);
+        QTRY_COMPARE(QRect(pending->viewport()->mapFrom(button->parentWidget(), button->pos()), button->size()),
+                     SongPendingRow::removeButtonRect(pending->visualRect(index)));
+        QVERIFY(pending->visualRect(index).right() < pending->viewport()->width());
+    }
 }
 
 void SongQueueViewTest::genreChips()
