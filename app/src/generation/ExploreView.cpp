@@ -115,11 +115,11 @@ ExploreView::ExploreView(BackendViewModel *backend, ContactResolver *contactReso
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(splitter);
 
+    // Generate from anywhere in the window while this screen is the one shown (the tab bar
+    // focused too), not only from inside it.
     auto *shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return), this);
-    shortcut->setContext(Qt::WidgetWithChildrenShortcut);
     connect(shortcut, &QShortcut::activated, m_generate, &QPushButton::click);
     auto *enterShortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Enter), this);
-    enterShortcut->setContext(Qt::WidgetWithChildrenShortcut);
     connect(enterShortcut, &QShortcut::activated, m_generate, &QPushButton::click);
 
     for (auto signal :

@@ -17,6 +17,7 @@
 #include "ui/Icons.h"
 #include "ui/InfoBanner.h"
 #include "ui/ProgressSpinner.h"
+#include "ui/SliderValueText.h"
 #include "ui/SymbolLabel.h"
 #include "ui/SymbolView.h"
 #include "ui/TextStyles.h"
@@ -46,6 +47,13 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// The delay as a screen reader reads it.
+QString delayValueText(int seconds)
+{
+    return u"%1 seconds"_s.arg(seconds);
+}
+
 
 const QColor blue(0x00, 0x7A, 0xFF);
 constexpr int strategyNameRole = Qt::UserRole + 1;
@@ -256,8 +264,10 @@ QWidget *SongQueueView::buildLeftPane()
     delayLayout->addWidget(delayLabel);
     delayLayout->addWidget(m_delaySlider, 1);
     delayLayout->addWidget(m_delayText);
+    SliderValueText::set(m_delaySlider, delayValueText(m_delaySlider->value()));
     connect(m_delaySlider, &QSlider::valueChanged, this, [this](int value) {
         m_delayText->setText(QString::number(value) + u"s"_s);
+        SliderValueText::set(m_delaySlider, delayValueText(value));
         if (m_songQueue && m_songQueue->delayBetweenSongs() != value)
             m_songQueue->setDelayBetweenSongs(value);
     });
@@ -322,6 +332,7 @@ QWidget *SongQueueView::buildLeftPane()
     m_activeProgress = new QProgressBar(generatingFrame);
     m_activeProgress->setRange(0, 1000);
     m_activeProgress->setTextVisible(false);
+    m_activeProgress->setAccessibleName(u"Generation progress"_s);
     generating->addWidget(m_activeProgress);
     column->addWidget(m_generatingBox);
 
@@ -451,6 +462,7 @@ QWidget *SongQueueView::buildDetailPane()
     m_detailProgress = new QProgressBar(active);
     m_detailProgress->setRange(0, 1000);
     m_detailProgress->setTextVisible(false);
+    m_detailProgress->setAccessibleName(u"Generation progress"_s);
     m_detailProgress->setFixedWidth(200);
     activeLayout->addWidget(m_detailProgress, 0, Qt::AlignHCenter);
     auto *continuous = new SymbolLabel(u"infinity"_s, u"Continuous mode active"_s, active);
@@ -593,6 +605,7 @@ void SongQueueView::refreshDelay()
     const int seconds = qBound(1, wholePart(m_songQueue->delayBetweenSongs()), 30);
     m_delaySlider->setValue(seconds);
     m_delayText->setText(QString::number(seconds) + u"s"_s);
+    SliderValueText::set(m_delaySlider, delayValueText(seconds));
 }
 
 void SongQueueView::fitList(QListView *list)

@@ -147,6 +147,20 @@ GraphView::GraphView(BackendViewModel *backend, PayloadBinding *incomingPayload,
     m_people->setDisplayText([](const PersonSummary &p) { return p.name; });
     m_themes->setDisplayText([](const ThemeSummary &t) { return t.name; });
     m_emotions->setDisplayText([](const EmotionSummary &e) { return e.name; });
+    // A screen reader reads a row as it shows: the name, its role or intensity, its count.
+    m_people->setAccessibleText([](const PersonSummary &p) -> QString {
+        QStringList parts{p.name};
+        if (!p.role.isEmpty())
+            parts.append(p.role);
+        parts.append(QString::number(p.chunkCount));
+        return parts.join(u", "_s);
+    });
+    m_themes->setAccessibleText(
+        [](const ThemeSummary &t) -> QString { return t.name + u", "_s + QString::number(t.frequency) + u'x'; });
+    m_emotions->setAccessibleText([](const EmotionSummary &e) -> QString {
+        return e.name + u", intensity: "_s + QString::asprintf("%.2f", e.avgIntensity) + u", "_s
+            + QString::number(e.occurrences) + u'x';
+    });
     if (m_backend) {
         m_people->follow(m_backend.data(), &BackendViewModel::peopleChanged, &BackendViewModel::people);
         m_themes->follow(m_backend.data(), &BackendViewModel::themesChanged, &BackendViewModel::themes);
