@@ -151,6 +151,9 @@ ExploreView::ExploreView(BackendViewModel *backend, ContactResolver *contactReso
 QWidget *ExploreView::buildLeftPane(ContactResolver *contactResolver, SongGenerationQueue *songQueue)
 {
     auto *scroll = new QScrollArea;
+    // Tab goes through the controls inside; the pane scrolls to the one with the focus.
+    scroll->setFocusPolicy(Qt::NoFocus);
+    scroll->setAccessibleName(u"Song options"_s);
     scroll->setWidgetResizable(true);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

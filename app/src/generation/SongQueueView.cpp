@@ -138,6 +138,9 @@ SongQueueView::SongQueueView(BackendViewModel *backend, SongGenerationQueue *son
     layout->addWidget(split);
 
     auto *scroll = new QScrollArea(split);
+    // Tab goes through the controls inside; the pane scrolls to the one with the focus.
+    scroll->setFocusPolicy(Qt::NoFocus);
+    scroll->setAccessibleName(u"Queue"_s);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);

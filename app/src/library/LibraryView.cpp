@@ -11,6 +11,7 @@
 #include "bridge/ContactResolver.h"
 #include "core/LibraryModel.h"
 #include "ui/Color.h"
+#include "ui/FocusChain.h"
 #include "ui/Icons.h"
 #include "ui/Labels.h"
 #include "ui/ProgressSpinner.h"
@@ -433,11 +434,7 @@ void LibraryView::rebuildTagBar()
         m_tagRow->insertWidget(m_tagRow->count() - 1, chip);
     }
     // Tab reaches the chips where they show, above the list, not after the detail pane.
-    QWidget *before = m_tagBar;
-    for (TagFilterChip *chip : std::as_const(m_chips)) {
-        QWidget::setTabOrder(before, chip);
-        before = chip;
-    }
+    FocusChain::placeAfter(m_tagBar, QList<QWidget *>(m_chips.cbegin(), m_chips.cend()));
     // The new chips show only later (added to a showing row), so the row's own size hint does not
     // count them yet: the bar's height comes from the chips themselves.
     int chipHeight = 0;

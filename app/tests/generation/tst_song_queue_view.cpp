@@ -579,7 +579,6 @@ void SongQueueViewTest::removeButtonsOverTheirRows()
     QListView *pending = view.pendingList();
     const QList<PendingRemoveButton *> buttons = pending->parentWidget()->findChildren<PendingRemoveButton *>();
     QCOMPARE(buttons.size(), 30);
-    QTest::qWait(50);
     auto scrollBarShows = [&] {
         for (const QScrollBar *bar : view.findChildren<QScrollBar *>()) {
             if (bar->orientation() == Qt::Vertical && bar->isVisible())
@@ -587,7 +586,7 @@ void SongQueueViewTest::removeButtonsOverTheirRows()
         }
         return false;
     };
-    QVERIFY(scrollBarShows());
+    QTRY_VERIFY(scrollBarShows());
     for (int row = 0; row < 30; ++row) {
         QPointer<PendingRemoveButton> button = buttons.at(row);
         const QModelIndex index = pending->model()->index(row, 0);

@@ -62,6 +62,16 @@ private:
     }
 };
 
+QStringList widgetsOf(const QList<ScreenAudit::Finding> &findings, const QString &check)
+{
+    QStringList widgets;
+    for (const ScreenAudit::Finding &finding : findings) {
+        if (finding.check == check)
+            widgets.append(finding.widget);
+    }
+    return widgets;
+}
+
 } // namespace
 
 class TestScreenAudit : public QObject
