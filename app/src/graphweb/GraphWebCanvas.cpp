@@ -6,6 +6,7 @@
 
 #include <QChildEvent>
 #include <QKeyEvent>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWebChannel>
 #include <QWebEngineProfile>
@@ -81,6 +82,9 @@ bool GraphWebCanvas::eventFilter(QObject *watched, QEvent *event)
         if (QObject *child = static_cast<QChildEvent *>(event)->child(); child && child->isWidgetType()) {
             child->installEventFilter(this);
             hideOffscreenFrames();
+            // Made after the widgets around the canvas, the page's widget would come last on
+            // Tab: once it is set up, it goes where the canvas shows.
+            QTimer::singleShot(0, child, [this, widget = static_cast<QWidget *>(child)] { placeInFocusChain(widget); });
         }
     } else if (event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
@@ -99,6 +103,17 @@ bool GraphWebCanvas::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return GraphCanvas::eventFilter(watched, event);
+}
+
+void GraphWebCanvas::placeInFocusChain(QWidget *inner)
+{
+    if (inner->focusPolicy() == Qt::NoFocus)
+        return;
+    QWidget *before = previousInFocusChain();
+    while (before && before != this && (before->focusPolicy() == Qt::NoFocus || isAncestorOf(before)))
+        before = before->previousInFocusChain();
+    if (before && before != this && before->window() == window())
+        QWidget::setTabOrder(before, inner);
 }
 
 void GraphWebCanvas::hideOffscreenFrames()

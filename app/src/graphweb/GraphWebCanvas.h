@@ -26,6 +26,8 @@ protected:
 
 private:
     static void hideOffscreenFrames();
+    // Puts the page's widget in the focus chain where the canvas is.
+    void placeInFocusChain(QWidget *inner);
 
     QWebEngineProfile *m_profile;
     GraphRequestGuard *m_guard;

@@ -25,6 +25,7 @@
 #include "ui/CollapsibleSection.h"
 #include "ui/Color.h"
 #include "ui/FlowLayout.h"
+#include "ui/FocusChain.h"
 #include "ui/Icons.h"
 #include "ui/InfoBanner.h"
 #include "ui/ProgressSpinner.h"
@@ -129,6 +130,7 @@ SongView::SongView(const Song &song, BackendViewModel *backend, SongCallback onS
     m_toolbarLayout->addStretch(1);
     layout->addWidget(m_toolbar);
     m_scroll->setObjectName(u"songScroll"_s);
+    m_scroll->setAccessibleName(u"Song"_s);
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     // Long words wrap and guitar tabs scroll in their own box; anything still wider scrolls.
@@ -284,6 +286,7 @@ void SongView::rebuild()
             m_carriedAudio->endCarry();
     }
     m_carriedAudio = nullptr;
+    orderFocusChain();
 }
 
 void SongView::showMode()
@@ -302,6 +305,14 @@ void SongView::showMode()
     m_scroll->setWidget(wanted);
     wanted->show();
     m_scroll->verticalScrollBar()->setValue(m_isEditing ? 0 : m_viewScroll);
+    orderFocusChain();
+}
+
+void SongView::orderFocusChain()
+{
+    // The toolbar, then the song or its form: as they show, though the content and the
+    // commands are made again (each new widget joins the end of the window's focus chain).
+    FocusChain::placeAfter(this, {m_toolbar, m_scroll});
 }
 
 // ---- Edit mode ------------------------------------------------------------------------
@@ -599,6 +610,7 @@ void SongView::buildToolbar()
         save->setMinimumSize(save->sizeHint());
     }
     showCommands();
+    orderFocusChain();
 }
 
 void SongView::showCommands()

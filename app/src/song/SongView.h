@@ -148,6 +148,7 @@ private:
     // The command row: its two groups are built again when the song's id or error changes,
     // and shown by mode.
     void buildToolbar();
+    void orderFocusChain();
     void showCommands();
     // The Theory menu of view mode, over the screen's runner.
     QWidget *theoryMenuItem();

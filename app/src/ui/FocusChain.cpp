@@ -1,5 +1,6 @@
 #include "FocusChain.h"
 
+#include <QSet>
 #include <QWidget>
 
 QList<QWidget *> FocusChain::stopsOf(QWidget *widget)
@@ -18,13 +19,23 @@ QList<QWidget *> FocusChain::stopsOf(QWidget *widget)
 
 QWidget *FocusChain::placeAfter(QWidget *anchor, const QList<QWidget *> &widgets)
 {
+    QList<QWidget *> stops;
+    for (QWidget *widget : widgets)
+        stops += stopsOf(widget);
+    const QSet<QWidget *> moving(stops.cbegin(), stops.cend());
+    // Qt orders only widgets that take the focus: a container anchor stands for the nearest
+    // such widget before it in the chain that is not itself being placed (all between the two
+    // take none, or are placed anew).
     QWidget *before = anchor;
-    for (QWidget *widget : widgets) {
-        for (QWidget *stop : stopsOf(widget)) {
-            if (before && before != stop)
-                QWidget::setTabOrder(before, stop);
-            before = stop;
-        }
+    while (before && (before->focusPolicy() == Qt::NoFocus || moving.contains(before))) {
+        before = before->previousInFocusChain();
+        if (before == anchor || (before && before->window() != anchor->window()))
+            before = nullptr;
     }
-    return before;
+    for (QWidget *stop : std::as_const(stops)) {
+        if (before && before != stop)
+            QWidget::setTabOrder(before, stop);
+        before = stop;
+    }
+    return before ? before : anchor;
 }

@@ -265,8 +265,11 @@ private Q_SLOTS:
         for (const ScreenAudit::Finding &finding : findings)
             faults.append(finding.check + u": "_s + finding.widget);
         faults.sort();
+        QVERIFY2(faults.size() == 4, qPrintable(faults.join(u'\n')));
         QCOMPARE(faults, (QStringList{u"stray window: StrayFrame 'Offscreen'"_s,
                                       u"window name: QMainWindow (untitled)"_s,
+                                      // The audited screens' own window is a bare widget too.
+                                      u"window role: QWidget (auditWindow)"_s,
                                       u"window role: QWidget (filler)"_s}));
     }
 
