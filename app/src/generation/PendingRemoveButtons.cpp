@@ -71,13 +71,11 @@ void PendingRemoveButtons::place()
 {
     if (!m_list || !m_host)
         return;
-    // The rows span the viewport as it is now: the list lays its rows out again only later,
-    // so a row's own rectangle can still be as wide as before a scroll bar showed.
-    const QRect viewport = m_list->viewport()->rect();
+    // Where the row paints its button: inside the viewport, though the row's own rectangle may
+    // still be as wide as before the pane's scroll bar showed.
     for (int row = 0; row < m_buttons.size(); ++row) {
         const QRect rect = m_list->visualRect(m_list->model()->index(row, 0));
-        const QRect spot =
-            SongPendingRow::removeButtonRect(QRect(viewport.left(), rect.top(), viewport.width(), rect.height()));
+        const QRect spot = SongPendingRow::removeButtonRect(SongPendingRow::shownRow(rect, m_list->viewport()));
         m_buttons[row]->setGeometry(QRect(m_list->viewport()->mapTo(m_host, spot.topLeft()), spot.size()));
         m_buttons[row]->raise();
     }

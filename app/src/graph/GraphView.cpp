@@ -423,7 +423,9 @@ QWidget *GraphView::buildListPane()
     splitter->addWidget(m_sidebar);
     splitter->setStretchFactor(0, 1);
     splitter->setStretchFactor(1, 0);
-    m_selectedGraphNode = m_selectedItem ? listNode(*m_selectedItem) : std::nullopt;
+    // The row chosen in the list, else the node chosen in the graph.
+    if (m_selectedItem)
+        m_selectedGraphNode = listNode(*m_selectedItem);
     m_sidebar->setNode(m_selectedGraphNode);
     refreshListDetail();
     refreshVisualState();
@@ -539,7 +541,7 @@ void GraphView::refreshListDetail()
     if (m_listPane)
         m_listPane->setDetail(m_isLoading, m_detailText);
     if (m_sidebar && m_viewMode == GraphViewMode::list)
-        m_sidebar->setDetailText(m_isLoading ? QString() : m_detailText);
+        m_sidebar->setDetailText(!m_selectedItem ? m_nodeDetailText : m_isLoading ? QString() : m_detailText);
 }
 
 void GraphView::refreshBanner()
@@ -589,8 +591,8 @@ void GraphView::setSelectedItem(const std::optional<QString> &item)
     m_selectedItem = item;
     if (m_listPane)
         m_listPane->selectKey(item);
-    if (m_viewMode == GraphViewMode::list) {
-        m_selectedGraphNode = item ? listNode(*item) : std::nullopt;
+    if (m_viewMode == GraphViewMode::list && item) {
+        m_selectedGraphNode = listNode(*item);
         if (m_sidebar)
             m_sidebar->setNode(m_selectedGraphNode);
         refreshVisualState();

@@ -285,7 +285,6 @@ void ExploreViewTest::generateShortcutWhileShown()
     QTest::keyClick(tabs, Qt::Key_Return, Qt::ControlModifier);
     QCOMPARE(clicked.size(), 0);
     view->show();
-    qWarning() << "DBG" << QApplication::activeWindow() << generate->isEnabled() << generate->isVisible() << view->isVisible() << QApplication::focusWidget();
     QTest::keyClick(tabs, Qt::Key_Return, Qt::ControlModifier);
     QCOMPARE(clicked.size(), 1);
 }

@@ -590,10 +590,20 @@ void SongQueueViewTest::removeButtonsOverTheirRows()
     for (int row = 0; row < 30; ++row) {
         QPointer<PendingRemoveButton> button = buttons.at(row);
         const QModelIndex index = pending->model()->index(row, 0);
-        QTRY_COMPARE(QRect(pending->viewport()->mapFrom(button->parentWidget(), button->pos()), button->size()),
-                     SongPendingRow::removeButtonRect(pending->visualRect(index)));
-        QVERIFY(pending->visualRect(index).right() < pending->viewport()->width());
+        const auto spot = [&] {
+            return QRect(pending->viewport()->mapFrom(button->parentWidget(), button->pos()), button->size());
+        };
+        QTRY_COMPARE(spot(), SongPendingRow::removeButtonRect(
+                                 SongPendingRow::shownRow(pending->visualRect(index), pending->viewport())));
+        QTRY_VERIFY(pending->viewport()->rect().contains(spot()));
     }
+    // A click where a button sits (it lets the pointer through) removes that row's song.
+    const QUuid firstJob = queue.jobs().first().id;
+    const QRect first = buttons.first()->geometry();
+    QTest::mouseClick(pending->viewport(), Qt::LeftButton, {},
+                      pending->viewport()->mapFrom(buttons.first()->parentWidget(), first.center()));
+    QTRY_COMPARE(queue.jobs().size(), 29);
+    QVERIFY(queue.jobs().first().id != firstJob);
 }
 
 void SongQueueViewTest::genreChips()

@@ -530,7 +530,8 @@ private Q_SLOTS:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
         QCOMPARE(m_posted.size(), 1);
         QCOMPARE(m_posted[0].tab, AppTab::messages);
-        QCOMPARE(m_posted[0].payload.contactFilter, std::optional<QString>(u"Alex"_s));
+        QVERIFY(m_posted[0].payload);
+        QCOMPARE(m_posted[0].payload->contactFilter, std::optional<QString>(u"Alex"_s));
     }
 
     void emptyGraphBanner()
@@ -705,8 +706,8 @@ private Q_SLOTS:
         QVERIFY(web->webView()->rect().contains(point));
         QTest::mouseMove(web->webView()->focusProxy(), point);
         QTest::mouseClick(web->webView()->focusProxy(), Qt::LeftButton, {}, point);
-        QTRY_VERIFY_WITH_TIMEOUT(view->selectedGraphNode().has_value(), 10000);
-        QCOMPARE(view->selectedGraphNode()->id, person->id);
+        // (The row chosen last in the list was the selected node until then.)
+        QTRY_VERIFY_WITH_TIMEOUT(view->selectedGraphNode() && view->selectedGraphNode()->id == person->id, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(!view->nodeDetailText().isEmpty(), 15000);
         QVERIFY2(!view->nodeDetailText().startsWith(u"Error"_s), qPrintable(view->nodeDetailText()));
         QVERIFY(TestKit::findShownByAccessibleName<QPushButton>(view.get(), u"Write Song About "_s + person->name));

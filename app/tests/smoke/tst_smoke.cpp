@@ -49,6 +49,7 @@
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QMainWindow>
 #include <QPainter>
 #include <QPushButton>
 #include <QTabBar>
@@ -436,17 +437,21 @@ private Q_SLOTS:
     // The first-run steps, each as its window shows it.
     void onboarding()
     {
-        OnboardingView view(m_context);
-        view.resize(MainWindow::defaultSize);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        // In a window of its own as the application shows it, named by the application's title.
+        QMainWindow window;
+        window.setWindowTitle(QGuiApplication::applicationDisplayName());
+        auto *view = new OnboardingView(m_context, &window);
+        window.setCentralWidget(view);
+        window.resize(MainWindow::defaultSize);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
         for (int step = 0; step < OnboardingView::totalSteps; ++step) {
             LogWatch::instance().take();
-            view.setCurrentStep(step);
+            view->setCurrentStep(step);
             settle();
             const QString name = u"Onboarding step %1"_s.arg(step + 1);
-            checkScreen(name, &view, view.grab().toImage());
-            auditScreen(name, &view, firstFocusable(&view), false);
+            checkScreen(name, view, view->grab().toImage());
+            auditScreen(name, view, firstFocusable(&window), false);
         }
     }
 
@@ -483,10 +488,8 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
         settle();
         checkScreen(sheet + u" sheet"_s, dialog.get(), dialog->grab().toImage());
-        QWidget *start = QApplication::focusWidget() && dialog->isAncestorOf(QApplication::focusWidget())
-            ? QApplication::focusWidget()
-            : firstFocusable(dialog.get());
-        auditScreen(sheet + u" sheet"_s, dialog.get(), start, false);
+        // From the top of the sheet, as it is read (it may open with the focus further down).
+        auditScreen(sheet + u" sheet"_s, dialog.get(), firstFocusable(dialog.get()), false);
         dialog->close();
     }
 
