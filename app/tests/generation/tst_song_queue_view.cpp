@@ -31,6 +31,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QPainter>
+#include <QProgressBar>
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScrollBar>
@@ -428,6 +429,15 @@ void SongQueueViewTest::continuousModePicksANewJob()
     QVERIFY(slider);
     QCOMPARE(slider->value(), 12); // the queue's own delay
     QVERIFY(labelShown(&view, u"12s"_s));
+    // A screen reader reads the delay in seconds, not a bare number.
+    QAccessibleInterface *delay = QAccessible::queryAccessibleInterface(slider);
+    QCOMPARE(delay->role(), QAccessible::Slider);
+    QCOMPARE(delay->text(QAccessible::Value), u"12 seconds"_s);
+    slider->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(slider, Qt::Key_Left);
+    QCOMPARE(queue.delayBetweenSongs(), 11.0);
+    QCOMPARE(delay->text(QAccessible::Value), u"11 seconds"_s);
+    QCOMPARE(delay->valueInterface()->currentValue().toInt(), 11);
     slider->setValue(3);
     QCOMPARE(queue.delayBetweenSongs(), 3.0);
     QVERIFY(labelShown(&view, u"3s"_s));
@@ -442,6 +452,10 @@ void SongQueueViewTest::continuousModePicksANewJob()
     QTRY_VERIFY(queue.jobs().size() >= 3);
     QVERIFY(view.finishedList()->model()->rowCount() >= 2);
     QVERIFY(queue.isProcessing());
+    // The progress bars say what they measure.
+    for (QProgressBar *bar : view.findChildren<QProgressBar *>())
+        QCOMPARE(QAccessible::queryAccessibleInterface(bar)->text(QAccessible::Name), u"Generation progress"_s);
+    QVERIFY(!view.findChildren<QProgressBar *>().isEmpty());
     click(&view, u"Stop Queue"_s);
     QVERIFY(!queue.continuousMode());
     QVERIFY(!toggle->isChecked());

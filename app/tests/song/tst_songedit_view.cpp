@@ -2,6 +2,7 @@
 // per song, saving through the view model (also when it fails), the undo history and the
 // editable tag row.
 
+#include "smoke/ScreenAudit.h"
 #include "support/FakeBackend.h"
 #include "support/TestEnvironment.h"
 #include "support/WidgetFinders.h"
@@ -149,6 +150,7 @@ private Q_SLOTS:
     void typingAfterAddTagMakesTheTag();
     void theoryFlagLeavesEditEnabled();
     void theoryOperationsReachTheScreen();
+    void tabGoesAsTheScreenReads();
 };
 
 void SongEditViewTest::commandsFollowTheMode()
@@ -825,6 +827,35 @@ void SongEditViewTest::theoryOperationsReachTheScreen()
     QVERIFY(view.theoryError());
     QCOMPARE(*view.theoryError(), RPCClientError::timeout().localizedDescription());
     QVERIFY(reported.isEmpty());
+}
+
+void SongEditViewTest::tabGoesAsTheScreenReads()
+{
+    // Viewing and editing: the toolbar first, then the song or its form (the tag chips and
+    // their remove buttons where they show), every stop named. The content and the form are
+    // made after the toolbar, and made again.
+    Shown shown(songA());
+    QVERIFY(shown.ready());
+    const auto faults = [&] {
+        QStringList found;
+        QWidget *first = shown.view->toolbar()->findChildren<QToolButton *>().value(0);
+        for (const ScreenAudit::Finding &finding : ScreenAudit::keyboard(&shown.window, shown.view, first)) {
+            if (finding.check == u"out of reading order"_s || finding.check == u"nameless focus stop"_s)
+                found.append(finding.toString());
+        }
+        return found;
+    };
+    QStringList found = faults();
+    QVERIFY2(found.isEmpty(), qPrintable(found.join(u'\n')));
+    shown.view->enterEditMode();
+    QTRY_VERIFY(shown.view->isEditing());
+    found = faults();
+    QVERIFY2(found.isEmpty(), qPrintable(found.join(u'\n')));
+    Song tagged = songA();
+    tagged.tags = QStringList{u"acoustic"_s, u"demo"_s};
+    shown.view->setSong(tagged);
+    found = faults();
+    QVERIFY2(found.isEmpty(), qPrintable(found.join(u'\n')));
 }
 
 TESTKIT_GUI_MAIN(SongEditViewTest)
