@@ -2,7 +2,6 @@
 
 #include "AppContext.h"
 #include "MainWindow.h"
-#include "SongWindow.h"
 #include "TrayMenu.h"
 #include "bridge/AppSettings.h"
 #include "bridge/BackendViewModel.h"
@@ -13,7 +12,6 @@
 #include "ui/FocusRing.h"
 #include "ui/Icons.h"
 
-#include <QAccessible>
 #include <QApplication>
 #include <QTimer>
 #include <algorithm>
@@ -26,7 +24,6 @@ void LyrantisApp::configureApplication()
     QCoreApplication::setApplicationName(u"Lyrantis"_s);
     QCoreApplication::setApplicationVersion(QString::fromUtf8(LYRANTIS_VERSION));
     QGuiApplication::setApplicationDisplayName(u"Zarvella\u2019s Lyrantis"_s);
-    QAccessible::installFactory(&SongWindow::accessibleInterface);
 }
 
 LyrantisApp::LyrantisApp(QObject *parent) : LyrantisApp(nullptr, parent)

@@ -24,6 +24,11 @@ QList<QPointer<SongWindow>> &registry()
 SongWindow::SongWindow(AppContext *context, const QString &songId)
     : QWidget(nullptr, Qt::Window), m_context(context), m_songId(songId)
 {
+    static const bool exposedAsWindow = [] {
+        QAccessible::installFactory(&SongWindow::accessibleInterface);
+        return true;
+    }();
+    Q_UNUSED(exposedAsWindow);
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(u"songWindow"_s);
     setWindowTitle(u"Song"_s);

@@ -24,7 +24,7 @@ public:
     // Closes every song window of the context.
     static void closeAll(AppContext *context);
 
-    // The accessibility factory that exposes a song window as a window (installed at start).
+    // The accessibility factory that exposes a song window as a window (installed with the first).
     static QAccessibleInterface *accessibleInterface(const QString &className, QObject *object);
 
     const QString &songId() const { return m_songId; }
