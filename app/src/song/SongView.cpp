@@ -308,6 +308,13 @@ void SongView::showMode()
     orderFocusChain();
 }
 
+void SongView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // Put into a window (or another one) since it was made: its chain joined that window's.
+    orderFocusChain();
+}
+
 void SongView::orderFocusChain()
 {
     // The toolbar, then the song or its form: as they show, though the content and the

@@ -122,6 +122,9 @@ public:
     // The row of commands above the scroll area.
     QWidget *toolbar() const { return m_toolbar; }
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     enum class Command { edit, undo, redo, cancel, save };
 

@@ -62,7 +62,14 @@ void SliderValueText::set(QAbstractSlider *slider, const QString &text)
     Q_UNUSED(installed);
     const bool first = !slider->property(textProperty).isValid();
     slider->setProperty(textProperty, text);
-    if (!first && QAccessible::isActive()) {
+    if (first) {
+        // Qt's own reading may have been made already (a name set before): it is replaced.
+        QAccessibleInterface *made = QAccessible::queryAccessibleInterface(slider);
+        if (made && !dynamic_cast<TextedSliderAccessible *>(made))
+            QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+        return;
+    }
+    if (QAccessible::isActive()) {
         QAccessibleValueChangeEvent event(slider, slider->value());
         QAccessible::updateAccessibility(&event);
     }

@@ -25,6 +25,7 @@
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QVBoxLayout>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -831,15 +832,23 @@ void SongEditViewTest::theoryOperationsReachTheScreen()
 
 void SongEditViewTest::tabGoesAsTheScreenReads()
 {
-    // Viewing and editing: the toolbar first, then the song or its form (the tag chips and
-    // their remove buttons where they show), every stop named. The content and the form are
-    // made after the toolbar, and made again.
-    Shown shown(songA());
-    QVERIFY(shown.ready());
+    // Viewing and editing, below a field of the window: the toolbar first, then the song or
+    // its form (the tag chips and their remove buttons where they show), every stop named.
+    // The content and the form are made after the toolbar, and made again.
+    QWidget window;
+    auto *column = new QVBoxLayout(&window);
+    auto *search = new QLineEdit(&window);
+    search->setAccessibleName(u"Search"_s);
+    column->addWidget(search);
+    auto *view = new SongView(songA(), nullptr);
+    column->addWidget(view, 1);
+    window.resize(900, 900);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
     const auto faults = [&] {
         QStringList found;
-        QWidget *first = shown.view->toolbar()->findChildren<QToolButton *>().value(0);
-        for (const ScreenAudit::Finding &finding : ScreenAudit::keyboard(&shown.window, shown.view, first)) {
+        for (const ScreenAudit::Finding &finding : ScreenAudit::keyboard(&window, view, search)) {
             if (finding.check == u"out of reading order"_s || finding.check == u"nameless focus stop"_s)
                 found.append(finding.toString());
         }
@@ -847,13 +856,13 @@ void SongEditViewTest::tabGoesAsTheScreenReads()
     };
     QStringList found = faults();
     QVERIFY2(found.isEmpty(), qPrintable(found.join(u'\n')));
-    shown.view->enterEditMode();
-    QTRY_VERIFY(shown.view->isEditing());
+    view->enterEditMode();
+    QTRY_VERIFY(view->isEditing());
     found = faults();
     QVERIFY2(found.isEmpty(), qPrintable(found.join(u'\n')));
     Song tagged = songA();
     tagged.tags = QStringList{u"acoustic"_s, u"demo"_s};
-    shown.view->setSong(tagged);
+    view->setSong(tagged);
     found = faults();
     QVERIFY2(found.isEmpty(), qPrintable(found.join(u'\n')));
 }
