@@ -13,7 +13,8 @@ public:
     FocusChain() = delete;
 
     // Places each widget, with the widgets inside it in their own order, right after `anchor`
-    // (the one before the first) and after each other; returns the last one placed, or anchor.
+    // (the one before the first) and after each other; when nothing of the window before the
+    // anchor takes the focus, they lead the window's chain. Returns the last one placed, or anchor.
     static QWidget *placeAfter(QWidget *anchor, const QList<QWidget *> &widgets);
     // The widget and those inside it that take the focus, in focus-chain order.
     static QList<QWidget *> stopsOf(QWidget *widget);
