@@ -8,6 +8,7 @@
 #include "chat/ChatSessionDelegate.h"
 #include "chat/ChatSongCard.h"
 #include "chat/core/ChatConversationStore.h"
+#include "library/AccessibleMenuItem.h"
 #include "chat/core/ChatRoundTrip.h"
 #include "chat/core/ChatSessionListModel.h"
 #include "shell/PayloadBinding.h"
@@ -297,6 +298,10 @@ void ChatView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     m_roundTrip->appear();
+    // Shown as its window opens (the application starting on Chat): typing goes to the
+    // composer. A switch to the tab later leaves the focus where the user has it.
+    if (!window()->isActiveWindow() && !m_input->hasFocus())
+        m_input->setFocus(Qt::OtherFocusReason);
 }
 
 bool ChatView::takePayload(const TabNavigationPayload &payload)
@@ -328,9 +333,8 @@ void ChatView::showSessionMenu(const QPoint &position)
     QAction *remove = menu->addAction(u"Delete"_s);
     remove->setObjectName(u"deleteSessionAction"_s);
     remove->setToolTip(u"Permanently delete this chat session"_s);
-    // Accessibility label and hint of the command.
-    remove->setProperty("accessibleName", u"Delete session"_s);
-    remove->setProperty("accessibleDescription", u"Permanently delete this chat session"_s);
+    // What a screen reader reads for the item: which thing it deletes, and how.
+    AccessibleMenuItem::setTexts(remove, u"Delete session"_s, u"Permanently delete this chat session"_s);
     connect(remove, &QAction::triggered, this, [this, id] { confirmDelete(id); });
     menu->popup(m_sessionList->viewport()->mapToGlobal(position));
 }

@@ -156,11 +156,11 @@ QWidget *ExploreControls::buildGuided()
     m_guidedFilters->addRow(u"Person"_s, makePersonPicker());
     m_guidedFilters->addRow(u"Time"_s, makeTimePicker());
     m_guidedFilters->addRow(u"Category"_s, makeCategoryPicker());
-    QLineEdit *genre = makeLineEdit(u"e.g. hip hop, r&b"_s, u"Genre"_s, u"Enter a music genre for the song"_s);
+    QLineEdit *genre = makeLineEdit(u"e.g. hip hop, r&b"_s, u"Genre filter"_s, u"Enter a music genre for the song"_s);
     m_genreFields.append(genre);
     m_guidedFilters->addRow(u"Genre"_s, genre);
     QLineEdit *mood =
-        makeLineEdit(u"e.g. nostalgic, triumphant"_s, u"Mood"_s, u"Enter a mood or feeling for the song"_s);
+        makeLineEdit(u"e.g. nostalgic, triumphant"_s, u"Mood filter"_s, u"Enter a mood or feeling for the song"_s);
     m_moodFields.append(mood);
     m_guidedFilters->addRow(u"Mood"_s, mood);
     layout->addWidget(groupBox(u"Filters"_s, filters));
@@ -180,11 +180,11 @@ QWidget *ExploreControls::buildFull()
     QFormLayout *form = filterLayout(filters);
     form->addRow(u"Person"_s, makePersonPicker());
     form->addRow(u"Time"_s, makeTimePicker());
-    QLineEdit *genre = makeLineEdit(u"e.g. hip hop, r&b"_s, u"Genre"_s, u"Enter a music genre for the song"_s);
+    QLineEdit *genre = makeLineEdit(u"e.g. hip hop, r&b"_s, u"Genre filter"_s, u"Enter a music genre for the song"_s);
     m_genreFields.append(genre);
     form->addRow(u"Genre"_s, genre);
     QLineEdit *mood =
-        makeLineEdit(u"e.g. nostalgic, triumphant"_s, u"Mood"_s, u"Enter a mood or feeling for the song"_s);
+        makeLineEdit(u"e.g. nostalgic, triumphant"_s, u"Mood filter"_s, u"Enter a mood or feeling for the song"_s);
     m_moodFields.append(mood);
     form->addRow(u"Mood"_s, mood);
     m_themeField = makeLineEdit(u"e.g. late night talks, missed calls"_s, u"Theme"_s, u"Enter a theme for the song"_s);
@@ -197,7 +197,8 @@ QWidget *ExploreControls::buildFull()
     // Labels above their controls: the five items of the tempo row get the box's whole width.
     parameters->setRowWrapPolicy(QFormLayout::WrapAllRows);
     parameters->addRow(u"BPM Range"_s, buildBpmRow());
-    m_keyField = makeLineEdit(u"e.g. Am, C major, F# minor"_s, u"Musical key"_s, u"Enter a musical key for the song"_s);
+    m_keyField = makeLineEdit(u"e.g. Am, C major, F# minor"_s, u"Musical key filter"_s,
+                              u"Enter a musical key for the song"_s);
     connect(m_keyField, &QLineEdit::textEdited, m_model, &ExploreModel::setMusicalKey);
     parameters->addRow(u"Key"_s, m_keyField);
     layout->addWidget(groupBox(u"Musical Parameters"_s, musical));
@@ -275,9 +276,9 @@ QLineEdit *ExploreControls::makeLineEdit(const QString &placeholder, const QStri
     auto *field = new QLineEdit;
     field->setPlaceholderText(placeholder);
     describe(field, name, hint);
-    if (name == u"Genre"_s)
+    if (name == u"Genre filter"_s)
         connect(field, &QLineEdit::textEdited, m_model, &ExploreModel::setGenre);
-    else if (name == u"Mood"_s)
+    else if (name == u"Mood filter"_s)
         connect(field, &QLineEdit::textEdited, m_model, &ExploreModel::setMood);
     return field;
 }

@@ -118,11 +118,11 @@ ExploreView::ExploreView(BackendViewModel *backend, ContactResolver *contactReso
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(splitter);
 
+    // Generate from anywhere in the window while this screen is the one shown (the tab bar
+    // focused too), not only from inside it.
     auto *shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return), this);
-    shortcut->setContext(Qt::WidgetWithChildrenShortcut);
     connect(shortcut, &QShortcut::activated, m_generate, &QPushButton::click);
     auto *enterShortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Enter), this);
-    enterShortcut->setContext(Qt::WidgetWithChildrenShortcut);
     connect(enterShortcut, &QShortcut::activated, m_generate, &QPushButton::click);
 
     for (auto signal :
@@ -155,6 +155,9 @@ QWidget *ExploreView::buildLeftPane(ContactResolver *contactResolver, SongGenera
 {
     // At least 280 wide, and never narrower than the pickers and boxes need.
     auto *scroll = new PaneScrollArea(280);
+    // Tab goes through the controls inside; the pane scrolls to the one with the focus.
+    scroll->setFocusPolicy(Qt::NoFocus);
+    scroll->setAccessibleName(u"Song options"_s);
     scroll->setMaximumWidth(450);
 
     auto *content = new QWidget;

@@ -6,7 +6,10 @@
 
 #include <QEvent>
 #include <QListView>
+#include <QScrollBar>
 #include <QTimer>
+
+using namespace Qt::StringLiterals;
 
 PendingRemoveButtons::PendingRemoveButtons(QListView *list, SongQueueRowsModel *rows, QWidget *host)
     : QObject(host), m_list(list), m_rows(rows), m_host(host)
@@ -17,6 +20,13 @@ PendingRemoveButtons::PendingRemoveButtons(QListView *list, SongQueueRowsModel *
     connect(rows, &QAbstractItemModel::modelReset, this, &PendingRemoveButtons::sync);
     connect(rows, &QAbstractItemModel::layoutChanged, this, &PendingRemoveButtons::sync);
     list->installEventFilter(this);
+    // Rows move when the list scrolls, and narrow when its scroll bar shows (the viewport
+    // shrinks after the range changes, the list itself keeps its size): placed again after each.
+    connect(list->verticalScrollBar(), &QScrollBar::valueChanged, this, &PendingRemoveButtons::place);
+    connect(list->verticalScrollBar(), &QScrollBar::rangeChanged, this, &PendingRemoveButtons::place,
+            Qt::QueuedConnection);
+    connect(list->horizontalScrollBar(), &QScrollBar::rangeChanged, this, &PendingRemoveButtons::place,
+            Qt::QueuedConnection);
     sync();
 }
 
@@ -45,6 +55,10 @@ void PendingRemoveButtons::sync()
     for (int row = 0; row < count; ++row) {
         const SongGenerationJob *job = m_rows->jobAt(row);
         m_buttons[row]->setJobId(job ? job->id : QUuid());
+        // Says which song it takes out, as the row shows it.
+        m_buttons[row]->setAccessibleName(job && !job->strategyLabel.isEmpty()
+                                              ? u"Remove %1 from queue"_s.arg(job->strategyLabel)
+                                              : u"Remove from queue"_s);
     }
     place();
     // The list lays out its rows later; place the buttons again once it has.
@@ -57,9 +71,11 @@ void PendingRemoveButtons::place()
 {
     if (!m_list || !m_host)
         return;
+    // Where the row paints its button: inside the viewport, though the row's own rectangle may
+    // still be as wide as before the pane's scroll bar showed.
     for (int row = 0; row < m_buttons.size(); ++row) {
         const QRect rect = m_list->visualRect(m_list->model()->index(row, 0));
-        const QRect spot = SongPendingRow::removeButtonRect(rect);
+        const QRect spot = SongPendingRow::removeButtonRect(SongPendingRow::shownRow(rect, m_list->viewport()));
         m_buttons[row]->setGeometry(QRect(m_list->viewport()->mapTo(m_host, spot.topLeft()), spot.size()));
         m_buttons[row]->raise();
     }

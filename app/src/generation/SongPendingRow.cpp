@@ -6,9 +6,12 @@
 #include "ui/Icons.h"
 #include "ui/TextStyles.h"
 
+#include <QAbstractItemView>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -33,6 +36,23 @@ QRect SongPendingRow::removeButtonRect(const QRect &row)
     return QRect(row.right() - 6 - side + 1, row.center().y() - side / 2, side, side);
 }
 
+QRect SongPendingRow::shownRow(const QRect &row, const QWidget *viewport)
+{
+    if (!viewport || row.right() < viewport->width())
+        return row;
+    return QRect(row.left(), row.top(), std::max(0, viewport->width() - row.left()), row.height());
+}
+
+namespace {
+
+const QWidget *viewportOf(const QStyleOptionViewItem &option)
+{
+    const auto *view = qobject_cast<const QAbstractItemView *>(option.widget);
+    return view ? view->viewport() : nullptr;
+}
+
+} // namespace
+
 QSize SongPendingRow::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
 {
     return QSize(option.rect.width() > 0 ? option.rect.width() : 200, captionHeight() + 6);
@@ -48,7 +68,7 @@ void SongPendingRow::paint(QPainter *painter, const QStyleOptionViewItem &option
     const bool hovered = option.state.testFlag(QStyle::State_MouseOver);
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
-    const QRect rect = option.rect;
+    const QRect rect = shownRow(option.rect, viewportOf(option));
     if (hovered) {
         QPainterPath shape;
         shape.addRoundedRect(QRectF(rect), 4, 4);
@@ -104,7 +124,8 @@ bool SongPendingRow::editorEvent(QEvent *event, QAbstractItemModel *model, const
 {
     if (event->type() == QEvent::MouseButtonRelease) {
         const auto *mouse = static_cast<QMouseEvent *>(event);
-        if (mouse->button() == Qt::LeftButton && removeButtonRect(option.rect).contains(mouse->position().toPoint())) {
+        if (mouse->button() == Qt::LeftButton && removeButtonRect(shownRow(option.rect, viewportOf(option)))
+                                                     .contains(mouse->position().toPoint())) {
             if (const SongGenerationJob *job = jobOf(index)) {
                 Q_EMIT removeRequested(job->id);
                 return true;

@@ -15,6 +15,9 @@ public:
 
     // Where the remove button sits in a row's rectangle.
     static QRect removeButtonRect(const QRect &row);
+    // The part of a row its list shows: a row laid out while the list was wider (before the
+    // pane's scroll bar came) reaches past the viewport's right edge.
+    static QRect shownRow(const QRect &row, const QWidget *viewport);
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;

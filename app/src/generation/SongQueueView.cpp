@@ -20,6 +20,7 @@
 #include "ui/InfoBanner.h"
 #include "ui/PaneScrollArea.h"
 #include "ui/ProgressSpinner.h"
+#include "ui/SliderValueText.h"
 #include "ui/SymbolLabel.h"
 #include "ui/SymbolView.h"
 #include "ui/TextStyles.h"
@@ -49,6 +50,13 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// The delay as a screen reader reads it.
+QString delayValueText(int seconds)
+{
+    return u"%1 seconds"_s.arg(seconds);
+}
+
 
 const QColor blue(0x00, 0x7A, 0xFF);
 constexpr int strategyNameRole = Qt::UserRole + 1;
@@ -141,6 +149,9 @@ SongQueueView::SongQueueView(BackendViewModel *backend, SongGenerationQueue *son
     layout->addWidget(split);
 
     auto *scroll = new PaneScrollArea(320, split);
+    // Tab goes through the controls inside; the pane scrolls to the one with the focus.
+    scroll->setFocusPolicy(Qt::NoFocus);
+    scroll->setAccessibleName(u"Queue"_s);
     scroll->setMaximumWidth(500);
     scroll->setWidget(buildLeftPane());
     split->addWidget(scroll);
@@ -268,8 +279,10 @@ QWidget *SongQueueView::buildLeftPane()
     delayLayout->addWidget(delayLabel);
     delayLayout->addWidget(m_delaySlider, 1);
     delayLayout->addWidget(m_delayText);
+    SliderValueText::set(m_delaySlider, delayValueText(m_delaySlider->value()));
     connect(m_delaySlider, &QSlider::valueChanged, this, [this](int value) {
         m_delayText->setText(QString::number(value) + u"s"_s);
+        SliderValueText::set(m_delaySlider, delayValueText(value));
         if (m_songQueue && m_songQueue->delayBetweenSongs() != value)
             m_songQueue->setDelayBetweenSongs(value);
     });
@@ -334,6 +347,7 @@ QWidget *SongQueueView::buildLeftPane()
     m_activeProgress = new QProgressBar(generatingFrame);
     m_activeProgress->setRange(0, 1000);
     m_activeProgress->setTextVisible(false);
+    m_activeProgress->setAccessibleName(u"Generation progress"_s);
     generating->addWidget(m_activeProgress);
     column->addWidget(m_generatingBox);
 
@@ -471,6 +485,7 @@ QWidget *SongQueueView::buildDetailPane()
     m_detailProgress = new QProgressBar(active);
     m_detailProgress->setRange(0, 1000);
     m_detailProgress->setTextVisible(false);
+    m_detailProgress->setAccessibleName(u"Generation progress"_s);
     m_detailProgress->setFixedWidth(200);
     activeLayout->addWidget(m_detailProgress, 0, Qt::AlignHCenter);
     auto *continuous = new SymbolLabel(u"infinity"_s, u"Continuous mode active"_s, active);
@@ -613,6 +628,7 @@ void SongQueueView::refreshDelay()
     const int seconds = qBound(1, wholePart(m_songQueue->delayBetweenSongs()), 30);
     m_delaySlider->setValue(seconds);
     m_delayText->setText(QString::number(seconds) + u"s"_s);
+    SliderValueText::set(m_delaySlider, delayValueText(seconds));
 }
 
 void SongQueueView::fitList(QListView *list)

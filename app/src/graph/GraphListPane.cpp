@@ -69,6 +69,9 @@ GraphListPane::GraphListPane(QWidget *parent)
     auto *spinnerLayout = new QVBoxLayout(spinnerPage);
     spinnerLayout->addWidget(new ProgressSpinner(ProgressSpinner::Size::regular), 0, Qt::AlignCenter);
     auto *scroll = new QScrollArea;
+    // The text inside takes the focus itself (selectable by the keys).
+    scroll->setFocusPolicy(Qt::NoFocus);
+    scroll->setAccessibleName(u"Details"_s);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

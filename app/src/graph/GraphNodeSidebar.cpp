@@ -124,6 +124,9 @@ GraphNodeSidebar::GraphNodeSidebar(QWidget *parent)
     detailsLayout->setContentsMargins(0, 0, 0, 0);
     auto *scroll = new QScrollArea(m_details);
     scroll->setObjectName(u"graphNodeScroll"_s);
+    // Tab goes through the actions inside; the sidebar scrolls to the one with the focus.
+    scroll->setFocusPolicy(Qt::NoFocus);
+    scroll->setAccessibleName(u"Node details"_s);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);

@@ -1,6 +1,7 @@
 #include "GraphRecipeBar.h"
 
 #include "GraphView.h"
+#include "ui/FocusChain.h"
 #include "ui/SourcesButtonStyle.h"
 #include "ui/Color.h"
 #include "ui/Icons.h"
@@ -87,8 +88,13 @@ void GraphRecipeBar::setNodes(const QList<ForceGraphNode> &nodes)
         }
         delete item;
     }
-    for (const ForceGraphNode &node : nodes)
-        m_chips->addWidget(makeChip(node, this));
+    QList<QWidget *> chips;
+    for (const ForceGraphNode &node : nodes) {
+        chips.append(makeChip(node, this));
+        m_chips->addWidget(chips.last());
+    }
+    // Tab reaches the chips' remove buttons where they show, before Generate and Clear.
+    FocusChain::placeAfter(this, chips);
     setAccessibleName(u"Recipe builder with "_s + QString::number(nodes.size()) + u" nodes selected"_s);
 }
 

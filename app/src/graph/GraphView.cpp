@@ -148,6 +148,20 @@ GraphView::GraphView(BackendViewModel *backend, PayloadBinding *incomingPayload,
     m_people->setDisplayText([](const PersonSummary &p) { return p.name; });
     m_themes->setDisplayText([](const ThemeSummary &t) { return t.name; });
     m_emotions->setDisplayText([](const EmotionSummary &e) { return e.name; });
+    // A screen reader reads a row as it shows: the name, its role or intensity, its count.
+    m_people->setAccessibleText([](const PersonSummary &p) -> QString {
+        QStringList parts{p.name};
+        if (!p.role.isEmpty())
+            parts.append(p.role);
+        parts.append(QString::number(p.chunkCount));
+        return parts.join(u", "_s);
+    });
+    m_themes->setAccessibleText(
+        [](const ThemeSummary &t) -> QString { return t.name + u", "_s + QString::number(t.frequency) + u'x'; });
+    m_emotions->setAccessibleText([](const EmotionSummary &e) -> QString {
+        return e.name + u", intensity: "_s + QString::asprintf("%.2f", e.avgIntensity) + u", "_s
+            + QString::number(e.occurrences) + u'x';
+    });
     if (m_backend) {
         m_people->follow(m_backend.data(), &BackendViewModel::peopleChanged, &BackendViewModel::people);
         m_themes->follow(m_backend.data(), &BackendViewModel::themesChanged, &BackendViewModel::themes);
@@ -387,14 +401,7 @@ QWidget *GraphView::buildVisualPane()
     column->addWidget(graphPane, 1);
     splitter->addWidget(graphColumn);
 
-    m_sidebar = new GraphNodeSidebar;
-    connect(m_sidebar, &GraphNodeSidebar::actionTriggered, this,
-            [this](const GraphNodeActions::Action &action) { post(action.tab, action.payload); });
-    connect(m_sidebar, &GraphNodeSidebar::addToRecipe, this, [this] {
-        if (m_selectedGraphNode)
-            GraphRecipe::add(m_recipeNodes, *m_selectedGraphNode);
-        refreshRecipe();
-    });
+    m_sidebar = makeSidebar();
     splitter->addWidget(m_sidebar);
     splitter->setStretchFactor(0, 1);
     splitter->setStretchFactor(1, 0);
@@ -424,7 +431,73 @@ QWidget *GraphView::buildListPane()
         menu->setAttribute(Qt::WA_DeleteOnClose);
         menu->popup(pos);
     });
-    return m_listPane;
+
+    // The selected row as a node, with its actions, as the visual mode's sidebar shows one:
+    // reached with the keys alone.
+    auto *splitter = new QSplitter(Qt::Horizontal);
+    splitter->setObjectName(u"graphListSplit"_s);
+    splitter->setChildrenCollapsible(false);
+    splitter->addWidget(m_listPane);
+    m_sidebar = makeSidebar();
+    splitter->addWidget(m_sidebar);
+    splitter->setStretchFactor(0, 1);
+    splitter->setStretchFactor(1, 0);
+    // The row chosen in the list, else the node chosen in the graph.
+    if (m_selectedItem)
+        m_selectedGraphNode = listNode(*m_selectedItem);
+    m_sidebar->setNode(m_selectedGraphNode);
+    refreshListDetail();
+    refreshVisualState();
+    return splitter;
+}
+
+GraphNodeSidebar *GraphView::makeSidebar()
+{
+    auto *sidebar = new GraphNodeSidebar;
+    connect(sidebar, &GraphNodeSidebar::actionTriggered, this,
+            [this](const GraphNodeActions::Action &action) { post(action.tab, action.payload); });
+    connect(sidebar, &GraphNodeSidebar::addToRecipe, this, [this] {
+        if (m_selectedGraphNode)
+            GraphRecipe::add(m_recipeNodes, *m_selectedGraphNode);
+        refreshRecipe();
+    });
+    return sidebar;
+}
+
+std::optional<ForceGraphNode> GraphView::listNode(const QString &name) const
+{
+    const QString type = typeOf(m_category);
+    // The graph's own node when it is loaded (the recipe knows nodes by their ids).
+    if (m_forceGraphData) {
+        for (const ForceGraphNode &node : m_forceGraphData->nodes) {
+            if (node.type == type && node.name == name)
+                return node;
+        }
+    }
+    ForceGraphNode node;
+    node.id = name;
+    node.name = name;
+    node.type = type;
+    switch (m_category) {
+    case BrowseCategory::people:
+        if (const PersonSummary *person = RecordListModel<PersonSummary>::recordOf(m_people->indexOf(name))) {
+            if (!person->role.isEmpty())
+                node.role = person->role;
+            node.chunkCount = person->chunkCount;
+        }
+        break;
+    case BrowseCategory::themes:
+        if (const ThemeSummary *theme = RecordListModel<ThemeSummary>::recordOf(m_themes->indexOf(name)))
+            node.frequency = theme->frequency;
+        break;
+    case BrowseCategory::emotions:
+        if (const EmotionSummary *emotion = RecordListModel<EmotionSummary>::recordOf(m_emotions->indexOf(name))) {
+            node.occurrences = emotion->occurrences;
+            node.avgIntensity = emotion->avgIntensity;
+        }
+        break;
+    }
+    return node;
 }
 
 bool GraphView::eventFilter(QObject *watched, QEvent *event)
@@ -486,6 +559,8 @@ void GraphView::refreshListDetail()
 {
     if (m_listPane)
         m_listPane->setDetail(m_isLoading, m_detailText);
+    if (m_sidebar && m_viewMode == GraphViewMode::list)
+        m_sidebar->setDetailText(!m_selectedItem ? m_nodeDetailText : m_isLoading ? QString() : m_detailText);
 }
 
 void GraphView::refreshBanner()
@@ -535,6 +610,12 @@ void GraphView::setSelectedItem(const std::optional<QString> &item)
     m_selectedItem = item;
     if (m_listPane)
         m_listPane->selectKey(item);
+    if (m_viewMode == GraphViewMode::list && item) {
+        m_selectedGraphNode = listNode(*item);
+        if (m_sidebar)
+            m_sidebar->setNode(m_selectedGraphNode);
+        refreshVisualState();
+    }
     if (item)
         loadDetail(*item);
 }

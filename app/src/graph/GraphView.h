@@ -98,6 +98,9 @@ private:
     void showPane();
     QWidget *buildVisualPane();
     QWidget *buildListPane();
+    GraphNodeSidebar *makeSidebar();
+    // The list row with that name as a node of the graph (the loaded graph's own when it has it).
+    std::optional<ForceGraphNode> listNode(const QString &name) const;
     void refreshVisualState();
     void refreshRecipe();
     void refreshListDetail();

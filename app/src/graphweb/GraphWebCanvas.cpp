@@ -6,11 +6,14 @@
 
 #include <QChildEvent>
 #include <QKeyEvent>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWebChannel>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
+#include <QGuiApplication>
+#include <QWindow>
 
 using namespace Qt::StringLiterals;
 
@@ -61,6 +64,7 @@ GraphWebCanvas::GraphWebCanvas(const Hooks &hooks, QWidget *parent)
     for (QWidget *child : m_view->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
         child->installEventFilter(this);
     layout->addWidget(m_view);
+    hideOffscreenFrames();
     m_page->load(pageUrl());
 }
 
@@ -75,8 +79,13 @@ GraphWebCanvas::~GraphWebCanvas()
 bool GraphWebCanvas::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::ChildAdded && watched == m_view) {
-        if (QObject *child = static_cast<QChildEvent *>(event)->child(); child && child->isWidgetType())
+        if (QObject *child = static_cast<QChildEvent *>(event)->child(); child && child->isWidgetType()) {
             child->installEventFilter(this);
+            hideOffscreenFrames();
+            // Made after the widgets around the canvas, the page's widget would come last on
+            // Tab: once it is set up, it goes where the canvas shows.
+            QTimer::singleShot(0, child, [this, widget = static_cast<QWidget *>(child)] { placeInFocusChain(widget); });
+        }
     } else if (event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
         const Qt::KeyboardModifiers others = key->modifiers() & ~Qt::ShiftModifier;
@@ -94,6 +103,28 @@ bool GraphWebCanvas::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return GraphCanvas::eventFilter(watched, event);
+}
+
+void GraphWebCanvas::placeInFocusChain(QWidget *inner)
+{
+    if (inner->focusPolicy() == Qt::NoFocus)
+        return;
+    QWidget *before = previousInFocusChain();
+    while (before && before != this && (before->focusPolicy() == Qt::NoFocus || isAncestorOf(before)))
+        before = before->previousInFocusChain();
+    if (before && before != this && before->window() == window())
+        QWidget::setTabOrder(before, inner);
+}
+
+void GraphWebCanvas::hideOffscreenFrames()
+{
+    // The engine draws the page in a window of its own that never shows on screen (the
+    // application's own windows are all widgets); a screen reader would list it among the
+    // application's windows. Popups are left out of that list.
+    for (QWindow *window : QGuiApplication::topLevelWindows()) {
+        if (window->inherits("QQuickWindow") && window->type() != Qt::Popup)
+            window->setFlags(window->flags() | Qt::Popup);
+    }
 }
 
 void GraphWebCanvas::runScript(const QString &script, std::function<void(const QVariant &result)> done)

@@ -25,6 +25,10 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    static void hideOffscreenFrames();
+    // Puts the page's widget in the focus chain where the canvas is.
+    void placeInFocusChain(QWidget *inner);
+
     QWebEngineProfile *m_profile;
     GraphRequestGuard *m_guard;
     GraphWebPage *m_page;

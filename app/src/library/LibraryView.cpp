@@ -12,6 +12,7 @@
 #include "core/LibraryModel.h"
 #include "ui/Color.h"
 #include "ui/FailureNotice.h"
+#include "ui/FocusChain.h"
 #include "ui/Icons.h"
 #include "ui/Labels.h"
 #include "ui/ProgressSpinner.h"
@@ -118,6 +119,9 @@ LibraryView::LibraryView(BackendViewModel *backend, ContactResolver *contactReso
     m_tagBar->setFrameShape(QFrame::NoFrame);
     m_tagBar->setWidgetResizable(true);
     m_tagBar->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    // Tab stops on each chip, not on the bar around them.
+    m_tagBar->setFocusPolicy(Qt::NoFocus);
+    m_tagBar->setAccessibleName(u"Tags"_s);
     auto *tagRowWidget = new QWidget(m_tagBar);
     tagRowWidget->setAutoFillBackground(true);
     QPalette tint = tagRowWidget->palette();
@@ -476,6 +480,8 @@ void LibraryView::rebuildTagBar()
         m_chips.append(chip);
         m_tagRow->insertWidget(m_tagRow->count() - 1, chip);
     }
+    // Tab reaches the chips where they show, above the list, not after the detail pane.
+    FocusChain::placeAfter(m_tagBar, QList<QWidget *>(m_chips.cbegin(), m_chips.cend()));
     // The new chips show only later (added to a showing row), so the row's own size hint does not
     // count them yet: the bar's height comes from the chips themselves.
     int chipHeight = 0;

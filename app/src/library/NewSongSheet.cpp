@@ -40,6 +40,15 @@ QVBoxLayout *fieldColumn(const QString &label, QWidget *parent)
     return column;
 }
 
+// The field under a column's label: the label's buddy, read by a screen reader as `name`.
+void addNamedField(QVBoxLayout *column, QWidget *field, const QString &name)
+{
+    if (auto *label = qobject_cast<QLabel *>(column->itemAt(0)->widget()))
+        label->setBuddy(field);
+    field->setAccessibleName(name);
+    column->addWidget(field);
+}
+
 QPlainTextEdit *editor(QWidget *parent, const QFont &font, int minimumHeight)
 {
     auto *edit = new QPlainTextEdit(parent);
@@ -83,6 +92,8 @@ NewSongSheet::NewSongSheet(BackendViewModel *backend, OnCreated onCreated, QWidg
 
     // The form.
     auto *scroll = new QScrollArea(this);
+    // Tab goes from field to field; the area scrolls to the focused one.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -96,7 +107,7 @@ NewSongSheet::NewSongSheet(BackendViewModel *backend, OnCreated onCreated, QWidg
     m_title->setObjectName(u"titleField"_s);
     m_title->setPlaceholderText(u"Song title"_s);
     m_title->setFont(TextStyles::font(TextStyle::Title3));
-    titleColumn->addWidget(m_title);
+    addNamedField(titleColumn, m_title, u"Title"_s);
     fields->addLayout(titleColumn);
 
     auto *row = new QHBoxLayout;
@@ -117,7 +128,7 @@ NewSongSheet::NewSongSheet(BackendViewModel *backend, OnCreated onCreated, QWidg
     m_lyrics = editor(form, mono, 250);
     m_lyrics->setObjectName(u"lyricsEditor"_s);
     m_lyrics->setToolTip(u"Use [VERSE], [CHORUS], [BRIDGE], [PRE-CHORUS] markers to define song sections"_s);
-    lyricsColumn->addWidget(m_lyrics);
+    addNamedField(lyricsColumn, m_lyrics, u"Lyrics"_s);
     lyricsColumn->addWidget(Labels::make(u"Use [VERSE], [CHORUS], [BRIDGE] markers to define sections"_s,
                                          TextStyle::Caption2, TextForeground::Tertiary, form));
     fields->addLayout(lyricsColumn);
@@ -125,7 +136,7 @@ NewSongSheet::NewSongSheet(BackendViewModel *backend, OnCreated onCreated, QWidg
     QVBoxLayout *notesColumn = fieldColumn(u"Notes"_s, form);
     m_notes = editor(form, TextStyles::font(TextStyle::Callout), 60);
     m_notes->setObjectName(u"notesEditor"_s);
-    notesColumn->addWidget(m_notes);
+    addNamedField(notesColumn, m_notes, u"Notes"_s);
     fields->addLayout(notesColumn);
 
     QVBoxLayout *tagsColumn = fieldColumn(u"Tags (comma-separated)"_s, form);
@@ -133,7 +144,7 @@ NewSongSheet::NewSongSheet(BackendViewModel *backend, OnCreated onCreated, QWidg
     m_tags->setObjectName(u"tagsField"_s);
     m_tags->setPlaceholderText(u"e.g. acoustic, love, demo"_s);
     m_tags->setToolTip(u"Comma-separated, lowercase tags — e.g. acoustic, love, demo, 80s-vibes"_s);
-    tagsColumn->addWidget(m_tags);
+    addNamedField(tagsColumn, m_tags, u"Tags"_s);
     fields->addLayout(tagsColumn);
 
     fields->addStretch(1);
@@ -167,6 +178,8 @@ NewSongSheet::NewSongSheet(BackendViewModel *backend, OnCreated onCreated, QWidg
     for (QLineEdit *line : {m_title, m_genre, m_mood, m_bpm, m_key, m_tags})
         connect(line, &QLineEdit::returnPressed, this, &NewSongSheet::createSong);
     refreshButton();
+    // The sheet opens ready for the title to be typed.
+    m_title->setFocus(Qt::OtherFocusReason);
 }
 
 QLineEdit *NewSongSheet::addField(QBoxLayout *into, const QString &label, const QString &placeholder, int width)
@@ -177,7 +190,7 @@ QLineEdit *NewSongSheet::addField(QBoxLayout *into, const QString &label, const 
     line->setPlaceholderText(placeholder);
     if (width > 0)
         line->setFixedWidth(width);
-    column->addWidget(line);
+    addNamedField(column, line, label);
     into->addLayout(column, width > 0 ? 0 : 1);
     return line;
 }

@@ -185,6 +185,8 @@ ConversationBrowserView::ConversationBrowserView(BackendViewModel *backend, Cont
 
     auto *scroll = new QScrollArea(m_previewPane);
     scroll->setObjectName(u"previewScroll"_s);
+    // A stop of its own: the keys scroll through the messages it shows.
+    scroll->setAccessibleName(u"Messages"_s);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

@@ -4,6 +4,7 @@
 #include "settings/OptionalFeatureRow.h"
 #include "settings/SettingsWidgets.h"
 #include "ui/Color.h"
+#include "ui/FocusChain.h"
 #include "ui/Labels.h"
 #include "ui/ProgressRow.h"
 #include "ui/ProgressSpinner.h"
@@ -176,4 +177,9 @@ void OptionalFeaturesGroup::showFeatures()
         gone->deleteLater();
     }
     m_rows = kept;
+    // Tab reaches the rows' buttons where they show, before what follows the list.
+    QList<QWidget *> ordered;
+    for (OptionalFeatureRow *row : rows())
+        ordered.append(row);
+    FocusChain::placeAfter(m_list, ordered);
 }

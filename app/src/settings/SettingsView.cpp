@@ -56,6 +56,9 @@ SettingsView::SettingsView(BackendViewModel *backend, UpdateChecker *updateCheck
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // Tab goes through the settings inside; the page scrolls to the one with the focus.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
+    m_scroll->setAccessibleName(u"Settings"_s);
     outer->addWidget(m_scroll);
 
     auto *page = new QWidget;

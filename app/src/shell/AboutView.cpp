@@ -146,6 +146,9 @@ AboutView::AboutView(UpdateChecker *updateChecker, QWidget *parent) : QDialog(pa
             m_updateChecker->startCheck();
     });
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    // The box opens on OK: Return or Space closes it, and no link is pressed by accident.
+    ok->setObjectName(u"okButton"_s);
+    ok->setFocus(Qt::OtherFocusReason);
     if (updateChecker)
         connect(updateChecker, &UpdateChecker::isCheckingChanged, this, &AboutView::refresh);
     refresh();

@@ -8,6 +8,7 @@
 #include "shell/update/UpdateWatcher.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QMenuBar>
 
 using namespace Qt::StringLiterals;
@@ -16,6 +17,8 @@ MainWindow::MainWindow(AppContext *context, int stateSlot, bool restore, QWidget
     : QMainWindow(parent), m_context(context), m_stateSlot(stateSlot)
 {
     setObjectName(u"mainWindow"_s);
+    // The title the window manager shows, and the name a screen reader reads for the window.
+    setWindowTitle(QGuiApplication::applicationDisplayName());
     setAttribute(Qt::WA_DeleteOnClose);
     resize(defaultSize);
     if (restore) {

@@ -212,6 +212,9 @@ OnboardingView::OnboardingView(AppContext *context, QWidget *parent)
     frame->addWidget(m_steps, 0, Qt::AlignHCenter);
     frame->addStretch(1);
     frame->addWidget(buildNavigationBar());
+    // Return presses the focused button, as Space does.
+    for (QPushButton *button : findChildren<QPushButton *>())
+        button->setAutoDefault(true);
 
     if (BackendViewModel *backend = context->backend()) {
         for (auto signal : {&BackendViewModel::isConnectedChanged, &BackendViewModel::isAutoIngestingChanged,

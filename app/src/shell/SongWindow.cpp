@@ -5,6 +5,7 @@
 #include "song/SongWindowView.h"
 #include "ui/Color.h"
 
+#include <QAccessibleWidget>
 #include <QCloseEvent>
 #include <QMenuBar>
 #include <QVBoxLayout>
@@ -24,6 +25,11 @@ QList<QPointer<SongWindow>> &registry()
 SongWindow::SongWindow(AppContext *context, const QString &songId)
     : QWidget(nullptr, Qt::Window), m_context(context), m_songId(songId)
 {
+    static const bool exposedAsWindow = [] {
+        QAccessible::installFactory(&SongWindow::accessibleInterface);
+        return true;
+    }();
+    Q_UNUSED(exposedAsWindow);
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(u"songWindow"_s);
     setWindowTitle(u"Song"_s);
@@ -48,6 +54,14 @@ QWidget *SongWindow::createContent()
     auto *view = new SongWindowView(m_songId, m_context ? m_context->backend() : nullptr, this);
     connect(view, &SongWindowView::titleChanged, this, &QWidget::setWindowTitle);
     return view;
+}
+
+QAccessibleInterface *SongWindow::accessibleInterface(const QString &className, QObject *object)
+{
+    // A bare top-level widget reads as a filler; this one is a window, named by its title.
+    if (className == u"SongWindow"_s && object && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Window);
+    return nullptr;
 }
 
 SongWindow *SongWindow::find(AppContext *context, const QString &songId)

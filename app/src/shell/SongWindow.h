@@ -4,6 +4,7 @@
 #include <QWidget>
 
 class AppContext;
+class QAccessibleInterface;
 
 // The window of one song, identified by its song id: opening an id whose window is open
 // raises that window instead of making a second one. Opening or closing one starts and
@@ -22,6 +23,9 @@ public:
     static QList<SongWindow *> openWindows();
     // Closes every song window of the context.
     static void closeAll(AppContext *context);
+
+    // The accessibility factory that exposes a song window as a window (installed with the first).
+    static QAccessibleInterface *accessibleInterface(const QString &className, QObject *object);
 
     const QString &songId() const { return m_songId; }
     AppContext *context() const { return m_context; }

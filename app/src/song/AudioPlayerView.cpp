@@ -233,6 +233,7 @@ void AudioPlayerView::refresh()
         m_button->setAccessibleName(name);
     }
     m_track->setFraction(PlaybackRules::progress(m_currentTime, m_duration));
+    m_track->setTimes(m_currentTime, m_duration);
     m_elapsed->setText(formatTime(m_currentTime));
     m_total->setText(formatTime(m_duration));
 }

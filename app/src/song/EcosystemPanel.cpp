@@ -91,7 +91,10 @@ EcosystemPanel::EcosystemPanel(const EcosystemMetadata &ecosystem, QWidget *pare
             section->setFixedWidth(70);
             section->setWordWrap(false);
             row->addWidget(section, 0, Qt::AlignVCenter);
-            row->addWidget(new EnergyBar(EnergyCurve::mapFraction(entry.energy), this), 1, Qt::AlignVCenter);
+            auto *bar = new EnergyBar(EnergyCurve::mapFraction(entry.energy), this);
+            // A screen reader reads which section and how much.
+            bar->setAccessibleName(u"%1 energy: %2%"_s.arg(entry.section, QString::number(qRound(bar->fraction() * 100))));
+            row->addWidget(bar, 1, Qt::AlignVCenter);
             if (entry.dynamics) {
                 QLabel *dynamics =
                     SongLabels::text(*entry.dynamics, TextStyle::Caption2, TextForeground::Tertiary, this);

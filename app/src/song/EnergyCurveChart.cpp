@@ -1,9 +1,12 @@
 #include "EnergyCurveChart.h"
 
 #include "song/core/EnergyCurve.h"
+#include "song/core/MeasureFormat.h"
 #include "ui/Color.h"
 
 #include <QPainter>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -20,6 +23,15 @@ EnergyCurveChart::EnergyCurveChart(const QList<EnergyPoint> &points, QWidget *pa
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setObjectName(u"energyCurveChart"_s);
+    // What the bars show, for a screen reader: the span and where the energy peaks.
+    setAccessibleName(u"Energy curve"_s);
+    if (!points.isEmpty()) {
+        const auto peak = std::max_element(points.cbegin(), points.cend(),
+                                           [](const EnergyPoint &a, const EnergyPoint &b) { return a.energy < b.energy; });
+        const auto time = [](double seconds) { return MeasureFormat::minutesSeconds(seconds).value_or(u"--:--"_s); };
+        setAccessibleDescription(u"From %1 to %2, highest at %3"_s.arg(time(points.first().time),
+                                                                        time(points.last().time), time(peak->time)));
+    }
 }
 
 QSize EnergyCurveChart::sizeHint() const

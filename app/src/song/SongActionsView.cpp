@@ -194,13 +194,13 @@ bool SongActionsView::event(QEvent *event)
 
 void SongActionsView::placeShortcut()
 {
-    // Owned by the widget that holds the bar (the song screen beside it), else by the bar.
+    // Owned by the widget that holds the bar (the song screen beside it), else by the bar; it
+    // works anywhere in the window while that screen shows (from the song list beside it too).
     QWidget *scope = parentWidget() ? parentWidget() : this;
     if (m_copyShortcut && m_copyShortcut->parent() == scope)
         return;
     delete m_copyShortcut.data();
     m_copyShortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), scope);
-    m_copyShortcut->setContext(Qt::WidgetWithChildrenShortcut);
     connect(m_copyShortcut, &QShortcut::activated, this, &SongActionsView::copyLyrics);
 }
 

@@ -26,6 +26,7 @@
 #include "ui/Color.h"
 #include "ui/FailureNotice.h"
 #include "ui/FlowLayout.h"
+#include "ui/FocusChain.h"
 #include "ui/Icons.h"
 #include "ui/InfoBanner.h"
 #include "ui/ProgressSpinner.h"
@@ -139,6 +140,7 @@ SongView::SongView(const Song &song, BackendViewModel *backend, SongCallback onS
         layout->addWidget(notice);
     }
     m_scroll->setObjectName(u"songScroll"_s);
+    m_scroll->setAccessibleName(u"Song"_s);
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     // Long words wrap and guitar tabs scroll in their own box; anything still wider scrolls.
@@ -293,6 +295,7 @@ void SongView::rebuild()
             m_carriedAudio->endCarry();
     }
     m_carriedAudio = nullptr;
+    orderFocusChain();
 }
 
 void SongView::showMode()
@@ -311,6 +314,21 @@ void SongView::showMode()
     m_scroll->setWidget(wanted);
     wanted->show();
     m_scroll->verticalScrollBar()->setValue(m_isEditing ? 0 : m_viewScroll);
+    orderFocusChain();
+}
+
+void SongView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // Put into a window (or another one) since it was made: its chain joined that window's.
+    orderFocusChain();
+}
+
+void SongView::orderFocusChain()
+{
+    // The toolbar, then the song or its form: as they show, though the content and the
+    // commands are made again (each new widget joins the end of the window's focus chain).
+    FocusChain::placeAfter(this, {m_toolbar, m_scroll});
 }
 
 // ---- Edit mode ------------------------------------------------------------------------
@@ -641,6 +659,7 @@ void SongView::buildToolbar()
         save->setMinimumSize(save->sizeHint());
     }
     showCommands();
+    orderFocusChain();
 }
 
 void SongView::showCommands()

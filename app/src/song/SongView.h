@@ -135,6 +135,9 @@ public:
     // The row of commands above the scroll area.
     QWidget *toolbar() const { return m_toolbar; }
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     enum class Command { edit, undo, redo, cancel, save };
 
@@ -161,6 +164,7 @@ private:
     // The command row: its two groups are built again when the song's id or error changes,
     // and shown by mode.
     void buildToolbar();
+    void orderFocusChain();
     void showCommands();
     // The Theory menu of view mode, over the screen's runner.
     QWidget *theoryMenuItem();

@@ -13,6 +13,7 @@
 #include "ui/Color.h"
 #include "ui/FailureNotice.h"
 #include "ui/FlowLayout.h"
+#include "ui/FocusChain.h"
 #include "ui/Icons.h"
 #include "ui/Mnemonic.h"
 #include "ui/Labels.h"
@@ -98,6 +99,9 @@ SourcesView::SourcesView(BackendViewModel *backend, QWidget *parent)
 
     auto *scroll = new QScrollArea(split);
     scroll->setObjectName(u"sourcesPane"_s);
+    // Tab goes from control to control inside; the pane scrolls to the one with the focus.
+    scroll->setFocusPolicy(Qt::NoFocus);
+    scroll->setAccessibleName(u"Sources"_s);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -251,6 +255,7 @@ QWidget *SourcesView::buildActiveSources()
     auto *listLayout = new QVBoxLayout(listPage);
     listLayout->setContentsMargins(0, 0, 0, 0);
     m_sourceList = new SourceListView(listPage);
+    m_sourceList->setAccessibleName(u"Active Sources"_s);
     m_sourceList->setSourceModel(m_sources);
     listLayout->addWidget(m_sourceList);
     m_sourcesContent->addWidget(listPage);
@@ -450,6 +455,8 @@ void SourcesView::rebuildFeedRows()
         line->addWidget(chips, 1);
         m_feedRows->addWidget(row);
     }
+    // Tab reaches the new chips where they show, before the box's add button.
+    FocusChain::placeAfter(m_feedsBox, QList<QWidget *>(m_chips.cbegin(), m_chips.cend()));
     refreshChips();
 }
 

@@ -1,6 +1,7 @@
 #include "TagRow.h"
 
 #include "FlowLayout.h"
+#include "FocusChain.h"
 #include "TagChip.h"
 
 TagRow::TagRow(QWidget *parent) : QWidget(parent), m_flow(new FlowLayout(this, 6))
@@ -44,6 +45,11 @@ void TagRow::setTags(const QStringList &tags)
         m_flow->removeWidget(m_trailing);
         m_flow->addWidget(m_trailing);
     }
+    // Tab reaches the chips (and their remove buttons) where they show, then what trails them.
+    QList<QWidget *> shown(m_chips.cbegin(), m_chips.cend());
+    if (m_trailing)
+        shown.append(m_trailing);
+    FocusChain::placeAfter(this, shown);
     if (selectedTags() != selected)
         Q_EMIT selectionChanged(selectedTags());
     updateGeometry();

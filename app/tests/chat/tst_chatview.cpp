@@ -227,6 +227,16 @@ private Q_SLOTS:
     }
 
     // Typing right after making a session goes into the composer, by button and by Ctrl+N.
+    // The window opening on Chat (the application starting there): typing goes to the composer.
+    void typingGoesToTheComposerWhenItsWindowOpens()
+    {
+        build();
+        QVERIFY(QTest::qWaitForWindowActive(m_owner.get()));
+        QCOMPARE(QApplication::focusWidget(), input());
+        QTest::keyClicks(QApplication::focusWidget(), u"rain"_s);
+        QCOMPARE(input()->toPlainText(), u"rain"_s);
+    }
+
     void aNewSessionTakesTheTypingAtOnce()
     {
         build();
@@ -316,6 +326,11 @@ private Q_SLOTS:
         QVERIFY(card->isVisibleTo(m_view));
         QAction *remove = menu->findChild<QAction *>(u"deleteSessionAction"_s);
         QCOMPARE(remove->text(), u"Delete"_s);
+        // A screen reader reads which thing it deletes.
+        QAccessibleInterface *item = QAccessible::queryAccessibleInterface(menu)->child(0);
+        QCOMPARE(item->text(QAccessible::Name), u"Delete session"_s);
+        QCOMPARE(item->text(QAccessible::Description), u"Permanently delete this chat session"_s);
+        QCOMPARE(item->role(), QAccessible::MenuItem);
 
         if (answer.isEmpty()) {
             QTest::keyClick(menu, Qt::Key_Escape);

@@ -39,13 +39,16 @@
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSignalSpy>
 #include <QSlider>
 #include <QSplitter>
 #include <QSplitterHandle>
 #include <QStackedWidget>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 using TestKit::findShownByAccessibleName;
@@ -132,6 +135,7 @@ private Q_SLOTS:
     void rules_data();
     void rules();
     void surpriseMe();
+    void generateShortcutWhileShown();
     void payloadSwitchesToGuided();
     void offListPersonIsKept();
     void promptIsOneField();
@@ -258,6 +262,36 @@ void ExploreViewTest::surpriseMe()
     QVERIFY(!queue.isProcessing());
 }
 
+void ExploreViewTest::generateShortcutWhileShown()
+{
+    // Ctrl+Return generates while the screen shows, with the focus outside it (on the tab bar);
+    // not once it is hidden.
+    TestKit::FakeBackend backend;
+    connectWith(backend, true, std::nullopt);
+    QWidget window;
+    auto *column = new QVBoxLayout(&window);
+    auto *tabs = new QTabBar(&window);
+    tabs->addTab(u"Explore"_s);
+    column->addWidget(tabs);
+    auto *view = new ExploreView(&backend, nullptr, nullptr, nullptr, {}, &window);
+    column->addWidget(view, 1);
+    window.resize(1000, 700);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    view->model()->setCreativeMode(CreativeMode::surprise);
+    auto *generate = findShownByAccessibleName<QPushButton>(view, u"Surprise Me"_s);
+    QVERIFY(generate && generate->isEnabled());
+    QSignalSpy clicked(generate, &QPushButton::clicked);
+    tabs->setFocus(Qt::TabFocusReason);
+    view->hide();
+    QTest::keyClick(tabs, Qt::Key_Return, Qt::ControlModifier);
+    QCOMPARE(clicked.size(), 0);
+    view->show();
+    QTest::keyClick(tabs, Qt::Key_Return, Qt::ControlModifier);
+    QCOMPARE(clicked.size(), 1);
+}
+
 void ExploreViewTest::payloadSwitchesToGuided()
 {
     TestKit::FakeBackend backend;
@@ -355,7 +389,7 @@ void ExploreViewTest::pickersForKeyboardAndScreenReader()
     QVERIFY(segment->actionInterface()->actionNames().contains(QAccessibleActionInterface::toggleAction()));
     segment->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
     QCOMPARE(view.model()->creativeMode(), CreativeMode::full);
-    QVERIFY(findShownByAccessibleName(&view, u"Musical key"_s));
+    QVERIFY(findShownByAccessibleName(&view, u"Musical key filter"_s));
 
     surprise->setFocus(Qt::TabFocusReason);
     QTest::keyClick(surprise, Qt::Key_Space);
@@ -399,13 +433,13 @@ void ExploreViewTest::tabFollowsThePane_data()
     QTest::addColumn<QStringList>("names");
     QTest::newRow("Guided") << int(CreativeMode::guided)
                             << QStringList{u"Guided mode"_s,   u"Song prompt"_s,        u"Person filter"_s,
-                                           u"Time period filter"_s, u"Genre"_s,         u"Mood"_s,
+                                           u"Time period filter"_s, u"Genre filter"_s,  u"Mood filter"_s,
                                            u"Auto-refine toggle"_s, u"Generate Song"_s, u"Add to Queue"_s};
     QTest::newRow("Full Control") << int(CreativeMode::full)
                                   << QStringList{u"Full Control mode"_s, u"Song prompt"_s,  u"Person filter"_s,
-                                                 u"Time period filter"_s, u"Genre"_s,      u"Mood"_s,
+                                                 u"Time period filter"_s, u"Genre filter"_s, u"Mood filter"_s,
                                                  u"Theme"_s,              u"Minimum BPM"_s, u"Maximum BPM"_s,
-                                                 u"Musical key"_s,        u"Auto-refine toggle"_s};
+                                                 u"Musical key filter"_s, u"Auto-refine toggle"_s};
     QTest::newRow("Surprise Me") << int(CreativeMode::surprise)
                                  << QStringList{u"Surprise Me mode"_s, u"Queue 5 Surprises"_s,
                                                 u"Auto-refine toggle"_s, u"Surprise Me"_s};

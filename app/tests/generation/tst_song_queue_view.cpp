@@ -31,9 +31,11 @@
 #include <QLabel>
 #include <QListView>
 #include <QPainter>
+#include <QProgressBar>
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 #include <QStackedWidget>
 #include <QTest>
@@ -205,6 +207,7 @@ private Q_SLOTS:
     void continuousModePicksANewJob();
     void removeAndClear();
     void removeByKeyboardAndScreenReader();
+    void removeButtonsOverTheirRows();
     void genreChips();
     void genreChipLook();
     void genreFilterWithNoPendingSongSaysSo();
@@ -433,6 +436,15 @@ void SongQueueViewTest::continuousModePicksANewJob()
     QVERIFY(slider);
     QCOMPARE(slider->value(), 12); // the queue's own delay
     QVERIFY(labelShown(&view, u"12s"_s));
+    // A screen reader reads the delay in seconds, not a bare number.
+    QAccessibleInterface *delay = QAccessible::queryAccessibleInterface(slider);
+    QCOMPARE(delay->role(), QAccessible::Slider);
+    QCOMPARE(delay->text(QAccessible::Value), u"12 seconds"_s);
+    slider->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(slider, Qt::Key_Left);
+    QCOMPARE(queue.delayBetweenSongs(), 11.0);
+    QCOMPARE(delay->text(QAccessible::Value), u"11 seconds"_s);
+    QCOMPARE(delay->valueInterface()->currentValue().toInt(), 11);
     slider->setValue(3);
     QCOMPARE(queue.delayBetweenSongs(), 3.0);
     QVERIFY(labelShown(&view, u"3s"_s));
@@ -447,6 +459,10 @@ void SongQueueViewTest::continuousModePicksANewJob()
     QTRY_VERIFY(queue.jobs().size() >= 3);
     QVERIFY(view.finishedList()->model()->rowCount() >= 2);
     QVERIFY(queue.isProcessing());
+    // The progress bars say what they measure.
+    for (QProgressBar *bar : view.findChildren<QProgressBar *>())
+        QCOMPARE(QAccessible::queryAccessibleInterface(bar)->text(QAccessible::Name), u"Generation progress"_s);
+    QVERIFY(!view.findChildren<QProgressBar *>().isEmpty());
     click(&view, u"Stop Queue"_s);
     QVERIFY(!queue.continuousMode());
     QVERIFY(!toggle->isChecked());
@@ -534,7 +550,7 @@ void SongQueueViewTest::removeByKeyboardAndScreenReader()
     QTest::keyClick(continuous, Qt::Key_Tab);
     auto *first = qobject_cast<PendingRemoveButton *>(QApplication::focusWidget());
     QVERIFY2(first, QApplication::focusWidget() ? qPrintable(QApplication::focusWidget()->accessibleName()) : "none");
-    QCOMPARE(first->accessibleName(), u"Remove from queue"_s);
+    QCOMPARE(first->accessibleName(), u"Remove Alpha from queue"_s);
     QCOMPARE(first->accessibleDescription(), u"Remove this song from the pending queue"_s);
     QCOMPARE(first->jobId(), alpha);
     // It sits over the first row's remove spot.
@@ -550,11 +566,13 @@ void SongQueueViewTest::removeByKeyboardAndScreenReader()
     // The focus stays on the remove buttons, now the next row's.
     QCOMPARE(qobject_cast<PendingRemoveButton *>(QApplication::focusWidget())->jobId(), gamma);
 
-    // The screen reader's view: one pressable button per row.
+    // The screen reader's view: one pressable button per row, each naming its song.
     QAccessibleInterface *root = QAccessible::queryAccessibleInterface(&view);
+    for (const QString &song : {u"Alpha"_s, u"Gamma"_s, u"Delta"_s})
+        QCOMPARE(accessibleByName(root, QAccessible::Button, u"Remove %1 from queue"_s.arg(song)).size(), 1);
     QList<QAccessibleInterface *> buttons =
-        accessibleByName(root, QAccessible::Button, u"Remove from queue"_s);
-    QCOMPARE(buttons.size(), 3);
+        accessibleByName(root, QAccessible::Button, u"Remove Delta from queue"_s);
+    QCOMPARE(buttons.size(), 1);
     QVERIFY(buttons.last()->actionInterface());
     QVERIFY(buttons.last()->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
     buttons.last()->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
@@ -565,6 +583,48 @@ void SongQueueViewTest::removeByKeyboardAndScreenReader()
 
     // The pointer passes through the buttons to the row, which paints its own button.
     QVERIFY(first->testAttribute(Qt::WA_TransparentForMouseEvents));
+}
+
+void SongQueueViewTest::removeButtonsOverTheirRows()
+{
+    // Enough rows that the pane scrolls: each keyboard button still sits over its row's painted
+    // remove spot, inside the list's viewport.
+    TestKit::FakeBackend backend;
+    SongGenerationQueue queue;
+    SongQueueView view(&backend, &queue);
+    view.resize(1000, 420);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    for (int i = 0; i < 30; ++i)
+        queue.enqueue(u"s"_s, u"Song %1"_s.arg(i + 1), {});
+    QListView *pending = view.pendingList();
+    const QList<PendingRemoveButton *> buttons = pending->parentWidget()->findChildren<PendingRemoveButton *>();
+    QCOMPARE(buttons.size(), 30);
+    auto scrollBarShows = [&] {
+        for (const QScrollBar *bar : view.findChildren<QScrollBar *>()) {
+            if (bar->orientation() == Qt::Vertical && bar->isVisible())
+                return true;
+        }
+        return false;
+    };
+    QTRY_VERIFY(scrollBarShows());
+    for (int row = 0; row < 30; ++row) {
+        QPointer<PendingRemoveButton> button = buttons.at(row);
+        const QModelIndex index = pending->model()->index(row, 0);
+        const auto spot = [&] {
+            return QRect(pending->viewport()->mapFrom(button->parentWidget(), button->pos()), button->size());
+        };
+        QTRY_COMPARE(spot(), SongPendingRow::removeButtonRect(
+                                 SongPendingRow::shownRow(pending->visualRect(index), pending->viewport())));
+        QTRY_VERIFY(pending->viewport()->rect().contains(spot()));
+    }
+    // A click where a button sits (it lets the pointer through) removes that row's song.
+    const QUuid firstJob = queue.jobs().first().id;
+    const QRect first = buttons.first()->geometry();
+    QTest::mouseClick(pending->viewport(), Qt::LeftButton, {},
+                      pending->viewport()->mapFrom(buttons.first()->parentWidget(), first.center()));
+    QTRY_COMPARE(queue.jobs().size(), 29);
+    QVERIFY(queue.jobs().first().id != firstJob);
 }
 
 void SongQueueViewTest::genreChips()

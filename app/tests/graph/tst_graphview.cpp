@@ -21,6 +21,7 @@
 #include "ui/InfoBanner.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QKeySequence>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -497,6 +498,44 @@ private Q_SLOTS:
         QVERIFY(m_log.isEmpty());
     }
 
+    // List mode with the keys alone: a row chosen with the arrows shows in the sidebar, whose
+    // actions Tab reaches and Space presses; rows are read with their role and count.
+    void listModeByKeyboard()
+    {
+        auto view = makeView();
+        view->setViewMode(GraphView::GraphViewMode::list);
+        view->resize(1100, 700);
+        view->show();
+        view->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(view.get()));
+        auto *list = view->findChild<QListView *>(u"graphEntryList"_s);
+        QTRY_COMPARE(list->model()->rowCount(), 1);
+        QCOMPARE(list->model()->index(0, 0).data(Qt::AccessibleTextRole).toString(), u"Alex, friend, 12"_s);
+        list->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(list, Qt::Key_Down);
+        if (!view->selectedItem())
+            QTest::keyClick(list, Qt::Key_Space);
+        QCOMPARE(view->selectedItem(), std::optional<QString>(u"Alex"_s));
+        QVERIFY(view->selectedGraphNode());
+        QCOMPARE(view->selectedGraphNode()->name, u"Alex"_s);
+        QCOMPARE(view->selectedGraphNode()->type, u"Person"_s);
+        QTRY_COMPARE(detailLabel(view.get())->text(), u"About a person"_s);
+
+        // Tab from the list reaches the sidebar's actions.
+        QStringList reached;
+        for (int press = 0; press < 12 && !reached.contains(u"View Messages"_s); ++press) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            reached.append(QApplication::focusWidget()->accessibleName());
+        }
+        QVERIFY2(reached.contains(u"View Messages"_s), qPrintable(reached.join(u", "_s)));
+        QVERIFY2(reached.contains(u"Write Song About Alex"_s), qPrintable(reached.join(u", "_s)));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QCOMPARE(m_posted.size(), 1);
+        QCOMPARE(m_posted[0].tab, AppTab::messages);
+        QVERIFY(m_posted[0].payload);
+        QCOMPARE(m_posted[0].payload->contactFilter, std::optional<QString>(u"Alex"_s));
+    }
+
     void emptyGraphBanner()
     {
         for (const QString &method : {u"list_people"_s, u"list_themes"_s, u"list_emotions"_s})
@@ -706,8 +745,8 @@ private Q_SLOTS:
         QVERIFY(web->webView()->rect().contains(point));
         QTest::mouseMove(web->webView()->focusProxy(), point);
         QTest::mouseClick(web->webView()->focusProxy(), Qt::LeftButton, {}, point);
-        QTRY_VERIFY_WITH_TIMEOUT(view->selectedGraphNode().has_value(), 10000);
-        QCOMPARE(view->selectedGraphNode()->id, person->id);
+        // (The row chosen last in the list was the selected node until then.)
+        QTRY_VERIFY_WITH_TIMEOUT(view->selectedGraphNode() && view->selectedGraphNode()->id == person->id, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(!view->nodeDetailText().isEmpty(), 15000);
         QVERIFY2(!view->nodeDetailText().startsWith(u"Error"_s), qPrintable(view->nodeDetailText()));
         QVERIFY(TestKit::findShownByAccessibleName<QPushButton>(view.get(), u"Write Song About "_s + person->name));

@@ -10,6 +10,8 @@
 #include "library/NewSongSheet.h"
 #include "ui/FailureNotice.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -67,6 +69,34 @@ private Q_SLOTS:
               u"Tags (comma-separated)"_s, u"Use [VERSE], [CHORUS], [BRIDGE] markers to define sections"_s})
             QVERIFY2(captions.contains(caption), qPrintable(caption));
         delete sheet;
+    }
+
+    // With the keys alone: the sheet opens in Title, Tab goes field by field, each named as its
+    // label, and the typed title and genre are what is sent.
+    void typedByKeyboard()
+    {
+        QPointer<NewSongSheet> sheet = makeSheet();
+        QVERIFY(QTest::qWaitForWindowActive(sheet));
+        QCOMPARE(QApplication::focusWidget(), line(sheet, u"titleField"_s));
+        QStringList names;
+        QWidget *focus = QApplication::focusWidget();
+        for (int press = 0; press < 11; ++press) {
+            names.append(QAccessible::queryAccessibleInterface(focus)->text(QAccessible::Name));
+            QTest::keyClick(focus, Qt::Key_Tab);
+            focus = QApplication::focusWidget();
+        }
+        // "Create Song" is disabled while the title is empty: Tab passes over it.
+        QCOMPARE(names, (QStringList{u"Title"_s, u"Genre"_s, u"Mood"_s, u"BPM"_s, u"Key"_s, u"Lyrics"_s, u"Notes"_s,
+                                     u"Tags"_s, u"Cancel"_s, u"Title"_s, u"Genre"_s}));
+
+        m_backend->results.insert(u"create_song"_s, LibraryTest::song(u"n1"_s, u"Harbour Lights"_s));
+        line(sheet, u"titleField"_s)->setFocus();
+        QTest::keyClicks(QApplication::focusWidget(), u"Harbour Lights"_s);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyClicks(QApplication::focusWidget(), u"folk"_s);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_VERIFY(!sheet);
+        QCOMPARE(m_backend->calls[0].params->toJson(), QByteArray(R"({"genre":"folk","title":"Harbour Lights"})"));
     }
 
     // Enabled once the title holds more than blanks; Return does nothing while disabled.

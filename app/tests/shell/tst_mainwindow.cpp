@@ -19,6 +19,7 @@
 #include "ui/AppResources.h"
 #include "ui/testing/TestSeams.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QImage>
 #include <QLabel>
@@ -104,8 +105,16 @@ private Q_SLOTS:
 
         window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(window));
+        // A screen reader reads the window by its title.
+        QCOMPARE(QAccessible::queryAccessibleInterface(window)->text(QAccessible::Name), u"Zarvella\u2019s Lyrantis"_s);
+        QCOMPARE(QAccessible::queryAccessibleInterface(window)->role(), QAccessible::Window);
+        // Return on the focused button presses it, as Space does.
+        QPushButton *next = shownButton(window, u"Continue"_s);
+        next->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(next, Qt::Key_Return);
+        QTRY_COMPARE(wizard->currentStep(), 1);
         // Ctrl+Right for Continue (the buttons click themselves a moment after the key).
-        for (int i = 0; i < 3; ++i) {
+        for (int i = 1; i < 3; ++i) {
             QTest::keyClick(window->windowHandle(), Qt::Key_Right, Qt::ControlModifier);
             QTRY_COMPARE(wizard->currentStep(), i + 1);
         }

@@ -2,7 +2,8 @@
 
 // What every screen keeps, checked on the widgets as shown: an overlay covers no control or
 // text; no button, menu item or tab marks a mnemonic; no text is cut while its room would hold
-// it; every control is reached with Tab and has an accessible name; button texts read at 4.5:1.
+// it; every control is reached with Tab and has an accessible name; Tab goes in reading order and
+// stops nowhere nameless; button texts read at 4.5:1; every window is named by its title.
 // Each check answers the widgets that fail it, each described by class, name and text.
 
 #include "ui/Color.h"
@@ -35,6 +36,7 @@
 #include <QTextEdit>
 #include <QToolButton>
 #include <QWidget>
+#include <QWindow>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -218,7 +220,8 @@ public:
 
     // 4. Every shown, enabled control is reached with Tab from the window's first control (a
     // radio button through its group) and has an accessible name; so has every tab and the
-    // first rows of every list. Walks the focus with real Tab presses.
+    // first rows of every list. Walks the focus with real Tab presses, and with the same walk:
+    // Tab goes in reading order (outOfReadingOrder) and every stop has a name (namelessStops).
     static QList<Finding> keyboard(QWidget *window, const QWidget *screen, QWidget *start)
     {
         QList<Finding> found;
@@ -228,7 +231,12 @@ public:
                 controls.append(widget);
         }
 
-        const QSet<QWidget *> reached = tabWalk(window, start, &found);
+        const QList<Stop> stops = tabWalk(window, start, &found);
+        QSet<QWidget *> reached;
+        for (const Stop &stop : stops)
+            reached.insert(stop.widget);
+        found += outOfReadingOrder(stops, screen);
+        found += namelessStops(stops, screen);
         for (QWidget *control : std::as_const(controls)) {
             if (!isReached(control, reached))
                 found.append({u"not reached with Tab"_s, describe(control), QString()});
@@ -257,6 +265,100 @@ public:
                     }
                 }
             }
+        }
+        return found;
+    }
+
+    // One place the focus stopped on a Tab walk: where the widget showed once it had the focus,
+    // and where the stop before it showed at that moment (a scroll area may have moved it), in
+    // window coordinates.
+    struct Stop
+    {
+        QWidget *widget = nullptr;
+        QRect place;
+        QRect previousPlace;
+    };
+
+    // a. Tab visits the stops as they are read: top to bottom, left to right within a row, one
+    // pane finished before the next one to its right. A stop wholly above the one before it
+    // (and not in a column to its right), or wholly left of it on the same row, is a jump back.
+    static QList<Finding> outOfReadingOrder(const QList<Stop> &stops, const QWidget *screen)
+    {
+        QList<Finding> found;
+        constexpr int slack = 2;
+        for (qsizetype i = 1; i < stops.size(); ++i) {
+            const Stop &before = stops.at(i - 1);
+            const Stop &now = stops.at(i);
+            if (!inScreen(before.widget, screen) || !inScreen(now.widget, screen))
+                continue;
+            const QRect a = now.previousPlace;
+            const QRect b = now.place;
+            const bool above = b.bottom() < a.top() - slack;
+            const bool sameRow = b.top() <= a.bottom() && a.top() <= b.bottom();
+            const bool rightColumn = b.left() >= a.right() - slack;
+            const bool leftOnRow = sameRow && b.right() <= a.left() + slack;
+            if ((above && !rightColumn) || leftOnRow)
+                found.append({u"out of reading order"_s, describe(now.widget),
+                              u"Tab comes to it from %1, which sits %2 it"_s.arg(
+                                  describe(before.widget), above ? u"below"_s : u"right of"_s)});
+        }
+        return found;
+    }
+
+    // b. Every widget Tab stops on has an accessible name, containers and scroll areas too (a
+    // control's name is the keyboard check's; a piece of a control speaks for it).
+    static QList<Finding> namelessStops(const QList<Stop> &stops, const QWidget *screen)
+    {
+        QList<Finding> found;
+        QSet<QWidget *> seen;
+        for (const Stop &stop : stops) {
+            QWidget *widget = stop.widget;
+            if (seen.contains(widget) || !inScreen(widget, screen) || isInnerPart(widget))
+                continue;
+            seen.insert(widget);
+            if (isControl(widget) && widget->isVisible() && widget->isEnabled())
+                continue;
+            if (accessibleName(widget).trimmed().isEmpty())
+                found.append({u"nameless focus stop"_s, describe(widget),
+                              u"the focus lands on it and a screen reader reads no name"_s});
+        }
+        return found;
+    }
+
+    // c. Every top-level window the application lists to a screen reader is one of its widget
+    // windows; each shown one has a window's role and is named by its title.
+    static QList<Finding> windows()
+    {
+        QList<Finding> found;
+        QAccessibleInterface *application = QAccessible::queryAccessibleInterface(qApp);
+        if (!application)
+            return found;
+        for (int i = 0; i < application->childCount(); ++i) {
+            QAccessibleInterface *window = application->child(i);
+            if (!window || !window->isValid())
+                continue;
+            auto *widget = qobject_cast<QWidget *>(window->object());
+            if (!widget) {
+                // The application's windows are widgets; any other is a frame of some engine's
+                // that no one sees.
+                const auto *handle = qobject_cast<const QWindow *>(window->object());
+                const QString what = window->object() ? QString::fromLatin1(window->object()->metaObject()->className())
+                        + u" '"_s + (handle ? handle->title() : QString()) + u'\''
+                                                      : window->text(QAccessible::Name);
+                found.append({u"stray window"_s, what, u"listed among the windows, never shown as one"_s});
+                continue;
+            }
+            // A hidden window is a closed one, kept for reuse.
+            if (!widget->isVisible())
+                continue;
+            const QString title = widget->windowTitle();
+            const QString what = describe(widget);
+            const QAccessible::Role role = window->role();
+            if (role != QAccessible::Window && role != QAccessible::Dialog)
+                found.append({u"window role"_s, what, u"exposed with role %1"_s.arg(int(role))});
+            const QString name = window->text(QAccessible::Name);
+            if (name.isEmpty() || name != title)
+                found.append({u"window name"_s, what, u"named '%1', titled '%2'"_s.arg(name, title)});
         }
         return found;
     }
@@ -426,19 +528,20 @@ private:
         return false;
     }
 
-    // Presses Tab from `start` until the focus comes back round; the widgets it reached. A
+    // Presses Tab from `start` until the focus comes back round; the stops it made, in order. A
     // widget that keeps the focus through Tab (a list moving between its cells aside) is
     // reported and left by moving the focus on.
-    static QSet<QWidget *> tabWalk(QWidget *window, QWidget *start, QList<Finding> *found)
+    static QList<Stop> tabWalk(QWidget *window, QWidget *start, QList<Finding> *found)
     {
-        QSet<QWidget *> reached;
+        QList<Stop> stops;
         window->activateWindow();
         (void)QTest::qWaitForWindowActive(window);
         start->setFocus(Qt::TabFocusReason);
         QWidget *first = QApplication::focusWidget();
         if (!first)
-            return reached;
-        reached.insert(first);
+            return stops;
+        QSet<QWidget *> reached{first};
+        stops.append({first, placeOf(first), QRect()});
         int stayed = 0;
         int known = 0;
         for (int press = 0; press < 1000 && known < 50; ++press) {
@@ -467,8 +570,19 @@ private:
                 break;
             known = reached.contains(now) ? known + 1 : 0;
             reached.insert(now);
+            stops.append({now, placeOf(now), placeOf(stops.last().widget)});
         }
-        return reached;
+        return stops;
+    }
+
+    static QRect placeOf(const QWidget *widget)
+    {
+        return QRect(widget->mapTo(widget->window(), QPoint()), widget->size());
+    }
+
+    static bool inScreen(const QWidget *widget, const QWidget *screen)
+    {
+        return widget == screen || screen->isAncestorOf(widget);
     }
 
     static bool isTypingTab(const QWidget *widget)

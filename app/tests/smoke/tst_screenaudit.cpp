@@ -6,7 +6,14 @@
 #include "ui/ButtonStyles.h"
 #include "ui/Mnemonic.h"
 
+#include <QAccessibleObject>
+#include <QDialog>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QMainWindow>
+#include <QScrollArea>
+#include <QWindow>
+#include <memory>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -16,6 +23,44 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// A frame that lists itself to a screen reader without ever showing, as an offscreen one does.
+class StrayFrame : public QWindow
+{
+    Q_OBJECT
+
+public:
+    StrayFrame()
+    {
+        setTitle(u"Offscreen"_s);
+        QAccessible::installFactory(&StrayFrame::accessible);
+    }
+    ~StrayFrame() override { QAccessible::removeFactory(&StrayFrame::accessible); }
+
+    QAccessibleInterface *accessibleRoot() const override
+    {
+        return QAccessible::queryAccessibleInterface(const_cast<StrayFrame *>(this));
+    }
+
+private:
+    class Root : public QAccessibleObject
+    {
+    public:
+        using QAccessibleObject::QAccessibleObject;
+        QAccessibleInterface *parent() const override { return QAccessible::queryAccessibleInterface(qApp); }
+        int childCount() const override { return 0; }
+        QAccessibleInterface *child(int) const override { return nullptr; }
+        int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+        QString text(QAccessible::Text) const override { return u"Offscreen"_s; }
+        QAccessible::Role role() const override { return QAccessible::Window; }
+        QAccessible::State state() const override { return {}; }
+    };
+
+    static QAccessibleInterface *accessible(const QString &className, QObject *object)
+    {
+        return className == u"StrayFrame"_s ? new Root(object) : nullptr;
+    }
+};
 
 QStringList widgetsOf(const QList<ScreenAudit::Finding> &findings, const QString &check)
 {
@@ -78,6 +123,36 @@ private Q_SLOTS:
         list->addItems({u"First"_s, QString()});
         list->setAccessibleName(u"Jobs"_s);
 
+        // Tab out of reading order: below, then back up; right, then back left on its row.
+        auto *upper = add(new QPushButton(u"Upper"_s), u"upper"_s);
+        auto *lower = add(new QPushButton(u"Lower"_s), u"lower"_s);
+        QWidget::setTabOrder(lower, upper);
+        auto *row = new QWidget;
+        auto *across = new QHBoxLayout(row);
+        auto *west = new QPushButton(u"West"_s, row);
+        west->setObjectName(u"west"_s);
+        auto *east = new QPushButton(u"East"_s, row);
+        across->addWidget(west);
+        across->addWidget(east);
+        add(row, u"row"_s);
+        QWidget::setTabOrder(east, west);
+        // Two panes side by side, the left one finished first: rightly back up to the right pane's top.
+        auto *panes = new QWidget;
+        auto *columns = new QHBoxLayout(panes);
+        auto *left = new QVBoxLayout;
+        left->addWidget(new QPushButton(u"Left top"_s, panes));
+        left->addWidget(new QPushButton(u"Left bottom"_s, panes));
+        columns->addLayout(left);
+        columns->addWidget(new QPushButton(u"Right top"_s, panes), 0, Qt::AlignTop);
+        add(panes, u"panes"_s);
+
+        // Focus stops that are no control: a scroll area with a name and one without.
+        auto *unnamedScroll = add(new QScrollArea, u"unnamedScroll"_s);
+        unnamedScroll->setFixedHeight(24);
+        auto *namedScroll = add(new QScrollArea, u"namedScroll"_s);
+        namedScroll->setFixedHeight(24);
+        namedScroll->setAccessibleName(u"Songs"_s);
+
         auto *pale = add(new QPushButton(u"Add 5 Selected"_s), u"pale"_s);
         QPalette palette = pale->palette();
         palette.setColor(QPalette::Button, QColor(0x6F, 0xBA, 0xE9));
@@ -85,7 +160,9 @@ private Q_SLOTS:
         pale->setPalette(palette);
         ButtonStyles::makeProminent(add(new QPushButton(u"Save Settings"_s), u"prominent"_s));
 
-        m_window.resize(500, 700);
+        m_window.setObjectName(u"auditWindow"_s);
+        m_window.setWindowTitle(u"Audit"_s);
+        m_window.resize(500, 1000);
         m_window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&m_window));
     }
@@ -136,6 +213,64 @@ private Q_SLOTS:
         QVERIFY2(unnamed.at(0).contains(u"(unnamed)"_s), qPrintable(unnamed.join(u'\n')));
         QVERIFY2(unnamed.at(1).contains(u"(list), row 1"_s), qPrintable(unnamed.join(u'\n')));
         QVERIFY(widgetsOf(findings, u"keyboard trap"_s).isEmpty());
+    }
+
+    void readingOrder()
+    {
+        const QList<ScreenAudit::Finding> findings =
+            ScreenAudit::keyboard(&m_window, m_screen, m_screen->findChild<QWidget *>(u"marked"_s));
+        const QStringList back = widgetsOf(findings, u"out of reading order"_s);
+        QCOMPARE(back.size(), 2);
+        QVERIFY2(back.at(0).contains(u"(upper)"_s), qPrintable(back.join(u'\n')));
+        QVERIFY2(back.at(1).contains(u"(west)"_s), qPrintable(back.join(u'\n')));
+        // Put in order, nothing is found.
+        QWidget::setTabOrder(m_screen->findChild<QWidget *>(u"upper"_s), m_screen->findChild<QWidget *>(u"lower"_s));
+        QWidget::setTabOrder(m_screen->findChild<QWidget *>(u"west"_s), m_screen->findChild<QWidget *>(u"row"_s)->findChildren<QPushButton *>().last());
+        QVERIFY(widgetsOf(ScreenAudit::keyboard(&m_window, m_screen, m_screen->findChild<QWidget *>(u"marked"_s)),
+                          u"out of reading order"_s)
+                    .isEmpty());
+    }
+
+    void namelessFocusStops()
+    {
+        const QList<ScreenAudit::Finding> findings =
+            ScreenAudit::keyboard(&m_window, m_screen, m_screen->findChild<QWidget *>(u"marked"_s));
+        const QStringList nameless = widgetsOf(findings, u"nameless focus stop"_s);
+        QCOMPARE(nameless.size(), 1);
+        QVERIFY2(nameless.first().contains(u"(unnamedScroll)"_s), qPrintable(nameless.join(u'\n')));
+    }
+
+    // Every listed window: shown, a window's role, named by its title.
+    void windows()
+    {
+        QMainWindow titled;
+        titled.setObjectName(u"titled"_s);
+        titled.setWindowTitle(u"Lyrantis"_s);
+        QMainWindow untitled;
+        untitled.setObjectName(u"untitled"_s);
+        QWidget filler;
+        filler.setObjectName(u"filler"_s);
+        filler.setWindowTitle(u"Harbour Lights"_s);
+        QDialog dialog;
+        dialog.setObjectName(u"dialog"_s);
+        dialog.setWindowTitle(u"New Song"_s);
+        for (QWidget *window : std::initializer_list<QWidget *>{&titled, &untitled, &filler, &dialog}) {
+            window->resize(200, 100);
+            window->show();
+            QVERIFY(QTest::qWaitForWindowExposed(window));
+        }
+        StrayFrame stray;
+        const QList<ScreenAudit::Finding> findings = ScreenAudit::windows();
+        QStringList faults;
+        for (const ScreenAudit::Finding &finding : findings)
+            faults.append(finding.check + u": "_s + finding.widget);
+        faults.sort();
+        QVERIFY2(faults.size() == 4, qPrintable(faults.join(u'\n')));
+        QCOMPARE(faults, (QStringList{u"stray window: StrayFrame 'Offscreen'"_s,
+                                      u"window name: QMainWindow (untitled)"_s,
+                                      // The audited screens' own window is a bare widget too.
+                                      u"window role: QWidget (auditWindow)"_s,
+                                      u"window role: QWidget (filler)"_s}));
     }
 
     void contrast()

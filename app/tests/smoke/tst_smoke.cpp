@@ -9,7 +9,9 @@
 // Each screen is also held to what every screen keeps (ScreenAudit): the connection badge covers
 // none of its controls or texts at the minimum and the default window size; no button, menu item
 // or tab marks a mnemonic; no text is cut while its room would hold it; every control is reached
-// with Tab and has an accessible name; every button's text reads at 4.5:1. Every finding goes to
+// with Tab and has an accessible name; Tab goes in reading order and stops nowhere nameless;
+// every button's text reads at 4.5:1; every window listed to a screen reader is named by its
+// title with a window's role. The sheets are held to the same. Every finding goes to
 // <build folder>/smoke-screens/audit.txt. A finding fails the screen unless the table
 // knownFaults below names it; an entry there that no longer occurs fails too, so the table only
 // shrinks. LYRANTIS_SMOKE_STRICT=1 leaves the table out.
@@ -24,6 +26,8 @@
 #include "bridge/AppLog.h"
 #include "bridge/records/AnalyzeResult.h"
 #include "bridge/records/Song.h"
+#include "library/NewSongSheet.h"
+#include "shell/AboutView.h"
 #include "shell/AppContext.h"
 #include "shell/ConnectionBadge.h"
 #include "shell/ContentView.h"
@@ -34,13 +38,18 @@
 #include "shell/SongWindow.h"
 #include "song/SongWindowView.h"
 #include "graph/ForceGraphWebView.h"
+#include "sources/EditSourceSheet.h"
+#include "sources/PasteTextSheet.h"
+#include "sources/core/SourceText.h"
 
 #include <QAbstractItemView>
+#include <QDialog>
 #include <QDir>
 #include <QHeaderView>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QMainWindow>
 #include <QPainter>
 #include <QPushButton>
 #include <QTabBar>
@@ -281,6 +290,7 @@ private:
         findings += ScreenAudit::mnemonics(screen);
         findings += ScreenAudit::contrast(screen->window(), screen);
         findings += ScreenAudit::keyboard(screen->window(), screen, focusStart);
+        findings += ScreenAudit::windows();
 
         const bool strict = qEnvironmentVariableIntValue("LYRANTIS_SMOKE_STRICT") == 1;
         QStringList faults;
@@ -427,18 +437,61 @@ private Q_SLOTS:
     // The first-run steps, each as its window shows it.
     void onboarding()
     {
-        OnboardingView view(m_context);
-        view.resize(MainWindow::defaultSize);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        // In a window of its own as the application shows it, named by the application's title.
+        QMainWindow window;
+        window.setWindowTitle(QGuiApplication::applicationDisplayName());
+        auto *view = new OnboardingView(m_context, &window);
+        window.setCentralWidget(view);
+        window.resize(MainWindow::defaultSize);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
         for (int step = 0; step < OnboardingView::totalSteps; ++step) {
             LogWatch::instance().take();
-            view.setCurrentStep(step);
+            view->setCurrentStep(step);
             settle();
             const QString name = u"Onboarding step %1"_s.arg(step + 1);
-            checkScreen(name, &view, view.grab().toImage());
-            auditScreen(name, &view, firstFocusable(&view), false);
+            checkScreen(name, view, view->grab().toImage());
+            auditScreen(name, view, firstFocusable(&window), false);
         }
+    }
+
+    // The sheets, each in the window it opens in, over the main window.
+    void sheets_data()
+    {
+        QTest::addColumn<QString>("sheet");
+        // The Paste Text sheet joins once its text field lets Tab move on (it types a tab now).
+        for (const QString &title : {u"New Song"_s, u"Edit Source"_s, u"About"_s})
+            QTest::newRow(qPrintable(title)) << title;
+    }
+    void sheets()
+    {
+        QFETCH(QString, sheet);
+        LogWatch::instance().take();
+        std::unique_ptr<QDialog> dialog;
+        if (sheet == u"New Song"_s) {
+            dialog = std::make_unique<NewSongSheet>(m_backend, nullptr, m_window);
+        } else if (sheet == u"Paste Text"_s) {
+            dialog = std::make_unique<PasteTextSheet>(SourceText::categories(), m_window);
+        } else if (sheet == u"Edit Source"_s) {
+            ContentSourceInfo source;
+            source.id = u"s1"_s;
+            source.sourceType = u"rss"_s;
+            source.name = u"Harbour News"_s;
+            source.url = u"https://example.org/feed.xml"_s;
+            source.category = SourceText::categories().value(0);
+            source.refreshInterval = 60;
+            source.enabled = true;
+            dialog = std::make_unique<EditSourceSheet>(m_backend, source, SourceText::categories(), m_window);
+        } else {
+            dialog = std::make_unique<AboutView>(m_context->updateChecker(), m_window);
+        }
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+        settle();
+        checkScreen(sheet + u" sheet"_s, dialog.get(), dialog->grab().toImage());
+        // From the top of the sheet, as it is read (it may open with the focus further down).
+        auditScreen(sheet + u" sheet"_s, dialog.get(), firstFocusable(dialog.get()), false);
+        dialog->close();
     }
 
     void songWindow()

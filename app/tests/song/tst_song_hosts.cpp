@@ -20,8 +20,10 @@
 #include <QApplication>
 #include <QFile>
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -442,6 +444,32 @@ private Q_SLOTS:
         QCOMPARE(QApplication::focusWidget(), edit);
         QTest::keyClick(edit, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(seams.clipboard().copies, QStringList{u"Alpha\n\n[VERSE]\none\ntwo\n\n"_s});
+    }
+
+    // The song screen beside a song list, as in the Library: the shortcut works from the list
+    // too, and not once the screen is hidden.
+    void copyShortcutFromTheSongList()
+    {
+        TestSeams seams;
+        TestKit::FakeBackend backend;
+        QWidget window;
+        auto *row = new QHBoxLayout(&window);
+        auto *list = new QListWidget(&window);
+        list->addItem(u"Alpha"_s);
+        row->addWidget(list);
+        auto *detail = new SongDetailHost(&backend, &window);
+        detail->setSong(songA());
+        row->addWidget(detail, 1);
+        window.resize(900, 600);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        list->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(seams.clipboard().copies, QStringList{u"Alpha\n\n[VERSE]\none\ntwo\n\n"_s});
+        detail->hide();
+        QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(seams.clipboard().copies.size(), 1);
     }
 
     void dividerBetweenScreenAndBar_data() { copyShortcutAnywhereInTheScreen_data(); }

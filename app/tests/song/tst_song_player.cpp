@@ -8,6 +8,8 @@
 #include "song/MediaAudioPlayer.h"
 #include "song/PlaybackTrack.h"
 
+#include <QAccessible>
+#include <QAccessibleValueInterface>
 #include <QFile>
 #include <QLabel>
 #include <QSignalSpy>
@@ -220,6 +222,35 @@ private Q_SLOTS:
         QCOMPARE(player->playing, playing);
         QCOMPARE(view->isPlaying(), playing);
         QCOMPARE(labelText(*view, "elapsedTime"), AudioPlayerView::formatTime(view->currentTime()));
+    }
+
+    // With the keys alone: the track takes the focus, the arrows step five seconds, Home and
+    // End go to the ends; a screen reader reads a slider named "Playback position" whose value
+    // is the time.
+    void seekByKeyboardAndScreenReader()
+    {
+        auto view = shownView();
+        QVERIFY(view);
+        auto *player = FakeAudioPlayer::made().constLast().data();
+        PlaybackTrack *track = view->track();
+        QVERIFY(track->focusPolicy() & Qt::TabFocus);
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(track);
+        QCOMPARE(accessible->role(), QAccessible::Slider);
+        QCOMPARE(accessible->text(QAccessible::Name), u"Playback position"_s);
+        QCOMPARE(accessible->text(QAccessible::Value), u"0:00 of 0:10"_s);
+        track->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(track, Qt::Key_Right);
+        QVERIFY(std::fabs(player->position - 5.0) < 0.05);
+        QCOMPARE(accessible->text(QAccessible::Value), u"0:05 of 0:10"_s);
+        QCOMPARE(accessible->valueInterface()->currentValue().toDouble(), view->currentTime());
+        QTest::keyClick(track, Qt::Key_Left);
+        QVERIFY(std::fabs(player->position) < 0.05);
+        QTest::keyClick(track, Qt::Key_End);
+        QVERIFY(std::fabs(player->position - 10.0) < 0.05);
+        QTest::keyClick(track, Qt::Key_Home);
+        QVERIFY(std::fabs(player->position) < 0.05);
+        accessible->valueInterface()->setCurrentValue(7.0);
+        QVERIFY(std::fabs(player->position - 7.0) < 0.05);
     }
 
     void hidingStopsAndShowingLoadsAFreshPlayer()

@@ -24,6 +24,7 @@
 #include "ui/testing/TestSeams.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QLayout>
@@ -412,9 +413,14 @@ private Q_SLOTS:
         QStringList energyTexts = labelTexts(energy);
         QCOMPARE(energyTexts, (QStringList{u"Energy Map"_s, u"VERSE 1"_s, u"soft"_s, u"CHORUS"_s, u"building"_s}));
         QList<double> fractions;
-        for (EnergyBar *bar : energy->findChildren<EnergyBar *>())
+        QStringList names;
+        for (EnergyBar *bar : energy->findChildren<EnergyBar *>()) {
             fractions.append(bar->fraction());
+            names.append(QAccessible::queryAccessibleInterface(bar)->text(QAccessible::Name));
+        }
         QCOMPARE(fractions, (QList<double>{0.35, 0.8}));
+        // A screen reader reads which section and how much.
+        QCOMPARE(names, (QStringList{u"Verse 1 energy: 35%"_s, u"Chorus energy: 80%"_s}));
 
         QWidget *cues = panel->findChild<QWidget *>(u"lightingCuesBlock"_s);
         QCOMPARE(labelTexts(cues),

@@ -19,6 +19,7 @@
 #include "ui/Color.h"
 #include "ui/TagChip.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -215,6 +216,9 @@ private Q_SLOTS:
         QCOMPARE(view->songId(), u"song-2024-06-14-0007"_s);
         backend->held.clear();
         QTRY_COMPARE(window->windowTitle(), u"Porch Light in June"_s);
+        // A screen reader lists it as a window named by its title.
+        QCOMPARE(QAccessible::queryAccessibleInterface(window)->role(), QAccessible::Window);
+        QCOMPARE(QAccessible::queryAccessibleInterface(window)->text(QAccessible::Name), u"Porch Light in June"_s);
         SongWindow::closeAll(&context);
     }
 

@@ -2,6 +2,7 @@
 // per song, saving through the view model (also when it fails), the undo history and the
 // editable tag row.
 
+#include "smoke/ScreenAudit.h"
 #include "support/FakeBackend.h"
 #include "support/TestEnvironment.h"
 #include "support/WidgetFinders.h"
@@ -26,6 +27,7 @@
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QVBoxLayout>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -162,6 +164,7 @@ private Q_SLOTS:
     void cancelAsksBeforeDroppingChanges_data();
     void cancelAsksBeforeDroppingChanges();
     void escapeInTheTagFieldClosesOnlyTheField();
+    void tabGoesAsTheScreenReads();
 };
 
 void SongEditViewTest::commandsFollowTheMode()
@@ -965,6 +968,43 @@ void SongEditViewTest::escapeInTheTagFieldClosesOnlyTheField()
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     QCOMPARE(m_seams->messageBoxes().shown.size(), 1);
     QVERIFY(view.isEditing());
+}
+
+void SongEditViewTest::tabGoesAsTheScreenReads()
+{
+    // Viewing and editing, below a field of the window: the toolbar first, then the song or
+    // its form (the tag chips and their remove buttons where they show), every stop named.
+    // The content and the form are made after the toolbar, and made again.
+    QWidget window;
+    auto *column = new QVBoxLayout(&window);
+    auto *search = new QLineEdit(&window);
+    search->setAccessibleName(u"Search"_s);
+    column->addWidget(search);
+    auto *view = new SongView(songA(), nullptr);
+    column->addWidget(view, 1);
+    window.resize(900, 900);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    const auto faults = [&] {
+        QStringList found;
+        for (const ScreenAudit::Finding &finding : ScreenAudit::keyboard(&window, view, search)) {
+            if (finding.check == u"out of reading order"_s || finding.check == u"nameless focus stop"_s)
+                found.append(finding.toString());
+        }
+        return found;
+    };
+    QStringList found = faults();
+    QVERIFY2(found.isEmpty(), qPrintable(found.join(u'\n')));
+    view->enterEditMode();
+    QTRY_VERIFY(view->isEditing());
+    found = faults();
+    QVERIFY2(found.isEmpty(), qPrintable(found.join(u'\n')));
+    Song tagged = songA();
+    tagged.tags = QStringList{u"acoustic"_s, u"demo"_s};
+    view->setSong(tagged);
+    found = faults();
+    QVERIFY2(found.isEmpty(), qPrintable(found.join(u'\n')));
 }
 
 TESTKIT_GUI_MAIN(SongEditViewTest)

@@ -328,6 +328,9 @@ private Q_SLOTS:
         QCoreApplication::setApplicationVersion(u"1.2.0"_s);
         AboutView about(checker.get());
         about.show();
+        // It opens with the focus on OK, not on a link: Space there closes the box, opens nothing.
+        QVERIFY(QTest::qWaitForWindowActive(&about));
+        QCOMPARE(QApplication::focusWidget(), findByText<QPushButton>(&about, u"OK"_s));
         auto *versionLine = about.findChild<QLabel *>(u"aboutVersion"_s);
         QCOMPARE(versionLine->text(), u"Version 1.2.0 ("_s + build + u')');
         QCOMPARE(about.findChild<QLabel *>(u"aboutTitle"_s)->text(), u"Zarvella’s Lyrantis"_s);

@@ -41,6 +41,8 @@ HelpView::HelpView(QWidget *parent) : QWidget(parent), m_sidebar(new QListWidget
     split->addWidget(m_sidebar);
 
     m_detail->setObjectName(u"helpDetail"_s);
+    // A stop of its own: the keys scroll through the topic's text.
+    m_detail->setAccessibleName(u"Help topic"_s);
     m_detail->setWidgetResizable(true);
     m_detail->setFrameShape(QFrame::NoFrame);
     m_detail->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
