@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <optional>
 
+struct ArticleInfo;
 struct ContentSourceInfo;
 
 // The texts and symbols of the article sources screen, worked out from the records.
@@ -42,6 +43,10 @@ public:
     // The status line of a refresh in which sources failed (source id → reason), naming
     // each source as the list calls it (its id when the list no longer holds it).
     static QString refreshFailures(const QMap<QString, QString> &failed, const QList<ContentSourceInfo> &sources);
+
+    // The confirmation of an added address: "Added: " and the feed's name when the address
+    // was a feed (its source in `sources` is one), else the article's title.
+    static QString addedAddress(const ArticleInfo &article, const QList<ContentSourceInfo> &sources);
 
     // "<n> articles" (no singular form).
     static QString articles(qint64 count);
