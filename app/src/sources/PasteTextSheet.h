@@ -33,6 +33,9 @@ public:
 Q_SIGNALS:
     void addRequested();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void refreshAddButton();
 
