@@ -101,12 +101,10 @@
         return this.alpha < ALPHA_MIN;
     };
 
-    // Ends the layout where it stands, circles moved apart.
+    // Runs the layout to its rest at once (the same rest as step by step), circles moved apart.
     GraphLayout.prototype.finish = function () {
-        if (this.isSettled())
-            return;
-        this.alpha = 0;
-        this.separate();
+        while (this.tick())
+            ;
     };
 
     // One step of the layout; false once it rests. The step that brings it to rest also moves

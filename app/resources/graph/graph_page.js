@@ -20,7 +20,7 @@
     const NODE_SIZE = 4;
     const MAX_VAL = 400;
     const DEFAULT_CHARGE = 180;
-    // The longest a layout runs before it is shown as it stands.
+    // The longest a layout is watched settling before it is run to its rest at once.
     const LAYOUT_TIME_LIMIT_MS = 15000;
     // Labels: size on screen, longest shown text, how many per frame, and below how many
     // nodes every label is a candidate (above, only nodes at least this large on screen).
@@ -362,7 +362,10 @@
         }
         ctx.restore();
         if (hook) {
+            // The hovered node shows its whole name, which holds its label.
             hook.frameLabels = placed.map(function (node) { return node.label; });
+            if (hovered)
+                hook.frameLabels.push(hovered.label);
             hook.labels = hook.labels || [];
             for (let i = 0; i < placed.length && hook.labels.length < 10000; ++i)
                 hook.labels.push(placed[i].label);
@@ -455,7 +458,7 @@
         if (settled)
             return;
         if (performance.now() - layoutStart > LAYOUT_TIME_LIMIT_MS && !finishing) {
-            // Too long: the layout ends where it stands, its circles moved apart.
+            // Too long to watch: the layout is run to its rest at once.
             finishing = true;
             if (worker) {
                 worker.postMessage({ type: 'finish', generation: generation });
