@@ -1,10 +1,12 @@
 // Loads the graph page in a web view, hands it a synthetic graph and reads the frame times
-// the page reports through its test hook while the layout settles. A 200-node graph measured
-// in the same run is the baseline. Targets at 2,000 nodes: the page's own work per frame
-// (layout tick and drawing) p95 at most 16 ms, and the interval between frames p95 at most
-// 33 ms, in the same run.
+// the page reports through its test hook while the layout settles, and how many pairs of
+// circles still overlap once it rests. A 200-node graph measured in the same run is the
+// baseline. Targets at 2,000 nodes: the page's own work per frame (layout tick and drawing)
+// p95 at most 16 ms, the interval between frames p95 at most 33 ms, and no overlapping
+// circles. On a busy machine the figures of one pass vary: give several passes and read the
+// medians.
 //
-// Run: QT_QPA_PLATFORM=offscreen bench_graph [seconds per graph, default 8]
+// Run: QT_QPA_PLATFORM=offscreen bench_graph [seconds per graph, default 8] [passes, default 1]
 
 #include "graph/ForceGraphWebView.h"
 
@@ -67,6 +69,7 @@ struct Figures
     double drawP50 = 0, drawP95 = 0; // the drawing alone (ms)
     double settleMs = 0;
     bool inWorker = false;
+    int overlaps = -1; // pairs of circles overlapping at rest, -1 when it did not rest
 };
 
 double percentile(QList<double> values, double p)
@@ -113,17 +116,21 @@ Figures measure(ForceGraphWebView &view, int nodeCount, int seconds)
     f.drawP50 = percentile(draw, 0.5);
     f.drawP95 = percentile(draw, 0.95);
     f.settleMs = settled;
+    if (settled >= 0)
+        f.overlaps = evaluate(page, u"window._graphTestHook.overlaps ? window._graphTestHook.overlaps() : -1"_s).toInt();
     return f;
 }
 
 void print(const char *name, int nodes, const Figures &f)
 {
     std::printf("%-9s %5d nodes: %4d frames; interval p50 %6.1f ms p95 %6.1f ms max %6.1f ms; "
-                "work p50 %5.1f ms p95 %5.1f ms max %6.1f ms (drawing p50 %4.1f p95 %4.1f); layout %s; settled %s\n",
+                "work p50 %5.1f ms p95 %5.1f ms max %6.1f ms (drawing p50 %4.1f p95 %4.1f); layout %s; settled %s; "
+                "overlapping circles %d\n",
                 name, nodes, f.frames, f.p50, f.p95, f.max, f.workP50, f.workP95, f.workMax, f.drawP50, f.drawP95,
                 f.inWorker ? "in a worker" : "on the page",
                 f.settleMs < 0 ? "no (still moving)"
-                               : qPrintable(QString::number(f.settleMs / 1000, 'f', 1) + u" s"_s));
+                               : qPrintable(QString::number(f.settleMs / 1000, 'f', 1) + u" s"_s),
+                f.overlaps);
 }
 
 } // namespace
@@ -135,6 +142,7 @@ int main(int argc, char *argv[])
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     const int seconds = argc > 1 ? std::max(2, std::atoi(argv[1])) : 8;
+    const int passes = argc > 2 ? std::max(1, std::atoi(argv[2])) : 1;
 
     ForceGraphWebView view([](const ForceGraphNode &, bool) {});
     view.resize(1200, 800);
@@ -144,16 +152,28 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "the graph page did not load\n");
         return 1;
     }
-    evaluate(view.webView()->page(), u"window._workerTest(); 1"_s);
-    QTest::qWait(2000);
-    std::printf("worker: %s\n", qPrintable(evaluate(view.webView()->page(), u"String(window._workerResult)"_s).toString()));
-    const Figures baseline = measure(view, 200, seconds);
-    const Figures large = measure(view, 2000, seconds);
-    print("baseline", 200, baseline);
-    print("graph", 2000, large);
-    std::printf("ratio 2000/200: interval p95 %.2f, work p95 %.2f\n", baseline.p95 > 0 ? large.p95 / baseline.p95 : 0,
-                baseline.workP95 > 0 ? large.workP95 / baseline.workP95 : 0);
-    std::printf("target: work p95 %.1f ms <= 16 ms -> %s; interval p95 %.1f ms <= 33 ms -> %s\n", large.workP95,
-                large.workP95 <= 16 ? "met" : "NOT met", large.p95, large.p95 <= 33 ? "met" : "NOT met");
+    QList<double> intervals, works, overlaps;
+    for (int pass = 0; pass < passes; ++pass) {
+        const Figures baseline = measure(view, 200, seconds);
+        const Figures large = measure(view, 2000, seconds);
+        print("baseline", 200, baseline);
+        print("graph", 2000, large);
+        std::printf("ratio 2000/200: interval p95 %.2f, work p95 %.2f\n",
+                    baseline.p95 > 0 ? large.p95 / baseline.p95 : 0,
+                    baseline.workP95 > 0 ? large.workP95 / baseline.workP95 : 0);
+        intervals.append(large.p95);
+        works.append(large.workP95);
+        overlaps.append(large.overlaps);
+    }
+    const double interval = percentile(intervals, 0.5);
+    const double work = percentile(works, 0.5);
+    // A pass whose layout did not rest counts as failing the overlap target.
+    const bool allRested = percentile(overlaps, 0.0) >= 0;
+    const int overlapping = allRested ? int(percentile(overlaps, 1.0)) : -1;
+    std::printf("%s of %d passes at 2000 nodes:\n", passes > 1 ? "median" : "figure", passes);
+    std::printf("target: work p95 %.1f ms <= 16 ms -> %s; interval p95 %.1f ms <= 33 ms -> %s; "
+                "overlapping circles at rest %d (most of any pass) == 0 -> %s\n",
+                work, work <= 16 ? "met" : "NOT met", interval, interval <= 33 ? "met" : "NOT met", overlapping,
+                overlapping == 0 ? "met" : allRested ? "NOT met" : "NOT met (a layout did not rest)");
     return 0;
 }

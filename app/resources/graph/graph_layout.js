@@ -17,6 +17,8 @@
     const INITIAL_ANGLE = Math.PI * (3 - Math.sqrt(5));
     // Quadtree subdivision stops here; points closer than that share a leaf.
     const MAX_DEPTH = 40;
+    // Once the layout rests, circles still touching are moved apart in at most this many passes.
+    const SEPARATE_PASSES = 400;
 
     // radii: one per node; links: (source, target) index pairs; charge: the repulsion (the
     // spacing); distance: the springs' length.
@@ -99,10 +101,24 @@
         return this.alpha < ALPHA_MIN;
     };
 
-    // One step of the layout; false once it rests.
+    // Runs the layout to its rest at once (the same rest as step by step), circles moved apart.
+    GraphLayout.prototype.finish = function () {
+        while (this.tick())
+            ;
+    };
+
+    // One step of the layout; false once it rests. The step that brings it to rest also moves
+    // apart the circles that the forces left touching.
     GraphLayout.prototype.tick = function () {
         if (this.isSettled())
             return false;
+        this.step();
+        if (this.isSettled())
+            this.separate();
+        return true;
+    };
+
+    GraphLayout.prototype.step = function () {
         this.alpha += (0 - this.alpha) * ALPHA_DECAY;
         const alpha = this.alpha;
         this.applyLinks(alpha);
@@ -407,6 +423,81 @@
         }
     };
 
+    // Moves overlapping circles apart by their whole overlap (and the padding), the smaller one
+    // the more, pass after pass until none overlaps.
+    GraphLayout.prototype.separate = function () {
+        const n = this.n;
+        if (n < 2)
+            return;
+        const x = this.x, y = this.y, r = this.radii;
+        const head = this.head, next = this.next, gx = this.gridX, gy = this.gridY;
+        const size = 2 * this.maxRadius + COLLIDE_PADDING;
+        const mask = head.length - 1;
+        for (let pass = 0; pass < SEPARATE_PASSES; ++pass) {
+            head.fill(-1);
+            for (let i = 0; i < n; ++i) {
+                const cx = Math.floor(x[i] / size);
+                const cy = Math.floor(y[i] / size);
+                gx[i] = cx;
+                gy[i] = cy;
+                const h = (Math.imul(cx, 73856093) ^ Math.imul(cy, 19349663)) & mask;
+                next[i] = head[h];
+                head[h] = i;
+            }
+            let overlapping = false;
+            for (let i = 0; i < n; ++i) {
+                const ri = r[i];
+                for (let dy = -1; dy <= 1; ++dy) {
+                    for (let dx = -1; dx <= 1; ++dx) {
+                        const cx = gx[i] + dx;
+                        const cy = gy[i] + dy;
+                        const h = (Math.imul(cx, 73856093) ^ Math.imul(cy, 19349663)) & mask;
+                        for (let j = head[h]; j >= 0; j = next[j]) {
+                            if (j <= i || gx[j] !== cx || gy[j] !== cy)
+                                continue;
+                            let ex = x[i] - x[j];
+                            let ey = y[i] - y[j];
+                            const touch = ri + r[j];
+                            let d2 = ex * ex + ey * ey;
+                            if (d2 >= touch * touch)
+                                continue;
+                            overlapping = true;
+                            if (d2 === 0) {
+                                ex = this.jiggle() + 1e-3;
+                                ey = this.jiggle();
+                                d2 = ex * ex + ey * ey;
+                            }
+                            const d = Math.sqrt(d2);
+                            const push = (touch + COLLIDE_PADDING - d) / d;
+                            const rb = r[j] * r[j];
+                            const share = rb / (ri * ri + rb);
+                            x[i] += ex * push * share;
+                            y[i] += ey * push * share;
+                            x[j] -= ex * push * (1 - share);
+                            y[j] -= ey * push * (1 - share);
+                        }
+                    }
+                }
+            }
+            if (!overlapping)
+                return;
+        }
+    };
+
+    // How many pairs of circles overlap (for tests and benchmarks).
+    GraphLayout.overlaps = function (xs, ys, radii) {
+        let count = 0;
+        for (let i = 0; i < radii.length; ++i)
+            for (let j = i + 1; j < radii.length; ++j) {
+                const dx = xs[i] - xs[j];
+                const dy = ys[i] - ys[j];
+                const touch = radii[i] + radii[j];
+                if (dx * dx + dy * dy < touch * touch * (1 - 1e-9))
+                    ++count;
+            }
+        return count;
+    };
+
     GraphLayout.prototype.applyGravity = function (alpha) {
         const k = GRAVITY * alpha;
         const x = this.x, y = this.y, vx = this.vx, vy = this.vy;
@@ -439,6 +530,11 @@
                 generation = message.generation;
                 layout = new GraphLayout(new Float64Array(message.radii), new Int32Array(message.links),
                                          message.charge, message.distance);
+            } else if (message.type === 'finish' && layout && message.generation === generation) {
+                layout.finish();
+                const positions = layout.positions();
+                scope.postMessage({ generation: generation, positions: positions.buffer, settled: true },
+                                  [positions.buffer]);
             } else if (message.type === 'tick' && layout && message.generation === generation) {
                 const started = Date.now();
                 do

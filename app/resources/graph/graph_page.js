@@ -20,7 +20,7 @@
     const NODE_SIZE = 4;
     const MAX_VAL = 400;
     const DEFAULT_CHARGE = 180;
-    // The longest a layout runs before it is shown as it stands.
+    // The longest a layout is watched settling before it is run to its rest at once.
     const LAYOUT_TIME_LIMIT_MS = 15000;
     // Labels: size on screen, longest shown text, how many per frame, and below how many
     // nodes every label is a candidate (above, only nodes at least this large on screen).
@@ -28,6 +28,8 @@
     const LABEL_MAX_CHARS = 22;
     const LABEL_BUDGET = 220;
     const ALL_LABELS_UP_TO = 150;
+    // The sides of its node a label may take in a graph that small: below, above, right, left.
+    const LABEL_SIDES = 4;
     const LABEL_MIN_SCREEN_RADIUS = 5;
     // Label occupancy: screen cells of this size, one byte each.
     const CELL = 8;
@@ -51,6 +53,7 @@
     let localLayout = null;
     let generation = 0;
     let tickPending = false;
+    let finishing = false;
     let incoming = null;
     let layoutStart = 0;
     let lastStart = null; // what the current layout started from, to start it again here
@@ -313,13 +316,30 @@
                 break; // the rest are smaller still
             if (node === hovered)
                 continue;
-            const sx = node.x * scale + tx;
-            const sy = node.y * scale + ty + screenRadius + 2;
+            const nx = node.x * scale + tx;
+            const ny = node.y * scale + ty;
             const w = node.labelWidth;
-            if (sx + w / 2 < 0 || sx - w / 2 > width || sy > height || sy + lineHeight < 0)
-                continue;
-            if (!claim(sx - w / 2 - 2, sy - 1, w + 4, lineHeight))
-                continue;
+            // Below the node; in a small graph, where that is taken, above, right or left of it,
+            // and below it all the same when every side is taken (each node keeps its name).
+            let at = -1;
+            let sx = 0, sy = 0;
+            for (let side = 0; side < (all ? LABEL_SIDES : 1) && at < 0; ++side) {
+                sx = side === 2 ? nx + screenRadius + 4 + w / 2 : side === 3 ? nx - screenRadius - 4 - w / 2 : nx;
+                sy = side === 0 ? ny + screenRadius + 2 : side === 1 ? ny - screenRadius - 2 - lineHeight
+                                                                     : ny - lineHeight / 2;
+                if (sx + w / 2 < 0 || sx - w / 2 > width || sy > height || sy + lineHeight < 0)
+                    continue;
+                if (claim(sx - w / 2 - 2, sy - 1, w + 4, lineHeight))
+                    at = side;
+            }
+            if (at < 0) {
+                if (!all)
+                    continue;
+                sx = nx;
+                sy = ny + screenRadius + 2;
+                if (sx + w / 2 < 0 || sx - w / 2 > width || sy > height || sy + lineHeight < 0)
+                    continue;
+            }
             ctx.rect(sx - w / 2 - 2, sy - 1, w + 4, lineHeight);
             placedX.push(sx);
             placedY.push(sy);
@@ -342,6 +362,10 @@
         }
         ctx.restore();
         if (hook) {
+            // The hovered node shows its whole name, which holds its label.
+            hook.frameLabels = placed.map(function (node) { return node.label; });
+            if (hovered)
+                hook.frameLabels.push(hovered.label);
             hook.labels = hook.labels || [];
             for (let i = 0; i < placed.length && hook.labels.length < 10000; ++i)
                 hook.labels.push(placed[i].label);
@@ -364,12 +388,19 @@
         return nodes.map(function (n) { return { id: n.id, x: n.x, y: n.y, radius: n.radius, label: n.label }; });
     }
 
+    // For tests and benchmarks: how many pairs of drawn circles overlap.
+    function overlaps() {
+        return GraphLayout.overlaps(nodes.map(function (n) { return n.x; }), nodes.map(function (n) { return n.y; }),
+                                    nodes.map(function (n) { return n.radius; }));
+    }
+
     function recordFrame(drawing) {
         const now = performance.now();
         const hook = testHook();
         if (hook && !hook.locate) {
             hook.locate = locate;
             hook.layout = layout;
+            hook.overlaps = overlaps;
         }
         if (hook)
             hook.layoutInWorker = !!worker;
@@ -426,9 +457,20 @@
     function stepLayout() {
         if (settled)
             return;
-        if (performance.now() - layoutStart > LAYOUT_TIME_LIMIT_MS) {
-            setSettled();
-            return;
+        if (performance.now() - layoutStart > LAYOUT_TIME_LIMIT_MS && !finishing) {
+            // Too long to watch: the layout is run to its rest at once.
+            finishing = true;
+            if (worker) {
+                worker.postMessage({ type: 'finish', generation: generation });
+            } else if (localLayout) {
+                localLayout.finish();
+                applyPositions(localLayout.positions());
+                setSettled();
+                return;
+            } else {
+                setSettled();
+                return;
+            }
         }
         if (worker) {
             if (incoming) {
@@ -440,7 +482,7 @@
                     return;
                 }
             }
-            if (!tickPending) {
+            if (!tickPending && !finishing) {
                 tickPending = true;
                 worker.postMessage({ type: 'tick', generation: generation });
             }
@@ -482,6 +524,7 @@
         lastStart = start;
         ++generation;
         tickPending = false;
+        finishing = false;
         incoming = null;
         layoutStart = performance.now();
         startWorker();

@@ -1160,14 +1160,16 @@ QCoro::Task<ArticleInfo> BackendViewModel::addURLArticle(QString url, QString ca
     clearProgress();
     return requestRecord<ArticleInfo>(u"add_url_article"_s,
                                       JSONValue::object({{u"url"_s, url}, {u"category"_s, category}}), 120,
-                                      {&BackendViewModel::fetchSourceStatus, &BackendViewModel::listStrategies});
+                                      {&BackendViewModel::listContentSources, &BackendViewModel::fetchSourceStatus,
+                                       &BackendViewModel::listStrategies});
 }
 
 QCoro::Task<ArticleInfo> BackendViewModel::addTextArticle(QString text, QString title, QString category)
 {
     const JSONValue params = JSONValue::object({{u"text"_s, text}, {u"title"_s, title}, {u"category"_s, category}});
     return requestRecord<ArticleInfo>(u"add_text_article"_s, params, 120,
-                                      {&BackendViewModel::fetchSourceStatus, &BackendViewModel::listStrategies});
+                                      {&BackendViewModel::listContentSources, &BackendViewModel::fetchSourceStatus,
+                                       &BackendViewModel::listStrategies});
 }
 
 QCoro::Task<> BackendViewModel::fetchDefaultFeeds()

@@ -1,7 +1,10 @@
 #include "GraphRecipeBar.h"
 
 #include "GraphView.h"
+#include "graph/ElidingLabel.h"
+#include "graph/core/GraphRecipe.h"
 #include "ui/FocusChain.h"
+#include "ui/TextStyles.h"
 #include "ui/SourcesButtonStyle.h"
 #include "ui/Color.h"
 #include "ui/Icons.h"
@@ -41,9 +44,13 @@ QWidget *makeChip(const ForceGraphNode &node, GraphRecipeBar *bar)
     painter.end();
     dot->setPixmap(pixmap);
     layout->addWidget(dot, 0, Qt::AlignVCenter);
-    QLabel *name = Labels::make(node.name, TextStyle::Caption, TextForeground::Primary, chip);
+    // Squeezed, a name is cut with "…" where the chips stay told apart; whole in its tooltip.
+    auto *name = new ElidingLabel(node.name, GraphRecipe::chipElision(node.name), chip);
+    TextStyles::apply(name, TextStyle::Caption, TextForeground::Primary);
     name->setObjectName(u"recipeChipName"_s);
-    layout->addWidget(name, 0, Qt::AlignVCenter);
+    layout->addWidget(name, 1, Qt::AlignVCenter);
+    chip->setAccessibleName(node.name);
+    chip->setMaximumWidth(chip->sizeHint().width());
     auto *remove = new QToolButton(chip);
     remove->setAutoRaise(true);
     remove->setIcon(Icons::icon(u"xmark"_s));

@@ -25,7 +25,6 @@
 
 #include <QEvent>
 #include <QFrame>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -212,6 +211,8 @@ QWidget *GraphView::buildControlsBar()
 
     m_viewPicker = new GraphSegmentPicker(u"View"_s, {text(GraphViewMode::visual), text(GraphViewMode::list)});
     m_viewPicker->setMinimumWidth(140);
+    // As wide in List mode, where the graph's controls are gone, as in Visual mode.
+    m_viewPicker->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(m_viewPicker, &GraphSegmentPicker::chosen, this,
             [this](int index) { setViewMode(index == 0 ? GraphViewMode::visual : GraphViewMode::list); });
     layout->addWidget(m_viewPicker);
@@ -341,28 +342,25 @@ QWidget *GraphView::buildVisualPane()
     auto *splitter = new QSplitter(Qt::Horizontal);
     splitter->setObjectName(u"graphVisualPane"_s);
     splitter->setChildrenCollapsible(false);
+    // The page draws on a surface of its own, which nothing may be laid over: the loading
+    // line, the empty-graph banner and the recipe bar take rows of their own around it.
     auto *graphPane = new QWidget;
     graphPane->setMinimumWidth(400);
-    auto *grid = new QGridLayout(graphPane);
-    grid->setContentsMargins(0, 0, 0, 0);
-    m_webView =
-        new ForceGraphWebView([this](const ForceGraphNode &node, bool shift) { nodeClicked(node, shift); }, graphPane);
-    grid->addWidget(m_webView, 0, 0);
+    auto *rows = new QVBoxLayout(graphPane);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(0);
 
     m_loadingOverlay = new QWidget(graphPane);
     m_loadingOverlay->setObjectName(u"graphLoadingOverlay"_s);
-    m_loadingOverlay->setAttribute(Qt::WA_StyledBackground);
-    QColor veil = palette().color(QPalette::Window);
-    veil.setAlphaF(0.8);
-    m_loadingOverlay->setStyleSheet(u"#graphLoadingOverlay { background: %1; }"_s.arg(veil.name(QColor::HexArgb)));
-    auto *overlayLayout = new QVBoxLayout(m_loadingOverlay);
-    overlayLayout->setSpacing(12);
+    auto *overlayLayout = new QHBoxLayout(m_loadingOverlay);
+    overlayLayout->setContentsMargins(12, 8, 12, 8);
+    overlayLayout->setSpacing(8);
     overlayLayout->addStretch();
-    overlayLayout->addWidget(new ProgressSpinner(ProgressSpinner::Size::large), 0, Qt::AlignHCenter);
+    overlayLayout->addWidget(new ProgressSpinner(ProgressSpinner::Size::small), 0, Qt::AlignVCenter);
     overlayLayout->addWidget(Labels::make(u"Loading graph..."_s, TextStyle::Callout, TextForeground::Secondary), 0,
-                             Qt::AlignHCenter);
+                             Qt::AlignVCenter);
     overlayLayout->addStretch();
-    grid->addWidget(m_loadingOverlay, 0, 0);
+    rows->addWidget(m_loadingOverlay);
 
     // A graph without nodes says how to build one instead of leaving the canvas blank.
     m_emptyGraphBanner = new QWidget(graphPane);
@@ -370,7 +368,11 @@ QWidget *GraphView::buildVisualPane()
     auto *bannerLayout = new QVBoxLayout(m_emptyGraphBanner);
     bannerLayout->setContentsMargins(12, 12, 12, 12);
     bannerLayout->addWidget(new InfoBanner(u"brain"_s, GraphListPane::emptyMessage(), m_emptyGraphBanner));
-    grid->addWidget(m_emptyGraphBanner, 0, 0, Qt::AlignTop);
+    rows->addWidget(m_emptyGraphBanner);
+
+    m_webView =
+        new ForceGraphWebView([this](const ForceGraphNode &node, bool shift) { nodeClicked(node, shift); }, graphPane);
+    rows->addWidget(m_webView, 1);
 
     m_recipeBar = new GraphRecipeBar(graphPane);
     connect(m_recipeBar, &GraphRecipeBar::generate, this, &GraphView::generateFromRecipe);
@@ -382,7 +384,7 @@ QWidget *GraphView::buildVisualPane()
         GraphRecipe::remove(m_recipeNodes, id);
         refreshRecipe();
     });
-    grid->addWidget(m_recipeBar, 0, 0, Qt::AlignBottom);
+    rows->addWidget(m_recipeBar);
 
     // A failed load is said above the page, in a row of its own: the web page paints over
     // anything laid on top of it.
@@ -502,9 +504,10 @@ std::optional<ForceGraphNode> GraphView::listNode(const QString &name) const
 
 bool GraphView::eventFilter(QObject *watched, QEvent *event)
 {
-    // The visual pane coming into view fetches a graph when there is none yet.
-    if (event->type() == QEvent::Show && m_pane == watched && m_viewMode == GraphViewMode::visual && !m_forceGraphData
-        && !m_isLoadingViz)
+    // The visual pane coming into view fetches a graph when there is none yet or the one
+    // there is no longer matches the totals.
+    if (event->type() == QEvent::Show && m_pane == watched && m_viewMode == GraphViewMode::visual
+        && (!m_forceGraphData || m_graphOutdated) && !m_isLoadingViz)
         loadVisualization();
     return QWidget::eventFilter(watched, event);
 }
@@ -652,6 +655,23 @@ void GraphView::loadVisualization()
     doLoadVisualization();
 }
 
+void GraphView::takeStats(const GraphStats &stats)
+{
+    m_graphStats = stats;
+    showStats();
+    const bool emptyButBuilt =
+        m_forceGraphData && !m_isLoadingViz && m_forceGraphData->nodes.isEmpty() && stats.totalNodes > 0;
+    const bool changed = m_statsAtFetch && *m_statsAtFetch != stats;
+    // A fetch that ran before any totals were known is taken as matching the first ones.
+    if (!m_statsAtFetch && (m_forceGraphData || m_isLoadingViz))
+        m_statsAtFetch = stats;
+    if (!emptyButBuilt && !changed)
+        return;
+    m_graphOutdated = true;
+    if (m_viewMode == GraphViewMode::visual && m_pane && m_pane->isVisible() && !m_isLoadingViz)
+        loadVisualization();
+}
+
 void GraphView::loadNodeDetail(const ForceGraphNode &node)
 {
     m_nodeDetailText.clear();
@@ -692,8 +712,7 @@ QCoro::Task<> GraphView::doLoadData()
             const GraphStats stats = co_await fetch;
             if (!self)
                 co_return;
-            self->m_graphStats = stats;
-            self->showStats();
+            self->takeStats(stats);
         } catch (...) {
             AppLog::error(u"Failed to load graph stats: "_s + ErrorText::describe(std::current_exception()));
         }
@@ -709,6 +728,8 @@ QCoro::Task<> GraphView::doLoadVisualization()
     if (!backend)
         co_return;
     m_isLoadingViz = true;
+    m_graphOutdated = false;
+    m_statsAtFetch = m_graphStats;
     refreshVisualState();
     const qint64 limit = qint64(m_nodeLimit);
     try {

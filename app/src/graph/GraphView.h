@@ -110,6 +110,8 @@ private:
 
     void loadData();
     void loadVisualization();
+    // New totals: a graph fetched while it was empty, or before the totals changed, is stale.
+    void takeStats(const GraphStats &stats);
     void loadNodeDetail(const ForceGraphNode &node);
     void loadDetail(const QString &name);
     void generateFromRecipe();
@@ -135,6 +137,10 @@ private:
     double m_nodeLimit = 500;
     double m_nodeSpacing = 180;
     QList<ForceGraphNode> m_recipeNodes;
+    // The totals as they were when the graph was last fetched (none while unknown), and
+    // whether the graph shown is older than the totals (fetched again when next in view).
+    std::optional<GraphStats> m_statsAtFetch;
+    bool m_graphOutdated = false;
 
     // A newer request makes the answers of older ones stale.
     quint64 m_nodeDetailGeneration = 0;

@@ -7,6 +7,7 @@
 #include "ui/TextStyles.h"
 
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -48,6 +49,9 @@ PasteTextSheet::PasteTextSheet(const QStringList &categories, QWidget *parent) :
                               .arg(border.green())
                               .arg(border.blue()));
     SourcesButtonStyle::describe(m_text, u"Text content"_s, u"Paste or type the text content to add as a source"_s);
+    // Tab and Ctrl+Tab move on to the next field rather than typing a tab into the text.
+    m_text->setTabChangesFocus(true);
+    m_text->installEventFilter(this);
     stack->addWidget(m_text, 1);
 
     auto *form = new QFormLayout;
@@ -83,6 +87,20 @@ PasteTextSheet::PasteTextSheet(const QStringList &categories, QWidget *parent) :
     });
     connect(m_text, &QPlainTextEdit::textChanged, this, &PasteTextSheet::refreshAddButton);
     refreshAddButton();
+}
+
+bool PasteTextSheet::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_text && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const Qt::KeyboardModifiers others = key->modifiers() & ~(Qt::ShiftModifier | Qt::ControlModifier);
+        if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) && others == Qt::NoModifier) {
+            const bool forward = key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier);
+            focusNextPrevChild(forward);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 QString PasteTextSheet::title() const

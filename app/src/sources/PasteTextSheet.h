@@ -38,6 +38,9 @@ public:
 Q_SIGNALS:
     void addRequested();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void refreshAddButton();
 

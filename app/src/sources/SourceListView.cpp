@@ -84,6 +84,7 @@ SourceListView::SourceListView(QWidget *parent)
     dress(m_remove, u"xmark.circle"_s, Color::red(), u"Permanently remove this source and all its articles"_s,
           u"Remove source"_s, u"Remove this source and its articles"_s);
     m_actions->setObjectName(u"sourceRowActions"_s);
+    m_actions->installEventFilter(this);
     m_actions->adjustSize();
     m_actions->hide();
     // Tab goes from the list to its buttons.
@@ -190,14 +191,9 @@ void SourceListView::mouseMoveEvent(QMouseEvent *event)
 bool SourceListView::viewportEvent(QEvent *event)
 {
     if (event->type() == QEvent::Leave) {
-        // Moving onto the buttons keeps their row: they are the viewport's children.
-        if (!m_actions->underMouse()) {
-            m_hovered = QPersistentModelIndex();
-            if (!focusWithin())
-                setActionRow(QModelIndex());
-            else if (hasFocus())
-                setActionRow(currentIndex());
-        }
+        // Whether the pointer went onto the buttons is known once their Enter has arrived,
+        // which comes after this Leave.
+        QMetaObject::invokeMethod(this, &SourceListView::pointerLeft, Qt::QueuedConnection);
     } else if (event->type() == QEvent::ToolTip) {
         const auto *help = static_cast<QHelpEvent *>(event);
         const QModelIndex index = indexAt(help->pos());
@@ -209,6 +205,25 @@ bool SourceListView::viewportEvent(QEvent *event)
         }
     }
     return QListView::viewportEvent(event);
+}
+
+bool SourceListView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_actions && event->type() == QEvent::Leave)
+        QMetaObject::invokeMethod(this, &SourceListView::pointerLeft, Qt::QueuedConnection);
+    return QListView::eventFilter(watched, event);
+}
+
+void SourceListView::pointerLeft()
+{
+    // The pointer over the rows or the buttons keeps them (moves over the rows pick the row).
+    if (viewport()->underMouse() || m_actions->underMouse())
+        return;
+    m_hovered = QPersistentModelIndex();
+    if (!focusWithin())
+        setActionRow(QModelIndex());
+    else if (hasFocus())
+        setActionRow(currentIndex());
 }
 
 void SourceListView::resizeEvent(QResizeEvent *event)

@@ -47,6 +47,7 @@ Q_SIGNALS:
 protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     bool viewportEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
     void showEvent(QShowEvent *event) override;
@@ -56,6 +57,9 @@ protected:
 private:
     bool focusWithin() const;
     void focusMoved(QWidget *old, QWidget *now);
+    // The pointer left the rows or the buttons: unless it went from one onto the other, the
+    // buttons go (or stay with the keyboard's row).
+    void pointerLeft();
     void setActionRow(const QModelIndex &index);
     void placeActions();
     void fitHeight();

@@ -69,7 +69,10 @@ QSize SourceRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QMod
     const int column =
         QFontMetrics(nameFont()).height() + 1 + QFontMetrics(TextStyles::font(TextStyle::Caption2)).height();
     const int icon = QFontMetrics(TextStyles::font(TextStyle::Caption)).height();
-    return {option.rect.width(), std::max(column, icon) + 2 * insetV + rowGap};
+    // No width of its own: the list stretches every row to its width as that changes (a width
+    // taken from the option would be the list's at its first layout, kept after it narrows).
+    Q_UNUSED(option)
+    return {0, std::max(column, icon) + 2 * insetV + rowGap};
 }
 
 void SourceRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const

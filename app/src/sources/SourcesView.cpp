@@ -594,7 +594,8 @@ QCoro::Task<> SourcesView::doAddURL()
         const ArticleInfo article = co_await call;
         if (!self)
             co_return;
-        setSuccessMessage(u"Added: "_s + article.title);
+        setSuccessMessage(
+            SourceText::addedAddress(article, m_backend ? m_backend->contentSources() : QList<ContentSourceInfo>()));
         m_urlInput->clear();
     } catch (...) {
         const QString failure = ErrorText::describe(std::current_exception());

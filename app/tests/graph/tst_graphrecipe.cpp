@@ -81,6 +81,25 @@ private Q_SLOTS:
         QVERIFY(GraphRecipe::handOff(recipe) == expected);
     }
 
+    void chipElision_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("middle");
+        QTest::newRow("phone number") << u"+15551234567"_s << true;
+        QTest::newRow("handle") << u"@sam_the_drummer"_s << true;
+        QTest::newRow("address") << u"kim.lee@example.org"_s << true;
+        QTest::newRow("short code") << u"72345"_s << true;
+        QTest::newRow("name") << u"Alexandra Konstantinopoulou"_s << false;
+        QTest::newRow("name with a number") << u"Route 66 nights"_s << false;
+        QTest::newRow("single word") << u"Homesickness"_s << false;
+    }
+    void chipElision()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, middle);
+        QCOMPARE(GraphRecipe::chipElision(name), middle ? Qt::ElideMiddle : Qt::ElideRight);
+    }
+
     void toggleAndAdd()
     {
         Nodes recipe;

@@ -16,6 +16,7 @@
 #include "graph/ForceGraphWebView.h"
 #include "graph/GraphEntryDelegate.h"
 #include "graph/GraphNodeSidebar.h"
+#include "graph/GraphRecipeBar.h"
 #include "graph/GraphView.h"
 #include "ui/FailureNotice.h"
 #include "ui/InfoBanner.h"
@@ -235,6 +236,51 @@ private Q_SLOTS:
         QTRY_VERIFY(!view->isLoadingViz());
         QCOMPARE(view->forceGraphData()->nodes.size(), 5);
         QCOMPARE(*view->graphWebView()->bridge()->pendingData(), *view->forceGraphData());
+    }
+
+    // The loading line, the empty-graph banner and the recipe bar never lie over the page (which
+    // draws on a surface of its own, above any widget laid on it); the View picker keeps its
+    // width in both modes.
+    void nothingLiesOverThePage()
+    {
+        auto view = makeView();
+        view->resize(1000, 700);
+        m_backend->held.insert(u"graph_visualization_data"_s);
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        auto *picker = TestKit::findByAccessibleName<QWidget>(view.get(), u"View"_s);
+        const int pickerWidth = picker->width();
+        ForceGraphWebView *web = view->graphWebView();
+        const auto onScreen = [&](const QWidget *w) { return QRect(w->mapTo(view.get(), QPoint(0, 0)), w->size()); };
+        const auto apart = [&](const QWidget *w) {
+            return w->isVisible() && !onScreen(w).intersects(onScreen(web)) && onScreen(web).height() > 100;
+        };
+        auto *loading = view->findChild<QWidget *>(u"graphLoadingOverlay"_s);
+        QTRY_VERIFY(view->isLoadingViz());
+        QTRY_VERIFY(apart(loading));
+        m_backend->held.clear();
+        QTRY_VERIFY(!view->isLoadingViz());
+        QVERIFY(loading->isHidden());
+
+        // A reload while a graph is shown: the line shows beside the page again.
+        m_backend->held.insert(u"graph_visualization_data"_s);
+        QTest::mouseClick(TestKit::findByAccessibleName<QPushButton>(view.get(), u"Reload"_s), Qt::LeftButton);
+        QTRY_VERIFY(apart(loading));
+        m_backend->held.clear();
+        QTRY_VERIFY(!view->isLoadingViz());
+
+        view->nodeClicked(nodeOf(*view, u"person:alex"_s), true);
+        auto *bar = view->findChild<QWidget *>(u"recipeBar"_s);
+        QTRY_VERIFY(apart(bar));
+        QVERIFY(apart(TestKit::findShownByAccessibleName<QPushButton>(bar, u"Generate Song"_s)));
+
+        m_backend->results.insert(u"graph_visualization_data"_s, TestKit::json(R"({"nodes": [], "links": []})"));
+        QTest::mouseClick(TestKit::findByAccessibleName<QPushButton>(view.get(), u"Reload"_s), Qt::LeftButton);
+        QTRY_VERIFY(apart(view->findChild<QWidget *>(u"graphEmptyGraphBanner"_s)));
+
+        view->setViewMode(GraphView::GraphViewMode::list);
+        QTest::qWait(0);
+        QCOMPARE(picker->width(), pickerWidth);
     }
 
     void nodeSidebar_data()
@@ -624,6 +670,53 @@ private Q_SLOTS:
         QVERIFY(button->toolTip().isEmpty());
     }
 
+    // Squeezed chips keep the names told apart: numbers and handles cut in the middle, names at
+    // the end, each with "…"; the whole name in the tooltip and for screen readers.
+    void recipeChipsStayTellable()
+    {
+        const QList<ForceGraphNode> nodes = {nodeNamed(u"p1"_s, u"+15551234567"_s, u"Person"_s),
+                                             nodeNamed(u"p2"_s, u"+15559876543"_s, u"Person"_s),
+                                             nodeNamed(u"p3"_s, u"+15550001111"_s, u"Person"_s),
+                                             nodeNamed(u"t"_s, u"Homesickness and the long road back"_s, u"Theme"_s),
+                                             nodeNamed(u"h"_s, u"@sam_the_drummer_from_ohio"_s, u"Person"_s)};
+        GraphRecipeBar bar;
+        bar.setNodes(nodes);
+        bar.resize(820, bar.sizeHint().height());
+        bar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&bar));
+        QTest::qWait(0);
+        QStringList shown;
+        for (const ForceGraphNode &node : nodes) {
+            QLabel *label = nullptr;
+            for (QLabel *candidate : bar.findChildren<QLabel *>(u"recipeChipName"_s))
+                if (candidate->accessibleName() == node.name)
+                    label = candidate;
+            QVERIFY2(label, qPrintable(node.name));
+            QVERIFY(label->isVisible());
+            const QString text = label->text();
+            shown.append(text);
+            // What is drawn fits the label.
+            QVERIFY(label->fontMetrics().horizontalAdvance(text) <= label->contentsRect().width());
+            if (text != node.name) {
+                QVERIFY2(text.contains(u"…"_s), qPrintable(text));
+                QCOMPARE(label->toolTip(), node.name);
+            }
+            QCOMPARE(QAccessible::queryAccessibleInterface(label->parentWidget())->text(QAccessible::Name), node.name);
+        }
+        QCOMPARE(QSet<QString>(shown.cbegin(), shown.cend()).size(), nodes.size());
+        // The numbers show their last digits, the theme its first words.
+        QVERIFY2(shown.at(0).endsWith(u"567"_s), qPrintable(shown.at(0)));
+        QVERIFY2(shown.at(1).endsWith(u"543"_s), qPrintable(shown.at(1)));
+        QVERIFY2(shown.at(3).startsWith(u"Homes"_s), qPrintable(shown.at(3)));
+        QVERIFY(shown.at(3).endsWith(u"…"_s));
+        // The bar's own buttons are whole and inside it.
+        for (const QString &name : {u"Generate Song"_s, u"Clear"_s}) {
+            auto *button = TestKit::findShownByAccessibleName<QPushButton>(&bar, name);
+            QVERIFY(button);
+            QVERIFY(bar.rect().contains(QRect(button->mapTo(&bar, QPoint(0, 0)), button->size())));
+        }
+    }
+
     // A graph without nodes points to the settings' analysis instead of a blank canvas.
     void emptyGraphPointsToTheAnalysis()
     {
@@ -676,6 +769,56 @@ private Q_SLOTS:
         QTest::mouseClick(retry, Qt::LeftButton);
         QTRY_VERIFY(view->forceGraphData().has_value());
         QVERIFY(!failure->isVisible());
+    }
+
+    // A graph built (or changed) while the screen was away is fetched again when the screen
+    // comes back and its totals say so; unchanged totals fetch nothing.
+    void graphFollowsItsTotals()
+    {
+        const auto statsWith = [](int nodes) {
+            return TestKit::json(u"{\"total_nodes\": %1, \"total_edges\": 1, \"node_types\": {}, \"edge_types\": {}}"_s
+                                     .arg(nodes)
+                                     .toUtf8());
+        };
+        m_backend->results.insert(u"graph_stats"_s, statsWith(0));
+        m_backend->results.insert(u"graph_visualization_data"_s, TestKit::json(R"({"nodes": [], "links": []})"));
+        auto view = makeView();
+        view->resize(900, 600);
+        view->show();
+        QTRY_VERIFY(view->graphStats().has_value());
+        QTRY_VERIFY(view->forceGraphData().has_value());
+        auto *banner = view->findChild<QWidget *>(u"graphEmptyGraphBanner"_s);
+        QTRY_VERIFY(banner->isVisible());
+        const auto fetches = [&] { return m_backend->methods().count(u"graph_visualization_data"_s); };
+        QCOMPARE(fetches(), 1);
+
+        // Settings builds the graph meanwhile; back on the screen the graph is shown, not "empty".
+        view->hide();
+        m_backend->results.insert(u"graph_stats"_s, statsWith(5));
+        m_backend->results.insert(u"graph_visualization_data"_s, TestKit::json(graphJson));
+        view->show();
+        QTRY_COMPARE(labelTexts(view.get(), u"graphTotalNodes"_s), QStringList{u"5 nodes"_s});
+        QTRY_COMPARE(fetches(), 2);
+        QTRY_VERIFY(!view->isLoadingViz());
+        QCOMPARE(view->forceGraphData()->nodes.size(), 5);
+        QVERIFY(!banner->isVisible());
+
+        // The same totals again: nothing is fetched.
+        view->hide();
+        view->show();
+        QTRY_COMPARE(m_backend->methods().count(u"graph_stats"_s), 3);
+        QTest::qWait(50);
+        QCOMPARE(fetches(), 2);
+
+        // Totals that changed while the list was shown: the graph is fetched when it is shown.
+        view->setViewMode(GraphView::GraphViewMode::list);
+        view->hide();
+        m_backend->results.insert(u"graph_stats"_s, statsWith(6));
+        view->show();
+        QTRY_COMPARE(labelTexts(view.get(), u"graphTotalNodes"_s), QStringList{u"6 nodes"_s});
+        QCOMPARE(fetches(), 2);
+        view->setViewMode(GraphView::GraphViewMode::visual);
+        QTRY_COMPARE(fetches(), 3);
     }
 
     // Lists, descriptions and the graph against the stand-in backend.

@@ -7,6 +7,7 @@
 #include "bridge/AppLog.h"
 #include "graph/ForceGraphWebView.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -75,6 +76,28 @@ ForceGraphData twoGroups()
     return data;
 }
 
+// The stand-in's graph of its sample messages (25 nodes, 127 links).
+ForceGraphData sampleGraph()
+{
+    QFile file(QStringLiteral(LYRANTIS_TEST_DIR "/graph/fixtures/sample_graph.json"));
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("no sample graph");
+    return ForceGraphData::fromJson(QJsonDocument::fromJson(file.readAll()).object());
+}
+
+// `count` nodes of every size in chains of five, named as people, themes and feelings are.
+ForceGraphData manyNodes(int count)
+{
+    static const QStringList types{u"Person"_s, u"Theme"_s, u"Emotion"_s};
+    ForceGraphData data;
+    for (int i = 0; i < count; ++i)
+        data.nodes.append(node(u"n%1"_s.arg(i), i % 4 == 0 ? u"+1555%1"_s.arg(1000000 + i) : u"%1 %2"_s.arg(types.at(i % 3)).arg(i),
+                               types.at(i % 3), 1 + (i * 37) % 60));
+    for (int i = 1; i < count; ++i)
+        data.links.append({u"n%1"_s.arg(i), u"n%1"_s.arg(i % 5 ? i - 1 : (i * 7) % i), u"link"_s, std::nullopt});
+    return data;
+}
+
 QVariant evaluate(QWebEnginePage *page, const QString &script)
 {
     auto out = std::make_shared<std::optional<QVariant>>();
@@ -84,6 +107,8 @@ QVariant evaluate(QWebEnginePage *page, const QString &script)
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(ForceGraphData)
 
 class TestGraphWebView : public QObject
 {
@@ -241,6 +266,48 @@ private Q_SLOTS:
                          QPoint(qRound(at[u"x"_s].toDouble()), qRound(at[u"y"_s].toDouble())));
         QTRY_VERIFY_WITH_TIMEOUT(
             evaluate(page(), u"JSON.stringify(window._graphTestHook.labels)"_s).toString().contains(longName), 5000);
+    }
+
+    // Once the layout rests no two circles overlap, at the spacings the slider offers and on a
+    // large graph; in a graph of up to 100 nodes every node shows its name.
+    void restingLayoutKeepsCirclesApartAndNamed_data()
+    {
+        QTest::addColumn<ForceGraphData>("graph");
+        QTest::addColumn<double>("spacing");
+        QTest::addColumn<bool>("everyLabel");
+        QTest::newRow("sample, spacing 50") << sampleGraph() << 50.0 << true;
+        QTest::newRow("sample, spacing 180") << sampleGraph() << 180.0 << true;
+        QTest::newRow("sample, spacing 500") << sampleGraph() << 500.0 << true;
+        QTest::newRow("100 nodes") << manyNodes(100) << 180.0 << true;
+        QTest::newRow("2000 nodes") << manyNodes(2000) << 180.0 << false;
+    }
+    void restingLayoutKeepsCirclesApartAndNamed()
+    {
+        QFETCH(ForceGraphData, graph);
+        QFETCH(double, spacing);
+        QFETCH(bool, everyLabel);
+        evaluate(page(), u"window._graphTestHook = {}; 1"_s);
+        m_view->setGraph(graph, spacing);
+        QTRY_VERIFY_WITH_TIMEOUT(m_view->bridge()->hasInjected(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(evaluate(page(), u"window._graphTestHook.settled === true"_s).toBool(), 30000);
+        QTest::qWait(800); // the view is fitted to the graph
+        QCOMPARE(evaluate(page(), u"String(window._graphTestHook.overlaps())"_s).toString(), u"0"_s);
+        if (!everyLabel)
+            return;
+        // The labels of the frame last drawn, once the view has been fitted.
+        const auto missing = [&] {
+            const QJsonArray drawn = QJsonDocument::fromJson(
+                                         evaluate(page(), u"JSON.stringify(window._graphTestHook.frameLabels)"_s)
+                                             .toString()
+                                             .toUtf8())
+                                         .array();
+            QStringList out;
+            for (const ForceGraphNode &n : graph.nodes)
+                if (!drawn.contains(QJsonValue(labelOf(n.name))))
+                    out.append(n.name);
+            return out.join(u", "_s);
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(missing(), QString(), 5000);
     }
 
     // Leaving the page, opening windows and remote loads are all refused.

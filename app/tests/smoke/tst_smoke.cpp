@@ -459,8 +459,7 @@ private Q_SLOTS:
     void sheets_data()
     {
         QTest::addColumn<QString>("sheet");
-        // The Paste Text sheet joins once its text field lets Tab move on (it types a tab now).
-        for (const QString &title : {u"New Song"_s, u"Edit Source"_s, u"About"_s})
+        for (const QString &title : {u"New Song"_s, u"Paste Text"_s, u"Edit Source"_s, u"About"_s})
             QTest::newRow(qPrintable(title)) << title;
     }
     void sheets()

@@ -134,12 +134,12 @@ private Q_SLOTS:
         TestKit::findShownByAccessibleName<QPushButton>(&view, u"Add URL"_s)->click();
         QTRY_VERIFY_WITH_TIMEOUT(!view.isAdding(), 30000);
         QVERIFY2(!view.error(), qPrintable(view.error().value_or(QString())));
-        QCOMPARE(view.successMessage().value_or(QString()), u"Added: Story 2"_s);
+        // A feed is confirmed by its name, and its source is listed at once.
+        QCOMPARE(view.successMessage().value_or(QString()), u"Added: Local Feed"_s);
         QVERIFY(view.findChild<QLineEdit *>(u"urlInput"_s)->text().isEmpty());
-        // Adding an address does not reload the list by itself.
-        QCOMPARE(title->text(), u"Active Sources (0)"_s);
+        QCOMPARE(title->text(), u"Active Sources (1)"_s);
 
-        // Refresh: the feed's source appears; nothing new the first time, one story later.
+        // Refresh: nothing new the first time, one story later.
         QPushButton *refresh = nullptr;
         view.refreshAll();
         QTRY_VERIFY_WITH_TIMEOUT(!view.isRefreshing(), 30000);

@@ -27,6 +27,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QStackedWidget>
@@ -257,6 +259,70 @@ private Q_SLOTS:
         QCOMPARE(view->findChild<QStackedWidget *>(u"rightPanel"_s)->currentIndex(), 0);
     }
 
+    // An added address or text shows in Active Sources at once, and the confirmation names
+    // a feed by its name, a page by its title.
+    void addsAreListedAndNamed_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("success");
+        QTest::newRow("page") << u"url"_s
+                              << sourceJson(u"s1"_s, u"url"_s, u"Story"_s, u"https://p.example/story"_s, u"custom"_s,
+                                            true, u"2024-03-01T08:00:00"_s, 1)
+                              << u"Added: Story"_s;
+        QTest::newRow("feed") << u"url"_s
+                              << sourceJson(u"s1"_s, u"rss"_s, u"Morning Feed"_s, u"https://p.example/story"_s,
+                                            u"custom"_s, true, u"2024-03-01T08:00:00"_s, 7)
+                              << u"Added: Morning Feed"_s;
+        QTest::newRow("pasted text") << u"text"_s
+                                     << sourceJson(u"s1"_s, u"text"_s, u"Pasted Text"_s, QString(), u"custom"_s, true,
+                                                   QString(), 1)
+                                     << u"Text added successfully"_s;
+    }
+    void addsAreListedAndNamed()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, source);
+        QFETCH(QString, success);
+        const QByteArray article = QJsonDocument(QJsonObject{{u"id"_s, u"a1"_s},
+                                                             {u"source_id"_s, u"s1"_s},
+                                                             {u"title"_s, u"Story"_s},
+                                                             {u"url"_s, u"https://p.example/item-7"_s},
+                                                             {u"fetched_at"_s, u"2024-03-01T08:00:00"_s},
+                                                             {u"category"_s, u"custom"_s},
+                                                             {u"source_name"_s, u"Morning Feed"_s},
+                                                             {u"word_count"_s, 12}})
+                                       .toJson();
+        m_backend->results.insert(u"add_url_article"_s, json(article));
+        m_backend->results.insert(u"add_text_article"_s, json(article));
+        auto view = makeView();
+        auto *title = view->findChild<QLabel *>(u"activeSourcesTitle"_s);
+        QCOMPARE(title->text(), u"Active Sources (0)"_s);
+        m_backend->results.insert(u"list_sources"_s, list({source}));
+        m_backend->results.insert(u"get_source_status"_s,
+                                  json(R"({"total_sources": 1, "total_articles": 7, "total_chunks": 9,
+                                           "categories": ["custom"]})"));
+        if (how == u"url"_s) {
+            auto *field = view->findChild<QLineEdit *>(u"urlInput"_s);
+            QTest::mouseClick(field, Qt::LeftButton);
+            QTest::keyClicks(field, u"https://p.example/story"_s);
+            QTest::mouseClick(button(view.get(), u"Add URL"_s), Qt::LeftButton);
+        } else {
+            QTest::mouseClick(button(view.get(), u"Paste Text"_s), Qt::LeftButton);
+            PasteTextSheet *sheet = view->pasteSheet();
+            QTRY_VERIFY(sheet->isVisible());
+            QTest::keyClicks(sheet->textEditor(), u"A line of text"_s);
+            QTest::mouseClick(sheet->addButton(), Qt::LeftButton);
+        }
+        QTRY_COMPARE(view->successMessage().value_or(QString()), success);
+        QCOMPARE(lineText(view.get(), u"successLine"_s), success);
+        QCOMPARE(title->text(), u"Active Sources (1)"_s);
+        SourceListView *list = view->sourceList();
+        QVERIFY(list->isVisible());
+        QCOMPARE(list->model()->rowCount(), 1);
+        QCOMPARE(view->findChild<QLabel *>(u"readyLine"_s)->text(), u"7 articles ready for songwriting"_s);
+    }
+
     void pasteText()
     {
         m_backend->results.insert(
@@ -321,6 +387,47 @@ private Q_SLOTS:
                      {u"text"_s, u"A line of text"_s}, {u"title"_s, u"Pasted Text"_s}, {u"category"_s, u"culture"_s}}));
     }
 
+    // The sheet by keyboard alone: Tab and Ctrl+Tab leave "Text content" for the next field
+    // instead of typing a tab, Shift+Tab goes back, and Add is reached forwards.
+    void pasteTextByKeyboard_data()
+    {
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::newRow("Tab") << Qt::KeyboardModifiers(Qt::NoModifier);
+        QTest::newRow("Ctrl+Tab") << Qt::KeyboardModifiers(Qt::ControlModifier);
+    }
+    void pasteTextByKeyboard()
+    {
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        auto view = makeView();
+        QTest::mouseClick(button(view.get(), u"Paste Text"_s), Qt::LeftButton);
+        PasteTextSheet *sheet = view->pasteSheet();
+        QTRY_VERIFY(sheet->isVisible());
+        sheet->activateWindow();
+        QTRY_VERIFY(sheet->isActiveWindow());
+        sheet->titleField()->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(QApplication::focusWidget(), u"Notes"_s);
+        QCOMPARE(sheet->title(), u"Notes"_s);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QVERIFY2(QApplication::focusWidget() == sheet->textEditor(),
+                 QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none");
+        QTest::keyClicks(QApplication::focusWidget(), u"Some words"_s);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, modifiers);
+        QCOMPARE(sheet->text(), u"Some words"_s);
+        QCOMPARE(QApplication::focusWidget(), sheet->categoryPicker());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), sheet->textEditor());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, modifiers | Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), sheet->titleField());
+        QCOMPARE(sheet->text(), u"Some words"_s);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QAccessible::queryAccessibleInterface(QApplication::focusWidget())->text(QAccessible::Name),
+                 u"Cancel"_s);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), sheet->addButton());
+    }
+
     void rowsShowTheirSources()
     {
         m_backend->results.insert(
@@ -359,6 +466,35 @@ private Q_SLOTS:
         // The list is as tall as its rows.
         QCOMPARE(list->height(), 5 * list->sizeHintForRow(0));
         list->grab(); // paints every row
+    }
+
+    // Rows fit the list as first shown, where the pane has a scroll bar: every row and its
+    // buttons inside the list, the Remove button whole.
+    void rowsFitTheListAsFirstShown()
+    {
+        QStringList sources;
+        for (int i = 0; i < 24; ++i)
+            sources.append(sourceJson(u"s%1"_s.arg(i), u"rss"_s, u"Feed %1"_s.arg(i), u"https://f%1.example/rss"_s.arg(i),
+                                      u"world"_s, true));
+        m_backend->results.insert(u"list_sources"_s, list(sources));
+        auto view = std::make_unique<SourcesView>(m_backend.get());
+        view->resize(900, 640);
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        SourceListView *list = view->sourceList();
+        QTRY_COMPARE(list->model()->rowCount(), 24);
+        auto *pane = view->findChild<QScrollArea *>(u"sourcesPane"_s);
+        QTRY_VERIFY(pane->verticalScrollBar()->isVisible());
+        QTest::qWait(0);
+        for (int row = 0; row < 24; row += 23)
+            QVERIFY2(list->visualRect(list->model()->index(row, 0)).right() < list->viewport()->width(),
+                     qPrintable(QString::number(list->visualRect(list->model()->index(row, 0)).right()) + u" / "_s
+                                + QString::number(list->viewport()->width())));
+        hover(list, 0);
+        auto *remove = TestKit::findShownByAccessibleName<QToolButton>(list->parentWidget(), u"Remove source"_s);
+        QVERIFY(remove);
+        const QRect onPane(remove->mapTo(pane->viewport(), QPoint(0, 0)), remove->size());
+        QVERIFY2(pane->viewport()->rect().contains(onPane), qPrintable(QString::number(onPane.right())));
     }
 
     void hoverActions()
@@ -430,10 +566,67 @@ private Q_SLOTS:
         QTRY_VERIFY(!rowFailure->isVisible());
 
         // Leaving the list hides the buttons.
-        QEvent leave(QEvent::Leave);
-        QCoreApplication::sendEvent(list->viewport(), &leave);
+        QTest::mouseMove(view.get(), QPoint(1, 1));
+        QTRY_COMPARE(list->hoveredRow(), -1);
+        QTRY_VERIFY(!list->actions()->isVisible());
+    }
+
+    // From the row onto its buttons the pointer keeps them, and the first click on one acts;
+    // off the buttons and the rows they go.
+    void rowButtonsStayUnderThePointer_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("method");
+        QTest::newRow("pause") << u"Disable source"_s << u"update_source"_s;
+        QTest::newRow("edit") << u"Edit source"_s << QString();
+        QTest::newRow("remove") << u"Remove source"_s << u"remove_source"_s;
+    }
+    void rowButtonsStayUnderThePointer()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, method);
+        m_backend->results.insert(
+            u"list_sources"_s,
+            list({sourceJson(u"s1"_s, u"rss"_s, u"Morning Feed"_s, u"https://m.example/rss"_s, u"world"_s, true),
+                  sourceJson(u"s2"_s, u"rss"_s, u"Dead Feed"_s, u"https://d.example/rss"_s, u"world"_s, true)}));
+        m_backend->results.insert(
+            u"update_source"_s,
+            json(sourceJson(u"s2"_s, u"rss"_s, u"Dead Feed"_s, u"https://d.example/rss"_s, u"world"_s, false).toUtf8()));
+        m_backend->results.insert(u"remove_source"_s, json(R"({"removed": true})"));
+        auto view = makeView();
+        SourceListView *list = view->sourceList();
+        QTRY_COMPARE(list->model()->rowCount(), 2);
+        hover(list, 1);
+        QTRY_VERIFY(list->actions()->isVisible());
+        auto *target = TestKit::findShownByAccessibleName<QToolButton>(list->parentWidget(), name);
+        QVERIFY(target);
+
+        // Along the row towards the button, then onto it.
+        const QPoint onButton = list->viewport()->mapFromGlobal(target->mapToGlobal(target->rect().center()));
+        const QPoint beside = onButton - QPoint(target->width() * 3, 0);
+        QTest::mouseMove(list->viewport(), beside);
+        QTest::mouseMove(target, target->rect().center());
+        QTest::qWait(50);
+        QVERIFY(list->actions()->isVisible());
+        QVERIFY(target->isVisible());
+        QCOMPARE(list->actionRow(), 1);
+
+        const qsizetype before = m_backend->calls.size();
+        QTest::mouseClick(target, Qt::LeftButton, {}, target->rect().center());
+        if (method.isEmpty()) {
+            QTRY_VERIFY(view->editSheet() && view->editSheet()->isVisible());
+            QCOMPARE(view->editSheet()->findChild<QLineEdit *>()->text(), u"Dead Feed"_s);
+            view->editSheet()->close();
+        } else {
+            QTRY_VERIFY(m_backend->calls.size() > before);
+            QCOMPARE(m_backend->calls.at(before).method, method);
+            QCOMPARE(paramsOf(m_backend->calls.at(before)).value(u"source_id"_s).toString(), u"s2"_s);
+        }
+
+        // Off the buttons, away from the list: they go.
+        QTest::mouseMove(view.get(), QPoint(1, 1));
+        QTRY_VERIFY(!list->actions()->isVisible());
         QCOMPARE(list->hoveredRow(), -1);
-        QVERIFY(!list->actions()->isVisible());
     }
 
     void editSheet_data()

@@ -72,3 +72,16 @@ TabNavigationPayload GraphRecipe::handOff(const QList<ForceGraphNode> &recipe)
     payload.graphNodeIds = ids;
     return payload;
 }
+
+Qt::TextElideMode GraphRecipe::chipElision(const QString &name)
+{
+    const QString word = name.trimmed();
+    bool marked = false;
+    for (const QChar c : word) {
+        if (c.isSpace())
+            return Qt::ElideRight;
+        if (c.isDigit() || c == u'@')
+            marked = true;
+    }
+    return marked ? Qt::ElideMiddle : Qt::ElideRight;
+}

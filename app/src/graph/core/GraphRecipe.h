@@ -25,6 +25,10 @@ public:
     // Removes every node with the id.
     static void remove(QList<ForceGraphNode> &recipe, const QString &id);
 
+    // Where a chip cuts a name too long for it: in the middle for handles, addresses and phone
+    // numbers (one word holding a digit or "@", told apart by both ends), else at the end.
+    static Qt::TextElideMode chipElision(const QString &name);
+
     // "Write a song inspired by " and the parts for the first person, theme and emotion.
     static QString prompt(const QList<ForceGraphNode> &recipe);
     // What "Generate Song" hands the Explore tab: person, theme, emotion, prompt and every id.

@@ -1,5 +1,6 @@
 #include "sources/core/SourceText.h"
 
+#include "bridge/records/ArticleInfo.h"
 #include "bridge/records/ContentSourceInfo.h"
 #include "ui/core/RelativeDate.h"
 
@@ -80,6 +81,18 @@ QString SourceText::refreshFailures(const QMap<QString, QString> &failed, const 
     if (failed.size() > listed)
         lines.append(u"and "_s + QString::number(failed.size() - listed) + u" more"_s);
     return lines.join(u'\n');
+}
+
+QString SourceText::addedAddress(const ArticleInfo &article, const QList<ContentSourceInfo> &sources)
+{
+    for (const ContentSourceInfo &source : sources) {
+        if (source.id != article.sourceId || source.sourceType != u"rss"_s)
+            continue;
+        const QString name = !source.name.isEmpty() ? source.name : article.sourceName;
+        if (!name.isEmpty())
+            return u"Added: "_s + name;
+    }
+    return u"Added: "_s + article.title;
 }
 
 QString SourceText::articles(qint64 count)

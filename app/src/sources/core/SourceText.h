@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <optional>
 
+struct ArticleInfo;
 struct ContentSourceInfo;
 
 // The texts and symbols of the article sources screen, worked out from the records.
@@ -45,6 +46,10 @@ public:
 
     // A failed act on one named source or feed: "Could not <verb> <name>: <reason>", as a failed refresh names a source.
     static QString actionFailure(const QString &verb, const QString &name, const QString &reason);
+
+    // The confirmation of an added address: "Added: " and the feed's name when the address
+    // was a feed (its source in `sources` is one), else the article's title.
+    static QString addedAddress(const ArticleInfo &article, const QList<ContentSourceInfo> &sources);
 
     // "<n> articles" (no singular form).
     static QString articles(qint64 count);
