@@ -19,6 +19,9 @@ PendingRemoveButtons::PendingRemoveButtons(QListView *list, SongQueueRowsModel *
     connect(rows, &QAbstractItemModel::rowsMoved, this, &PendingRemoveButtons::sync);
     connect(rows, &QAbstractItemModel::modelReset, this, &PendingRemoveButtons::sync);
     connect(rows, &QAbstractItemModel::layoutChanged, this, &PendingRemoveButtons::sync);
+    // The list's identity, kept as a plain QObject: its events still arrive while it is being
+    // destroyed, when it is no longer a QListView (nor reachable through m_list safely).
+    m_watched = list;
     list->installEventFilter(this);
     // Rows move when the list scrolls, and narrow when its scroll bar shows (the viewport
     // shrinks after the range changes, the list itself keeps its size): placed again after each.
@@ -27,6 +30,10 @@ PendingRemoveButtons::PendingRemoveButtons(QListView *list, SongQueueRowsModel *
             Qt::QueuedConnection);
     connect(list->horizontalScrollBar(), &QScrollBar::rangeChanged, this, &PendingRemoveButtons::place,
             Qt::QueuedConnection);
+    connect(list, &QObject::destroyed, this, [this, list] {
+        list->removeEventFilter(this);
+        m_watched = nullptr;
+    });
     sync();
 }
 
@@ -83,7 +90,7 @@ void PendingRemoveButtons::place()
 
 bool PendingRemoveButtons::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_list && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
+    if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && watched == m_watched)
         place();
     return QObject::eventFilter(watched, event);
 }

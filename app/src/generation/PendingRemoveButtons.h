@@ -35,6 +35,7 @@ private:
     void place();
 
     QPointer<QListView> m_list;
+    QObject *m_watched = nullptr; // the list, compared by identity only
     QPointer<SongQueueRowsModel> m_rows;
     QPointer<QWidget> m_host;
     QList<PendingRemoveButton *> m_buttons;

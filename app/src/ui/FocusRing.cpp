@@ -100,8 +100,10 @@ bool FocusRing::eventFilter(QObject *watched, QEvent *event)
 {
     switch (event->type()) {
     case QEvent::FocusIn:
-        if (watched->isWidgetType()) {
-            auto *widget = static_cast<QWidget *>(watched);
+        // Only widgets are ringed, and the widget taking the focus is the application's focus
+        // widget by now. `watched` is compared, never called: focus also reaches items of other
+        // toolkits (the web view's scene items), whose classes carry no type information.
+        if (QWidget *widget = QApplication::focusWidget(); widget && static_cast<QObject *>(widget) == watched) {
             // The field inside a combo box or spin box is ringed as the whole.
             if (QWidget *parent = widget->parentWidget(); parent && parent->focusProxy() == widget
                 && (qobject_cast<QComboBox *>(parent) || qobject_cast<QAbstractSpinBox *>(parent)))

@@ -1439,11 +1439,11 @@ void BackendOperationsTest::installingExtraWhileTheCallRuns()
 void BackendOperationsTest::largeLibrary()
 {
     FakeBackend &model = *m_model;
-    const auto library = [](int count, int badAt) {
+    const auto library = [](int count, QList<int> badAt) {
         QJsonArray songs;
         for (int i = 0; i < count; ++i) {
             QJsonObject song{{u"id"_s, u"s%1"_s.arg(i)}, {u"title"_s, u"Song %1"_s.arg(i)}, {u"favorited"_s, false}};
-            if (i == badAt)
+            if (badAt.contains(i))
                 song.remove(u"favorited"_s);
             songs.append(song);
         }
@@ -1452,15 +1452,17 @@ void BackendOperationsTest::largeLibrary()
     QSignalSpy changed(&model, &BackendViewModel::librarySongsChanged);
     QJsonObject table = tableFor({});
     table.insert(u"list_songs"_s,
-                 QJsonArray{QJsonObject{{u"result"_s, library(5000, -1)}},
-                            QJsonObject{{u"result"_s, library(5000, -1)}},
-                            QJsonObject{{u"result"_s, library(5000, 4321)}}});
+                 QJsonArray{QJsonObject{{u"result"_s, library(5000, {})}},
+                            QJsonObject{{u"result"_s, library(5000, {})}},
+                            // Bad elements far apart (read by different workers): the first is named.
+                            QJsonObject{{u"result"_s, library(5000, {4321, 1234, 4999})}}});
     m_project->setTable(table);
     m_project->clearRecord();
 
     QCOMPARE(finish(model.listSongs()).error, QString());
     QCOMPARE(model.librarySongs().size(), 5000);
-    QCOMPARE(model.librarySongs().at(4999).id, u"s4999"_s);
+    for (int i = 0; i < 5000; ++i) // every part in its place
+        QCOMPARE(model.librarySongs().at(i).id, u"s%1"_s.arg(i));
     QCOMPARE(changed.count(), 1);
 
     QCOMPARE(finish(model.listSongs()).error, QString()); // the same list again: nothing published
@@ -1472,7 +1474,7 @@ void BackendOperationsTest::largeLibrary()
     QCOMPARE(model.librarySongs().size(), 5000);
     const QStringList errors = log.linesStartingWith(u"[ERROR] "_s);
     QCOMPARE(errors.size(), 1);
-    QVERIFY2(errors[0].startsWith(u"[ERROR] listSongs failed: "_s) && errors[0].contains(u"[4321]"_s),
+    QVERIFY2(errors[0].startsWith(u"[ERROR] listSongs failed: "_s) && errors[0].contains(u"[1234]"_s),
              qPrintable(errors[0]));
 }
 

@@ -264,6 +264,11 @@ QProcessEnvironment InstallTest::appEnvironment(const QString &home) const
     environment.insert(u"XDG_CACHE_HOME"_s, home + u"/cache"_s);
     environment.insert(u"XDG_RUNTIME_DIR"_s, home + u"/runtime"_s);
     environment.insert(u"LYRANTIS_CONTACTS_DIR"_s, home + u"/no-contacts"_s);
+    // Under the sanitizers the installed program's allocations are unwound in full: the leaks
+    // that system libraries built without frame pointers keep (Mesa's driver under X11) are
+    // then recognised by their suppressions.
+    if (environment.contains(u"LSAN_OPTIONS"_s))
+        environment.insert(u"LSAN_OPTIONS"_s, environment.value(u"LSAN_OPTIONS"_s) + u":fast_unwind_on_malloc=0"_s);
     return environment;
 }
 

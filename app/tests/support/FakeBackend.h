@@ -40,6 +40,14 @@ public:
             locator().setAppSupportDir(m_appSupport.path());
     }
 
+    // A call still held when its test ends fails now, while the fake is whole, instead of
+    // staying suspended for good (its frames then leak at exit).
+    ~FakeBackend() override
+    {
+        m_ending = true;
+        m_heldWaits.endAll();
+    }
+
     // Scripted answers by method: a result, or a failure of the given case. A held method
     // waits until it is released (at most ten seconds).
     QHash<QString, JSONValue> results;
@@ -96,14 +104,11 @@ private:
     QCoro::Task<RPCResponse> answer(QString method)
     {
         using namespace Qt::StringLiterals;
-        // A held call may outlive the fake (its test ended): it then fails as the real client's do.
-        const QPointer<FakeBackend> self(this);
+        // A held call ended by the fake going (its test ended) fails as the real client's do.
         QElapsedTimer waited;
         waited.start();
         while (held.contains(method) && waited.elapsed() < 10000) {
-            auto pause = QCoro::sleepFor(std::chrono::milliseconds(5));
-            co_await pause;
-            if (!self)
+            if (m_ending || !co_await m_heldWaits.sleep(std::chrono::milliseconds(5)))
                 throw RPCClientError::processNotRunning();
         }
         if (const auto failure = failures.constFind(method); failure != failures.cend()) {
@@ -134,6 +139,8 @@ private:
 
     Mode m_mode;
     QTemporaryDir m_appSupport;
+    bool m_ending = false; // calls made while the fake goes fail at once
+    OwnedWaits m_heldWaits;
 };
 
 } // namespace TestKit

@@ -20,7 +20,7 @@
 #include <vector>
 
 // Reads a JSON array of records R and compares it with the list it is to replace. A large one
-// (a library of thousands of songs) is read and compared in slices on worker threads, so the
+// (a library of thousands of songs) is read and compared in pieces on worker threads, so the
 // caller's thread neither blocks on it nor waits for one core; the outcome is the same as
 // reading it in one go, including the error of the first bad element.
 template <typename R>
@@ -35,97 +35,127 @@ public:
 
     // Lists shorter than this are read on the caller's thread.
     static constexpr qsizetype concurrentSize = 2000;
+    // Elements in one piece of work. The workers claim pieces until none are left, so one that
+    // starts late (the pool busy with other work, the machine loaded) leaves its share to the
+    // others instead of holding up the whole list; a piece is still large enough that claiming
+    // it costs nothing.
+    static constexpr qsizetype pieceSize = 256;
 
     static QCoro::Task<Result> read(JSONValue value, QList<R> before)
     {
-
         if (!value.isArray() || value.size() < concurrentSize) {
             Result decoded{RecordCoding::decodeList<R>(value), false};
             decoded.sameAsBefore = decoded.records == before;
             co_return decoded;
         }
 
-        struct Slice
-        {
-            QList<R> records;
-            bool same = false;
-            std::exception_ptr error;
-        };
-        struct Outcome
-        {
-            Result result;
-            std::exception_ptr error; // of the first slice that failed
-        };
-        // The elements: nodes of the response's document, or the values of a Qt array.
-        std::shared_ptr<QVarLengthArray<JSONNode, 16>> nodes;
-        QJsonArray array;
-        if (const JSONNode *node = value.node()) {
-            nodes = std::make_shared<QVarLengthArray<JSONNode, 16>>();
-            node->elements(*nodes);
-        } else {
-            array = value.qt().toArray();
-        }
-        const qsizetype count = nodes ? nodes->size() : array.size();
-        const int slices = qBound(1, QThread::idealThreadCount(), 16);
-        auto results = std::make_shared<std::vector<Slice>>(size_t(slices));
-        auto outcome = std::make_shared<Outcome>();
-        auto remaining = std::make_shared<std::atomic<int>>(slices);
-        auto promise = std::make_shared<QPromise<void>>();
-        QFuture<void> finished = promise->future();
-        promise->start();
-        for (int slice = 0; slice < slices; ++slice) {
-            const qsizetype begin = count * slice / slices;
-            const qsizetype end = count * (slice + 1) / slices;
-            // Each worker holds its own copies (shared data, atomically counted) and only reads them;
-            // `value` keeps the nodes' document alive.
-            QThreadPool::globalInstance()->start(
-                [value, nodes, array, before, count, begin, end, slice, results, outcome, remaining, promise] {
-                    // Built locally and stored once: the slots of neighbouring slices share cache lines.
-                    Slice out;
-                    try {
-                        out.records.reserve(end - begin);
-                        for (qsizetype i = begin; i < end; ++i) {
-                            try {
-                                out.records.append(nodes ? RecordCoding::decode<R>((*nodes)[i])
-                                                         : RecordCoding::decode<R>(array.at(i)));
-                            } catch (const RecordReadError &error) {
-                                throw error.inElement(i);
-                            }
-                        }
-                        out.same = before.size() == count
-                            && std::equal(out.records.cbegin(), out.records.cend(), before.cbegin() + begin);
-                    } catch (...) {
-                        out.error = std::current_exception();
-                    }
-                    (*results)[size_t(slice)] = std::move(out);
-                    if (remaining->fetch_sub(1) != 1)
-                        return;
-                    // The last worker joins the slices, so the caller's thread never moves or frees
-                    // thousands of records.
-                    outcome->result.sameAsBefore = true;
-                    for (Slice &part : *results) {
-                        if (part.error && !outcome->error)
-                            outcome->error = part.error;
-                        outcome->result.sameAsBefore = outcome->result.sameAsBefore && part.same;
-                    }
-                    if (!outcome->error) {
-                        if (outcome->result.sameAsBefore) {
-                            outcome->result.records = before; // the equal list already held
-                        } else {
-                            outcome->result.records.reserve(count);
-                            for (Slice &part : *results)
-                                outcome->result.records.append(std::move(part.records));
-                        }
-                    }
-                    results->clear();
-                    promise->finish();
-                });
-        }
+        auto work = std::make_shared<Work>(std::move(value), std::move(before));
+        QFuture<void> finished = work->promise.future();
+        work->promise.start();
+        const int workers = int(std::min<qsizetype>(qBound(1, QThread::idealThreadCount(), 16), work->pieces.size()));
+        for (int worker = 0; worker < workers; ++worker)
+            QThreadPool::globalInstance()->start([work] { work->run(); });
         co_await finished;
 
-        if (outcome->error)
-            std::rethrow_exception(outcome->error);
-        Result decoded = std::move(outcome->result);
+        if (work->error)
+            std::rethrow_exception(work->error);
+        Result decoded = std::move(work->result);
         co_return decoded;
     }
+
+private:
+    struct Piece
+    {
+        QList<R> records;
+        bool same = false;
+        std::exception_ptr error;
+    };
+
+    // What the workers share; each piece is written by the one worker that claimed it.
+    struct Work
+    {
+        Work(JSONValue list, QList<R> previous) : value(std::move(list)), before(std::move(previous))
+        {
+            // The elements: nodes of the response's document (kept alive by `value`), or the
+            // values of a Qt array.
+            if (const JSONNode *node = value.node())
+                node->elements(nodes);
+            else
+                array = value.qt().toArray();
+            fromNodes = value.node() != nullptr;
+            count = fromNodes ? nodes.size() : array.size();
+            pieces.resize(size_t((count + pieceSize - 1) / pieceSize));
+            // The joined list's one large block comes from the caller's thread, whose heap keeps
+            // it mapped from one read to the next; taken on a worker, it came from that worker's
+            // own heap, which hands such a block back to the system when it is freed, and every
+            // read paid for mapping it again, page by page.
+            result.records.reserve(count);
+        }
+
+        void run()
+        {
+            for (;;) {
+                const qsizetype index = next.fetch_add(1, std::memory_order_relaxed);
+                if (index >= qsizetype(pieces.size()))
+                    return;
+                // Built locally and stored once: neighbouring pieces share cache lines.
+                Piece out;
+                const qsizetype begin = index * pieceSize;
+                const qsizetype end = std::min(count, begin + pieceSize);
+                try {
+                    out.records.reserve(end - begin);
+                    for (qsizetype i = begin; i < end; ++i) {
+                        try {
+                            out.records.append(fromNodes ? RecordCoding::decode<R>(nodes[i])
+                                                         : RecordCoding::decode<R>(array.at(i)));
+                        } catch (const RecordReadError &error) {
+                            throw error.inElement(i);
+                        }
+                    }
+                    out.same = before.size() == count
+                        && std::equal(out.records.cbegin(), out.records.cend(), before.cbegin() + begin);
+                } catch (...) {
+                    out.error = std::current_exception();
+                }
+                pieces[size_t(index)] = std::move(out);
+                if (done.fetch_add(1, std::memory_order_acq_rel) + 1 == qsizetype(pieces.size()))
+                    join();
+            }
+        }
+
+        // On the worker that finished the last piece, so the caller's thread never moves or
+        // frees thousands of records.
+        void join()
+        {
+            result.sameAsBefore = true;
+            for (const Piece &piece : pieces) {
+                if (piece.error && !error)
+                    error = piece.error; // the first bad element's, as a read in one go reports
+                result.sameAsBefore = result.sameAsBefore && piece.same;
+            }
+            if (!error) {
+                if (result.sameAsBefore) {
+                    result.records = before; // the equal list already held
+                } else {
+                    for (Piece &piece : pieces)
+                        result.records.append(std::move(piece.records));
+                }
+            }
+            pieces.clear();
+            promise.finish();
+        }
+
+        const JSONValue value;
+        const QList<R> before;
+        QVarLengthArray<JSONNode, 16> nodes;
+        QJsonArray array;
+        bool fromNodes = false;
+        qsizetype count = 0;
+        std::vector<Piece> pieces;
+        std::atomic<qsizetype> next{0};
+        std::atomic<qsizetype> done{0};
+        Result result;
+        std::exception_ptr error;
+        QPromise<void> promise;
+    };
 };
