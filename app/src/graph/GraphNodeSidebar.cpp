@@ -2,6 +2,7 @@
 
 #include "ElidingButton.h"
 #include "GraphView.h"
+#include "ui/Divider.h"
 #include "ui/SourcesButtonStyle.h"
 #include "ui/Color.h"
 #include "ui/Icons.h"
@@ -23,14 +24,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QFrame *divider(QWidget *parent)
-{
-    auto *line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-    return line;
-}
 
 QLabel *dot(const QColor &color, int size, QWidget *parent)
 {
@@ -226,7 +219,7 @@ void GraphNodeSidebar::rebuildNode()
     }
     typeRow->addStretch();
     layout->addLayout(typeRow);
-    layout->addWidget(divider(m_content));
+    layout->addWidget(Divider::horizontal(m_content));
 
     const QList<GraphNodeActions::Action> actions = GraphNodeActions::forNode(node);
     if (!actions.isEmpty()) {
@@ -245,7 +238,7 @@ void GraphNodeSidebar::rebuildNode()
     m_addButton->setVisible(m_canAdd);
     connect(m_addButton, &QPushButton::clicked, this, &GraphNodeSidebar::addToRecipe);
     layout->addWidget(m_addButton);
-    layout->addWidget(divider(m_content));
+    layout->addWidget(Divider::horizontal(m_content));
 
     m_detailLabel = new QLabel(m_content);
     m_detailLabel->setObjectName(u"graphNodeDetail"_s);

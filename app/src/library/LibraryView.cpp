@@ -10,6 +10,7 @@
 #include "bridge/BackendViewModel.h"
 #include "bridge/ContactResolver.h"
 #include "core/LibraryModel.h"
+#include "ui/Divider.h"
 #include "ui/Color.h"
 #include "ui/FailureNotice.h"
 #include "ui/FocusChain.h"
@@ -46,14 +47,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QColor starYellow(0xFF, 0xCC, 0x00);
-
-QFrame *divider(QWidget *parent)
-{
-    auto *line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-    return line;
-}
 
 int symbolSize(TextStyle style)
 {
@@ -167,7 +160,7 @@ LibraryView::LibraryView(BackendViewModel *backend, ContactResolver *contactReso
     m_status->setContentsMargins(8, 2, 8, 2);
     m_status->setWordWrap(true); // an error's whole text, over several lines when long
     panel->addWidget(m_status);
-    panel->addWidget(divider(m_panel));
+    panel->addWidget(Divider::horizontal(m_panel));
     panel->addWidget(makeListContent(), 1);
 
     split->addWidget(m_panel);

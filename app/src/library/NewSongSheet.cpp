@@ -3,6 +3,7 @@
 #include "bridge/BackendViewModel.h"
 #include "bridge/RPCClientError.h"
 #include "bridge/records/Song.h"
+#include "ui/Divider.h"
 #include "ui/Color.h"
 #include "ui/FailureNotice.h"
 #include "ui/Labels.h"
@@ -22,14 +23,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QFrame *divider(QWidget *parent)
-{
-    auto *line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-    return line;
-}
 
 // A leading column: the caption-size label over the control.
 QVBoxLayout *fieldColumn(const QString &label, QWidget *parent)
@@ -88,7 +81,7 @@ NewSongSheet::NewSongSheet(BackendViewModel *backend, OnCreated onCreated, QWidg
     m_cancel->setAutoDefault(false);
     header->addWidget(m_cancel);
     stack->addLayout(header);
-    stack->addWidget(divider(this));
+    stack->addWidget(Divider::horizontal(this));
 
     // The form.
     auto *scroll = new QScrollArea(this);
@@ -150,7 +143,7 @@ NewSongSheet::NewSongSheet(BackendViewModel *backend, OnCreated onCreated, QWidg
     fields->addStretch(1);
     scroll->setWidget(form);
     stack->addWidget(scroll, 1);
-    stack->addWidget(divider(this));
+    stack->addWidget(Divider::horizontal(this));
 
     // Footer.
     auto *footer = new QHBoxLayout;

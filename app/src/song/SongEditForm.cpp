@@ -3,6 +3,7 @@
 #include "SongEditTagControl.h"
 #include "SongLabels.h"
 #include "song/core/TagRules.h"
+#include "ui/Divider.h"
 #include "ui/Color.h"
 #include "ui/TagChip.h"
 #include "ui/TagRow.h"
@@ -24,6 +25,13 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+QFrame *dividerNamed(QWidget *parent)
+{
+    QFrame *line = Divider::horizontal(parent);
+    line->setObjectName(u"divider"_s);
+    return line;
+}
+
 // The editor's text exactly as typed (toPlainText() would turn no-break spaces into blanks).
 QString plainTextOf(const QPlainTextEdit *editor)
 {
@@ -42,15 +50,6 @@ QWidget *captioned(const QString &caption, QWidget *field, QWidget *parent)
     field->setParent(group);
     layout->addWidget(field);
     return group;
-}
-
-QFrame *divider(QWidget *parent)
-{
-    auto *line = new QFrame(parent);
-    line->setObjectName(u"divider"_s);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-    return line;
 }
 
 bool isUndoKey(const QKeyEvent *key)
@@ -138,7 +137,7 @@ SongEditForm::SongEditForm(QWidget *parent) : QWidget(parent)
     takeOverUndo(m_tagControl->field());
     layout->addWidget(captioned(u"Tags"_s, m_tagRow, this));
 
-    layout->addWidget(divider(this));
+    layout->addWidget(dividerNamed(this));
 
     m_lyrics = textEditor(u"Lyrics editor"_s, u"Edit the song lyrics"_s);
     m_lyrics->setObjectName(u"editLyrics"_s);
@@ -146,7 +145,7 @@ SongEditForm::SongEditForm(QWidget *parent) : QWidget(parent)
     m_lyrics->setMinimumHeight(300);
     layout->addWidget(captioned(u"Lyrics"_s, m_lyrics, this));
 
-    layout->addWidget(divider(this));
+    layout->addWidget(dividerNamed(this));
 
     m_notes = textEditor(u"Notes editor"_s, u"Edit production notes for the song"_s);
     m_notes->setObjectName(u"editNotes"_s);

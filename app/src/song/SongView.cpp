@@ -24,6 +24,7 @@
 #include "song/core/TagRules.h"
 #include "ui/CollapsibleSection.h"
 #include "ui/Color.h"
+#include "ui/Divider.h"
 #include "ui/FailureNotice.h"
 #include "ui/FlowLayout.h"
 #include "ui/FocusChain.h"
@@ -1105,9 +1106,7 @@ QWidget *SongView::collapsible(const QString &title, QWidget *content, const QSt
 
 QWidget *SongView::divider()
 {
-    auto *line = new QFrame(m_content);
+    QFrame *line = Divider::horizontal(m_content);
     line->setObjectName(u"divider"_s);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
     return line;
 }

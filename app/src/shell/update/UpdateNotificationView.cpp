@@ -1,6 +1,7 @@
 #include "shell/update/UpdateNotificationView.h"
 
 #include "shell/update/core/UpdateChecker.h"
+#include "ui/Divider.h"
 #include "ui/ButtonStyles.h"
 #include "ui/Color.h"
 #include "ui/Labels.h"
@@ -21,14 +22,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QFrame *divider(QWidget *parent)
-{
-    auto *line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-    return line;
-}
 
 } // namespace
 
@@ -61,7 +54,7 @@ UpdateNotificationView::UpdateNotificationView(UpdateChecker *updateChecker, QWi
     header->addWidget(m_versionLine, 0, Qt::AlignHCenter);
     stack->addLayout(header);
 
-    stack->addWidget(divider(this));
+    stack->addWidget(Divider::horizontal(this));
 
     // Release notes.
     m_notesBlock = new QWidget(this);
@@ -84,7 +77,7 @@ UpdateNotificationView::UpdateNotificationView(UpdateChecker *updateChecker, QWi
     notes->addWidget(scroll);
     stack->addWidget(m_notesBlock);
 
-    stack->addWidget(divider(this));
+    stack->addWidget(Divider::horizontal(this));
 
     // Buttons: the leaving actions, then the download.
     auto *buttons = new QHBoxLayout;
