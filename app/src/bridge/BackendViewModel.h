@@ -327,6 +327,9 @@ private:
                                  QList<Refresh> followUps = {});
     // Awaits the refreshes one after the other; stops when `self` is gone.
     static QCoro::Task<> refreshAfter(QPointer<BackendViewModel> self, QList<Refresh> refreshes);
+    // Whether a call of `self` that failed was cut short by the program's own quit (the model
+    // shut down or gone): not a failure to report.
+    static bool endedByQuit(const QPointer<BackendViewModel> &self);
 
     // Until start() (or shutdown()), within `timeout` seconds; false when the time ran out.
     QCoro::Task<bool> waitForStart(double timeout);
