@@ -354,7 +354,6 @@ private:
     // The published records (complete types only in the source file).
     std::unique_ptr<State> d;
     std::unique_ptr<SupervisorHost> m_host;
-    std::unique_ptr<BackendSupervisor> m_supervisor; // declared after its host: goes first
     GenerationProgressSink *m_songQueue = nullptr;
     QPointer<QObject> m_songQueueObject; // set when the queue is a QObject
     bool m_songQueueIsObject = false;
@@ -373,4 +372,7 @@ private:
     bool m_autoIngestWaiting = false;
     bool m_isThinking = false;
     std::optional<QString> m_installingExtra;
+    // Declared last, after its host: it goes first, and the calls it fails as it ends its
+    // children find every member they write to still in place.
+    std::unique_ptr<BackendSupervisor> m_supervisor;
 };

@@ -353,7 +353,8 @@ void BackendSupervisionTest::stopWhileCallWaits()
 void BackendSupervisionTest::destroyedModelStopsItsChild()
 {
     ScriptedProject project;
-    project.setTable(readyTable(R"("slow": [{"hang": true}])"));
+    project.setTable(readyTable(R"("slow": [{"hang": true}])")
+                         .replace("\"status\": [", QByteArray("\"status\": [" + statusOk + ", " + statusOk + ", {\"hang\": true}, ")));
     qputenv("SCRIPTED_IGNORE_TERM", "1"); // the kill after the grace period ends it
     qputenv("SCRIPTED_IGNORE_EOF", "1");
     StderrCapture log;
@@ -366,6 +367,11 @@ void BackendSupervisionTest::destroyedModelStopsItsChild()
 
     auto call = launch(model->send(u"slow"_s, std::nullopt, 30));
     QTRY_COMPARE(project.methods().count(u"slow"_s), 1);
+    // A status refresh waiting too: its failure lands in the model while the model goes, and
+    // must find its members still in place (under the sanitizers a write into a member
+    // already destroyed shows as a leak).
+    launch(model->fetchStatus());
+    QTRY_COMPARE(project.methods().count(u"status"_s), 3);
     QElapsedTimer clock;
     clock.start();
     model.reset();
