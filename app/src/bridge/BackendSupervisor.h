@@ -69,6 +69,8 @@ public:
     // child's own exit awaited, SIGTERM and then (at shutdownGraceMs) SIGKILL past their
     // time-outs. Restarts nothing after that.
     void shutdown();
+    // From shutdown() on: calls failing now were cut short by the quit.
+    bool isShuttingDown() const { return m_shuttingDown; }
 
     // Whether a call that was written to a backend that then went away is sent once more to
     // the restarted one: only for calls that change nothing.

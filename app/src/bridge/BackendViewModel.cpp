@@ -462,6 +462,11 @@ void BackendViewModel::shutdown()
     d->waits.endAll();
 }
 
+bool BackendViewModel::endedByQuit(const QPointer<BackendViewModel> &self)
+{
+    return !self || self->m_supervisor->isShuttingDown();
+}
+
 OwnedWaits &BackendViewModel::waits()
 {
     return d->waits;
@@ -490,11 +495,11 @@ QCoro::Task<> BackendViewModel::loadAfterStart()
             // logged by autoIngest
         }
     }
-    if (!self)
+    if (endedByQuit(self))
         co_return;
     auto contacts = self->listContacts();
     co_await contacts;
-    if (!self)
+    if (endedByQuit(self))
         co_return;
     auto strategies = self->listStrategies();
     co_await strategies;
@@ -641,7 +646,8 @@ QCoro::Task<> BackendViewModel::autoIngest()
                          + QString::number(result.totalChunks) + u')');
         }
     } catch (const AppError &error) {
-        AppLog::error(u"Auto-ingest failed: "_s + error.description());
+        if (!endedByQuit(self))
+            AppLog::error(u"Auto-ingest failed: "_s + error.description());
         if (self)
             self->setIsAutoIngesting(false);
         throw;
@@ -668,7 +674,8 @@ QCoro::Task<> BackendViewModel::refresh(QString name, QString method, double tim
         if (value && self)
             self->assign(self->d.get()->*member, std::move(*value), changed);
     } catch (const AppError &error) {
-        AppLog::error(name + u" failed: "_s + error.description());
+        if (!endedByQuit(self))
+            AppLog::error(name + u" failed: "_s + error.description());
     }
 }
 
@@ -706,7 +713,8 @@ QCoro::Task<> BackendViewModel::refreshList(QString name, QString method, double
                     [replaced = std::move(decoded.records)]() mutable { replaced = QList<R>(); });
         }
     } catch (const AppError &error) {
-        AppLog::error(name + u" failed: "_s + error.description());
+        if (!endedByQuit(self))
+            AppLog::error(name + u" failed: "_s + error.description());
     }
 }
 

@@ -327,6 +327,9 @@ private:
                                  QList<Refresh> followUps = {});
     // Awaits the refreshes one after the other; stops when `self` is gone.
     static QCoro::Task<> refreshAfter(QPointer<BackendViewModel> self, QList<Refresh> refreshes);
+    // Whether a call of `self` that failed was cut short by the program's own quit (the model
+    // shut down or gone): not a failure to report.
+    static bool endedByQuit(const QPointer<BackendViewModel> &self);
 
     // Until start() (or shutdown()), within `timeout` seconds; false when the time ran out.
     QCoro::Task<bool> waitForStart(double timeout);
@@ -351,7 +354,6 @@ private:
     // The published records (complete types only in the source file).
     std::unique_ptr<State> d;
     std::unique_ptr<SupervisorHost> m_host;
-    std::unique_ptr<BackendSupervisor> m_supervisor; // declared after its host: goes first
     GenerationProgressSink *m_songQueue = nullptr;
     QPointer<QObject> m_songQueueObject; // set when the queue is a QObject
     bool m_songQueueIsObject = false;
@@ -370,4 +372,7 @@ private:
     bool m_autoIngestWaiting = false;
     bool m_isThinking = false;
     std::optional<QString> m_installingExtra;
+    // Declared last, after its host: it goes first, and the calls it fails as it ends its
+    // children find every member they write to still in place.
+    std::unique_ptr<BackendSupervisor> m_supervisor;
 };

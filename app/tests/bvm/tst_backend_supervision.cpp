@@ -90,6 +90,7 @@ private Q_SLOTS:
     void firstStatusAfterRestartResetsCount();
     void progressAndStreamedText();
     void shutdownEndsStubbornChild();
+    void quitDuringStartUpCalls();
     void bootClockSleep();
     void standInBackend();
 };
@@ -352,7 +353,8 @@ void BackendSupervisionTest::stopWhileCallWaits()
 void BackendSupervisionTest::destroyedModelStopsItsChild()
 {
     ScriptedProject project;
-    project.setTable(readyTable(R"("slow": [{"hang": true}])"));
+    project.setTable(readyTable(R"("slow": [{"hang": true}])")
+                         .replace("\"status\": [", QByteArray("\"status\": [" + statusOk + ", " + statusOk + ", {\"hang\": true}, ")));
     qputenv("SCRIPTED_IGNORE_TERM", "1"); // the kill after the grace period ends it
     qputenv("SCRIPTED_IGNORE_EOF", "1");
     StderrCapture log;
@@ -365,6 +367,11 @@ void BackendSupervisionTest::destroyedModelStopsItsChild()
 
     auto call = launch(model->send(u"slow"_s, std::nullopt, 30));
     QTRY_COMPARE(project.methods().count(u"slow"_s), 1);
+    // A status refresh waiting too: its failure lands in the model while the model goes, and
+    // must find its members still in place (under the sanitizers a write into a member
+    // already destroyed shows as a leak).
+    launch(model->fetchStatus());
+    QTRY_COMPARE(project.methods().count(u"status"_s), 3);
     QElapsedTimer clock;
     clock.start();
     model.reset();
@@ -697,6 +704,25 @@ void BackendSupervisionTest::shutdownEndsStubbornChild()
     const auto call = finish(model.send(u"ping"_s, std::nullopt, 5));
     QCOMPARE(call.error, u"RPCClientError.processNotRunning"_s);
     QCOMPARE(project.starts().size(), 1);
+}
+
+// A quit while the start-up lists are loading cuts their calls short: that is no failure to
+// log, and the lists still to come are not asked for.
+void BackendSupervisionTest::quitDuringStartUpCalls()
+{
+    ScriptedProject project;
+    project.setTable(readyTable().replace("\"list_contacts\": [", "\"list_contacts\": [{\"hang\": true}, "));
+    StderrCapture log;
+    FakeBackend model{FakeBackend::Mode::passThrough};
+    model.start();
+    QTRY_COMPARE_WITH_TIMEOUT(project.methods().count(u"list_contacts"_s), 1, 10000);
+
+    model.shutdown();
+    QTest::qWait(200);
+    QCOMPARE(log.linesStartingWith(u"[ERROR] "_s), QStringList());
+    QVERIFY(!project.methods().contains(u"list_strategies"_s));
+    QCOMPARE(project.starts().size(), 1);
+    QVERIFY(model.availableStrategies().isEmpty());
 }
 
 // The boot-clock wait ends after its time, not much later.
