@@ -617,7 +617,8 @@ void SongQueueView::rebuildGenres()
         m_genreGroup->setExclusive(true);
     }
     m_showingGenre = false;
-    ScreenTransition::setShown(m_genreBox, !m_genres.isEmpty(), jobsChangeDuration);
+    ScreenTransition::setShown(m_genreBox, !m_genres.isEmpty(), jobsChangeDuration, ScreenTransition::Motion::fade,
+                               ScreenTransition::Room::closesUp);
 }
 
 void SongQueueView::refreshDelay()
@@ -686,13 +687,14 @@ void SongQueueView::refresh()
         const QSignalBlocker block(m_continuous);
         m_continuous->setChecked(continuous);
     }
-    ScreenTransition::setShown(m_delayRow, continuous, continuousChangeDuration,
-                               ScreenTransition::Motion::slideFromTop);
+    ScreenTransition::setShown(m_delayRow, continuous, continuousChangeDuration, ScreenTransition::Motion::slideFromTop,
+                               ScreenTransition::Room::closesUp);
 
     rebuildGenres();
 
     const std::optional<SongGenerationJob> active = queue ? queue->activeJob() : std::nullopt;
-    ScreenTransition::setShown(m_generatingBox, active.has_value(), processingChangeDuration);
+    ScreenTransition::setShown(m_generatingBox, active.has_value(), processingChangeDuration,
+                               ScreenTransition::Motion::fade, ScreenTransition::Room::closesUp);
     ScreenTransition::setCurrentPage(m_detail, m_detail->widget(active ? 1 : 0), processingChangeDuration);
     if (active) {
         const double progress = active->status.progress();
@@ -720,11 +722,14 @@ void SongQueueView::refresh()
                                 + u"\u201D. "_s + QString::number(allPending)
                                 + (allPending == 1 ? u" song waits"_s : u" songs wait"_s) + u" in other genres."_s);
     m_pendingEmpty->setVisible(filteredEmpty);
-    ScreenTransition::setShown(m_pendingBox, pendingCount > 0 || filteredEmpty, jobsChangeDuration);
+    ScreenTransition::setShown(m_pendingBox, pendingCount > 0 || filteredEmpty, jobsChangeDuration,
+                               ScreenTransition::Motion::fade, ScreenTransition::Room::closesUp);
     const int finishedCount = m_finishedRows->rowCount();
     m_finishedTitle->setText(u"Completed ("_s + QString::number(finishedCount) + u")"_s);
-    ScreenTransition::setShown(m_finishedBox, finishedCount > 0, jobsChangeDuration);
-    ScreenTransition::setShown(m_emptyState, !queue || queue->jobs().isEmpty(), jobsChangeDuration);
+    ScreenTransition::setShown(m_finishedBox, finishedCount > 0, jobsChangeDuration, ScreenTransition::Motion::fade,
+                               ScreenTransition::Room::closesUp);
+    ScreenTransition::setShown(m_emptyState, !queue || queue->jobs().isEmpty(), jobsChangeDuration,
+                               ScreenTransition::Motion::fade, ScreenTransition::Room::closesUp);
 }
 
 void SongQueueView::changeEvent(QEvent *event)

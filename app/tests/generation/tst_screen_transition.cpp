@@ -70,6 +70,7 @@ private Q_SLOTS:
     void showAndHide_data();
     void showAndHide();
     void showingAgainEndsTheGhost();
+    void roomClosesUnderThePicture();
     void pageChange_data();
     void pageChange();
     void heightGlides();
@@ -177,6 +178,59 @@ void ScreenTransitionTest::showingAgainEndsTheGhost()
     ScreenTransition::setShown(middle, false, std::chrono::milliseconds(5000));
     QVERIFY(!middle->graphicsEffect());
     QCOMPARE(fadeDuration(middle), -1);
+}
+
+void ScreenTransitionTest::roomClosesUnderThePicture()
+{
+    // Two rows of a column go at once: what lies below glides up to where the first stood,
+    // and each picture moves with its room, cut to it, never over the row below.
+    ReducedMotion::setOverride(false);
+    Column column;
+    auto *last = new QLabel(u"last"_s);
+    column.window.layout()->addWidget(last);
+    column.window.layout()->setSpacing(10);
+    qobject_cast<QVBoxLayout *>(column.window.layout())->addStretch();
+    column.window.resize(300, 300);
+    for (QLabel *row : column.rows)
+        row->setFixedHeight(40);
+    last->setFixedHeight(40);
+    QTest::qWait(50);
+    QLabel *middle = column.rows[1];
+    QLabel *below = column.rows[2];
+    const int middleTop = middle->y();
+    const int lastTop = last->y();
+    QVBoxLayout *layout = qobject_cast<QVBoxLayout *>(column.window.layout());
+    const int items = layout->count();
+
+    ScreenTransition::setShown(middle, false, std::chrono::milliseconds(300), ScreenTransition::Motion::fade,
+                               ScreenTransition::Room::closesUp);
+    ScreenTransition::setShown(below, false, std::chrono::milliseconds(300), ScreenTransition::Motion::fade,
+                               ScreenTransition::Room::closesUp);
+    QCOMPARE(ghosts(&column.window).size(), 2);
+    QCOMPARE(last->y(), lastTop); // nothing jumps
+    int frames = 0;
+    while (!ghosts(&column.window).isEmpty() && frames < 200) {
+        QTest::qWait(10);
+        ++frames;
+        for (QLabel *ghost : ghosts(&column.window))
+            QVERIFY2(ghost->geometry().isEmpty() || ghost->geometry().bottom() < last->y(),
+                     qPrintable(u"picture to %1, row from %2"_s.arg(ghost->geometry().bottom()).arg(last->y())));
+    }
+    QVERIFY(ghosts(&column.window).isEmpty());
+    QTest::qWait(20);
+    QCOMPARE(last->y(), middleTop);
+    QCOMPARE(layout->count(), items); // the stand-ins are gone
+
+    // Shown again while its room closes: the room is its own again at once.
+    ScreenTransition::setShown(middle, true, std::chrono::milliseconds(0));
+    QTest::qWait(20);
+    ScreenTransition::setShown(middle, false, std::chrono::milliseconds(5000), ScreenTransition::Motion::fade,
+                               ScreenTransition::Room::closesUp);
+    QCOMPARE(layout->count(), items + 1);
+    ScreenTransition::setShown(middle, true, std::chrono::milliseconds(5000));
+    QCOMPARE(layout->count(), items);
+    QTest::qWait(20);
+    QCOMPARE(last->y(), middleTop + 50);
 }
 
 void ScreenTransitionTest::pageChange_data()

@@ -27,6 +27,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
 #include <QListView>
@@ -217,6 +218,7 @@ private Q_SLOTS:
     void emptyState();
     void longJobNameStaysInsideThePane();
     void animations();
+    void goingBoxesCoverNothingBelow();
 };
 
 void SongQueueViewTest::startRule_data()
@@ -964,6 +966,96 @@ void SongQueueViewTest::animations()
     QVERIFY(!start->graphicsEffect());
     QCOMPARE(detail->currentWidget()->objectName(), u"idleDetail"_s);
     QCOMPARE(fadeOf(detail->currentWidget()), -1);
+    backend.held.remove(u"explore"_s);
+    ReducedMotion::setOverride(std::nullopt);
+}
+
+void SongQueueViewTest::goingBoxesCoverNothingBelow()
+{
+    // The last job ends while the pane is shown: the Generating box goes, the Completed
+    // box moves up. The pictures of the going boxes fade within the room they still hold; at
+    // no frame do they lie over the Completed box, and the picture shows "100%" whole.
+    ReducedMotion::setOverride(false);
+    TestKit::FakeBackend backend;
+    connectWith(backend, true);
+    backend.held.insert(u"explore"_s);
+    SongGenerationQueue queue;
+    QVERIFY(queue.enqueue(finishedJob(u"Done"_s, SongJobStatus::completed(), u"Blue Night"_s)));
+    queue.enqueue(u"a"_s, u"Alpha"_s, {});
+    SongQueueView view(&backend, &queue);
+    view.resize(1000, 900);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    click(&view, u"Start Queue"_s);
+    QTRY_VERIFY(queue.activeJob().has_value());
+    queue.updateActiveJobProgress(0.05, QString(), QString());
+    QTest::qWait(400); // the Generating box has come in
+
+    QLabel *completedTitle = nullptr;
+    QLabel *percent = nullptr;
+    for (QLabel *label : view.findChildren<QLabel *>()) {
+        if (label->text().startsWith(u"Completed ("_s))
+            completedTitle = label;
+        if (label->text() == u"5%"_s)
+            percent = label;
+    }
+    QVERIFY(completedTitle && percent);
+    QWidget *completedBox = completedTitle->parentWidget();
+    QWidget *column = completedBox->parentWidget();
+    QWidget *generatingBox = percent->parentWidget()->parentWidget();
+    QCOMPARE(generatingBox->parentWidget(), column);
+    const int progressTop = generatingBox->findChild<QProgressBar *>()->mapTo(generatingBox, QPoint(0, 0)).y();
+
+    // The last progress and the end arrive together, as the backend's last lines do.
+    const int startTop = completedBox->y();
+    queue.updateActiveJobProgress(1, QString(), QString());
+    queue.stopProcessing();
+    QVERIFY(!generatingBox->isVisible());
+    QCOMPARE(completedBox->y(), startTop); // it glides, it does not jump
+    const auto ghosts = [column] {
+        return column->findChildren<QLabel *>(u"screenTransitionGhost"_s, Qt::FindDirectChildrenOnly);
+    };
+    QCOMPARE(ghosts().size(), 1);
+    QLabel *generatingGhost = nullptr;
+    for (QLabel *ghost : ghosts())
+        if (ghost->property("screenTransitionGhostOf").value<quintptr>() == quintptr(generatingBox))
+            generatingGhost = ghost;
+    QVERIFY(generatingGhost);
+
+    // "100%" whole in the picture: blue text as wide as the text is, right of the middle.
+    const QImage picture = generatingGhost->pixmap().toImage();
+    int left = picture.width();
+    int right = -1;
+    for (int y = 0; y < qMin(progressTop, picture.height()); ++y)
+        for (int x = picture.width() / 2; x < picture.width(); ++x) {
+            const QColor c = picture.pixelColor(x, y);
+            if (c.blue() > c.red() + 80 && c.blue() > c.green() + 40) {
+                left = qMin(left, x);
+                right = qMax(right, x);
+            }
+        }
+    const int textWidth = QFontMetrics(percent->font()).horizontalAdvance(u"100%"_s);
+    QVERIFY2(right - left + 1 >= textWidth * 85 / 100,
+             qPrintable(u"blue %1 px wide, text %2"_s.arg(right - left + 1).arg(textWidth)));
+
+    // Every frame of the change: no picture over the Completed box, which glides up.
+    int frames = 0;
+    QElapsedTimer clock;
+    clock.start();
+    while (!ghosts().isEmpty() && clock.elapsed() < 2000) {
+        QTest::qWait(15);
+        ++frames;
+        for (QLabel *ghost : ghosts()) {
+            const QRect shown = ghost->geometry();
+            QVERIFY2(shown.isEmpty() || shown.bottom() < completedBox->y(),
+                     qPrintable(u"picture to %1, Completed box from %2"_s.arg(shown.bottom()).arg(completedBox->y())));
+        }
+        QVERIFY(completedBox->y() <= startTop);
+    }
+    QVERIFY(ghosts().isEmpty());
+    QVERIFY(frames >= 5);
+    QVERIFY(completedBox->y() < startTop);
+    QCOMPARE(completedBox->y(), generatingBox->y()); // where the first going box stood
     backend.held.remove(u"explore"_s);
     ReducedMotion::setOverride(std::nullopt);
 }
