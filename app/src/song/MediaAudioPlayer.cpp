@@ -1,30 +1,60 @@
 #include "MediaAudioPlayer.h"
 
-#include <QAudioOutput>
-#include <QMediaPlayer>
-#include <QUrl>
+#include "song/AudioEngine.h"
+#include "ui/LibraryLoader.h"
+
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
 
-MediaAudioPlayer::MediaAudioPlayer(QObject *parent)
-    : AudioPlayer(parent), m_player(new QMediaPlayer(this)), m_output(new QAudioOutput(this))
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The library's factory, loading it the first time.
+AudioEngine::Factory engineFactory(QString *error)
 {
-    m_player->setAudioOutput(m_output);
-    connect(m_player, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
-        if (status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferedMedia)
-            settle(true, {});
-        else if (status == QMediaPlayer::InvalidMedia)
-            settle(false, m_player->errorString());
-    });
-    connect(m_player, &QMediaPlayer::errorOccurred, this,
-            [this](QMediaPlayer::Error, const QString &description) { settle(false, description); });
+    static AudioEngine::Factory loaded = nullptr;
+    if (!loaded)
+        loaded = reinterpret_cast<AudioEngine::Factory>(
+            LibraryLoader::resolve(MediaAudioPlayer::libraryName(), AudioEngine::factoryName, error));
+    return loaded;
+}
+
+} // namespace
+
+MediaAudioPlayer::MediaAudioPlayer(QObject *parent) : AudioPlayer(parent) {}
+
+MediaAudioPlayer::~MediaAudioPlayer()
+{
+    // Nothing is reported while the engine goes.
+    m_settled = true;
+    m_engine.reset();
+}
+
+QString MediaAudioPlayer::libraryName()
+{
+    return u"lyrantis_audio"_s;
 }
 
 void MediaAudioPlayer::open(const QString &path)
 {
     m_settled = false;
-    m_player->setSource(QUrl::fromLocalFile(path));
+    if (!m_engine) {
+        QString error;
+        const AudioEngine::Factory factory = engineFactory(&error);
+        if (!factory) {
+            // Reported as the player reports its own failures: after open() returned.
+            QTimer::singleShot(0, this, [this, error] { settle(false, error); });
+            return;
+        }
+        AudioEngine::Hooks hooks;
+        hooks.onLoaded = [this] { settle(true, {}); };
+        hooks.onFailed = [this](const QString &description) { settle(false, description); };
+        m_engine.reset(factory(hooks));
+    }
+    m_engine->open(path);
 }
 
 void MediaAudioPlayer::settle(bool ok, const QString &description)
@@ -40,38 +70,40 @@ void MediaAudioPlayer::settle(bool ok, const QString &description)
 
 void MediaAudioPlayer::play()
 {
-    m_player->play();
+    if (m_engine)
+        m_engine->play();
 }
 
 void MediaAudioPlayer::pause()
 {
-    m_player->pause();
+    if (m_engine)
+        m_engine->pause();
 }
 
 void MediaAudioPlayer::stop()
 {
-    // QMediaPlayer::stop() would rewind; pausing keeps the position.
-    m_player->pause();
+    // The engine's stop would rewind; pausing keeps the position.
+    pause();
 }
 
 bool MediaAudioPlayer::isPlaying() const
 {
-    return m_player->playbackState() == QMediaPlayer::PlayingState;
+    return m_engine && m_engine->isPlaying();
 }
 
 double MediaAudioPlayer::currentTime() const
 {
-    return double(m_player->position()) / 1000.0;
+    return m_engine ? double(m_engine->position()) / 1000.0 : 0.0;
 }
 
 void MediaAudioPlayer::setCurrentTime(double seconds)
 {
-    if (!std::isfinite(seconds))
+    if (!m_engine || !std::isfinite(seconds))
         return;
-    m_player->setPosition(qint64(std::llround(std::clamp(seconds, 0.0, 1.0e12) * 1000.0)));
+    m_engine->setPosition(qint64(std::llround(std::clamp(seconds, 0.0, 1.0e12) * 1000.0)));
 }
 
 double MediaAudioPlayer::duration() const
 {
-    return double(m_player->duration()) / 1000.0;
+    return m_engine ? double(m_engine->duration()) / 1000.0 : 0.0;
 }

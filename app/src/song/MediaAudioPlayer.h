@@ -2,16 +2,22 @@
 
 #include "song/core/AudioPlayer.h"
 
-class QAudioOutput;
-class QMediaPlayer;
+#include <memory>
 
-// The audio player on Qt Multimedia: a QMediaPlayer with its own QAudioOutput.
+class AudioEngine;
+
+// The audio player on Qt Multimedia. Qt Multimedia lives in the audio library
+// (lyrantis_audio), loaded when the first file is opened.
 class MediaAudioPlayer : public AudioPlayer
 {
     Q_OBJECT
 
 public:
     explicit MediaAudioPlayer(QObject *parent = nullptr);
+    ~MediaAudioPlayer() override;
+
+    // The audio library's name for LibraryLoader.
+    static QString libraryName();
 
     void open(const QString &path) override;
     void play() override;
@@ -25,7 +31,6 @@ public:
 private:
     void settle(bool ok, const QString &description);
 
-    QMediaPlayer *m_player;
-    QAudioOutput *m_output;
+    std::unique_ptr<AudioEngine> m_engine;
     bool m_settled = false;
 };

@@ -182,6 +182,9 @@ void InstallTest::installedFiles_data()
     QTest::newRow("backend interpreter") << u"share/lyrantis/lyrantis-backend/.venv/bin/python"_s << true << 0;
     // Loaded by the program from lib/lyrantis/ beside its bin/ folder when a graph is first shown.
     QTest::newRow("graph web library") << u"lib/lyrantis/liblyrantis_graphweb.so"_s << false << 0;
+    // Loaded when a song's audio is first opened and when the user first prints.
+    QTest::newRow("audio library") << u"lib/lyrantis/liblyrantis_audio.so"_s << false << 0;
+    QTest::newRow("print library") << u"lib/lyrantis/liblyrantis_print.so"_s << false << 0;
     QTest::newRow("graph library licence") << u"share/doc/lyrantis/force-graph.LICENSE"_s << false << 0;
 }
 

@@ -1,36 +1,27 @@
 #include "DesktopPrintService.h"
 
-#include <QPageLayout>
-#include <QPainter>
-#include <QPrintDialog>
-#include <QPrinter>
+#include "bridge/AppLog.h"
+#include "printing/PrintPanel.h"
+#include "ui/LibraryLoader.h"
+
+using namespace Qt::StringLiterals;
+
+QString DesktopPrintService::libraryName()
+{
+    return u"lyrantis_print"_s;
+}
 
 bool DesktopPrintService::print(QWidget *parent, const Job &job)
 {
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(job.documentName);
-    printer.setPageMargins(job.margins, QPageLayout::Point);
-    QPrintDialog dialog(&printer, parent);
-    dialog.setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
-    if (dialog.exec() != QDialog::Accepted)
-        return false;
-    QPainter painter;
-    if (!painter.begin(&printer))
-        return false;
-    // Points on the printable area, whatever the printer's resolution.
-    const qreal scale = printer.resolution() / 72.0;
-    painter.scale(scale, scale);
-    const QRectF area = printer.pageLayout().paintRect(QPageLayout::Point);
-    const QRectF page(QPointF(), area.size());
-    if (job.paintPage) {
-        const int pages = job.pageCount ? job.pageCount(page) : 1;
-        for (int index = 0; index < pages; ++index) {
-            if (index > 0 && !printer.newPage())
-                return false;
-            job.paintPage(painter, page, index);
+    static PrintPanel::Function loaded = nullptr;
+    if (!loaded) {
+        QString error;
+        loaded = reinterpret_cast<PrintPanel::Function>(
+            LibraryLoader::resolve(libraryName(), PrintPanel::functionName, &error));
+        if (!loaded) {
+            AppLog::error(u"Printing: "_s + error);
+            return false;
         }
-    } else if (job.paint) {
-        job.paint(painter, page);
     }
-    return painter.end();
+    return loaded(parent, job);
 }

@@ -1,0 +1,41 @@
+#include "PrintPanel.h"
+
+#include <QPageLayout>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+
+bool PrintPanel::print(QWidget *parent, const PrintService::Job &job)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(job.documentName);
+    printer.setPageMargins(job.margins, QPageLayout::Point);
+    QPrintDialog dialog(&printer, parent);
+    dialog.setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return false;
+    // Points on the printable area, whatever the printer's resolution.
+    const qreal scale = printer.resolution() / 72.0;
+    painter.scale(scale, scale);
+    const QRectF area = printer.pageLayout().paintRect(QPageLayout::Point);
+    const QRectF page(QPointF(), area.size());
+    if (job.paintPage) {
+        const int pages = job.pageCount ? job.pageCount(page) : 1;
+        for (int index = 0; index < pages; ++index) {
+            if (index > 0 && !printer.newPage())
+                return false;
+            job.paintPage(painter, page, index);
+        }
+    } else if (job.paint) {
+        job.paint(painter, page);
+    }
+    return painter.end();
+}
+
+extern "C" Q_DECL_EXPORT bool lyrantisPrintJob(QWidget *parent, const PrintService::Job &job)
+{
+    return PrintPanel::print(parent, job);
+}

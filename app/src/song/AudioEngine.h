@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+// A media player on Qt Multimedia, made by the audio library (lyrantis_audio), which alone
+// links Qt Multimedia, so the media stack is loaded when a song's audio is first opened and
+// not at start (see MediaAudioPlayer). Times are in milliseconds.
+class AudioEngine
+{
+public:
+    struct Hooks
+    {
+        // The file is open and can be played; may come more than once.
+        std::function<void()> onLoaded;
+        // The file cannot be opened or played, with the player's description.
+        std::function<void(const QString &description)> onFailed;
+    };
+
+    // The library's one export, named factoryName.
+    using Factory = AudioEngine *(*)(const Hooks &hooks);
+    static constexpr const char *factoryName = "lyrantisCreateAudioEngine";
+
+    virtual ~AudioEngine() = default;
+
+    virtual void open(const QString &path) = 0;
+    virtual void play() = 0;
+    virtual void pause() = 0;
+    virtual bool isPlaying() const = 0;
+    virtual qint64 position() const = 0;
+    virtual void setPosition(qint64 milliseconds) = 0;
+    virtual qint64 duration() const = 0;
+};

@@ -1,0 +1,152 @@
+// Qt Multimedia and Qt Print Support come from libraries loaded on first use: the application
+// itself loads neither at start, the audio library is loaded when a file is first opened and
+// the print library when the user first prints, and a library that cannot be loaded is
+// reported (the player's failure, a print that did not happen) with the reason.
+
+#include "bridge/AppLog.h"
+#include "printing/PrintPanel.h"
+#include "song/AudioEngine.h"
+#include "song/MediaAudioPlayer.h"
+#include "ui/LibraryLoader.h"
+#include "ui/seams/DesktopPrintService.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLibraryInfo>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+bool loaded(const QByteArray &library)
+{
+    QFile maps(u"/proc/self/maps"_s);
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(library);
+}
+
+// The three ways a library can be unusable, with a part of the reason each gives.
+void unusableLibraries(const char *symbol, const QString &fileName)
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("missing") << u"/nonexistent/"_s + fileName << u"/nonexistent/"_s;
+    QTest::newRow("not a library") << QString::fromUtf8(__FILE__) << u"tst_lazylibraries"_s;
+    QTest::newRow("no export") << QLibraryInfo::path(QLibraryInfo::LibrariesPath) + u"/libQt6Core.so.6"_s
+                               << QString::fromLatin1(symbol);
+}
+
+} // namespace
+
+class TestLazyLibraries : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void librariesBesideTheProgram_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("audio") << MediaAudioPlayer::libraryName();
+        QTest::newRow("print") << DesktopPrintService::libraryName();
+    }
+
+    void librariesBesideTheProgram()
+    {
+        QFETCH(QString, name);
+        // In the build tree as installed: lib/lyrantis/ beside the program's bin/ folder.
+        const QString path = LibraryLoader::libraryPath(name);
+        QCOMPARE(path, QDir::cleanPath(QCoreApplication::applicationDirPath() + u"/../lib/lyrantis/lib"_s + name
+                                       + u".so"_s));
+        QVERIFY2(QFile::exists(path), qPrintable(path));
+    }
+
+    void nothingLoadedBeforeFirstUse()
+    {
+        MediaAudioPlayer player;
+        DesktopPrintService printing;
+        QVERIFY(!loaded("libQt6Multimedia"));
+        QVERIFY(!loaded("libQt6PrintSupport"));
+    }
+
+    void unusableAudioLibraryFailsTheOpening_data()
+    {
+        unusableLibraries(AudioEngine::factoryName, u"liblyrantis_audio.so"_s);
+    }
+
+    void unusableAudioLibraryFailsTheOpening()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, reason);
+        LibraryLoader::setLibraryPath(MediaAudioPlayer::libraryName(), path);
+        MediaAudioPlayer player;
+        QSignalSpy loadedSpy(&player, &AudioPlayer::loaded);
+        QSignalSpy failed(&player, &AudioPlayer::failed);
+        player.open(m_dir.filePath(u"song.wav"_s));
+        // Reported after open() returned, as the player reports its own failures.
+        QVERIFY(failed.isEmpty());
+        QTRY_COMPARE(failed.size(), 1);
+        QVERIFY2(failed.first().first().toString().contains(reason), qPrintable(failed.first().first().toString()));
+        QVERIFY(loadedSpy.isEmpty());
+        QVERIFY(!player.isPlaying());
+        QCOMPARE(player.duration(), 0.0);
+        player.play();
+        player.setCurrentTime(1.0);
+        QCOMPARE(player.currentTime(), 0.0);
+        LibraryLoader::setLibraryPath(MediaAudioPlayer::libraryName(), {});
+    }
+
+    void unusablePrintLibraryPrintsNothing_data()
+    {
+        unusableLibraries(PrintPanel::functionName, u"liblyrantis_print.so"_s);
+    }
+
+    void unusablePrintLibraryPrintsNothing()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, reason);
+        QStringList log;
+        AppLog::setSink([&log](const QByteArray &bytes) { log.append(QString::fromUtf8(bytes).trimmed()); });
+        LibraryLoader::setLibraryPath(DesktopPrintService::libraryName(), path);
+        bool painted = false;
+        PrintService::Job job;
+        job.paint = [&painted](QPainter &, const QRectF &) { painted = true; };
+        QVERIFY(!DesktopPrintService().print(nullptr, job));
+        QVERIFY(!painted);
+        AppLog::setSink({});
+        LibraryLoader::setLibraryPath(DesktopPrintService::libraryName(), {});
+        QCOMPARE(log.size(), 1);
+        QVERIFY2(log.first().contains(reason), qPrintable(log.first()));
+    }
+
+    // Last: once loaded, a library stays for the rest of the run.
+    void audioLibraryLoadedOnTheFirstOpening()
+    {
+        const QString path = m_dir.filePath(u"broken.wav"_s);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(4096, 'x'));
+        file.close();
+        MediaAudioPlayer player;
+        QSignalSpy failed(&player, &AudioPlayer::failed);
+        QVERIFY(!loaded("libQt6Multimedia"));
+        player.open(path);
+        QVERIFY(loaded("libQt6Multimedia"));
+        QVERIFY(!loaded("libQt6PrintSupport"));
+        QTRY_VERIFY_WITH_TIMEOUT(!failed.isEmpty(), 10000);
+    }
+
+    void printLibraryLoadsPrintSupport()
+    {
+        QVERIFY(!loaded("libQt6PrintSupport"));
+        QVERIFY(LibraryLoader::resolve(DesktopPrintService::libraryName(), PrintPanel::functionName));
+        QVERIFY(loaded("libQt6PrintSupport"));
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+QTEST_MAIN(TestLazyLibraries)
+#include "tst_lazylibraries.moc"
