@@ -107,11 +107,13 @@ private Q_SLOTS:
         QToolButton *add = m_view->findChild<QToolButton *>(u"addMenuButton"_s);
         QTRY_VERIFY(!add->isEnabled());
         QTRY_VERIFY_WITH_TIMEOUT(add->isEnabled(), 240000);
+        // Read as the import ends: the message clears itself after a while, which a slow
+        // machine can reach before the 1,001 rows are back.
+        QCOMPARE(m_view->findChild<QLabel *>(u"importMessage"_s)->text(), u"Imported!"_s);
 
         QCOMPARE(sent(u"import_song_file"_s), 1001);
         QCOMPARE(sent(u"list_songs"_s), reloads + 1);
         QTRY_COMPARE(m_view->model()->filteredCount(), 1001);
-        QCOMPARE(m_view->findChild<QLabel *>(u"importMessage"_s)->text(), u"Imported!"_s);
         QCOMPARE(m_view->model()->selectedSongId(), first);
         QCOMPARE(sent(u"get_song"_s), 1);
         QMutexLocker lock(&m_logLock);
