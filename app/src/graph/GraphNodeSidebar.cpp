@@ -148,8 +148,16 @@ void GraphNodeSidebar::setDetailText(const QString &text)
     if (!m_detailLabel)
         return;
     m_detailLabel->setText(text);
-    m_detailLabel->setVisible(!text.isEmpty());
-    m_spinner->setVisible(text.isEmpty());
+    m_detailLabel->setVisible(m_showsDetail && !text.isEmpty());
+    m_spinner->setVisible(m_showsDetail && text.isEmpty());
+}
+
+void GraphNodeSidebar::setShowsDetail(bool shows)
+{
+    if (shows == m_showsDetail)
+        return;
+    m_showsDetail = shows;
+    setDetailText(m_detailText);
 }
 
 void GraphNodeSidebar::setCanAddToRecipe(bool canAdd)

@@ -23,6 +23,9 @@ public:
     void setNode(const std::optional<ForceGraphNode> &node);
     // The node's text; empty shows the progress indicator.
     void setDetailText(const QString &text);
+    // Whether the detail text (or its progress indicator) shows here; off where the screen
+    // already shows the same text beside the sidebar.
+    void setShowsDetail(bool shows);
     void setCanAddToRecipe(bool canAdd);
 
     QSize sizeHint() const override;
@@ -41,6 +44,7 @@ private:
     std::optional<ForceGraphNode> m_node;
     QString m_detailText;
     bool m_canAdd = false;
+    bool m_showsDetail = true;
     QStackedLayout *m_stack;
     QWidget *m_empty;
     QWidget *m_details;

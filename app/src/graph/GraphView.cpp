@@ -562,8 +562,12 @@ void GraphView::refreshListDetail()
 {
     if (m_listPane)
         m_listPane->setDetail(m_isLoading, m_detailText);
-    if (m_sidebar && m_viewMode == GraphViewMode::list)
+    if (m_sidebar && m_viewMode == GraphViewMode::list) {
+        // A chosen row's text stands in the list's own detail pane: the sidebar keeps to the
+        // node and its actions.
+        m_sidebar->setShowsDetail(!m_selectedItem);
         m_sidebar->setDetailText(!m_selectedItem ? m_nodeDetailText : m_isLoading ? QString() : m_detailText);
+    }
 }
 
 void GraphView::refreshBanner()

@@ -545,7 +545,8 @@ private Q_SLOTS:
     }
 
     // List mode with the keys alone: a row chosen with the arrows shows in the sidebar, whose
-    // actions Tab reaches and Space presses; rows are read with their role and count.
+    // actions Tab reaches and Space presses; rows are read with their role and count; the row's
+    // text is shown once.
     void listModeByKeyboard()
     {
         auto view = makeView();
@@ -565,7 +566,14 @@ private Q_SLOTS:
         QVERIFY(view->selectedGraphNode());
         QCOMPARE(view->selectedGraphNode()->name, u"Alex"_s);
         QCOMPARE(view->selectedGraphNode()->type, u"Person"_s);
-        QTRY_COMPARE(detailLabel(view.get())->text(), u"About a person"_s);
+        // The row's text shows once, in the list's detail pane; the sidebar keeps to the node.
+        QTRY_COMPARE(view->detailText(), u"About a person"_s);
+        QStringList shownDetails;
+        for (const QLabel *label : view->findChildren<QLabel *>())
+            if (label->isVisible() && label->text().contains(u"About a person"_s))
+                shownDetails.append(label->objectName());
+        QCOMPARE(shownDetails.size(), 1);
+        QVERIFY(!detailLabel(view.get())->isVisible());
 
         // Tab from the list reaches the sidebar's actions.
         QStringList reached;
