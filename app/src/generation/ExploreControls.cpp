@@ -156,11 +156,13 @@ QWidget *ExploreControls::buildGuided()
     m_guidedFilters->addRow(u"Person"_s, makePersonPicker());
     m_guidedFilters->addRow(u"Time"_s, makeTimePicker());
     m_guidedFilters->addRow(u"Category"_s, makeCategoryPicker());
-    QLineEdit *genre = makeLineEdit(u"e.g. hip hop, r&b"_s, u"Genre filter"_s, u"Enter a music genre for the song"_s);
+    QLineEdit *genre = makeLineEdit(u"e.g. hip hop, r&b"_s, u"Genre filter"_s, u"Enter a music genre for the song"_s,
+                                    &ExploreModel::setGenre);
     m_genreFields.append(genre);
     m_guidedFilters->addRow(u"Genre"_s, genre);
     QLineEdit *mood =
-        makeLineEdit(u"e.g. nostalgic, triumphant"_s, u"Mood filter"_s, u"Enter a mood or feeling for the song"_s);
+        makeLineEdit(u"e.g. nostalgic, triumphant"_s, u"Mood filter"_s, u"Enter a mood or feeling for the song"_s,
+                     &ExploreModel::setMood);
     m_moodFields.append(mood);
     m_guidedFilters->addRow(u"Mood"_s, mood);
     layout->addWidget(groupBox(u"Filters"_s, filters));
@@ -180,11 +182,13 @@ QWidget *ExploreControls::buildFull()
     QFormLayout *form = filterLayout(filters);
     form->addRow(u"Person"_s, makePersonPicker());
     form->addRow(u"Time"_s, makeTimePicker());
-    QLineEdit *genre = makeLineEdit(u"e.g. hip hop, r&b"_s, u"Genre filter"_s, u"Enter a music genre for the song"_s);
+    QLineEdit *genre = makeLineEdit(u"e.g. hip hop, r&b"_s, u"Genre filter"_s, u"Enter a music genre for the song"_s,
+                                    &ExploreModel::setGenre);
     m_genreFields.append(genre);
     form->addRow(u"Genre"_s, genre);
     QLineEdit *mood =
-        makeLineEdit(u"e.g. nostalgic, triumphant"_s, u"Mood filter"_s, u"Enter a mood or feeling for the song"_s);
+        makeLineEdit(u"e.g. nostalgic, triumphant"_s, u"Mood filter"_s, u"Enter a mood or feeling for the song"_s,
+                     &ExploreModel::setMood);
     m_moodFields.append(mood);
     form->addRow(u"Mood"_s, mood);
     m_themeField = makeLineEdit(u"e.g. late night talks, missed calls"_s, u"Theme"_s, u"Enter a theme for the song"_s);
@@ -271,15 +275,14 @@ ValuePicker *ExploreControls::makeCategoryPicker()
     return picker;
 }
 
-QLineEdit *ExploreControls::makeLineEdit(const QString &placeholder, const QString &name, const QString &hint)
+QLineEdit *ExploreControls::makeLineEdit(const QString &placeholder, const QString &name, const QString &hint,
+                                         ModelSetter setter)
 {
     auto *field = new QLineEdit;
     field->setPlaceholderText(placeholder);
     describe(field, name, hint);
-    if (name == u"Genre filter"_s)
-        connect(field, &QLineEdit::textEdited, m_model, &ExploreModel::setGenre);
-    else if (name == u"Mood filter"_s)
-        connect(field, &QLineEdit::textEdited, m_model, &ExploreModel::setMood);
+    if (setter)
+        connect(field, &QLineEdit::textEdited, m_model, setter);
     return field;
 }
 

@@ -40,7 +40,10 @@ private:
     ValuePicker *makePersonPicker();
     ValuePicker *makeTimePicker();
     ValuePicker *makeCategoryPicker();
-    QLineEdit *makeLineEdit(const QString &placeholder, const QString &name, const QString &hint);
+    // What a field's typing sets in the model, if anything.
+    using ModelSetter = void (ExploreModel::*)(const QString &);
+    QLineEdit *makeLineEdit(const QString &placeholder, const QString &name, const QString &hint,
+                            ModelSetter setter = nullptr);
     QSlider *makeBpmSlider(const QString &help, const QString &name, const QString &hint);
 
     void showMode();

@@ -15,6 +15,7 @@
 #include "graph/core/GraphNodeActions.h"
 #include "graph/core/GraphRecipe.h"
 #include "ui/Color.h"
+#include "ui/Divider.h"
 #include "ui/FailureNotice.h"
 #include "ui/InfoBanner.h"
 #include "ui/Labels.h"
@@ -40,14 +41,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QFrame *horizontalDivider(QWidget *parent = nullptr)
-{
-    auto *line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-    return line;
-}
 
 QFrame *verticalDivider(QWidget *parent = nullptr)
 {
@@ -180,11 +173,11 @@ GraphView::GraphView(BackendViewModel *backend, PayloadBinding *incomingPayload,
     m_statsLayout->setSpacing(20);
     m_statsBar->hide();
     layout->addWidget(m_statsBar);
-    m_statsDivider = horizontalDivider();
+    m_statsDivider = Divider::horizontal();
     m_statsDivider->hide();
     layout->addWidget(m_statsDivider);
     layout->addWidget(buildControlsBar());
-    layout->addWidget(horizontalDivider());
+    layout->addWidget(Divider::horizontal());
     m_paneLayout = new QVBoxLayout;
     m_paneLayout->setContentsMargins(0, 0, 0, 0);
     layout->addLayout(m_paneLayout, 1);

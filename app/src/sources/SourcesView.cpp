@@ -655,7 +655,7 @@ void SourcesView::refreshAll()
     doRefreshAll();
 }
 
-QCoro::Task<> SourcesView::doRefreshAll(bool keepError)
+QCoro::Task<> SourcesView::doRefreshAll()
 {
     QPointer<SourcesView> self(this);
     setRefreshing(true);
@@ -670,8 +670,7 @@ QCoro::Task<> SourcesView::doRefreshAll(bool keepError)
         // Sources that failed are named with their reasons; when none brought a count,
         // nothing was fetched and there is no success to tell.
         if (refresh.failed.isEmpty()) {
-            if (!keepError)
-                setError(std::nullopt);
+            setError(std::nullopt);
         } else {
             const QList<ContentSourceInfo> sources = m_backend ? m_backend->contentSources() : QList<ContentSourceInfo>();
             setError(SourceText::refreshFailures(refresh.failed, sources));
@@ -730,7 +729,8 @@ QCoro::Task<> SourcesView::doAddSelectedFeeds()
         co_return;
     m_selection.clear();
     setAddingFeeds(false);
-    co_await doRefreshAll();
+    auto refresh = doRefreshAll();
+    co_await refresh;
 }
 
 void SourcesView::toggleSource(const ContentSourceInfo &source)

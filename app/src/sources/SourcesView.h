@@ -73,7 +73,7 @@ private:
     QCoro::Task<> load();
     QCoro::Task<> doAddURL();
     QCoro::Task<> doAddPastedText();
-    QCoro::Task<> doRefreshAll(bool keepError = false);
+    QCoro::Task<> doRefreshAll();
     QCoro::Task<> doAddSelectedFeeds();
     QCoro::Task<> doToggle(QString id, QString name, bool enabled);
     QCoro::Task<> doRemove(QString id, QString name);
