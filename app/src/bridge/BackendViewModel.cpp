@@ -29,6 +29,7 @@
 #include "records/ThemeSummary.h"
 #include "records/VectorContact.h"
 
+#include <QHash>
 #include <QSet>
 #include <QCoreApplication>
 #include <QCoro/QCoroFuture>
@@ -66,6 +67,8 @@ struct BackendViewModel::State
     std::optional<Song> m_lastChatSong;
     QList<SongSummary> m_librarySongs;
     QList<OptionalFeature> m_optionalFeatures;
+    QHash<QString, QString> m_loadFailures; // by method: the newest load failed so
+    QSet<QString> m_loaded; // methods whose load has been answered
     // Requests waiting for the first start: each is told whether the start came in time.
     QList<std::shared_ptr<QPromise<bool>>> m_startWaiters;
 };
@@ -336,6 +339,35 @@ const QList<SongSummary> &BackendViewModel::librarySongs() const
 const QList<OptionalFeature> &BackendViewModel::optionalFeatures() const
 {
     return d->m_optionalFeatures;
+}
+
+std::optional<QString> BackendViewModel::loadFailure(const QString &method) const
+{
+    const auto found = d->m_loadFailures.constFind(method);
+    return found == d->m_loadFailures.cend() ? std::nullopt : std::optional<QString>(*found);
+}
+
+bool BackendViewModel::hasLoaded(const QString &method) const
+{
+    return d->m_loaded.contains(method);
+}
+
+void BackendViewModel::setLoadOutcome(const QString &method, std::optional<QString> failure)
+{
+    bool changed = false;
+    if (failure) {
+        QString &stored = d->m_loadFailures[method];
+        changed = stored != *failure;
+        stored = *failure;
+    } else {
+        changed = d->m_loadFailures.remove(method) > 0;
+        if (!d->m_loaded.contains(method)) {
+            d->m_loaded.insert(method);
+            changed = true;
+        }
+    }
+    if (changed)
+        Q_EMIT loadStateChanged(method);
 }
 
 template <typename T>
@@ -668,14 +700,19 @@ QCoro::Task<> BackendViewModel::refresh(QString name, QString method, double tim
     try {
         auto call = send(method, std::nullopt, timeout);
         const RPCResponse response = co_await call;
-        if (!response.result)
+        if (!self)
             co_return;
-        std::optional<T> value = read(*response.result);
-        if (value && self)
-            self->assign(self->d.get()->*member, std::move(*value), changed);
+        if (response.result) {
+            std::optional<T> value = read(*response.result);
+            if (value)
+                self->assign(self->d.get()->*member, std::move(*value), changed);
+        }
+        self->setLoadOutcome(method, std::nullopt);
     } catch (const AppError &error) {
-        if (!endedByQuit(self))
+        if (!endedByQuit(self)) {
             AppLog::error(name + u" failed: "_s + error.description());
+            self->setLoadOutcome(method, error.localizedDescription());
+        }
     }
 }
 
@@ -687,10 +724,12 @@ QCoro::Task<> BackendViewModel::refreshList(QString name, QString method, double
     try {
         auto call = send(method, std::nullopt, timeout);
         const RPCResponse response = co_await call;
-        if (!response.result)
-            co_return;
         if (!self)
             co_return;
+        if (!response.result) {
+            self->setLoadOutcome(method, std::nullopt);
+            co_return;
+        }
         QList<R> before = self->d.get()->*member;
         typename ConcurrentListReader<R>::Result decoded;
         {
@@ -712,9 +751,13 @@ QCoro::Task<> BackendViewModel::refreshList(QString name, QString method, double
                 QThreadPool::globalInstance()->start(
                     [replaced = std::move(decoded.records)]() mutable { replaced = QList<R>(); });
         }
+        // Said once the list is in place, so a screen reading both sees the new list.
+        self->setLoadOutcome(method, std::nullopt);
     } catch (const AppError &error) {
-        if (!endedByQuit(self))
+        if (!endedByQuit(self)) {
             AppLog::error(name + u" failed: "_s + error.description());
+            self->setLoadOutcome(method, error.localizedDescription());
+        }
     }
 }
 

@@ -143,6 +143,13 @@ public:
     const QList<OptionalFeature> &optionalFeatures() const;
     const std::optional<QString> &installingExtra() const { return m_installingExtra; }
 
+    // How the newest load of a published list or record went, by backend method ("list_songs",
+    // "list_contacts", ...): the failure's text while the newest load failed, none once one is
+    // answered (and before any was made). The loads themselves never throw; screens say this.
+    std::optional<QString> loadFailure(const QString &method) const;
+    // Whether a load of the method has been answered since this object was made.
+    bool hasLoaded(const QString &method) const;
+
     // Written by the chat screen (reset before a chat) and the library screen (search).
     void setStreamingText(const QString &text);
     void setIsStreaming(bool streaming);
@@ -292,6 +299,8 @@ Q_SIGNALS:
     void librarySongsChanged();
     void optionalFeaturesChanged();
     void installingExtraChanged();
+    // loadFailure() or hasLoaded() of the method changed.
+    void loadStateChanged(const QString &method);
 
 protected:
     // Waits `seconds` times the wait scale. Tests may replace it to record or steer the waits.
@@ -341,6 +350,7 @@ private:
     void setIsAutoIngesting(bool value);
     void setIsThinking(bool value);
     void setInstallingExtra(std::optional<QString> extra);
+    void setLoadOutcome(const QString &method, std::optional<QString> failure);
     void publishSong(const Song &song);
     void applyProgress(const LyrantisProgress &progress);
     void appendStreamedText(const QString &text);

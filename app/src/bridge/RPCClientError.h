@@ -20,7 +20,13 @@ public:
     static RPCClientError timeout();
     static RPCClientError invalidResponse();
 
+    // The backend's code for "there is no such item" (a song or source id it does not hold).
+    static constexpr qint64 notFoundCode = -32004;
+
     Case errorCase() const { return m_case; }
+    // Whether the backend itself answered that the item asked for does not exist: the only
+    // failure that means "not found" (a lost connection or a time-out says nothing of it).
+    bool isNotFound() const { return m_case == Case::serverError && m_payload && m_payload->code == notFoundCode; }
     // processNotRunning only: whether the backend was restarted after the call lost it.
     bool backendRestarted() const { return m_backendRestarted; }
     // The backend's error; serverError only.
