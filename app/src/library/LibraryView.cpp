@@ -96,6 +96,11 @@ LibraryView::LibraryView(BackendViewModel *backend, ContactResolver *contactReso
     panel->setContentsMargins(0, 0, 0, 0);
     panel->setSpacing(0);
     panel->addWidget(makeSearchRow());
+    m_searchFailure = new FailureNotice(m_panel);
+    m_searchFailure->setObjectName(u"searchFailure"_s);
+    m_searchFailure->setContentsMargins(8, 0, 8, 4);
+    m_searchFailure->setAction(u"Retry"_s, [this] { m_model->submitSearch(); });
+    panel->addWidget(m_searchFailure);
     panel->addWidget(makeFilterToolbar());
 
     // The tag bar scrolls sideways (also by the vertical wheel); an arrow on each side where
@@ -161,6 +166,11 @@ LibraryView::LibraryView(BackendViewModel *backend, ContactResolver *contactReso
     m_status->setWordWrap(true); // an error's whole text, over several lines when long
     panel->addWidget(m_status);
     panel->addWidget(Divider::horizontal(m_panel));
+    m_listFailure = new FailureNotice(m_panel);
+    m_listFailure->setObjectName(u"listFailure"_s);
+    m_listFailure->setContentsMargins(8, 6, 8, 6);
+    m_listFailure->setAction(u"Retry"_s, [this] { m_model->load(); });
+    panel->addWidget(m_listFailure);
     panel->addWidget(makeListContent(), 1);
 
     split->addWidget(m_panel);
@@ -185,6 +195,9 @@ LibraryView::LibraryView(BackendViewModel *backend, ContactResolver *contactReso
         revealSelectionIfAsked();
     });
     connect(m_model, &LibraryModel::isLoadingChanged, this, &LibraryView::refreshListContent);
+    connect(m_model, &LibraryModel::listStateChanged, this, &LibraryView::refreshFailures);
+    connect(m_model, &LibraryModel::searchFailureChanged, this, &LibraryView::refreshFailures);
+    connect(m_model, &LibraryModel::songLoadFailureChanged, this, &LibraryView::refreshDetail);
     connect(m_model, &LibraryModel::isLoadingChanged, this, &LibraryView::revealSelectionIfAsked);
     connect(m_model, &LibraryModel::allTagsChanged, this, &LibraryView::rebuildTagBar);
     connect(m_model, &LibraryModel::importMessageChanged, this, &LibraryView::refreshStatus);
@@ -201,7 +214,7 @@ LibraryView::LibraryView(BackendViewModel *backend, ContactResolver *contactReso
     refreshCount();
     refreshSearch();
     refreshStatus();
-    refreshListContent();
+    refreshFailures();
     refreshDetail();
 }
 
@@ -433,6 +446,9 @@ QWidget *LibraryView::makeListContent()
     m_emptyHint = m_empty->addLine(TextStyle::Callout, TextForeground::Tertiary);
     m_emptyHint->setObjectName(u"emptyHint"_s);
     m_listContent->addWidget(m_empty);
+    m_noRows = new QWidget(m_listContent);
+    m_noRows->setObjectName(u"noRows"_s);
+    m_listContent->addWidget(m_noRows);
     return m_listContent;
 }
 
@@ -449,6 +465,16 @@ QWidget *LibraryView::makeDetailPanel()
     m_detail = new SongDetailHost(m_backend, m_detailStack);
     connect(m_detail, &SongDetailHost::songUpdated, m_model, &LibraryModel::applyDetailSong);
     m_detailStack->addWidget(m_detail);
+    m_detailFailurePage = new QWidget(m_detailStack);
+    m_detailFailurePage->setObjectName(u"detailFailurePage"_s);
+    auto *failureLayout = new QVBoxLayout(m_detailFailurePage);
+    failureLayout->setContentsMargins(24, 24, 24, 24);
+    failureLayout->addStretch(1);
+    m_detailFailure = new FailureNotice(m_detailFailurePage);
+    m_detailFailure->setObjectName(u"detailFailure"_s);
+    failureLayout->addWidget(m_detailFailure);
+    failureLayout->addStretch(2);
+    m_detailStack->addWidget(m_detailFailurePage);
     return m_detailStack;
 }
 
@@ -520,19 +546,45 @@ void LibraryView::refreshTagSelection()
 
 void LibraryView::refreshCount()
 {
+    // A count says something only of a list the backend gave: none before the first answer,
+    // none for a search that did not run.
     m_count->setText(QString::number(m_model->filteredCount()) + u" songs"_s);
+    m_count->setVisible(m_model->hasListed() && !m_model->searchFailure());
+}
+
+void LibraryView::refreshFailures()
+{
+    const std::optional<QString> listFailure = m_model->listFailure();
+    if (listFailure) {
+        const bool reload = m_model->hasListed();
+        m_listFailure->setFailure((reload ? u"Could not reload your songs: "_s : u"Could not load your songs: "_s)
+                                  + *listFailure);
+    } else {
+        m_listFailure->clearFailure();
+    }
+    m_searchFailure->setFailure(m_model->searchFailure());
+    refreshCount();
+    refreshListContent();
 }
 
 void LibraryView::refreshListContent()
 {
     const bool noSongs = !m_backend || m_backend->librarySongs().isEmpty();
-    if (m_model->isLoading() && noSongs) {
+    if (m_model->searchFailure() || (!m_model->hasListed() && m_model->listFailure())) {
+        m_listContent->setCurrentWidget(m_noRows); // the failure above says why
+    } else if (!m_model->hasListed() || (m_model->isLoading() && noSongs)) {
         m_listContent->setCurrentWidget(m_loading);
     } else if (m_model->filteredCount() > 0) {
         m_listContent->setCurrentWidget(m_list);
     } else {
         if (const std::optional<QString> &tag = m_model->selectedTag()) {
             m_emptyHeadline->setText(u"No songs with tag \""_s + *tag + u"\""_s);
+            m_emptyHint->setText(u"Try a different filter"_s);
+        } else if (const std::optional<QString> &search = m_model->shownSearch()) {
+            m_emptyHeadline->setText(u"No songs match \""_s + *search + u"\""_s);
+            m_emptyHint->setText(u"Try a different search"_s);
+        } else if (!noSongs) {
+            m_emptyHeadline->setText(u"No songs match this filter"_s);
             m_emptyHint->setText(u"Try a different filter"_s);
         } else {
             m_emptyHeadline->setText(u"No songs yet — create or import to get started"_s);
@@ -568,6 +620,17 @@ void LibraryView::refreshStatus()
 
 void LibraryView::refreshDetail()
 {
+    if (const std::optional<QString> &failure = m_model->songLoadFailure()) {
+        // Said in the pane, never the placeholder or another song; "not found" is final.
+        if (m_model->songLoadNotFound())
+            m_detailFailure->setAction(QString(), {});
+        else
+            m_detailFailure->setAction(u"Retry"_s, [this] { m_model->retrySongLoad(); });
+        m_detailStack->setCurrentWidget(m_detailFailurePage);
+        m_detailFailure->setFailure(failure);
+        return;
+    }
+    m_detailFailure->clearFailure();
     if (const std::optional<Song> &song = m_model->selectedSong()) {
         m_detail->setSong(*song);
         m_detailStack->setCurrentWidget(m_detail);

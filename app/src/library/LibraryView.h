@@ -8,6 +8,7 @@
 
 class BackendViewModel;
 class ContactResolver;
+class FailureNotice;
 class LibraryModel;
 class LibraryPlaceholder;
 class NewSongSheet;
@@ -48,6 +49,11 @@ public:
     QMenu *addMenu() const { return m_addMenu; }
     SongDetailHost *detailHost() const { return m_detail; }
     QList<TagFilterChip *> tagChips() const { return m_chips; }
+    // The failures said in view: the list's load (in the list's place), the search (by its
+    // field) and the selected song's load (in the detail pane).
+    FailureNotice *listFailure() const { return m_listFailure; }
+    FailureNotice *searchFailure() const { return m_searchFailure; }
+    FailureNotice *detailFailure() const { return m_detailFailure; }
 
     // The context menu of the row with this id (made on demand; deleted when closed).
     QMenu *rowMenu(const QString &songId);
@@ -87,6 +93,7 @@ private:
     void refreshSearch();
     void refreshStatus();
     void refreshDetail();
+    void refreshFailures();
     void syncSelection();
     // After a search is cleared and the whole list is back: the selected row scrolled into view.
     void revealSelectionIfAsked();
@@ -112,6 +119,11 @@ private:
     QHBoxLayout *m_tagRow = nullptr;
     QList<TagFilterChip *> m_chips;
     QLabel *m_status = nullptr;
+    FailureNotice *m_searchFailure = nullptr;
+    FailureNotice *m_listFailure = nullptr;
+    QWidget *m_noRows = nullptr; // the list's place while no rows can be shown (a failure says why)
+    QWidget *m_detailFailurePage = nullptr;
+    FailureNotice *m_detailFailure = nullptr;
     QStackedWidget *m_listContent = nullptr;
     QWidget *m_loading = nullptr;
     QListView *m_list = nullptr;

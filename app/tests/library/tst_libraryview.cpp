@@ -261,7 +261,9 @@ private Q_SLOTS:
         const QString useAdd = u"Use + to create, import, or drag files here"_s;
         QTest::newRow("one song") << 1 << u"all"_s << QString() << u"1 songs"_s << QString() << QString();
         QTest::newRow("empty library") << 0 << u"all"_s << QString() << u"0 songs"_s << none << useAdd;
-        QTest::newRow("a filter that matches none") << 2 << u"manual"_s << QString() << u"0 songs"_s << none << useAdd;
+        // Songs there, none passing: said as such, never as an empty library.
+        QTest::newRow("a filter that matches none") << 2 << u"manual"_s << QString() << u"0 songs"_s
+                                                    << u"No songs match this filter"_s << u"Try a different filter"_s;
         QTest::newRow("a tag that matches none") << 2 << u"all"_s << u"ghost"_s << u"0 songs"_s
                                                  << u"No songs with tag \"ghost\""_s << u"Try a different filter"_s;
     }

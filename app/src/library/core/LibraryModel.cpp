@@ -22,6 +22,8 @@ namespace {
 const QStringList audioExtensions{u"mp3"_s, u"wav"_s, u"aiff"_s, u"flac"_s, u"m4a"_s, u"aac"_s};
 const QStringList textExtensions{u"txt"_s, u"md"_s, u"json"_s};
 
+const QString listMethod = u"list_songs"_s;
+
 QString failureText()
 {
     return ErrorText::describe(std::current_exception());
@@ -36,8 +38,11 @@ LibraryModel::LibraryModel(BackendViewModel *backend, QObject *parent)
 {
     m_songs->setDisplayText([](const LibraryRow &row) -> QString { return row.song().title; });
     if (backend) {
-        m_lastCount = backend->librarySongs().size();
         connect(backend, &BackendViewModel::librarySongsChanged, this, &LibraryModel::librarySongsChanged);
+        connect(backend, &BackendViewModel::loadStateChanged, this, [this](const QString &method) {
+            if (method == listMethod)
+                Q_EMIT listStateChanged();
+        });
     }
     refilter();
 }
@@ -49,12 +54,48 @@ BackendViewModel *LibraryModel::backend() const
 
 // --- state ---------------------------------------------------------------------------------
 
+bool LibraryModel::hasListed() const
+{
+    return m_backend && (m_backend->hasLoaded(listMethod) || !m_backend->librarySongs().isEmpty());
+}
+
+std::optional<QString> LibraryModel::listFailure() const
+{
+    return m_backend ? m_backend->loadFailure(listMethod) : std::nullopt;
+}
+
+void LibraryModel::setSearchFailure(const std::optional<QString> &failure)
+{
+    if (failure == m_searchFailure)
+        return;
+    m_searchFailure = failure;
+    Q_EMIT searchFailureChanged();
+}
+
+void LibraryModel::setSongLoadFailure(const std::optional<QString> &failure, bool notFound)
+{
+    if (failure == m_songLoadFailure && notFound == m_songLoadNotFound)
+        return;
+    m_songLoadFailure = failure;
+    m_songLoadNotFound = notFound;
+    Q_EMIT songLoadFailureChanged();
+}
+
+void LibraryModel::retrySongLoad()
+{
+    if (!m_selectedSongId)
+        return;
+    setSongLoadFailure(std::nullopt);
+    loadSong(*m_selectedSongId, ++m_songLoadGeneration);
+}
+
 void LibraryModel::setSelectedSongId(const std::optional<QString> &id)
 {
     if (id == m_selectedSongId)
         return;
     m_selectedSongId = id;
     const quint64 generation = ++m_songLoadGeneration; // an older load's answer is dropped
+    setSongLoadFailure(std::nullopt);
     Q_EMIT selectedSongIdChanged();
     if (!id) {
         setSelectedSong(std::nullopt);
@@ -213,12 +254,14 @@ const SongSummary *LibraryModel::findSong(const QString &id) const
 
 void LibraryModel::librarySongsChanged()
 {
-    refilter();
-    const qsizetype count = m_backend ? m_backend->librarySongs().size() : 0;
-    if (count != m_lastCount) {
-        m_lastCount = count;
-        refreshTags();
+    // A reload made anywhere replaces a search's results: the list is the library again.
+    if (m_shownSearch && m_backend && !m_backend->librarySongs().isSharedWith(m_searchResults)) {
+        m_shownSearch.reset();
+        m_searchResults = QList<SongSummary>();
     }
+    refilter();
+    // The tag bar follows the songs' tags: an edit changes them without changing the count.
+    refreshTags();
 }
 
 // --- list, search and keys -------------------------------------------------------------------
@@ -234,7 +277,15 @@ QCoro::Task<> LibraryModel::loadNow()
     QPointer<BackendViewModel> backend(m_backend);
     if (!backend)
         co_return;
+    if (m_shownSearch && *m_shownSearch == m_searchText) {
+        // The shown results are those of the field's text: they are asked for again, so the
+        // list never turns into the whole library under a search the field still shows.
+        auto search = performSearch();
+        co_await search;
+        co_return;
+    }
     ++m_searchGeneration; // a search still under way is older than this reload
+    setSearchFailure(std::nullopt);
     if (++m_loads == 1)
         Q_EMIT isLoadingChanged();
     auto reload = backend->listSongs();
@@ -252,6 +303,7 @@ QCoro::Task<> LibraryModel::loadNow()
 void LibraryModel::reloadList()
 {
     ++m_searchGeneration;
+    setSearchFailure(std::nullopt);
     if (m_backend)
         m_backend->listSongs();
 }
@@ -269,6 +321,7 @@ QCoro::Task<> LibraryModel::performSearch()
     const QString query = m_searchText;
     if (!backend)
         co_return;
+    setSearchFailure(std::nullopt);
     if (query.isEmpty()) {
         auto reload = backend->listSongs();
         co_await reload;
@@ -277,10 +330,20 @@ QCoro::Task<> LibraryModel::performSearch()
     try {
         auto search = backend->searchSongs(query);
         const QList<SongSummary> results = co_await search;
-        if (self && backend && generation == self->m_searchGeneration)
+        if (self && backend && generation == self->m_searchGeneration) {
+            self->m_searchResults = results;
+            self->m_shownSearch = query;
             backend->setLibrarySongs(results);
+            // Equal to the list before: nothing changed there, and the results are what shows.
+            self->m_searchResults = backend->librarySongs();
+            self->refilter();
+        }
     } catch (...) {
-        // A failed search leaves the list as it was.
+        // Said by the search field; the list shows no songs as results of a search that did
+        // not run.
+        const QString reason = failureText();
+        if (self && generation == self->m_searchGeneration)
+            self->setSearchFailure(u"Could not search your songs: "_s + reason);
     }
 }
 
@@ -317,7 +380,18 @@ QCoro::Task<> LibraryModel::loadSong(QString id, quint64 generation)
         if (self && generation == self->m_songLoadGeneration)
             self->setSelectedSong(song);
     } catch (...) {
-        // The pane keeps what it showed.
+        // Said in the pane: "not found" only when the backend answered so.
+        bool notFound = false;
+        try {
+            throw;
+        } catch (const RPCClientError &error) {
+            notFound = error.isNotFound();
+        } catch (...) {
+        }
+        const QString reason = failureText();
+        if (self && generation == self->m_songLoadGeneration)
+            self->setSongLoadFailure(notFound ? u"Song not found"_s : u"Could not load this song: "_s + reason,
+                                     notFound);
     }
 }
 
@@ -361,16 +435,32 @@ QCoro::Task<> LibraryModel::deleteConfirmed(QString id)
 {
     QPointer<LibraryModel> self(this);
     QPointer<BackendViewModel> backend(m_backend);
+    // Deleted from a search's results: the results stay, less the song, unless the user has
+    // searched or reloaded meanwhile.
+    const std::optional<QString> search = m_shownSearch;
+    const QList<SongSummary> results = m_searchResults;
+    const quint64 searchGeneration = m_searchGeneration;
+    bool deleted = false;
     try {
         if (backend) {
             auto removal = backend->deleteSong(id);
             co_await removal;
+            deleted = true;
         }
     } catch (...) {
         // Nothing is shown; the clean-up below runs all the same.
     }
     if (!self)
         co_return;
+    if (deleted && search && backend && searchGeneration == self->m_searchGeneration) {
+        QList<SongSummary> remaining = results;
+        remaining.removeIf([&id](const SongSummary &song) { return song.id == id; });
+        self->m_searchResults = remaining;
+        self->m_shownSearch = search;
+        backend->setLibrarySongs(remaining);
+        self->m_searchResults = backend->librarySongs();
+        self->refilter();
+    }
     if (self->m_selectedSongId == id) {
         self->setSelectedSongId(std::nullopt);
         self->setSelectedSong(std::nullopt);

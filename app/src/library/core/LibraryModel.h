@@ -76,6 +76,20 @@ public:
     void setSortFavoritesFirst(bool on);
 
     bool isLoading() const { return m_loads > 0; }
+    // Whether the shared list has come from the backend at least once (a count means something).
+    bool hasListed() const;
+    // Why the newest load of the list failed (none once one is answered).
+    std::optional<QString> listFailure() const;
+    // The query whose results the shared list holds, while it holds a search's results.
+    const std::optional<QString> &shownSearch() const { return m_shownSearch; }
+    // Why the newest search failed; stands until the next search, reload or clear.
+    const std::optional<QString> &searchFailure() const { return m_searchFailure; }
+    // Why the selected song could not be loaded; none while it loads or loaded.
+    const std::optional<QString> &songLoadFailure() const { return m_songLoadFailure; }
+    // Whether that failure is the backend's answer that the song does not exist.
+    bool songLoadNotFound() const { return m_songLoadNotFound; }
+    // Loads the selected song again after a failure.
+    void retrySongLoad();
     const QStringList &allTags() const { return m_allTags; }
     const std::optional<QString> &importMessage() const { return m_importMessage; }
     // Whether the message shown says a failure (an import or export that failed).
@@ -142,6 +156,10 @@ Q_SIGNALS:
     void filterChanged();
     void filteredSongsChanged();
     void isLoadingChanged();
+    // hasListed() or listFailure() changed.
+    void listStateChanged();
+    void searchFailureChanged();
+    void songLoadFailureChanged();
     void allTagsChanged();
     void importMessageChanged();
     void isImportingChanged();
@@ -163,6 +181,8 @@ private:
     static constexpr qsizetype concurrentTagsSize = 2000;
     void setAllTags(const QStringList &tags);
     void setImportMessage(const std::optional<QString> &message);
+    void setSearchFailure(const std::optional<QString> &failure);
+    void setSongLoadFailure(const std::optional<QString> &failure, bool notFound = false);
     void showMessage(const QString &text, bool failure);
     void setPendingDeleteId(const std::optional<QString> &id);
     void beginImport();
@@ -191,12 +211,16 @@ private:
     quint64 m_songLoadGeneration = 0;
     QString m_searchText;
     quint64 m_searchGeneration = 0;
+    std::optional<QString> m_shownSearch;
+    QList<SongSummary> m_searchResults; // what the shown search set the shared list to
+    std::optional<QString> m_searchFailure;
+    std::optional<QString> m_songLoadFailure;
+    bool m_songLoadNotFound = false;
     int m_loads = 0;
     QStringList m_allTags;
     QList<SongSummary> m_shown; // the list the rows point into
     QList<SongSummary> m_tagsSource;
     QFuture<QStringList> m_tagsWork; // the tags of m_tagsSource while they are worked out
-    qsizetype m_lastCount = 0;
     std::optional<QString> m_importMessage;
     int m_imports = 0;
     int m_importMessageMs = importMessageMs;
