@@ -6,7 +6,9 @@
 #include "bridge/BackendViewModel.h"
 #include "bridge/RPCClientError.h"
 #include "song/core/SongViewTexts.h"
+#include "ui/FailureNotice.h"
 #include "ui/ProgressSpinner.h"
+#include "ui/core/ErrorText.h"
 #include "ui/SymbolView.h"
 
 #include <QFontInfo>
@@ -59,14 +61,33 @@ SongWindowView::SongWindowView(const QString &songId, BackendViewModel *backend,
         Qt::AlignHCenter);
     notFound->addStretch(1);
 
+    QVBoxLayout *failed = nullptr;
+    m_failurePage = centredPage(this, &failed);
+    m_failurePage->setObjectName(u"songLoadFailed"_s);
+    failed->setContentsMargins(24, 24, 24, 24);
+    m_loadFailure = new FailureNotice(m_failurePage);
+    m_loadFailure->setObjectName(u"songLoadFailure"_s);
+    m_loadFailure->setAction(u"Retry"_s, [this] { retryLoad(); });
+    failed->addWidget(m_loadFailure);
+    failed->addStretch(1);
+
     m_songPage = new QWidget(this);
     m_songPage->setObjectName(u"songPage"_s);
     auto *songLayout = new QVBoxLayout(m_songPage);
     songLayout->setContentsMargins(0, 0, 0, 0);
     songLayout->setSpacing(0);
+    m_checkFailure = new FailureNotice(m_songPage);
+    m_checkFailure->setObjectName(u"songCheckFailure"_s);
+    m_checkFailure->setContentsMargins(12, 8, 12, 8);
+    m_checkFailure->setAction(u"Retry"_s, [this] {
+        m_checkFailure->clearFailure();
+        checkStillExists();
+    });
+    songLayout->addWidget(m_checkFailure);
 
     m_stack->addWidget(m_loadingPage);
     m_stack->addWidget(m_notFoundPage);
+    m_stack->addWidget(m_failurePage);
     m_stack->addWidget(m_songPage);
     m_title = title();
     refresh();
@@ -93,23 +114,37 @@ void SongWindowView::showEvent(QShowEvent *event)
     load();
 }
 
+void SongWindowView::retryLoad()
+{
+    m_loadFailure->clearFailure();
+    m_isLoading = true;
+    refresh();
+    load();
+}
+
 QCoro::Task<> SongWindowView::load()
 {
     QPointer<SongWindowView> self(this);
     std::optional<Song> loaded;
+    std::optional<QString> failure;
     try {
-        if (m_backend) {
-            auto request = m_backend->getSong(m_songId);
-            loaded = co_await request;
-        }
+        if (!m_backend)
+            throw RPCClientError::processNotRunning();
+        auto request = m_backend->getSong(m_songId);
+        loaded = co_await request;
+    } catch (const RPCClientError &error) {
+        // Only the backend's own answer means the song is not there.
+        if (!error.isNotFound())
+            failure = error.localizedDescription();
     } catch (...) {
-        // Any failure ends in "Song not found"; it is neither shown nor logged.
-        loaded.reset();
+        failure = ErrorText::describe(std::current_exception());
     }
     if (!self)
         co_return;
     m_song = std::move(loaded);
     m_isLoading = false;
+    if (failure && !m_song)
+        m_loadFailure->showFailure(u"Could not load this song: "_s + *failure);
     refresh();
 }
 
@@ -117,17 +152,29 @@ QCoro::Task<> SongWindowView::checkStillExists()
 {
     QPointer<SongWindowView> self(this);
     bool gone = false;
+    std::optional<QString> failure;
     try {
-        if (m_backend) {
-            auto request = m_backend->getSong(m_songId);
-            co_await request;
-        }
+        if (!m_backend)
+            throw RPCClientError::processNotRunning();
+        auto request = m_backend->getSong(m_songId);
+        co_await request;
     } catch (const RPCClientError &error) {
         // Only the backend's own answer says the song is gone; a lost connection does not.
-        gone = error.errorCase() == RPCClientError::Case::serverError;
+        gone = error.isNotFound();
+        if (!gone)
+            failure = error.localizedDescription();
     } catch (...) {
+        failure = ErrorText::describe(std::current_exception());
     }
-    if (!self || !gone)
+    if (!self)
+        co_return;
+    if (failure) {
+        // Whether the song is still there is not known: said, with a way to ask again.
+        m_checkFailure->showFailure(u"Could not load this song: "_s + *failure);
+        co_return;
+    }
+    m_checkFailure->clearFailure();
+    if (!gone)
         co_return;
     m_song.reset();
     m_isLoading = false;
@@ -136,6 +183,7 @@ QCoro::Task<> SongWindowView::checkStillExists()
 
 void SongWindowView::showSong(const Song &song)
 {
+    m_loadFailure->clearFailure();
     m_song = song;
     m_isLoading = false;
     refresh();
@@ -170,7 +218,9 @@ void SongWindowView::refresh()
         }
         m_stack->setCurrentWidget(m_songPage);
     } else {
-        m_stack->setCurrentWidget(m_isLoading ? m_loadingPage : m_notFoundPage);
+        m_stack->setCurrentWidget(m_isLoading           ? m_loadingPage
+                                  : m_loadFailure->hasFailure() ? m_failurePage
+                                                                : m_notFoundPage);
     }
     const QString current = title();
     if (current != m_title) {

@@ -9,14 +9,16 @@
 #include <optional>
 
 class BackendViewModel;
+class FailureNotice;
 class SongActionsView;
 class QStackedLayout;
 
 // The content of a song window: loads the song with one get_song when it first comes on
-// screen, shows "Loading song..." meanwhile, then the song screen, or "Song not found"
-// when the load failed (no retry), or when a save was refused and the song no longer
-// loads (deleted in another window). The window title follows the shown song, and the shown
-// song follows the copies the backend view model publishes after a change made anywhere.
+// screen, shows "Loading song..." meanwhile, then the song screen. "Song not found" shows only
+// when the backend answers that it has no such song (at the load, or when a save was refused
+// and the song is asked for again: deleted in another window); any other failure is said with
+// Retry. The window title follows the shown song, and the shown song follows the copies the
+// backend view model publishes after a change made anywhere.
 class SongWindowView : public QWidget
 {
     Q_OBJECT
@@ -32,6 +34,10 @@ public:
 
     // The song screen, or nullptr while no song is shown.
     SongView *songView() const { return m_songView; }
+    // The failure of the load (on its own page) or of the check after a refused save (above
+    // the song); hidden while there is none.
+    FailureNotice *loadFailure() const { return m_loadFailure; }
+    FailureNotice *checkFailure() const { return m_checkFailure; }
 
 Q_SIGNALS:
     void titleChanged(const QString &title);
@@ -46,6 +52,7 @@ private:
     // Shows another song, as the screen's callbacks do.
     void showSong(const Song &song);
     void refresh();
+    void retryLoad();
 
     QString m_songId;
     QPointer<BackendViewModel> m_backend;
@@ -55,6 +62,9 @@ private:
     QStackedLayout *m_stack;
     QWidget *m_loadingPage;
     QWidget *m_notFoundPage;
+    QWidget *m_failurePage;
+    FailureNotice *m_loadFailure;
+    FailureNotice *m_checkFailure;
     QWidget *m_songPage;
     QPointer<SongView> m_songView;
     QPointer<SongActionsView> m_songActions;
