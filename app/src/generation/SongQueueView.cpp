@@ -17,6 +17,7 @@
 #include "ui/ElidedLabel.h"
 #include "ui/FlowLayout.h"
 #include "ui/Icons.h"
+#include "ui/FailureNotice.h"
 #include "ui/InfoBanner.h"
 #include "ui/PaneScrollArea.h"
 #include "ui/ProgressSpinner.h"
@@ -161,6 +162,10 @@ SongQueueView::SongQueueView(BackendViewModel *backend, SongGenerationQueue *son
 
     if (m_backend) {
         connect(m_backend, &BackendViewModel::availableStrategiesChanged, this, &SongQueueView::rebuildStrategies);
+        connect(m_backend, &BackendViewModel::loadStateChanged, this, [this](const QString &method) {
+            if (method == u"list_strategies"_s)
+                refreshStrategiesFailure();
+        });
         connect(m_backend, &BackendViewModel::isConnectedChanged, this, &SongQueueView::refresh);
         connect(m_backend, &BackendViewModel::statusChanged, this, &SongQueueView::refresh);
     }
@@ -172,6 +177,7 @@ SongQueueView::SongQueueView(BackendViewModel *backend, SongGenerationQueue *son
         connect(m_songQueue, &SongGenerationQueue::delayBetweenSongsChanged, this, &SongQueueView::refreshDelay);
     }
     rebuildStrategies();
+    refreshStrategiesFailure();
     refreshDelay();
     refresh();
 }
@@ -198,6 +204,11 @@ QWidget *SongQueueView::buildLeftPane()
     strategyRow->addWidget(strategyLabel);
     strategyRow->addWidget(m_strategyPicker, 1);
     addLayout->addLayout(strategyRow);
+    // Strategies that could not be loaded are said, not offered as "Random" alone.
+    m_strategiesFailure = new FailureNotice(addBox);
+    m_strategiesFailure->setObjectName(u"strategiesFailure"_s);
+    m_strategiesFailure->setAction(u"Retry"_s, [this] { loadStrategies(); });
+    addLayout->addWidget(m_strategiesFailure);
     connect(m_strategyPicker, &QComboBox::activated, this,
             [this](int row) { setSelectedStrategy(m_strategyPicker->itemData(row, strategyNameRole).toString()); });
     m_graphBanner = new InfoBanner(
@@ -745,6 +756,14 @@ void SongQueueView::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     if (!event->spontaneous() && m_backend && m_backend->availableStrategies().isEmpty())
         loadStrategies();
+}
+
+void SongQueueView::refreshStrategiesFailure()
+{
+    const std::optional<QString> failure =
+        m_backend ? m_backend->loadFailure(u"list_strategies"_s) : std::optional<QString>();
+    m_strategiesFailure->setFailure(failure ? std::optional(u"Could not load the strategies: "_s + *failure)
+                                            : std::nullopt);
 }
 
 QCoro::Task<> SongQueueView::loadStrategies()

@@ -10,6 +10,7 @@ class FlowLayout;
 class GenreChip;
 class PendingRemoveButtons;
 class QButtonGroup;
+class FailureNotice;
 class InfoBanner;
 class QCheckBox;
 class QComboBox;
@@ -62,6 +63,7 @@ private:
     // Tab follows the left pane's order, also through chips and buttons made later.
     void orderFocusChain();
     QCoro::Task<> loadStrategies();
+    void refreshStrategiesFailure();
 
     QPointer<BackendViewModel> m_backend;
     QPointer<SongGenerationQueue> m_songQueue;
@@ -72,6 +74,7 @@ private:
 
     QComboBox *m_strategyPicker = nullptr;
     InfoBanner *m_graphBanner = nullptr;
+    FailureNotice *m_strategiesFailure = nullptr;
     QPushButton *m_startButton = nullptr;
     QPushButton *m_stopButton = nullptr;
     QCheckBox *m_continuous = nullptr;

@@ -161,6 +161,10 @@ GraphView::GraphView(BackendViewModel *backend, PayloadBinding *incomingPayload,
         for (auto changed :
              {&BackendViewModel::peopleChanged, &BackendViewModel::themesChanged, &BackendViewModel::emotionsChanged})
             connect(m_backend.data(), changed, this, &GraphView::refreshBanner);
+        connect(m_backend.data(), &BackendViewModel::loadStateChanged, this, [this](const QString &method) {
+            if (method == u"list_people"_s || method == u"list_themes"_s || method == u"list_emotions"_s)
+                refreshDataFailure();
+        });
     }
 
     auto *layout = new QVBoxLayout(this);
@@ -176,6 +180,12 @@ GraphView::GraphView(BackendViewModel *backend, PayloadBinding *incomingPayload,
     m_statsDivider = Divider::horizontal();
     m_statsDivider->hide();
     layout->addWidget(m_statsDivider);
+    // The lists or the totals that could not be loaded: said above everything, with Retry.
+    m_dataFailure = new FailureNotice(this);
+    m_dataFailure->setObjectName(u"graphDataFailure"_s);
+    m_dataFailure->setContentsMargins(12, 6, 12, 6);
+    m_dataFailure->setAction(u"Retry"_s, [this] { loadData(); });
+    layout->addWidget(m_dataFailure);
     layout->addWidget(buildControlsBar());
     layout->addWidget(Divider::horizontal());
     m_paneLayout = new QVBoxLayout;
@@ -565,9 +575,33 @@ void GraphView::refreshListDetail()
 
 void GraphView::refreshBanner()
 {
+    // "Empty" only of lists that loaded: a failed load is said by the failure above.
+    const bool failed = m_backend
+        && (m_backend->loadFailure(u"list_people"_s) || m_backend->loadFailure(u"list_themes"_s)
+            || m_backend->loadFailure(u"list_emotions"_s));
     if (m_listPane)
-        m_listPane->setBannerVisible(m_people->rowCount() == 0 && m_themes->rowCount() == 0
+        m_listPane->setBannerVisible(!failed && m_people->rowCount() == 0 && m_themes->rowCount() == 0
                                      && m_emotions->rowCount() == 0);
+}
+
+void GraphView::refreshDataFailure()
+{
+    QStringList failures;
+    if (m_backend) {
+        const std::pair<const char16_t *, QString> lists[] = {
+            {u"Could not load the people: ", u"list_people"_s},
+            {u"Could not load the themes: ", u"list_themes"_s},
+            {u"Could not load the emotions: ", u"list_emotions"_s},
+        };
+        for (const auto &[lead, method] : lists) {
+            if (const std::optional<QString> failure = m_backend->loadFailure(method))
+                failures.append(QString::fromUtf16(lead) + *failure);
+        }
+    }
+    if (m_statsError)
+        failures.append(u"Could not load the graph totals: "_s + *m_statsError);
+    m_dataFailure->setFailure(failures.isEmpty() ? std::nullopt : std::optional(failures.join(u'\n')));
+    refreshBanner();
 }
 
 void GraphView::post(AppTab tab, const TabNavigationPayload &payload)
@@ -709,9 +743,16 @@ QCoro::Task<> GraphView::doLoadData()
             const GraphStats stats = co_await fetch;
             if (!self)
                 co_return;
+            self->m_statsError.reset();
+            self->refreshDataFailure();
             self->takeStats(stats);
         } catch (...) {
-            AppLog::error(u"Failed to load graph stats: "_s + ErrorText::describe(std::current_exception()));
+            const QString reason = ErrorText::describe(std::current_exception());
+            AppLog::error(u"Failed to load graph stats: "_s + reason);
+            if (self) {
+                self->m_statsError = reason;
+                self->refreshDataFailure();
+            }
         }
     } catch (...) {
         // The list loads report their own failures.

@@ -105,6 +105,7 @@ private:
     void refreshRecipe();
     void refreshListDetail();
     void refreshBanner();
+    void refreshDataFailure();
     void refreshListModel();
     void post(AppTab tab, const TabNavigationPayload &payload);
 
@@ -164,6 +165,8 @@ private:
     QWidget *m_loadingOverlay = nullptr;
     // The last failed graph load, said above the page until a load succeeds.
     FailureNotice *m_vizFailure = nullptr;
+    FailureNotice *m_dataFailure = nullptr;
+    std::optional<QString> m_statsError;
     std::optional<QString> m_vizError;
     QWidget *m_emptyGraphBanner = nullptr;
     GraphRecipeBar *m_recipeBar = nullptr;

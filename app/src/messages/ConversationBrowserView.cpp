@@ -113,6 +113,19 @@ ConversationBrowserView::ConversationBrowserView(BackendViewModel *backend, Cont
     m_contactList->setSelectionMode(QAbstractItemView::SingleSelection);
     m_contactList->setFrameShape(QFrame::NoFrame);
     m_contactPane->addWidget(m_contactList);
+
+    // Until the first answer, and after a failed one, neither rows nor the empty archive's banner.
+    m_contactPane->addWidget(new QWidget(m_contactPane));
+    // Contacts that could not be loaded are said above the list (which keeps the rows it had),
+    // with a way to ask again.
+    m_contactsFailure = new FailureNotice(left);
+    m_contactsFailure->setObjectName(u"contactsFailure"_s);
+    m_contactsFailure->setContentsMargins(8, 8, 8, 8);
+    m_contactsFailure->setAction(u"Retry"_s, [this] {
+        if (m_backend)
+            m_backend->listContacts();
+    });
+    leftStack->addWidget(m_contactsFailure);
     leftStack->addWidget(m_contactPane, 1);
     split->addWidget(left);
 
@@ -221,6 +234,10 @@ ConversationBrowserView::ConversationBrowserView(BackendViewModel *backend, Cont
     if (backend) {
         m_contacts->follow(backend, &BackendViewModel::contactsChanged, &BackendViewModel::contacts);
         connect(backend, &BackendViewModel::contactsChanged, this, &ConversationBrowserView::refreshContacts);
+        connect(backend, &BackendViewModel::loadStateChanged, this, [this](const QString &method) {
+            if (method == u"list_contacts"_s)
+                refreshContacts();
+        });
     }
     if (contactResolver) {
         connect(contactResolver, &ContactResolver::namesChanged, this, [this] {
@@ -384,6 +401,14 @@ void ConversationBrowserView::showPreviews()
 
 void ConversationBrowserView::refreshContacts()
 {
-    m_contactPane->setCurrentIndex(m_contacts->rowCount() > 0 ? 1 : 0);
+    const std::optional<QString> failure =
+        m_backend ? m_backend->loadFailure(u"list_contacts"_s) : std::optional<QString>();
+    m_contactsFailure->setFailure(failure ? std::optional(u"Could not load your contacts: "_s + *failure)
+                                          : std::nullopt);
+    const bool answered = m_backend && m_backend->hasLoaded(u"list_contacts"_s);
+    if (m_contacts->rowCount() > 0)
+        m_contactPane->setCurrentIndex(1);
+    else
+        m_contactPane->setCurrentIndex(failure || !answered ? 2 : 0);
     syncListSelection();
 }

@@ -52,6 +52,8 @@ public:
     const QList<ConversationPreview> &previews() const { return m_previews; }
     bool isLoading() const { return m_isLoading; }
     QListView *contactList() const { return m_contactList; }
+    // Why the contacts could not be loaded (hidden while they load or loaded).
+    FailureNotice *contactsFailure() const { return m_contactsFailure; }
 
 private:
     // Takes a payload with a contact filter, whether or not a contact matches it.
@@ -73,6 +75,7 @@ private:
     // Why the previews of the selected contact could not be loaded, said with Retry.
     std::optional<QString> m_previewError;
     FailureNotice *m_previewFailure = nullptr;
+    FailureNotice *m_contactsFailure = nullptr;
     // Counts preview requests; only the newest one's answer is shown.
     quint64 m_previewRequest = 0;
 

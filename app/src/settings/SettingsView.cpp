@@ -117,6 +117,13 @@ SettingsView::SettingsView(BackendViewModel *backend, UpdateChecker *updateCheck
     m_errorText->setObjectName(u"settingsError"_s);
     m_errorLine->setVisible(false);
     stack->addWidget(m_errorLine);
+    // A configuration that could not be loaded is asked for again from here.
+    m_retryLoad = new QPushButton(u"Retry"_s, page);
+    m_retryLoad->setObjectName(u"retryConfigLoad"_s);
+    m_retryLoad->setAutoDefault(false);
+    m_retryLoad->setVisible(false);
+    connect(m_retryLoad, &QPushButton::clicked, this, [this] { startLoad(); });
+    stack->addWidget(m_retryLoad, 0, Qt::AlignLeft);
     stack->addStretch(1);
     m_scroll->setWidget(page);
     page->installEventFilter(this);
@@ -266,6 +273,7 @@ void SettingsView::setError(std::optional<QString> error)
     m_error = std::move(error);
     m_errorText->setText(m_error.value_or(QString()));
     m_errorLine->setVisible(m_error.has_value());
+    m_retryLoad->setVisible(m_error.has_value() && m_loadFailed);
     // The line lies below the last group: it is brought into view and announced, and kept in
     // view while the page grows or shrinks above it, until the user moves the focus or scrolls.
     setKeepErrorInView(m_error.has_value());

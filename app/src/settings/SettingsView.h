@@ -102,5 +102,6 @@ private:
     UpdateSettingsView *m_updates;
     AboutSettingsGroup *m_about;
     QWidget *m_errorLine;
+    QPushButton *m_retryLoad;
     QLabel *m_errorText;
 };

@@ -110,6 +110,11 @@ SourcesView::SourcesView(BackendViewModel *backend, QWidget *parent)
     auto *stack = new QVBoxLayout(pane);
     stack->setSpacing(16);
     stack->addWidget(buildQuickAdd());
+    // A load of the lists below that failed is said above them, with a way to load them again.
+    m_loadFailure = new FailureNotice(pane);
+    m_loadFailure->setObjectName(u"sourcesLoadFailure"_s);
+    m_loadFailure->setAction(u"Retry"_s, [this] { load(); });
+    stack->addWidget(m_loadFailure);
     stack->addWidget(buildDefaultFeeds());
     stack->addWidget(buildActiveSources());
     stack->addWidget(buildStats());
@@ -129,10 +134,18 @@ SourcesView::SourcesView(BackendViewModel *backend, QWidget *parent)
         });
         connect(backend, &BackendViewModel::defaultFeedsChanged, this, &SourcesView::rebuildFeedRows);
         connect(backend, &BackendViewModel::sourceStatusChanged, this, &SourcesView::refreshStats);
+        connect(backend, &BackendViewModel::loadStateChanged, this, [this](const QString &method) {
+            if (method == u"list_sources"_s || method == u"get_default_feeds"_s
+                || method == u"get_source_status"_s) {
+                refreshLoadFailure();
+                refreshSources();
+            }
+        });
         connect(backend, &BackendViewModel::progressMessageChanged, this, &SourcesView::refreshRightPanel);
         connect(backend, &BackendViewModel::progressPercentChanged, this, &SourcesView::refreshRightPanel);
     }
     rebuildFeedRows();
+    refreshLoadFailure();
     refreshSources();
     refreshStats();
     refreshQuickAdd();
@@ -259,6 +272,8 @@ QWidget *SourcesView::buildActiveSources()
     m_sourceList->setSourceModel(m_sources);
     listLayout->addWidget(m_sourceList);
     m_sourcesContent->addWidget(listPage);
+    // Not loaded (yet, or the load failed): neither rows nor "No sources added yet".
+    m_sourcesContent->addWidget(new QWidget(m_sourcesContent));
     stack->addWidget(m_sourcesContent);
 
     connect(m_refreshButton, &QPushButton::clicked, this, &SourcesView::refreshAll);
@@ -509,12 +524,34 @@ void SourcesView::pressChip(const FeedInfo &feed)
         refreshChips();
 }
 
+void SourcesView::refreshLoadFailure()
+{
+    if (!m_backend) {
+        m_loadFailure->clearFailure();
+        return;
+    }
+    const std::pair<const char16_t *, QString> loads[] = {
+        {u"Could not load your sources: ", u"list_sources"_s},
+        {u"Could not load the default feeds: ", u"get_default_feeds"_s},
+        {u"Could not load the article totals: ", u"get_source_status"_s},
+    };
+    QStringList failures;
+    for (const auto &[lead, method] : loads) {
+        if (const std::optional<QString> failure = m_backend->loadFailure(method))
+            failures.append(QString::fromUtf16(lead) + *failure);
+    }
+    m_loadFailure->setFailure(failures.isEmpty() ? std::nullopt : std::optional(failures.join(u'\n')));
+}
+
 void SourcesView::refreshSources()
 {
     const qsizetype count = m_sources->rowCount();
-    m_sourcesTitle->setText(u"Active Sources ("_s + QString::number(count) + u')');
+    const bool listed = m_backend && m_backend->hasLoaded(u"list_sources"_s)
+        && !m_backend->loadFailure(u"list_sources"_s);
+    m_sourcesTitle->setText(count > 0 || listed ? u"Active Sources ("_s + QString::number(count) + u')'
+                                                : u"Active Sources"_s);
     m_refreshButton->setVisible(count > 0);
-    m_sourcesContent->setCurrentIndex(count > 0 ? 1 : 0);
+    m_sourcesContent->setCurrentIndex(count > 0 ? 1 : listed ? 0 : 2);
     m_sourcesContent->setFixedHeight(m_sourcesContent->currentWidget()->sizeHint().height());
 }
 

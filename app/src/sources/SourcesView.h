@@ -95,6 +95,7 @@ private:
     void rebuildFeedRows();
     void refreshChips();
     void refreshSources();
+    void refreshLoadFailure();
     void refreshStats();
     void refreshRightPanel();
     void pressChip(const FeedInfo &feed);
@@ -122,6 +123,7 @@ private:
     QLabel *m_errorText = nullptr;
     QWidget *m_successLine = nullptr;
     FailureNotice *m_feedsFailure = nullptr;
+    FailureNotice *m_loadFailure = nullptr;
     FailureNotice *m_sourceFailure = nullptr;
     QLabel *m_successText = nullptr;
     PasteTextSheet *m_pasteSheet = nullptr;
