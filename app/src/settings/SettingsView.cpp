@@ -206,6 +206,7 @@ QCoro::Task<> SettingsView::load()
     }
     m_isLoaded = !failure;
     m_isLoading = false;
+    m_retryLoad->setVisible(m_error.has_value() && m_loadFailed); // offered once the load has ended
     refresh();
     Q_EMIT loadFinished();
 }
@@ -273,7 +274,7 @@ void SettingsView::setError(std::optional<QString> error)
     m_error = std::move(error);
     m_errorText->setText(m_error.value_or(QString()));
     m_errorLine->setVisible(m_error.has_value());
-    m_retryLoad->setVisible(m_error.has_value() && m_loadFailed);
+    m_retryLoad->setVisible(m_error.has_value() && m_loadFailed && !m_isLoading);
     // The line lies below the last group: it is brought into view and announced, and kept in
     // view while the page grows or shrinks above it, until the user moves the focus or scrolls.
     setKeepErrorInView(m_error.has_value());

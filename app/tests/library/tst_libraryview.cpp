@@ -899,6 +899,63 @@ private Q_SLOTS:
         QTRY_COMPARE(named<QLabel>(u"songCount"_s)->text(), u"3 songs"_s);
     }
 
+    // A song deleted from a search's results: the other results stay, the search with them.
+    void deleteInsideASearchKeepsTheResults()
+    {
+        standardLibrary();
+        m_backend->keyedResults.insert(u"search_songs:ta"_s,
+                                       LibraryTest::list({summary(u"b"_s, u"Beta"_s), summary(u"c"_s, u"Gamma"_s)}));
+        QLineEdit *search = named<QLineEdit>(u"searchField"_s);
+        QTest::keyClicks(search, u"ta"_s);
+        QTest::keyClick(search, Qt::Key_Return);
+        QTRY_COMPARE(named<QLabel>(u"songCount"_s)->text(), u"2 songs"_s);
+        // The backend holds two songs after the delete; the reload that follows it brings them.
+        m_backend->results.insert(u"list_songs"_s,
+                                  LibraryTest::list({summary(u"a"_s, u"Alpha"_s), summary(u"c"_s, u"Gamma"_s)}));
+        m_seams->messageBoxes().nextAnswers = {u"Delete"_s};
+        choose(rightClickRow(u"b"_s), u"Delete"_s);
+        QTRY_COMPARE(sentMethods().count(u"delete_song"_s), 1);
+        QTRY_COMPARE(m_view->model()->pendingDeleteId(), std::nullopt);
+        QCOMPARE(m_view->model()->filteredSongs().size(), 1);
+        QCOMPARE(m_view->model()->filteredSongs().first().id, u"c"_s);
+        QCOMPARE(named<QLabel>(u"songCount"_s)->text(), u"1 songs"_s);
+        QCOMPARE(search->text(), u"ta"_s);
+    }
+
+    // A save changes a song's tags, not the number of songs: the bar follows the tags.
+    void tagBarFollowsTheSongsTags()
+    {
+        standardLibrary();
+        const auto chipTags = [this] {
+            QStringList tags;
+            for (TagFilterChip *chip : m_view->tagChips())
+                tags.append(chip->tag());
+            return tags;
+        };
+        QCOMPARE(chipTags(), (QStringList{u"All"_s, u"pop"_s, u"rock"_s}));
+        reloadWith({summary(u"a"_s, u"Alpha"_s, false, {u"pop"_s}, u"article"_s),
+                    summary(u"b"_s, u"Beta"_s, true, {u"pop"_s}), summary(u"c"_s, u"Gamma"_s, false, {u"jazz"_s})});
+        QTRY_COMPARE(chipTags(), (QStringList{u"All"_s, u"jazz"_s, u"pop"_s}));
+        QTest::mouseClick(chipNamed(u"jazz"_s), Qt::LeftButton);
+        QCOMPARE(m_view->model()->filteredSongs().size(), 1);
+        QCOMPARE(m_view->model()->filteredSongs().first().id, u"c"_s);
+    }
+
+    // Until the list's first answer there is no count to read, only the loading view.
+    void noCountBeforeTheFirstAnswer()
+    {
+        m_backend->results.insert(u"list_songs"_s, LibraryTest::list({summary(u"a"_s, u"Alpha"_s)}));
+        m_backend->held.insert(u"list_songs"_s);
+        m_view->show();
+        QTRY_VERIFY(m_view->model()->isLoading());
+        QLabel *count = named<QLabel>(u"songCount"_s);
+        QVERIFY(!count->isVisibleTo(m_view.get()));
+        QCOMPARE(currentListPage()->objectName(), u"loadingView"_s);
+        m_backend->held.clear();
+        QTRY_VERIFY(count->isVisibleTo(m_view.get()));
+        QCOMPARE(count->text(), u"1 songs"_s);
+    }
+
     // Escape after a search: the whole list is back with the chosen song in view.
     void escapeAfterASearchShowsTheSelection()
     {
