@@ -552,7 +552,7 @@ void SourcesView::refreshSources()
                                                 : u"Active Sources"_s);
     m_refreshButton->setVisible(count > 0);
     m_sourcesContent->setCurrentIndex(count > 0 ? 1 : listed ? 0 : 2);
-    m_sourcesContent->setFixedHeight(m_sourcesContent->currentWidget()->sizeHint().height());
+    m_sourcesContent->setFixedHeight(std::max(0, m_sourcesContent->currentWidget()->sizeHint().height()));
 }
 
 void SourcesView::refreshStats()

@@ -276,7 +276,8 @@ private Q_SLOTS:
             graph->setViewMode(GraphView::GraphViewMode::list);
             window.reset(graph);
             notice = window->findChild<FailureNotice *>(u"graphDataFailure"_s);
-            forbidden = {u"Knowledge graph is empty"_s};
+            if (method != u"graph_stats"_s) // the lists themselves loaded (empty) when only the totals fail
+                forbidden = {u"Knowledge graph is empty"_s};
             break;
         }
         }
@@ -311,7 +312,7 @@ private Q_SLOTS:
                      qPrintable(settingsError->text()));
             retry = window->findChild<QPushButton *>(u"retryConfigLoad"_s);
         }
-        QVERIFY(shown(retry, window.get()));
+        QTRY_VERIFY_WITH_TIMEOUT(shown(retry, window.get()), 20000);
         QCOMPARE(retry->text(), u"Retry"_s);
         const QStringList texts = shownTexts(window.get());
         for (const QString &text : std::as_const(forbidden)) {
@@ -327,6 +328,7 @@ private Q_SLOTS:
         // (Retry starts it again, without the fault); a gone one is being started again by the
         // supervisor: once it is back, Retry's call finds the fault gone with the next start.
         clearHooks();
+        backend.shortened.clear();
         if (fault == Fault::gone)
             QTRY_VERIFY_WITH_TIMEOUT(backend.isConnected(), 30000);
         else
@@ -346,12 +348,12 @@ private Q_SLOTS:
             break;
         case Screen::search:
         {
-            QTRY_VERIFY_WITH_TIMEOUT(shown(library->songList(), window.get()), 20000);
+            QTRY_VERIFY_WITH_TIMEOUT(library->model()->shownSearch() == std::optional<QString>(u"Song 002"_s), 20000);
+            QVERIFY(shown(library->songList(), window.get()));
             QStringList titles;
             for (const SongSummary &song : library->model()->filteredSongs())
                 titles.append(song.title);
             QVERIFY2(titles.contains(u"Song 002"_s), qPrintable(titles.join(u", "_s)));
-            QVERIFY(library->model()->shownSearch() == std::optional<QString>(u"Song 002"_s));
         }
             break;
         case Screen::songPane:

@@ -110,14 +110,16 @@ private Q_SLOTS:
         QVERIFY(m_model->filteredSongs().isEmpty());
     }
 
-    // The tag list follows the number of songs, not every change of the list.
-    void tagListRebuiltOnlyWhenTheCountChanges()
+    // The tag list follows every change of the songs' tags, also one that keeps their number
+    // (a song's tags edited and saved).
+    void tagListFollowsEveryChange()
     {
         loadThree();
         QList<SongSummary> songs = m_backend->librarySongs();
         songs[2].tags = QStringList{u"new"_s};
         m_backend->setLibrarySongs(songs);
-        QCOMPARE(m_model->allTags(), (QStringList{u"A"_s, u"b"_s}));
+        QCOMPARE(m_model->allTags(), LibraryFilter::computeAllTags(songs));
+        QVERIFY(m_model->allTags().contains(u"new"_s));
         songs.removeFirst();
         m_backend->setLibrarySongs(songs);
         QCOMPARE(m_model->allTags(), (QStringList{u"A"_s, u"new"_s}));

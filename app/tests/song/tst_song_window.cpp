@@ -16,6 +16,7 @@
 #include "song/AudioPlayerView.h"
 #include "song/SongView.h"
 #include "song/SongWindowView.h"
+#include "ui/FailureNotice.h"
 #include "ui/Color.h"
 #include "ui/TagChip.h"
 
@@ -107,27 +108,39 @@ private Q_SLOTS:
         QCOMPARE(shownTitle(view), u"Untitled"_s);
     }
 
-    void failedLoadShowsNotFound_data()
+    // Only the backend's answer that it has no such song is "Song not found"; any other failure
+    // is said with Retry.
+    void failedLoad_data()
     {
         QTest::addColumn<int>("failure");
-        QTest::newRow("no such song") << int(RPCClientError::Case::serverError);
-        QTest::newRow("time-out") << int(RPCClientError::Case::timeout);
-        QTest::newRow("backend down") << int(RPCClientError::Case::processNotRunning);
-        QTest::newRow("invalid response") << int(RPCClientError::Case::invalidResponse);
-        QTest::newRow("no result") << -1;
+        QTest::addColumn<bool>("notFound");
+        QTest::newRow("no such song") << int(RPCClientError::Case::serverError) << true;
+        QTest::newRow("another server error") << int(RPCClientError::Case::serverError) << false;
+        QTest::newRow("time-out") << int(RPCClientError::Case::timeout) << false;
+        QTest::newRow("backend down") << int(RPCClientError::Case::processNotRunning) << false;
+        QTest::newRow("invalid response") << int(RPCClientError::Case::invalidResponse) << false;
+        QTest::newRow("no result") << -1 << false;
     }
-    void failedLoadShowsNotFound()
+    void failedLoad()
     {
         QFETCH(int, failure);
+        QFETCH(bool, notFound);
         TestKit::FakeBackend backend;
         if (failure >= 0)
             backend.failures.insert(u"get_song"_s, RPCClientError::Case(failure));
+        if (notFound)
+            backend.serverCode = RPCClientError::notFoundCode;
         SongWindowView view(u"missing"_s, &backend);
         QSignalSpy titleChanges(&view, &SongWindowView::titleChanged);
         view.show();
         QTRY_VERIFY(!view.isLoading());
         QCOMPARE(view.song(), std::nullopt);
-        QVERIFY(shows(&view, u"Song not found"_s));
+        QCOMPARE(shows(&view, u"Song not found"_s), notFound);
+        QCOMPARE(view.loadFailure()->isVisibleTo(&view), !notFound);
+        if (!notFound) {
+            QVERIFY(view.loadFailure()->text().startsWith(u"Could not load this song: "_s));
+            QVERIFY(view.loadFailure()->actionButton());
+        }
         QCOMPARE(view.songView(), nullptr);
         QCOMPARE(view.title(), u"Song"_s);
         QVERIFY(titleChanges.isEmpty());
@@ -168,6 +181,8 @@ private Q_SLOTS:
         backend.failures.insert(u"update_song"_s, RPCClientError::Case(saveFailure));
         if (gone)
             backend.failures.insert(u"get_song"_s, RPCClientError::Case::serverError);
+        if (notFound)
+            backend.serverCode = RPCClientError::notFoundCode;
         QTest::mouseClick(TestKit::findShownByAccessibleName<QToolButton>(&view, u"Save changes"_s), Qt::LeftButton);
         QTRY_VERIFY(!view.songView()->isSaving());
         if (notFound) {

@@ -54,6 +54,7 @@ public:
     QHash<QString, RPCClientError::Case> failures;
     QSet<QString> held;
     QString serverMessage = QString::fromLatin1("Unknown provider");
+    qint64 serverCode = -32000; // the code of a scripted server error
 
     QList<Call> calls;
 
@@ -123,7 +124,7 @@ private:
                 throw RPCClientError::pipeWriteFailure(u"broken pipe"_s);
             case RPCClientError::Case::serverError: {
                 RPCErrorPayload payload;
-                payload.code = -32000;
+                payload.code = serverCode;
                 payload.message = serverMessage;
                 throw RPCClientError::serverError(payload);
             }
