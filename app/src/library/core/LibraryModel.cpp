@@ -1,5 +1,7 @@
 #include "LibraryModel.h"
 
+#include "ImportFileTooLarge.h"
+
 #include "bridge/BackendViewModel.h"
 #include "bridge/BackendViewModelResults.h"
 #include "bridge/RPCClientError.h"
@@ -269,25 +271,38 @@ QCoro::Task<> LibraryModel::performSearch()
     const QString query = m_searchText;
     if (!backend)
         co_return;
+    m_busyGeneration = generation;
+    setSearching(true);
     if (query.isEmpty()) {
         auto reload = backend->listSongs();
         co_await reload;
-        co_return;
+    } else {
+        try {
+            auto search = backend->searchSongs(query);
+            const QList<SongSummary> results = co_await search;
+            if (self && backend && generation == self->m_searchGeneration)
+                backend->setLibrarySongs(results);
+        } catch (...) {
+            // A failed search leaves the list as it was.
+        }
     }
-    try {
-        auto search = backend->searchSongs(query);
-        const QList<SongSummary> results = co_await search;
-        if (self && backend && generation == self->m_searchGeneration)
-            backend->setLibrarySongs(results);
-    } catch (...) {
-        // A failed search leaves the list as it was.
-    }
+    if (self && self->m_busyGeneration == generation)
+        self->setSearching(false);
+}
+
+void LibraryModel::setSearching(bool searching)
+{
+    if (searching == m_isSearching)
+        return;
+    m_isSearching = searching;
+    Q_EMIT isSearchingChanged();
 }
 
 void LibraryModel::clearSearch()
 {
     setSearchText(QString());
-    reloadList();
+    // The whole list comes back through the same wait as a search, busy mark and all.
+    performSearch();
 }
 
 bool LibraryModel::escapePressed()
@@ -443,6 +458,7 @@ QCoro::Task<> LibraryModel::doImportFile(QString path)
     try {
         if (!backend)
             throw RPCClientError::processNotRunning();
+        ImportFileTooLarge::check(path, ImportFileTooLarge::Kind::songFile);
         auto import = backend->importSongFile(path);
         song = co_await import;
         message = u"Imported!"_s;
@@ -482,6 +498,7 @@ QCoro::Task<> LibraryModel::doImportAudio(QString path)
     try {
         if (!backend)
             throw RPCClientError::processNotRunning();
+        ImportFileTooLarge::check(path, ImportFileTooLarge::Kind::audio);
         auto analysis = backend->analyzeAudio(path, true, false);
         const BackendViewModel::AudioAnalysisResponse response = co_await analysis;
         song = response.song;
@@ -510,6 +527,7 @@ QCoro::Task<> LibraryModel::doImportLibrary(QString path)
     try {
         if (!backend)
             throw RPCClientError::processNotRunning();
+        ImportFileTooLarge::check(path, ImportFileTooLarge::Kind::library);
         auto import = backend->importLibrary(path);
         const BackendViewModel::LibraryImportCounts counts = co_await import;
         message = u"Imported %1 songs (%2 skipped)"_s.arg(counts.imported).arg(counts.skipped);
@@ -660,10 +678,12 @@ QCoro::Task<> LibraryModel::importDropped(DropKind kind, QString path)
         if (!backend)
             throw RPCClientError::processNotRunning();
         if (kind == DropKind::audio) {
+            ImportFileTooLarge::check(path, ImportFileTooLarge::Kind::audio);
             auto analysis = backend->analyzeAudio(path, true, false, false);
             const BackendViewModel::AudioAnalysisResponse response = co_await analysis;
             imported = response.song.has_value();
         } else {
+            ImportFileTooLarge::check(path, ImportFileTooLarge::Kind::songFile);
             auto import = backend->importSongFile(path, false);
             co_await import;
             imported = true;

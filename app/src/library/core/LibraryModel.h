@@ -32,6 +32,7 @@ class LibraryModel : public QObject
     Q_PROPERTY(QString contentTypeFilter READ contentTypeFilter WRITE setContentTypeFilter NOTIFY filterChanged)
     Q_PROPERTY(bool sortFavoritesFirst READ sortFavoritesFirst WRITE setSortFavoritesFirst NOTIFY filterChanged)
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
+    Q_PROPERTY(bool isSearching READ isSearching NOTIFY isSearchingChanged)
     Q_PROPERTY(bool isImporting READ isImporting NOTIFY isImportingChanged)
     Q_PROPERTY(QStringList allTags READ allTags NOTIFY allTagsChanged)
 
@@ -76,6 +77,9 @@ public:
     void setSortFavoritesFirst(bool on);
 
     bool isLoading() const { return m_loads > 0; }
+    // A search, or the reload that clears one, is waiting for the backend; the rows shown
+    // stay until its answer replaces them.
+    bool isSearching() const { return m_isSearching; }
     const QStringList &allTags() const { return m_allTags; }
     const std::optional<QString> &importMessage() const { return m_importMessage; }
     // Whether the message shown says a failure (an import or export that failed).
@@ -142,12 +146,14 @@ Q_SIGNALS:
     void filterChanged();
     void filteredSongsChanged();
     void isLoadingChanged();
+    void isSearchingChanged();
     void allTagsChanged();
     void importMessageChanged();
     void isImportingChanged();
     void pendingDeleteIdChanged();
 
 private:
+    void setSearching(bool searching);
     struct ExportOutcome
     {
         std::optional<qsizetype> count;
@@ -192,6 +198,8 @@ private:
     QString m_searchText;
     quint64 m_searchGeneration = 0;
     int m_loads = 0;
+    bool m_isSearching = false;
+    quint64 m_busyGeneration = 0; // the search whose answer ends isSearching
     QStringList m_allTags;
     QList<SongSummary> m_shown; // the list the rows point into
     QList<SongSummary> m_tagsSource;
