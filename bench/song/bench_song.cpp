@@ -145,6 +145,7 @@ bool textsReady(const QWidget *root)
 
 struct Opened
 {
+    double makeMs; // the synchronous part: the screen made and shown
     double stallMs;
     double addedMb;
     double textMb;
@@ -153,15 +154,19 @@ struct Opened
 Opened openSong(QWidget *window, const Song &song, qint64 textBytes, std::unique_ptr<SongView> &view)
 {
     const qint64 before = residentBytes();
+    double makeMs = 0;
     const double stall = longestStall(
         [&] {
+            QElapsedTimer clock;
+            clock.start();
             view = std::make_unique<SongView>(song, nullptr, SongView::SongCallback{}, window);
             window->layout()->addWidget(view.get());
             view->show();
+            makeMs = double(clock.nsecsElapsed()) / 1e6;
         },
         [&] { return textsReady(view.get()); });
     const qint64 after = residentBytes();
-    return {stall, double(after - before) / (1024.0 * 1024.0), double(textBytes) / (1024.0 * 1024.0)};
+    return {makeMs, stall, double(after - before) / (1024.0 * 1024.0), double(textBytes) / (1024.0 * 1024.0)};
 }
 
 // The backend's answer read as the client reads it, on the GUI thread: the line parsed and
@@ -183,9 +188,9 @@ void report(const char *name, const Opened &opened)
 {
     const double budget = opened.textMb * memoryFactor;
     std::printf("%-20s longest stall %8.1f ms (target <= %.0f ms) %s   memory added %7.1f MB for %5.1f MB of text "
-                "(target <= %.0f MB) %s\n",
+                "(target <= %.0f MB) %s\n%-20s %8.1f ms of it making the screen\n",
                 name, opened.stallMs, stallTargetMs, opened.stallMs <= stallTargetMs ? "ok  " : "OVER",
-                opened.addedMb, opened.textMb, budget, opened.addedMb <= budget ? "ok" : "OVER");
+                opened.addedMb, opened.textMb, budget, opened.addedMb <= budget ? "ok" : "OVER", "", opened.makeMs);
 }
 
 qint64 utf8Size(const Song &song)
@@ -239,7 +244,7 @@ int main(int argc, char **argv)
             text->viewport()->repaint();
             const double ms = double(clock.nsecsElapsed()) / 1e6;
             const bool atEnd = text->textCursor().atEnd()
-                && text->verticalScrollBar()->value() == text->verticalScrollBar()->maximum();
+                && text->viewport()->rect().contains(text->cursorRect());
             std::printf("%-20s %8.1f ms (target <= %.0f ms) %s%s\n", round, ms, stallTargetMs,
                         ms <= stallTargetMs ? "ok" : "OVER", atEnd ? "" : "  (not at the end)");
         }

@@ -79,24 +79,31 @@ QSize LongTextView::sizeHint() const
 
 void LongTextView::setText(const QString &text, const QList<Span> &spans)
 {
+    setContent([text, spans] { return Content{text, spans}; });
     m_text = text;
+}
+
+void LongTextView::setContent(std::function<Content()> make)
+{
+    m_text.clear();
     m_ready = false;
     const quint64 generation = ++m_generation;
     QPointer<LongTextView> self(this);
     QThread *gui = thread();
     const QFont font = m_font;
     const QColor color = m_color;
-    QThreadPool::globalInstance()->start([self, generation, text, spans, font, color, gui] {
-        Built built = build(text, spans, font, color, gui);
+    QThreadPool::globalInstance()->start([self, generation, make = std::move(make), font, color, gui] {
+        Content content = make();
+        Built built = build(content.text, std::move(content.spans), font, color, gui);
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
-            [self, generation, built] {
+            [self, generation, built, text = std::move(content.text)] {
                 // A view gone, or given another text since: the document is not wanted.
                 if (!self || self->m_generation != generation) {
                     delete built.document;
                     return;
                 }
-                self->adopt(built.document, built.breaks);
+                self->adopt(built.document, built.breaks, text);
             },
             Qt::QueuedConnection);
     });
@@ -169,8 +176,9 @@ LongTextView::Built LongTextView::build(QString text, QList<Span> spans, QFont f
     return built;
 }
 
-void LongTextView::adopt(QTextDocument *document, QList<qsizetype> breaks)
+void LongTextView::adopt(QTextDocument *document, QList<qsizetype> breaks, QString text)
 {
+    m_text = std::move(text);
     document->setParent(this);
     document->setDocumentLayout(new QPlainTextDocumentLayout(document));
     QTextDocument *old = m_document;

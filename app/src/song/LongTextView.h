@@ -5,6 +5,8 @@
 #include <QList>
 #include <QPlainTextEdit>
 
+#include <functional>
+
 class QMimeData;
 class QTextDocument;
 class QThread;
@@ -41,7 +43,14 @@ public:
 
     // Shows the text, the spans drawn in their styles (in order, not overlapping).
     void setText(const QString &text, const QList<Span> &spans = {});
-    // The text exactly as given.
+    // A text with its spans, put together where the document is built, off the GUI thread.
+    struct Content
+    {
+        QString text;
+        QList<Span> spans;
+    };
+    void setContent(std::function<Content()> make);
+    // The text exactly as given (once it shows, for a text put together off the GUI thread).
     const QString &text() const { return m_text; }
     // True once the given text shows.
     bool isReady() const { return m_ready; }
@@ -58,7 +67,7 @@ protected:
 private:
     struct Built;
     static Built build(QString text, QList<Span> spans, QFont font, QColor color, QThread *target);
-    void adopt(QTextDocument *document, QList<qsizetype> breaks);
+    void adopt(QTextDocument *document, QList<qsizetype> breaks, QString text);
     qsizetype textPosition(qsizetype documentPosition) const;
 
     QString m_text;

@@ -1044,29 +1044,33 @@ QWidget *SongView::longSectionsBlock(const QList<SongSection> &sections)
         return nullptr;
     const LongTextView::Style header{TextStyles::font(TextStyle::Headline), Color::brandAccent()};
     const LongTextView::Style chords{SongLabels::monospaced(TextStyle::Callout), Color::brandSecondary()};
-    QString text;
-    text.reserve(size + sections.size() * 24);
-    QList<LongTextView::Span> spans;
-    spans.reserve(sections.size() * 2);
-    for (const SongSection &section : sections) {
-        if (!text.isEmpty())
-            text += u"\n\n"_s;
-        const QString name = LyricsFormat::sectionHeader(section.section);
-        spans.append(LongTextView::Span{text.size(), name.size(), header});
-        text += name;
-        if (section.chords && !section.chords->isEmpty()) {
+    // Put together with the document, off the GUI thread.
+    const auto compose = [sections, size, header, chords] {
+        LongTextView::Content content;
+        QString &text = content.text;
+        text.reserve(size + sections.size() * 24);
+        content.spans.reserve(sections.size() * 2);
+        for (const SongSection &section : sections) {
+            if (!text.isEmpty())
+                text += u"\n\n"_s;
+            const QString name = LyricsFormat::sectionHeader(section.section);
+            content.spans.append(LongTextView::Span{text.size(), name.size(), header});
+            text += name;
+            if (section.chords && !section.chords->isEmpty()) {
+                text += u'\n';
+                content.spans.append(LongTextView::Span{text.size(), section.chords->size(), chords});
+                text += *section.chords;
+            }
             text += u'\n';
-            spans.append(LongTextView::Span{text.size(), section.chords->size(), chords});
-            text += *section.chords;
+            text += LyricsFormat::withLineBreaks(section.lyrics);
         }
-        text += u'\n';
-        text += LyricsFormat::withLineBreaks(section.lyrics);
-    }
+        return content;
+    };
     auto *box = new LongTextView(TextStyles::font(TextStyle::Body),
                                  TextStyles::foreground(TextForeground::Primary, palette()), m_content);
     box->setObjectName(u"sectionsText"_s);
     box->setAccessibleName(u"Lyrics"_s);
-    box->setText(text, spans);
+    box->setContent(compose);
     return box;
 }
 

@@ -750,8 +750,8 @@ private Q_SLOTS:
         auto *box = view.content()->findChild<LongTextView *>(u"sectionsText"_s);
         QVERIFY(box);
         QCOMPARE(box->accessibleName(), u"Lyrics"_s);
-        QCOMPARE(box->text(), expected);
         QTRY_VERIFY(box->isReady());
+        QCOMPARE(box->text(), expected);
         auto *notes = view.content()->findChild<LongTextView *>(u"notesText"_s);
         QVERIFY(notes);
         QCOMPARE(notes->text(), *song.notes);
