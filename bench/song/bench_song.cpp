@@ -135,9 +135,8 @@ double longestStall(const std::function<void()> &start, const std::function<bool
     return double(worst) / 1e6;
 }
 
-bool textsReady(const QWidget *root)
+bool textsReady(const QList<LongTextView *> &boxes)
 {
-    const QList<LongTextView *> boxes = root->findChildren<LongTextView *>();
     return !boxes.isEmpty() && std::all_of(boxes.cbegin(), boxes.cend(), [](const LongTextView *b) {
         return b->isReady() && b->isVisible();
     });
@@ -155,6 +154,7 @@ Opened openSong(QWidget *window, const Song &song, qint64 textBytes, std::unique
 {
     const qint64 before = residentBytes();
     double makeMs = 0;
+    QList<LongTextView *> boxes; // found once the screen is made
     const double stall = longestStall(
         [&] {
             QElapsedTimer clock;
@@ -163,8 +163,9 @@ Opened openSong(QWidget *window, const Song &song, qint64 textBytes, std::unique
             window->layout()->addWidget(view.get());
             view->show();
             makeMs = double(clock.nsecsElapsed()) / 1e6;
+            boxes = view->findChildren<LongTextView *>();
         },
-        [&] { return textsReady(view.get()); });
+        [&] { return textsReady(boxes); });
     const qint64 after = residentBytes();
     return {makeMs, stall, double(after - before) / (1024.0 * 1024.0), double(textBytes) / (1024.0 * 1024.0)};
 }
@@ -179,8 +180,10 @@ double decodeMs(const Song &song)
     QElapsedTimer clock;
     clock.start();
     const std::shared_ptr<const JSONDocument> parsed = JSONDocument::parse(line);
+    const double parseMs = double(clock.nsecsElapsed()) / 1e6;
     const Song decoded = Song::fromJson(parsed->root().member("result"_L1));
     const double ms = double(clock.nsecsElapsed()) / 1e6;
+    std::printf("%-20s %8.1f ms parsing the line, %.1f ms decoding the song\n", "", parseMs, ms - parseMs);
     return decoded.id == song.id ? ms : -1;
 }
 
@@ -215,6 +218,13 @@ int main(int argc, char **argv)
 
     std::unique_ptr<SongView> view;
     {
+        // The first screen of the run pays for fonts, icons and styles: a short song opened
+        // first, as the baseline.
+        Song small = sectionsSong(40 * 1024, 9);
+        report("baseline 40 KB song", openSong(&window, small, utf8Size(small), view));
+        view.reset();
+    }
+    {
         const Song song = sectionsSong(5 * 1024 * 1024, 9);
         report("open 5 MB song", openSong(&window, song, utf8Size(song), view));
         std::printf("%-20s %8.1f ms to read the answer (on the GUI thread)\n", "", decodeMs(song));
@@ -242,11 +252,15 @@ int main(int argc, char **argv)
             clock.start();
             QTest::keyClick(text, Qt::Key_End, Qt::ControlModifier);
             text->viewport()->repaint();
+            const auto atEnd = [text] {
+                return text->textCursor().atEnd() && text->viewport()->rect().contains(text->cursorRect().center());
+            };
+            // Until the end shows (at most two seconds).
+            while (!atEnd() && clock.elapsed() < 2000)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
             const double ms = double(clock.nsecsElapsed()) / 1e6;
-            const bool atEnd = text->textCursor().atEnd()
-                && text->viewport()->rect().contains(text->cursorRect());
             std::printf("%-20s %8.1f ms (target <= %.0f ms) %s%s\n", round, ms, stallTargetMs,
-                        ms <= stallTargetMs ? "ok" : "OVER", atEnd ? "" : "  (not at the end)");
+                        ms <= stallTargetMs ? "ok" : "OVER", atEnd() ? "" : "  (not at the end)");
         }
         view.reset();
     }
