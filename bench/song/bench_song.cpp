@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <memory>
 
@@ -189,6 +190,11 @@ double decodeMs(const Song &song)
 
 void report(const char *name, const Opened &opened)
 {
+    if (std::strncmp(name, "baseline", 8) == 0) {
+        std::printf("%-20s longest stall %8.1f ms, memory added %7.1f MB (fonts, icons, styles)\n", name,
+                    opened.stallMs, opened.addedMb);
+        return;
+    }
     const double budget = opened.textMb * memoryFactor;
     std::printf("%-20s longest stall %8.1f ms (target <= %.0f ms) %s   memory added %7.1f MB for %5.1f MB of text "
                 "(target <= %.0f MB) %s\n%-20s %8.1f ms of it making the screen\n",

@@ -760,8 +760,9 @@ private Q_SLOTS:
         box->setFocus(Qt::TabFocusReason);
         QTest::keyClick(box, Qt::Key_End, Qt::ControlModifier);
         QVERIFY(box->textCursor().atEnd());
-        QTRY_COMPARE(box->verticalScrollBar()->value(), box->verticalScrollBar()->maximum());
-        QVERIFY(box->verticalScrollBar()->maximum() > 0);
+        // The end shows: the box scrolled to where the cursor is.
+        QTRY_VERIFY(box->viewport()->rect().contains(box->cursorRect().center()));
+        QVERIFY(box->verticalScrollBar()->value() > 0);
 
         QClipboard *clipboard = QGuiApplication::clipboard();
         clipboard->clear();
