@@ -184,6 +184,8 @@ LibraryView::LibraryView(BackendViewModel *backend, ContactResolver *contactReso
     layout->addWidget(split);
 
     connect(m_model, &LibraryModel::searchTextChanged, this, &LibraryView::refreshSearch);
+    connect(m_model, &LibraryModel::isSearchingChanged, this,
+            [this] { m_searchBusy->setVisible(m_model->isSearching()); });
     connect(m_model, &LibraryModel::filterChanged, this, [this] {
         refreshTagSelection();
         refreshListContent();
@@ -241,6 +243,15 @@ QWidget *LibraryView::makeSearchRow()
     m_search->setAccessibleName(u"Search songs"_s);
     m_search->setAccessibleDescription(u"Type to search your song library"_s);
     barRow->addWidget(m_search, 1);
+    // While a search is answered the rows shown stay, and this says that new ones are coming.
+    m_searchBusy = new ProgressSpinner(ProgressSpinner::Size::small, bar);
+    m_searchBusy->setObjectName(u"searchBusy"_s);
+    m_searchBusy->setAccessibleName(u"Searching"_s);
+    QSizePolicy busyRoom = m_searchBusy->sizePolicy();
+    busyRoom.setRetainSizeWhenHidden(true);
+    m_searchBusy->setSizePolicy(busyRoom);
+    m_searchBusy->hide();
+    barRow->addWidget(m_searchBusy);
     m_clearSearch = new QToolButton(bar);
     m_clearSearch->setObjectName(u"clearSearch"_s);
     m_clearSearch->setAutoRaise(true);
@@ -491,11 +502,13 @@ void LibraryView::rebuildTagBar()
     QWidget *row = m_tagBar->widget();
     auto *all = new TagFilterChip(u"All"_s, QColor(), row);
     connect(all, &TagFilterChip::tapped, m_model, [this] { m_model->setSelectedTag(std::nullopt); });
+    all->installEventFilter(this);
     m_chips.append(all);
     m_tagRow->insertWidget(m_tagRow->count() - 1, all);
     for (const QString &tag : tags) {
         auto *chip = new TagFilterChip(tag, TagColors::color(tag), row);
         connect(chip, &TagFilterChip::tapped, m_model, [this, tag] { m_model->toggleTag(tag); });
+        chip->installEventFilter(this);
         m_chips.append(chip);
         m_tagRow->insertWidget(m_tagRow->count() - 1, chip);
     }
@@ -522,6 +535,45 @@ void LibraryView::scrollTagBar(int pixels)
 {
     QScrollBar *sideways = m_tagBar->horizontalScrollBar();
     sideways->setValue(sideways->value() + pixels);
+}
+
+bool LibraryView::tagBarKey(TagFilterChip *chip, QKeyEvent *event)
+{
+    const qsizetype current = m_chips.indexOf(chip);
+    if (current < 0)
+        return false;
+    const auto goTo = [this](qsizetype index) {
+        TagFilterChip *target = m_chips.at(index);
+        target->setFocus(Qt::OtherFocusReason);
+        m_tagBar->ensureWidgetVisible(target, 8, 0);
+    };
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
+    if (modifiers == Qt::NoModifier && (event->key() == Qt::Key_Home || event->key() == Qt::Key_End)) {
+        m_tagTyped.clear();
+        goTo(event->key() == Qt::Key_Home ? 0 : m_chips.size() - 1);
+        return true;
+    }
+    const QString text = event->text();
+    if (modifiers != Qt::NoModifier || text.isEmpty() || !text.at(0).isPrint())
+        return false;
+    const bool continues = m_tagTypedAt.isValid() && m_tagTypedAt.elapsed() < QApplication::keyboardInputInterval();
+    // A space taps the chip unless it continues a tag being typed.
+    if (text == u" "_s && (!continues || m_tagTyped.isEmpty()))
+        return false;
+    m_tagTyped = continues ? m_tagTyped + text : text;
+    m_tagTypedAt.start();
+    // The same letter again steps on to the next tag with it; more letters narrow from here.
+    const bool repeated = m_tagTyped.size() > 1 && m_tagTyped.count(m_tagTyped.at(0)) == m_tagTyped.size();
+    const QString wanted = repeated ? m_tagTyped.left(1) : m_tagTyped;
+    const qsizetype from = (m_tagTyped.size() == 1 || repeated) ? current + 1 : current;
+    for (qsizetype step = 0; step < m_chips.size(); ++step) {
+        const qsizetype index = (from + step) % m_chips.size();
+        if (index > 0 && m_chips.at(index)->tag().startsWith(wanted, Qt::CaseInsensitive)) {
+            goTo(index);
+            return true;
+        }
+    }
+    return true;
 }
 
 void LibraryView::refreshTagSelection()
@@ -835,6 +887,13 @@ bool LibraryView::eventFilter(QObject *watched, QEvent *event)
         scrollTagBar(-step);
         wheel->accept();
         return true;
+    }
+    if (event->type() == QEvent::KeyPress) {
+        if (auto *chip = qobject_cast<TagFilterChip *>(watched); chip && m_chips.contains(chip)
+            && tagBarKey(chip, static_cast<QKeyEvent *>(event))) {
+            event->accept();
+            return true;
+        }
     }
     if (m_list && watched == m_list->viewport()) {
         // The right button opens the row's menu (on the context-menu event) and leaves the

@@ -2,6 +2,7 @@
 
 #include "ui/seams/Seams.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
@@ -12,6 +13,7 @@ class FailureNotice;
 class LibraryModel;
 class LibraryPlaceholder;
 class NewSongSheet;
+class ProgressSpinner;
 class QButtonGroup;
 class QHBoxLayout;
 class QLabel;
@@ -88,6 +90,9 @@ private:
     // Shows the arrows on the sides of the tag bar where chips lie past its edge.
     void refreshTagArrows();
     void scrollTagBar(int pixels);
+    // A key on a focused chip: Home and End go to the first and last chip, typed letters to
+    // the next chip whose tag begins with them. True when the key was used.
+    bool tagBarKey(TagFilterChip *chip, QKeyEvent *event);
     void refreshCount();
     void refreshListContent();
     void refreshSearch();
@@ -107,6 +112,7 @@ private:
     QWidget *m_panel = nullptr;
     QLineEdit *m_search = nullptr;
     QToolButton *m_clearSearch = nullptr;
+    ProgressSpinner *m_searchBusy = nullptr;
     QToolButton *m_addButton = nullptr;
     QMenu *m_addMenu = nullptr;
     QLabel *m_count = nullptr;
@@ -118,6 +124,8 @@ private:
     QToolButton *m_tagsRight = nullptr;
     QHBoxLayout *m_tagRow = nullptr;
     QList<TagFilterChip *> m_chips;
+    QString m_tagTyped; // the letters typed on the tag bar in quick succession
+    QElapsedTimer m_tagTypedAt;
     QLabel *m_status = nullptr;
     FailureNotice *m_searchFailure = nullptr;
     FailureNotice *m_listFailure = nullptr;

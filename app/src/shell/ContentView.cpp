@@ -214,7 +214,12 @@ void ContentView::refreshQueueBadge()
     m_queueBadge->setText(count > 0 ? QString::number(count) : QString());
     m_queueBadge->setVisible(count > 0);
     m_queueBadge->adjustSize();
-    m_tabs->tabBar()->setAccessibleTabName(ScreenRegistry::indexOf(AppTab::queue),
+    // The tab's width counts the badge's size when the bar lays its tabs out: lay them out
+    // again, so a wider count widens the tab rather than covering its title.
+    QTabBar *bar = m_tabs->tabBar();
+    const int queueIndex = ScreenRegistry::indexOf(AppTab::queue);
+    bar->setTabText(queueIndex, bar->tabText(queueIndex));
+    bar->setAccessibleTabName(ScreenRegistry::indexOf(AppTab::queue),
                                            u"Queue tab, "_s + QString::number(count) + u" pending"_s);
 }
 

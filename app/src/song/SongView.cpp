@@ -7,6 +7,7 @@
 #include "EcosystemPanel.h"
 #include "HorizontalScrollBox.h"
 #include "LabeledValueRow.h"
+#include "LongTextView.h"
 #include "SelectableText.h"
 #include "SongEditForm.h"
 #include "SongLabels.h"
@@ -807,8 +808,12 @@ void SongView::buildViewMode(QVBoxLayout *layout)
     layout->addWidget(divider());
 
     if (song.structure) {
-        for (const SongSection &section : *song.structure)
-            layout->addWidget(sectionBlock(section));
+        if (QWidget *all = longSectionsBlock(*song.structure)) {
+            layout->addWidget(all);
+        } else {
+            for (const SongSection &section : *song.structure)
+                layout->addWidget(sectionBlock(section));
+        }
     }
 
     if (song.musicTheory) {
@@ -839,7 +844,16 @@ void SongView::buildViewMode(QVBoxLayout *layout)
         QWidget *notes = vBox(owner, 8, &notesLayout);
         notes->setObjectName(u"notes"_s);
         notesLayout->addWidget(SongLabels::text(u"Notes"_s, TextStyle::Headline, TextForeground::Primary, notes));
-        notesLayout->addWidget(SongLabels::text(*song.notes, TextStyle::Callout, TextForeground::Secondary, notes));
+        if (song.notes->size() >= LongTextView::longTextChars) {
+            auto *text = new LongTextView(TextStyles::font(TextStyle::Callout),
+                                          TextStyles::foreground(TextForeground::Secondary, palette()), notes);
+            text->setObjectName(u"notesText"_s);
+            text->setAccessibleName(u"Notes"_s);
+            text->setText(*song.notes);
+            notesLayout->addWidget(text);
+        } else {
+            notesLayout->addWidget(SongLabels::text(*song.notes, TextStyle::Callout, TextForeground::Secondary, notes));
+        }
         layout->addWidget(notes);
     }
 
@@ -1017,6 +1031,47 @@ QWidget *SongView::sectionBlock(const SongSection &section)
     lyrics->setObjectName(u"sectionLyrics"_s);
     layout->addWidget(lyrics);
     return block;
+}
+
+QWidget *SongView::longSectionsBlock(const QList<SongSection> &sections)
+{
+    // Many or long sections show as one text in a box of its own, laid out as it scrolls into
+    // view: the headers and chords in their colours, selectable and copied as one text.
+    qsizetype size = 0;
+    for (const SongSection &section : sections)
+        size += section.section.size() + section.lyrics.size() + (section.chords ? section.chords->size() : 0);
+    if (size < LongTextView::longTextChars)
+        return nullptr;
+    const LongTextView::Style header{TextStyles::font(TextStyle::Headline), Color::brandAccent()};
+    const LongTextView::Style chords{SongLabels::monospaced(TextStyle::Callout), Color::brandSecondary()};
+    // Put together with the document, off the GUI thread.
+    const auto compose = [sections, size, header, chords] {
+        LongTextView::Content content;
+        QString &text = content.text;
+        text.reserve(size + sections.size() * 24);
+        content.spans.reserve(sections.size() * 2);
+        for (const SongSection &section : sections) {
+            if (!text.isEmpty())
+                text += u"\n\n"_s;
+            const QString name = LyricsFormat::sectionHeader(section.section);
+            content.spans.append(LongTextView::Span{text.size(), name.size(), header});
+            text += name;
+            if (section.chords && !section.chords->isEmpty()) {
+                text += u'\n';
+                content.spans.append(LongTextView::Span{text.size(), section.chords->size(), chords});
+                text += *section.chords;
+            }
+            text += u'\n';
+            text += LyricsFormat::withLineBreaks(section.lyrics);
+        }
+        return content;
+    };
+    auto *box = new LongTextView(TextStyles::font(TextStyle::Body),
+                                 TextStyles::foreground(TextForeground::Primary, palette()), m_content);
+    box->setObjectName(u"sectionsText"_s);
+    box->setAccessibleName(u"Lyrics"_s);
+    box->setContent(compose);
+    return box;
 }
 
 QWidget *SongView::musicTheoryContent(const MusicTheory &theory)

@@ -185,6 +185,8 @@ private:
     QWidget *sourceAttributionView(const SongSourceInfo &info);
     QWidget *inspiredByBlock(const QStringList &nodeIds);
     QWidget *sectionBlock(const SongSection &section);
+    // One box for all sections when they are too long to lay out whole; none otherwise.
+    QWidget *longSectionsBlock(const QList<SongSection> &sections);
     QWidget *musicTheoryContent(const MusicTheory &theory);
     QWidget *guitarTabsContent(const QString &tabs);
     QWidget *instrumentationContent(const QStringList &instruments);

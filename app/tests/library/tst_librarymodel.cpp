@@ -399,6 +399,56 @@ private Q_SLOTS:
             QCOMPARE(sent->params->toJson(), QByteArray(R"({"create_song":true,"path":"/tmp/in/song"})"));
     }
 
+    // A file larger than the backend takes for its import is refused, in words, before
+    // anything is sent; one at the limit goes out.
+    void importsOverTheLimitAreRefusedUnsent_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<QString>("message"); // empty: sent
+        constexpr qint64 mb = 1024 * 1024;
+        QTest::newRow("song file over 5 MB") << u"file"_s << u"import_song_file"_s << 5 * mb + 1
+                                             << u"Import failed: big.txt is 5.0 MB. Song files can be imported "
+                                                u"up to 5 MB."_s;
+        QTest::newRow("song file of 5 MB") << u"file"_s << u"import_song_file"_s << 5 * mb << QString();
+        QTest::newRow("library over 200 MB") << u"library"_s << u"import_library"_s << 230 * mb
+                                             << u"Import failed: big.txt is 230 MB. Library files can be imported "
+                                                u"up to 200 MB."_s;
+        QTest::newRow("dropped song file over 5 MB") << u"drop"_s << u"import_song_file"_s << 7 * mb
+                                                     << u"Import failed: big.txt is 7.0 MB. Song files can be "
+                                                        u"imported up to 5 MB."_s;
+    }
+
+    void importsOverTheLimitAreRefusedUnsent()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, method);
+        QFETCH(qint64, size);
+        QFETCH(QString, message);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"big.txt"_s);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.resize(size)); // sparse: no disk is used
+        file.close();
+        m_backend->results.insert(method, TestKit::json(R"({"id":"s1","imported":1,"skipped_duplicates":0})"));
+        if (kind == u"file"_s)
+            m_model->importFile(path);
+        else if (kind == u"library"_s)
+            m_model->importLibrary(path);
+        else
+            m_model->handleDrop({QUrl::fromLocalFile(path)});
+        QTRY_VERIFY(m_model->importMessage().has_value());
+        if (message.isEmpty()) {
+            QCOMPARE(callsOf(method), 1);
+            return;
+        }
+        QCOMPARE(*m_model->importMessage(), message);
+        QVERIFY(m_model->importMessageIsFailure());
+        QCOMPARE(callsOf(method), 0);
+    }
+
     // "Exported N songs!" counts the songs written, not the narrowed list on screen.
     void exportWritesAndCountsTheFile()
     {

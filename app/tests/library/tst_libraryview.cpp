@@ -477,6 +477,102 @@ private Q_SLOTS:
         QVERIFY(!arrow(u"More tags to the left"_s)->isVisible());
     }
 
+    // 300 tags: from the focused bar a few keys reach any chip, which scrolls into view.
+    void everyTagChipIsReachableByTyping()
+    {
+        QList<QJsonObject> songs;
+        for (int i = 0; i < 300; ++i)
+            songs.append(summary(QString::number(i), u"Song %1"_s.arg(i), false,
+                                 {(i % 2 ? u"Tag%1"_s : u"mood%1"_s).arg(i, 3, 10, QChar(u'0'))}));
+        m_view->resize(700, 700);
+        showWith(songs);
+        auto *bar = named<QScrollArea>(u"tagFilterBar"_s);
+        const QList<TagFilterChip *> chips = m_view->tagChips();
+        QCOMPARE(chips.size(), 301);
+        const auto inView = [&](const TagFilterChip *chip) {
+            const QRect shown(chip->mapTo(bar->viewport(), QPoint(0, 0)), chip->size());
+            return bar->viewport()->rect().contains(shown);
+        };
+        const auto chipOf = [&](const QString &tag) {
+            return *std::find_if(chips.cbegin(), chips.cend(), [&](const TagFilterChip *c) { return c->tag() == tag; });
+        };
+        const auto focused = [] { return qobject_cast<TagFilterChip *>(QApplication::focusWidget()); };
+        // Typed as a user does: each key to the chip that has the focus then.
+        const auto type = [&](const QString &keys) {
+            for (const QChar key : keys)
+                QTest::keyClick(focused(), key.toLatin1());
+        };
+        // Tab from the search field reaches the bar's first chip.
+        chips.first()->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(focused(), chips.first());
+
+        struct Case
+        {
+            QString keys;
+            QString tag;
+        };
+        const QList<Case> cases{
+            {u"tag299"_s, u"Tag299"_s},   // letters narrow to a tag, whatever its case
+            {u"MOOD000"_s, u"mood000"_s}, // and back to an earlier one
+            {u"t"_s, u"Tag001"_s},        // one letter: the next tag with it
+            {u"tt"_s, u"Tag005"_s},       // the same letter again steps on
+            {u"mood29"_s, u"mood290"_s},
+        };
+        for (const Case &c : cases) {
+            // A pause ends the typing before.
+            QTest::qWait(QApplication::keyboardInputInterval() + 50);
+            type(c.keys);
+            QVERIFY2(focused() && focused()->tag() == c.tag,
+                     qPrintable(c.keys + u" -> "_s + (focused() ? focused()->tag() : u"none"_s)));
+            QTRY_VERIFY(inView(focused()));
+        }
+        QTest::keyClick(focused(), Qt::Key_End);
+        QCOMPARE(focused(), chips.last());
+        QTRY_VERIFY(inView(chips.last()));
+        QTest::keyClick(focused(), Qt::Key_Home);
+        QCOMPARE(focused(), chips.first());
+        QTRY_VERIFY(inView(chips.first()));
+        // Space still taps the focused chip: the filter follows.
+        QTest::qWait(QApplication::keyboardInputInterval() + 50);
+        type(u"tag003"_s);
+        QCOMPARE(focused(), chipOf(u"Tag003"_s));
+        QTest::qWait(QApplication::keyboardInputInterval() + 50);
+        QTest::keyClick(focused(), Qt::Key_Space);
+        QTRY_COMPARE(m_view->model()->selectedTag().value_or(QString()), u"Tag003"_s);
+    }
+
+    // While a search or its clearing waits for the backend, the rows shown stay, with a busy
+    // mark by the field; the answer replaces them and the mark goes.
+    void searchKeepsTheRowsWithABusyMark()
+    {
+        standardLibrary();
+        m_backend->keyedResults.insert(u"search_songs:beta"_s, LibraryTest::list({summary(u"b"_s, u"Beta"_s)}));
+        QLineEdit *search = named<QLineEdit>(u"searchField"_s);
+        QLabel *count = named<QLabel>(u"songCount"_s);
+        QWidget *busy = named(u"searchBusy"_s);
+        QVERIFY(busy);
+        QVERIFY(!busy->isVisible());
+        QCOMPARE(busy->accessibleName(), u"Searching"_s);
+        m_backend->heldKeys.insert(u"search_songs:beta"_s);
+        QTest::keyClicks(search, u"beta"_s);
+        QTest::keyClick(search, Qt::Key_Return);
+        QTRY_VERIFY(busy->isVisible());
+        QCOMPARE(currentListPage(), named(u"songList"_s));
+        QCOMPARE(count->text(), u"3 songs"_s);
+        m_backend->heldKeys.clear();
+        QTRY_COMPARE(count->text(), u"1 songs"_s);
+        QTRY_VERIFY(!busy->isVisible());
+
+        m_backend->held.insert(u"list_songs"_s);
+        QTest::mouseClick(named<QToolButton>(u"clearSearch"_s), Qt::LeftButton);
+        QTRY_VERIFY(busy->isVisible());
+        QCOMPARE(count->text(), u"1 songs"_s);
+        QCOMPARE(currentListPage(), named(u"songList"_s));
+        m_backend->held.clear();
+        QTRY_COMPARE(count->text(), u"3 songs"_s);
+        QTRY_VERIFY(!busy->isVisible());
+    }
+
     // A chip in a row toggles the tag filter and leaves the row selection alone.
     void rowChipFiltersByTag()
     {

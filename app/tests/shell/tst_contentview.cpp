@@ -22,7 +22,10 @@
 #include <QProgressBar>
 #include <QSignalSpy>
 #include <QTabBar>
+#include <QStyle>
+#include <QStyleOptionTab>
 #include <QTabWidget>
+#include <QTest>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -192,6 +195,43 @@ private Q_SLOTS:
         m_queue->setStatuses({SongJobStatus::completed()});
         QVERIFY(!badge->isVisible());
         QCOMPARE(bar->accessibleTabName(int(AppTab::queue)), u"Queue tab, 0 pending"_s);
+    }
+
+    // However many jobs wait, the Queue tab is wide enough for its title and its whole count,
+    // the count drawn beside the title, never over it.
+    void queueTabShowsTitleAndCountWhole()
+    {
+        ContentView view(m_context);
+        view.resize(1400, 700);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QLabel *badge = view.queueBadge();
+        QTabBar *bar = view.tabWidget()->tabBar();
+        const int queue = int(AppTab::queue);
+        for (const int pending : {1, 70, 200, 600, 12000}) {
+            m_queue->setStatuses(QList<SongJobStatus>(pending, SongJobStatus::queued()));
+            QTRY_COMPARE(badge->text(), QString::number(pending));
+            const QRect tab = bar->tabRect(queue);
+            QTRY_VERIFY2(tab.contains(badge->geometry()), qPrintable(QString::number(pending)));
+            QCOMPARE(badge->width(), badge->sizeHint().width());
+            // Room for the icon, the title and the badge side by side.
+            const int title = bar->fontMetrics().horizontalAdvance(bar->tabText(queue));
+            QVERIFY2(tab.width() >= bar->iconSize().width() + title + badge->width(),
+                     qPrintable(u"%1 pending: tab %2 wide"_s.arg(pending).arg(tab.width())));
+            // The title's room ends where the badge begins.
+            QStyleOptionTab option;
+            option.initFrom(bar);
+            option.rect = tab;
+            option.text = bar->tabText(queue);
+            option.icon = bar->tabIcon(queue);
+            option.iconSize = bar->iconSize();
+            option.rightButtonSize = badge->size();
+            option.shape = bar->shape();
+            const QRect text = bar->style()->subElementRect(QStyle::SE_TabBarTabText, &option, bar);
+            QVERIFY2(text.width() >= title, qPrintable(u"%1 pending: title room %2 of %3"_s.arg(pending)
+                                                           .arg(text.width()).arg(title)));
+            QVERIFY(!text.intersects(badge->geometry()));
+        }
     }
 
     void disconnectedBadge()

@@ -14,6 +14,7 @@
 #include "song/EnergyBar.h"
 #include "song/EnergyCurveChart.h"
 #include "song/LabeledValueRow.h"
+#include "song/LongTextView.h"
 #include "song/SelectableText.h"
 #include "song/SongView.h"
 #include "ui/FailureNotice.h"
@@ -26,6 +27,7 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
+#include <QClipboard>
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
@@ -718,6 +720,63 @@ private Q_SLOTS:
         QVERIFY(notice->isVisibleTo(&view));
         view.setTheoryError(std::nullopt);
         QVERIFY(!notice->isVisibleTo(&view));
+    }
+
+    // Lyrics too long to lay out at once show in one box of their own that scrolls itself:
+    // the keyboard reaches its end at once, and a copy holds exactly the text shown, also
+    // across lines longer than the box lays out in one piece.
+    void longLyricsShowInOneBoxAndCopyExactly()
+    {
+        Song song = SongFixtures::empty();
+        QList<SongSection> sections;
+        QString expected;
+        for (int i = 1; i <= 400; ++i) {
+            sections.append({u"verse_%1"_s.arg(i), u"line a %1\\nline b\r\nend"_s.arg(i), QString(), {}, {}, {}});
+            expected += u"[VERSE %1]\nline a %1\nline b\r\nend\n\n"_s.arg(i);
+        }
+        // One line of 20,000 characters without a space, one of 20,000 with spaces, and a
+        // character outside the basic plane where a long line is cut.
+        const QString unbroken = QString(15999, u'x') + u"\U0001F3B5"_s + QString(3999, u'y');
+        const QString spaced = QString(u"word "_s).repeated(4000);
+        sections.append({u"outro_end"_s, unbroken + u"\\n"_s + spaced, u"C - G"_s, {}, {}, {}});
+        expected += u"[OUTRO END]\nC - G\n"_s + unbroken + u"\n"_s + spaced;
+        song.structure = sections;
+        song.notes = QString(u"A note that goes on. "_s).repeated(2000);
+        SongView view(song, nullptr);
+        view.resize(800, 700);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(!view.content()->findChild<QWidget *>(u"songSection"_s));
+        auto *box = view.content()->findChild<LongTextView *>(u"sectionsText"_s);
+        QVERIFY(box);
+        QCOMPARE(box->accessibleName(), u"Lyrics"_s);
+        QTRY_VERIFY(box->isReady());
+        QCOMPARE(box->text(), expected);
+        auto *notes = view.content()->findChild<LongTextView *>(u"notesText"_s);
+        QVERIFY(notes);
+        QCOMPARE(notes->text(), *song.notes);
+        QTRY_VERIFY(notes->isReady());
+
+        box->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(box, Qt::Key_End, Qt::ControlModifier);
+        QVERIFY(box->textCursor().atEnd());
+        // The end shows: the box scrolled to where the cursor is.
+        QTRY_VERIFY(box->viewport()->rect().contains(box->cursorRect().center()));
+        QVERIFY(box->verticalScrollBar()->value() > 0);
+
+        QClipboard *clipboard = QGuiApplication::clipboard();
+        clipboard->clear();
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(box, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(clipboard->text(), expected);
+        // From the end back over both long lines.
+        QTest::keyClick(box, Qt::Key_End, Qt::ControlModifier);
+        for (int page = 0; page < 40 && box->textCursor().selectedText().size() < 45000; ++page)
+            QTest::keyClick(box, Qt::Key_PageUp, Qt::ShiftModifier);
+        QTest::keyClick(box, Qt::Key_C, Qt::ControlModifier);
+        const QString part = clipboard->text();
+        QVERIFY2(part.size() > 41000, qPrintable(QString::number(part.size())));
+        QCOMPARE(part, expected.right(part.size()));
     }
 
     void footerVariants()

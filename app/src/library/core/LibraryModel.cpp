@@ -1,5 +1,7 @@
 #include "LibraryModel.h"
 
+#include "ImportFileTooLarge.h"
+
 #include "bridge/BackendViewModel.h"
 #include "bridge/BackendViewModelResults.h"
 #include "bridge/RPCClientError.h"
@@ -321,36 +323,49 @@ QCoro::Task<> LibraryModel::performSearch()
     const QString query = m_searchText;
     if (!backend)
         co_return;
+    m_busyGeneration = generation;
+    setSearching(true);
     setSearchFailure(std::nullopt);
     if (query.isEmpty()) {
         auto reload = backend->listSongs();
         co_await reload;
-        co_return;
-    }
-    try {
-        auto search = backend->searchSongs(query);
-        const QList<SongSummary> results = co_await search;
-        if (self && backend && generation == self->m_searchGeneration) {
-            self->m_searchResults = results;
-            self->m_shownSearch = query;
-            backend->setLibrarySongs(results);
-            // Equal to the list before: nothing changed there, and the results are what shows.
-            self->m_searchResults = backend->librarySongs();
-            self->refilter();
+    } else {
+        try {
+            auto search = backend->searchSongs(query);
+            const QList<SongSummary> results = co_await search;
+            if (self && backend && generation == self->m_searchGeneration) {
+                self->m_searchResults = results;
+                self->m_shownSearch = query;
+                backend->setLibrarySongs(results);
+                // Equal to the list before: nothing changed there, and the results are what shows.
+                self->m_searchResults = backend->librarySongs();
+                self->refilter();
+            }
+        } catch (...) {
+            // Said by the search field; the list shows no songs as results of a search that did
+            // not run.
+            const QString reason = failureText();
+            if (self && generation == self->m_searchGeneration)
+                self->setSearchFailure(u"Could not search your songs: "_s + reason);
         }
-    } catch (...) {
-        // Said by the search field; the list shows no songs as results of a search that did
-        // not run.
-        const QString reason = failureText();
-        if (self && generation == self->m_searchGeneration)
-            self->setSearchFailure(u"Could not search your songs: "_s + reason);
     }
+    if (self && self->m_busyGeneration == generation)
+        self->setSearching(false);
+}
+
+void LibraryModel::setSearching(bool searching)
+{
+    if (searching == m_isSearching)
+        return;
+    m_isSearching = searching;
+    Q_EMIT isSearchingChanged();
 }
 
 void LibraryModel::clearSearch()
 {
     setSearchText(QString());
-    reloadList();
+    // The whole list comes back through the same wait as a search, busy mark and all.
+    performSearch();
 }
 
 bool LibraryModel::escapePressed()
@@ -533,6 +548,7 @@ QCoro::Task<> LibraryModel::doImportFile(QString path)
     try {
         if (!backend)
             throw RPCClientError::processNotRunning();
+        ImportFileTooLarge::check(path, ImportFileTooLarge::Kind::songFile);
         auto import = backend->importSongFile(path);
         song = co_await import;
         message = u"Imported!"_s;
@@ -572,6 +588,7 @@ QCoro::Task<> LibraryModel::doImportAudio(QString path)
     try {
         if (!backend)
             throw RPCClientError::processNotRunning();
+        ImportFileTooLarge::check(path, ImportFileTooLarge::Kind::audio);
         auto analysis = backend->analyzeAudio(path, true, false);
         const BackendViewModel::AudioAnalysisResponse response = co_await analysis;
         song = response.song;
@@ -600,6 +617,7 @@ QCoro::Task<> LibraryModel::doImportLibrary(QString path)
     try {
         if (!backend)
             throw RPCClientError::processNotRunning();
+        ImportFileTooLarge::check(path, ImportFileTooLarge::Kind::library);
         auto import = backend->importLibrary(path);
         const BackendViewModel::LibraryImportCounts counts = co_await import;
         message = u"Imported %1 songs (%2 skipped)"_s.arg(counts.imported).arg(counts.skipped);
@@ -750,10 +768,12 @@ QCoro::Task<> LibraryModel::importDropped(DropKind kind, QString path)
         if (!backend)
             throw RPCClientError::processNotRunning();
         if (kind == DropKind::audio) {
+            ImportFileTooLarge::check(path, ImportFileTooLarge::Kind::audio);
             auto analysis = backend->analyzeAudio(path, true, false, false);
             const BackendViewModel::AudioAnalysisResponse response = co_await analysis;
             imported = response.song.has_value();
         } else {
+            ImportFileTooLarge::check(path, ImportFileTooLarge::Kind::songFile);
             auto import = backend->importSongFile(path, false);
             co_await import;
             imported = true;

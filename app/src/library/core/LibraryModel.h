@@ -32,6 +32,7 @@ class LibraryModel : public QObject
     Q_PROPERTY(QString contentTypeFilter READ contentTypeFilter WRITE setContentTypeFilter NOTIFY filterChanged)
     Q_PROPERTY(bool sortFavoritesFirst READ sortFavoritesFirst WRITE setSortFavoritesFirst NOTIFY filterChanged)
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
+    Q_PROPERTY(bool isSearching READ isSearching NOTIFY isSearchingChanged)
     Q_PROPERTY(bool isImporting READ isImporting NOTIFY isImportingChanged)
     Q_PROPERTY(QStringList allTags READ allTags NOTIFY allTagsChanged)
 
@@ -90,6 +91,9 @@ public:
     bool songLoadNotFound() const { return m_songLoadNotFound; }
     // Loads the selected song again after a failure.
     void retrySongLoad();
+    // A search, or the reload that clears one, is waiting for the backend; the rows shown
+    // stay until its answer replaces them.
+    bool isSearching() const { return m_isSearching; }
     const QStringList &allTags() const { return m_allTags; }
     const std::optional<QString> &importMessage() const { return m_importMessage; }
     // Whether the message shown says a failure (an import or export that failed).
@@ -160,12 +164,14 @@ Q_SIGNALS:
     void listStateChanged();
     void searchFailureChanged();
     void songLoadFailureChanged();
+    void isSearchingChanged();
     void allTagsChanged();
     void importMessageChanged();
     void isImportingChanged();
     void pendingDeleteIdChanged();
 
 private:
+    void setSearching(bool searching);
     struct ExportOutcome
     {
         std::optional<qsizetype> count;
@@ -217,6 +223,8 @@ private:
     std::optional<QString> m_songLoadFailure;
     bool m_songLoadNotFound = false;
     int m_loads = 0;
+    bool m_isSearching = false;
+    quint64 m_busyGeneration = 0; // the search whose answer ends isSearching
     QStringList m_allTags;
     QList<SongSummary> m_shown; // the list the rows point into
     QList<SongSummary> m_tagsSource;
