@@ -50,12 +50,13 @@ using TestKit::findShownByAccessibleName;
 
 namespace {
 
-// True once no animation under the widget runs: every box stands where it ends.
+// True once no animation with an end runs under the widget: every box stands where it ends
+// (what loops for good, such as a busy indicator, has no end to wait for).
 bool animationsSettled(const QWidget *widget)
 {
     const QList<QAbstractAnimation *> animations = widget->findChildren<QAbstractAnimation *>();
     return std::none_of(animations.cbegin(), animations.cend(), [](const QAbstractAnimation *animation) {
-        return animation->state() != QAbstractAnimation::Stopped;
+        return animation->state() != QAbstractAnimation::Stopped && animation->totalDuration() >= 0;
     });
 }
 
