@@ -45,6 +45,7 @@
     let hovered = null;
     let pointer = null; // {x, y} in canvas pixels while the pointer is over the page
     let fitPending = false;
+    let fitZoom = null;
     let redrawRequested = false;
     let settled = false;
     // The layout: in a worker when there is one, else run here.
@@ -401,6 +402,7 @@
             hook.locate = locate;
             hook.layout = layout;
             hook.overlaps = overlaps;
+            hook.fitted = fitted;
         }
         if (hook)
             hook.layoutInWorker = !!worker;
@@ -440,6 +442,12 @@
                                           (window.innerHeight - 2 * padding - LABEL_FONT_PX) / Math.max(1, y1 - y0)));
         graph.centerAt((x0 + x1) / 2, (y0 + y1) / 2 + LABEL_FONT_PX / 2 / k, duration);
         graph.zoom(k, duration);
+        fitZoom = k;
+    }
+
+    // For tests: whether the view has come to the zoom of the last fit (its last move).
+    function fitted() {
+        return fitZoom !== null && Math.abs(graph.zoom() - fitZoom) <= 1e-3 * fitZoom;
     }
 
     function applyPositions(positions) {
@@ -602,6 +610,7 @@
         hovered = null;
         lastFrameEnd = 0;
         fitPending = true;
+        fitZoom = null;
         settled = false;
         const hook = testHook();
         if (hook)

@@ -42,6 +42,11 @@ BackendSupervisor::BackendSupervisor(Host *host, QObject *parent) : QObject(pare
 // Every child started here is ended the staged way; calls still waiting fail as not running.
 BackendSupervisor::~BackendSupervisor()
 {
+    close();
+}
+
+void BackendSupervisor::close()
+{
     if (m_shuttingDown)
         return;
     m_shuttingDown = true;

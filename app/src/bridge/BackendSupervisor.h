@@ -50,7 +50,7 @@ public:
 
     // `host` must outlive the supervisor.
     explicit BackendSupervisor(Host *host, QObject *parent = nullptr);
-    // Ends every child started here the way shutdown() does, without touching the host.
+    // Ends what close() ends, when the owner has not closed it before.
     ~BackendSupervisor() override;
 
     BackendLocator &locator() { return m_locator; }
@@ -69,6 +69,10 @@ public:
     // child's own exit awaited, SIGTERM and then (at shutdownGraceMs) SIGKILL past their
     // time-outs. Restarts nothing after that.
     void shutdown();
+    // Ends every child started here the way shutdown() does, without touching the host: for
+    // the owner's teardown, while it and this object are still whole (the calls failed here
+    // resume and may reach both). Restarts nothing after that.
+    void close();
     // From shutdown() on: calls failing now were cut short by the quit.
     bool isShuttingDown() const { return m_shuttingDown; }
 

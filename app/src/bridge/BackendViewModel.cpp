@@ -283,10 +283,14 @@ BackendViewModel::BackendViewModel(QObject *parent)
         connect(app, &QCoreApplication::aboutToQuit, this, &BackendViewModel::shutdown);
 }
 
-// The supervisor goes first and ends the children it started the staged way; calls still
-// waiting fail as not running.
+// Everything that resumes this object's coroutines ends here, while every member is still in
+// place (whatever the order they are declared in): the supervisor ends the children it started
+// the staged way and the calls still waiting fail as not running, then the supervision's waits
+// end and the requests waiting for the start are refused.
 BackendViewModel::~BackendViewModel()
 {
+    m_supervisor->close();
+    d->waits.endAll();
     releaseStartWaiters(); // they find this object gone and fail as not running
 }
 

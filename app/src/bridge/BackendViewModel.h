@@ -382,7 +382,6 @@ private:
     bool m_autoIngestWaiting = false;
     bool m_isThinking = false;
     std::optional<QString> m_installingExtra;
-    // Declared last, after its host: it goes first, and the calls it fails as it ends its
-    // children find every member they write to still in place.
+    // Closed by the destructor before any member goes.
     std::unique_ptr<BackendSupervisor> m_supervisor;
 };

@@ -79,6 +79,7 @@ private Q_SLOTS:
     void callAfterStop();
     void stopWhileCallWaits();
     void destroyedModelStopsItsChild();
+    void destroyedModelEndsItsWorkWhileWhole();
     void closedOutputWithCallsWaiting();
     void closedOutputWhileIdle();
     void failedWriteChildIsStopped();
@@ -381,6 +382,35 @@ void BackendSupervisionTest::destroyedModelStopsItsChild()
     QCOMPARE(call->error, u"RPCClientError.processNotRunning"_s);
     QTest::qWait(100);
     QCOMPARE(project.starts().size(), 1);
+    QVERIFY(log.linesStartingWith(u"[INFO] Backend disconnected"_s).isEmpty());
+}
+
+// The model goes while all its kinds of work are under way: the start-up poll waiting, a call
+// and a status refresh waiting on the child. Each ends while the model and its supervisor are
+// still whole, whatever the order their members go in (under the sanitizers, a coroutine that
+// reaches a member or the supervisor's host already gone fails the test).
+void BackendSupervisionTest::destroyedModelEndsItsWorkWhileWhole()
+{
+    ScriptedProject project;
+    project.setTable(readyTable(R"("slow": [{"hang": true}])")
+                         .replace("\"status\": [", QByteArray("\"status\": [{\"hang\": true}, ")));
+    StderrCapture log;
+    auto model = std::make_unique<FakeBackend>(FakeBackend::Mode::passThrough);
+    model->pollScale = -1; // the start-up poll's first wait lasts past the model
+    model->start();
+    QTRY_COMPARE(model->waitsOf(Wait::startupPoll).size(), 1);
+    auto call = launch(model->send(u"slow"_s, std::nullopt, 30));
+    auto refresh = launch(model->fetchStatus());
+    QTRY_COMPARE(project.methods().count(u"slow"_s), 1);
+    QTRY_COMPARE(project.methods().count(u"status"_s), 1);
+    const qint64 pid = project.starts().at(0).value(u"pid"_s).toInteger();
+
+    model.reset();
+    QTRY_VERIFY(call->done);
+    QCOMPARE(call->error, u"RPCClientError.processNotRunning"_s);
+    QTRY_VERIFY(refresh->done);
+    QTRY_VERIFY(processGone(pid));
+    QCOMPARE(project.starts().size(), 1); // nothing restarted
     QVERIFY(log.linesStartingWith(u"[INFO] Backend disconnected"_s).isEmpty());
 }
 

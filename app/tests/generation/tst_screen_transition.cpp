@@ -194,7 +194,8 @@ void ScreenTransitionTest::roomClosesUnderThePicture()
     for (QLabel *row : column.rows)
         row->setFixedHeight(40);
     last->setFixedHeight(40);
-    QTest::qWait(50);
+    QTRY_COMPARE(column.window.size(), QSize(300, 300));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest); // laid out at that size
     QLabel *middle = column.rows[1];
     QLabel *below = column.rows[2];
     const int middleTop = middle->y();
@@ -217,20 +218,18 @@ void ScreenTransitionTest::roomClosesUnderThePicture()
                      qPrintable(u"picture to %1, row from %2"_s.arg(ghost->geometry().bottom()).arg(last->y())));
     }
     QVERIFY(ghosts(&column.window).isEmpty());
-    QTest::qWait(20);
-    QCOMPARE(last->y(), middleTop);
+    QTRY_COMPARE(last->y(), middleTop);
     QCOMPARE(layout->count(), items); // the stand-ins are gone
 
     // Shown again while its room closes: the room is its own again at once.
     ScreenTransition::setShown(middle, true, std::chrono::milliseconds(0));
-    QTest::qWait(20);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     ScreenTransition::setShown(middle, false, std::chrono::milliseconds(5000), ScreenTransition::Motion::fade,
                                ScreenTransition::Room::closesUp);
     QCOMPARE(layout->count(), items + 1);
     ScreenTransition::setShown(middle, true, std::chrono::milliseconds(5000));
     QCOMPARE(layout->count(), items);
-    QTest::qWait(20);
-    QCOMPARE(last->y(), middleTop + 50);
+    QTRY_COMPARE(last->y(), middleTop + 50);
 }
 
 void ScreenTransitionTest::pageChange_data()

@@ -27,11 +27,11 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
 #include <QListView>
 #include <QPainter>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPropertyAnimation>
 #include <QPushButton>
@@ -42,12 +42,23 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
 using TestKit::findShownByAccessibleName;
 
 namespace {
+
+// True once no animation with an end runs under the widget: every box stands where it ends
+// (what loops for good, such as a busy indicator, has no end to wait for).
+bool animationsSettled(const QWidget *widget)
+{
+    const QList<QAbstractAnimation *> animations = widget->findChildren<QAbstractAnimation *>();
+    return std::none_of(animations.cbegin(), animations.cend(), [](const QAbstractAnimation *animation) {
+        return animation->state() != QAbstractAnimation::Stopped && animation->totalDuration() >= 0;
+    });
+}
 
 void connectWith(TestKit::FakeBackend &backend, bool hasData)
 {
@@ -868,7 +879,7 @@ void SongQueueViewTest::longJobNameStaysInsideThePane()
     QTest::mouseClick(findShownByAccessibleName<QPushButton>(&view, u"Start Queue"_s), Qt::LeftButton);
     QTRY_VERIFY(queue.activeJob().has_value());
     queue.updateActiveJobProgress(0.0, QString(), message);
-    QTest::qWait(400); // the boxes' animations
+    QTRY_VERIFY(animationsSettled(&view));
 
     auto *scroll = view.findChild<QScrollArea *>();
     QVERIFY(scroll);
@@ -989,7 +1000,7 @@ void SongQueueViewTest::goingBoxesCoverNothingBelow()
     click(&view, u"Start Queue"_s);
     QTRY_VERIFY(queue.activeJob().has_value());
     queue.updateActiveJobProgress(0.05, QString(), QString());
-    QTest::qWait(400); // the Generating box has come in
+    QTRY_VERIFY(animationsSettled(&view)); // the Generating box has come in
 
     QLabel *completedTitle = nullptr;
     QLabel *percent = nullptr;
@@ -1038,22 +1049,38 @@ void SongQueueViewTest::goingBoxesCoverNothingBelow()
     QVERIFY2(right - left + 1 >= textWidth * 85 / 100,
              qPrintable(u"blue %1 px wide, text %2"_s.arg(right - left + 1).arg(textWidth)));
 
-    // Every frame of the change: no picture over the Completed box, which glides up.
-    int frames = 0;
-    QElapsedTimer clock;
-    clock.start();
-    while (!ghosts().isEmpty() && clock.elapsed() < 2000) {
-        QTest::qWait(15);
-        ++frames;
+    // Every step of the change, taken in turn whatever the machine's speed: no picture over
+    // the Completed box, which glides up.
+    QList<QPointer<QAbstractAnimation>> animations;
+    int duration = 0;
+    for (QLabel *ghost : ghosts())
+        for (QAbstractAnimation *animation : ghost->findChildren<QAbstractAnimation *>()) {
+            animation->pause();
+            animations.append(animation);
+            duration = qMax(duration, animation->duration());
+        }
+    QVERIFY(duration > 0);
+    int lastTop = startTop;
+    int between = 0;
+    for (int time = 0; time <= duration; time += qMax(1, duration / 20)) {
+        for (const QPointer<QAbstractAnimation> &animation : animations)
+            if (animation && animation->state() == QAbstractAnimation::Paused)
+                animation->setCurrentTime(qMin(time, animation->duration()));
         for (QLabel *ghost : ghosts()) {
             const QRect shown = ghost->geometry();
             QVERIFY2(shown.isEmpty() || shown.bottom() < completedBox->y(),
                      qPrintable(u"picture to %1, Completed box from %2"_s.arg(shown.bottom()).arg(completedBox->y())));
         }
-        QVERIFY(completedBox->y() <= startTop);
+        QVERIFY(completedBox->y() <= lastTop);
+        lastTop = completedBox->y();
+        if (completedBox->y() < startTop && completedBox->y() > generatingBox->y())
+            ++between;
     }
-    QVERIFY(ghosts().isEmpty());
-    QVERIFY(frames >= 5);
+    QVERIFY2(between >= 5, qPrintable(u"%1 steps between"_s.arg(between)));
+    for (const QPointer<QAbstractAnimation> &animation : animations)
+        if (animation && animation->state() == QAbstractAnimation::Paused)
+            animation->resume();
+    QTRY_VERIFY(ghosts().isEmpty());
     QVERIFY(completedBox->y() < startTop);
     QCOMPARE(completedBox->y(), generatingBox->y()); // where the first going box stood
     backend.held.remove(u"explore"_s);

@@ -890,7 +890,7 @@ private Q_SLOTS:
                                        .mid(1).chopped(1));
         // Once the layout rests and the view has been fitted to it.
         QTRY_VERIFY_WITH_TIMEOUT(evaluate(locate).toString().contains(u"\"settled\":true"_s), 30000);
-        QTest::qWait(800);
+        QTRY_VERIFY_WITH_TIMEOUT(evaluate(u"window._graphTestHook.fitted()"_s).toBool(), 10000);
         const QJsonObject at = QJsonDocument::fromJson(evaluate(locate).toString().toUtf8()).object();
         const QPoint point(qRound(at.value(u"x"_s).toDouble()), qRound(at.value(u"y"_s).toDouble()));
         QVERIFY(web->webView()->rect().contains(point));

@@ -226,7 +226,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(m_view->bridge()->hasInjected(), 15000);
         const QString first = u"JSON.stringify(window._graphTestHook.locate ? window._graphTestHook.locate('a0') : null)"_s;
         QTRY_VERIFY_WITH_TIMEOUT(evaluate(page(), first).toString().contains(u"\"settled\":true"_s), 30000);
-        QTest::qWait(800); // the view is fitted to the graph
+        QTRY_VERIFY_WITH_TIMEOUT(evaluate(page(), u"window._graphTestHook.fitted()"_s).toBool(), 10000);
 
         const QJsonArray nodes =
             QJsonDocument::fromJson(evaluate(page(), u"JSON.stringify(window._graphTestHook.layout())"_s).toString().toUtf8())
@@ -290,7 +290,7 @@ private Q_SLOTS:
         m_view->setGraph(graph, spacing);
         QTRY_VERIFY_WITH_TIMEOUT(m_view->bridge()->hasInjected(), 15000);
         QTRY_VERIFY_WITH_TIMEOUT(evaluate(page(), u"window._graphTestHook.settled === true"_s).toBool(), 30000);
-        QTest::qWait(800); // the view is fitted to the graph
+        QTRY_VERIFY_WITH_TIMEOUT(evaluate(page(), u"window._graphTestHook.fitted()"_s).toBool(), 10000);
         QCOMPARE(evaluate(page(), u"String(window._graphTestHook.overlaps())"_s).toString(), u"0"_s);
         if (!everyLabel)
             return;

@@ -14,6 +14,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 
 using namespace Qt::StringLiterals;
 using LibraryTest::LibraryBackend;
@@ -95,7 +96,7 @@ private Q_SLOTS:
         QCOMPARE(log, QStringList{u"[ERROR] List refused: the id \"s3\" appears more than once\n"_s});
         songs.clear();
         repeated.clear();
-        QTest::qWait(100); // lets go of lists on worker threads
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(10000)); // lets go of lists on worker threads
         QCOMPARE(m_model->filteredCount(), 1500);
         const QList<SongSummary> shown = m_model->filteredSongs();
         QCOMPARE(shown.first().title, u"Song number 0 with a title long enough to live on the heap"_s);

@@ -255,8 +255,8 @@ private Q_SLOTS:
         QTRY_VERIFY(loaded.count() > 0);
         QVERIFY(!m_view->isLoaded());
         QCOMPARE(m_view->form(), SettingsForm());
-        QTest::qWait(50);
-        QVERIFY(inView(line));
+        QTRY_COMPARE(m_view->featuresGroup()->rows().size(), 8);
+        QTRY_VERIFY(inView(line)); // once the longer page is laid out
         // Nothing logged (the snippet group's search for the backend project has its own line).
         QStringList logged = capture.lines();
         logged.removeAll(
@@ -264,7 +264,6 @@ private Q_SLOTS:
         QCOMPARE(logged, QStringList());
         // The features are read all the same.
         QCOMPARE(callsOf(u"check_optional_deps"_s), 1);
-        QTRY_COMPARE(m_view->featuresGroup()->rows().size(), 8);
         // No way to send the defaults: the button is off, looks off, and so is its shortcut.
         QVERIFY(!m_view->saveButton()->isEnabled());
         QVERIFY(!near(drawnFill(m_view->saveButton()), Color::brandAccent()));

@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMainWindow>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QWindow>
 #include <memory>
@@ -169,18 +170,17 @@ private Q_SLOTS:
 
     void coveredControlsAndTexts()
     {
-        auto *overlay = new QWidget(&m_window);
+        const std::unique_ptr<QWidget> overlay = std::make_unique<QWidget>(&m_window);
         auto *target = m_screen->findChild<QWidget *>(u"pale"_s);
         overlay->setGeometry(QRect(target->mapTo(&m_window, QPoint(4, 2)), QSize(30, 10)));
         overlay->show();
         overlay->raise();
-        const QStringList covered = widgetsOf(ScreenAudit::covered(overlay, m_screen), u"covered by the overlay"_s);
+        const QStringList covered = widgetsOf(ScreenAudit::covered(overlay.get(), m_screen), u"covered by the overlay"_s);
         QCOMPARE(covered.size(), 1);
         QVERIFY2(covered.first().contains(u"(pale)"_s), qPrintable(covered.join(u'\n')));
         // Moved clear of everything, it covers nothing.
         overlay->move(m_window.width() - 31, m_window.height() - 11);
-        QVERIFY(ScreenAudit::covered(overlay, m_screen).isEmpty());
-        delete overlay;
+        QVERIFY(ScreenAudit::covered(overlay.get(), m_screen).isEmpty());
     }
 
     void mnemonics()
@@ -223,9 +223,18 @@ private Q_SLOTS:
         QCOMPARE(back.size(), 2);
         QVERIFY2(back.at(0).contains(u"(upper)"_s), qPrintable(back.join(u'\n')));
         QVERIFY2(back.at(1).contains(u"(west)"_s), qPrintable(back.join(u'\n')));
-        // Put in order, nothing is found.
-        QWidget::setTabOrder(m_screen->findChild<QWidget *>(u"upper"_s), m_screen->findChild<QWidget *>(u"lower"_s));
-        QWidget::setTabOrder(m_screen->findChild<QWidget *>(u"west"_s), m_screen->findChild<QWidget *>(u"row"_s)->findChildren<QPushButton *>().last());
+        // Put in order, nothing is found. The screen is shared by every check: its order is
+        // put back afterwards, whatever this check finds.
+        QWidget *upper = m_screen->findChild<QWidget *>(u"upper"_s);
+        QWidget *lower = m_screen->findChild<QWidget *>(u"lower"_s);
+        QWidget *west = m_screen->findChild<QWidget *>(u"west"_s);
+        QWidget *east = m_screen->findChild<QWidget *>(u"row"_s)->findChildren<QPushButton *>().last();
+        const auto restore = qScopeGuard([=] {
+            QWidget::setTabOrder(lower, upper);
+            QWidget::setTabOrder(east, west);
+        });
+        QWidget::setTabOrder(upper, lower);
+        QWidget::setTabOrder(west, east);
         QVERIFY(widgetsOf(ScreenAudit::keyboard(&m_window, m_screen, m_screen->findChild<QWidget *>(u"marked"_s)),
                           u"out of reading order"_s)
                     .isEmpty());

@@ -276,7 +276,8 @@ private:
         const QList<QSize> sizes{m_window->minimumSizeHint(), QSize(MainWindow::defaultSize)};
         for (const QSize size : inMainWindow ? sizes : QList<QSize>{}) {
             m_window->resize(size);
-            QTest::qWait(100);
+            QTRY_COMPARE(m_window->size(), size.expandedTo(m_window->minimumSize()));
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest); // laid out at that size
             const QString window = u", window %1x%2"_s.arg(m_window->width()).arg(m_window->height());
             QList<ScreenAudit::Finding> atSize = ScreenAudit::covered(m_window->contentView()->connectionBadge(), screen);
             atSize += ScreenAudit::cutTexts(screen);
@@ -420,7 +421,7 @@ private Q_SLOTS:
             reload->click();
             const QString labels = u"(window._graphTestHook.labels || []).length"_s;
             QTRY_VERIFY_WITH_TIMEOUT(evaluate(page, labels).toInt() > 0, 15000);
-            QTest::qWait(1000);
+            QTRY_VERIFY_WITH_TIMEOUT(evaluate(page, u"window._graphTestHook.fitted()"_s).toBool(), 15000);
             // The canvas painted where the web view sits in the window's picture.
             const QImage canvas = graphCanvas(page);
             QVERIFY2(!canvas.isNull() && !isOneColour(canvas), "the graph page's canvas is empty");

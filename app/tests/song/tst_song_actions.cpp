@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QElapsedTimer>
 #include <QTest>
 #include <QToolButton>
 
@@ -296,13 +297,16 @@ void TestSongActions::exportFormats()
     QCOMPARE(QString::fromUtf8(file.readAll()), content);
 
     // The line and the disabled controls last the message's duration.
+    // (Timed from here, a while after the message came: the time seen is a lower bound that
+    // a busy machine only makes longer.)
+    QElapsedTimer shown;
+    shown.start();
     auto *line = view.findChild<StatusLine *>(u"exportMessageLine"_s);
     QVERIFY(line->isVisible());
     QVERIFY(!view.findChild<QToolButton *>(u"exportButton"_s)->isEnabled());
     QVERIFY(!view.findChild<QPushButton *>(u"saveVersionButton"_s)->isEnabled());
-    QTest::qWait(SongActionsView::exportMessageMs / 2);
-    QVERIFY(view.isExporting());
-    QTRY_VERIFY_WITH_TIMEOUT(!view.isExporting(), SongActionsView::exportMessageMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!view.isExporting(), 10 * SongActionsView::exportMessageMs);
+    QVERIFY2(shown.elapsed() >= SongActionsView::exportMessageMs / 2, qPrintable(QString::number(shown.elapsed())));
     QVERIFY(!view.exportMessage());
     QVERIFY(!line->isVisible());
     QVERIFY(view.findChild<QToolButton *>(u"exportButton"_s)->isEnabled());

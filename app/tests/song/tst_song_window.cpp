@@ -171,7 +171,7 @@ private Q_SLOTS:
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         QTRY_VERIFY(view.songView() && view.songView()->isVisible());
-        QTest::qWait(20); // laid out
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest); // laid out
         QTest::mouseClick(TestKit::findShownByAccessibleName<QToolButton>(&view, u"Edit song"_s), Qt::LeftButton);
         QVERIFY(view.songView()->isEditing());
         auto *title = TestKit::findShownByAccessibleName<QLineEdit>(&view, u"Song title"_s);

@@ -606,8 +606,7 @@ private Q_SLOTS:
         const QPoint beside = onButton - QPoint(target->width() * 3, 0);
         QTest::mouseMove(list->viewport(), beside);
         QTest::mouseMove(target, target->rect().center());
-        QTest::qWait(50);
-        QVERIFY(list->actions()->isVisible());
+        QTRY_VERIFY(list->actions()->isVisible());
         QVERIFY(target->isVisible());
         QCOMPARE(list->actionRow(), 1);
 

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLibraryInfo>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -36,6 +37,29 @@ void unusableLibraries(const char *symbol, const QString &fileName)
     QTest::newRow("not a library") << QString::fromUtf8(__FILE__) << u"tst_lazylibraries"_s;
     QTest::newRow("no export") << QLibraryInfo::path(QLibraryInfo::LibrariesPath) + u"/libQt6Core.so.6"_s
                                << QString::fromLatin1(symbol);
+}
+
+// Whether no library has been loaded in this process, so a check of what the first use loads
+// can run in it. A library once loaded stays for the rest of the run, so each such check runs
+// in a new process of this program of its own (the variable below marks that one).
+bool freshProcess()
+{
+    return qEnvironmentVariableIsSet("LYRANTIS_LAZY_LIBRARIES_CHILD");
+}
+
+// Runs the current test function alone in a new process of this program; its output when it fails.
+QString failureInFreshProcess()
+{
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"LYRANTIS_LAZY_LIBRARIES_CHILD"_s, u"1"_s);
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(QTest::currentTestFunction())});
+    if (!child.waitForFinished(60000))
+        return u"the new process did not end"_s;
+    const QString output = QString::fromUtf8(child.readAll());
+    return child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0 ? QString() : output;
 }
 
 } // namespace
@@ -64,6 +88,11 @@ private Q_SLOTS:
 
     void nothingLoadedBeforeFirstUse()
     {
+        if (!freshProcess()) {
+            const QString failure = failureInFreshProcess();
+            QVERIFY2(failure.isEmpty(), qPrintable(failure));
+            return;
+        }
         MediaAudioPlayer player;
         DesktopPrintService printing;
         QVERIFY(!loaded("libQt6Multimedia"));
@@ -120,9 +149,13 @@ private Q_SLOTS:
         QVERIFY2(log.first().contains(reason), qPrintable(log.first()));
     }
 
-    // Last: once loaded, a library stays for the rest of the run.
     void audioLibraryLoadedOnTheFirstOpening()
     {
+        if (!freshProcess()) {
+            const QString failure = failureInFreshProcess();
+            QVERIFY2(failure.isEmpty(), qPrintable(failure));
+            return;
+        }
         const QString path = m_dir.filePath(u"broken.wav"_s);
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -139,9 +172,22 @@ private Q_SLOTS:
 
     void printLibraryLoadsPrintSupport()
     {
+        if (!freshProcess()) {
+            const QString failure = failureInFreshProcess();
+            QVERIFY2(failure.isEmpty(), qPrintable(failure));
+            return;
+        }
         QVERIFY(!loaded("libQt6PrintSupport"));
         QVERIFY(LibraryLoader::resolve(DesktopPrintService::libraryName(), PrintPanel::functionName));
         QVERIFY(loaded("libQt6PrintSupport"));
+    }
+
+    // A check that fails half-way leaves no library path or log sink to the next.
+    void cleanup()
+    {
+        LibraryLoader::setLibraryPath(MediaAudioPlayer::libraryName(), {});
+        LibraryLoader::setLibraryPath(DesktopPrintService::libraryName(), {});
+        AppLog::setSink({});
     }
 
 private:
