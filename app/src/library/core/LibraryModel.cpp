@@ -330,15 +330,25 @@ void LibraryModel::toggleFavorite(const QString &id)
 
 QCoro::Task<> LibraryModel::toggleFavoriteOf(QString id)
 {
+    QPointer<LibraryModel> self(this);
     QPointer<BackendViewModel> backend(m_backend);
-    if (!backend)
+    // A toggle still on its way (or being found out after a lost answer) is not sent again:
+    // a second press would undo the first.
+    if (!backend || m_togglingFavorite.contains(id))
         co_return;
+    m_togglingFavorite.insert(id);
+    std::optional<QString> failure;
     try {
         auto toggle = backend->toggleFavorite(id);
         co_await toggle;
     } catch (...) {
-        // The row keeps its state.
+        failure = u"Could not change the favorite: "_s + failureText();
     }
+    if (!self)
+        co_return;
+    self->m_togglingFavorite.remove(id);
+    if (failure)
+        self->showFailureMessage(*failure);
 }
 
 void LibraryModel::requestDelete(const QString &id)
@@ -361,22 +371,28 @@ QCoro::Task<> LibraryModel::deleteConfirmed(QString id)
 {
     QPointer<LibraryModel> self(this);
     QPointer<BackendViewModel> backend(m_backend);
+    std::optional<QString> failure;
     try {
-        if (backend) {
-            auto removal = backend->deleteSong(id);
-            co_await removal;
-        }
+        if (!backend)
+            throw RPCClientError::processNotRunning();
+        auto removal = backend->deleteSong(id);
+        co_await removal;
     } catch (...) {
-        // Nothing is shown; the clean-up below runs all the same.
+        failure = u"Could not delete the song: "_s + failureText();
     }
     if (!self)
         co_return;
+    if (self->m_pendingDeleteId == id)
+        self->setPendingDeleteId(std::nullopt);
+    if (failure) {
+        // The song is still there: it stays selected, and the failure is said.
+        self->showFailureMessage(*failure);
+        co_return;
+    }
     if (self->m_selectedSongId == id) {
         self->setSelectedSongId(std::nullopt);
         self->setSelectedSong(std::nullopt);
     }
-    if (self->m_pendingDeleteId == id)
-        self->setPendingDeleteId(std::nullopt);
 }
 
 void LibraryModel::applyDetailSong(const Song &song)

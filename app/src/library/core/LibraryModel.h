@@ -10,6 +10,7 @@
 #include <QFuture>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QStringList>
 #include <QUrl>
 #include <functional>
@@ -101,6 +102,8 @@ public:
 
     // --- row actions -------------------------------------------------------------------
     void toggleFavorite(const QString &id);
+    // Whether a favourite toggle of the song is on its way (a second one is not sent meanwhile).
+    bool isTogglingFavorite(const QString &id) const { return m_togglingFavorite.contains(id); }
     // The confirmation of a deletion: asked for the id, then confirmed or cancelled.
     void requestDelete(const QString &id);
     void confirmDelete();
@@ -187,6 +190,7 @@ private:
     RecordListModel<LibraryRow> *m_songs;
     LibraryFilter m_filter;
     std::optional<QString> m_selectedSongId;
+    QSet<QString> m_togglingFavorite; // songs whose favourite toggle is on its way
     std::optional<Song> m_selectedSong;
     quint64 m_songLoadGeneration = 0;
     QString m_searchText;
