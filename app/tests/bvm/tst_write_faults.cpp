@@ -43,6 +43,8 @@ struct Cell;
 struct Write
 {
     QString method;
+    // The screen reloads the library itself after this write (the view model does not).
+    bool screenReloads = false;
     bool seedSong = false;
     bool seedSource = false;
     // Sends the write; empty when it succeeded, else the failure's text.
@@ -106,7 +108,7 @@ QString failureOf(const TestKit::Outcome<T> &outcome)
 // A song write: done when the backend's song changed since it was loaded.
 Write songWrite(const QString &method, std::function<QCoro::Task<Song>(BackendViewModel &, QString)> call)
 {
-    return Write{method, true, false,
+    return Write{method, false, true, false,
                  [call](Cell &cell) { return failureOf(TestKit::finish(call(cell.backend, cell.songId), callMs)); },
                  [](Cell &cell) {
                      return cell.storedSong().value(u"updated_at"_s).toString() != cell.songStamp;
@@ -135,27 +137,27 @@ QList<Write> writes()
     all.append(songWrite(u"generate_tabs"_s, &tabs));
     all.append(songWrite(u"refine_song"_s, &refine));
     all.append(songWrite(u"generate_ecosystem"_s, &ecosystem));
-    all.append(Write{u"create_song"_s, false, false,
+    all.append(Write{u"create_song"_s, false, false, false,
                      [](Cell &cell) {
                          return failureOf(TestKit::finish(
                              cell.backend.createSong(JSONValue::object({{u"title"_s, u"Harbour Lights"_s}})), callMs));
                      },
                      [](Cell &cell) { return cell.songsTitled(u"Harbour Lights"_s) > 0; },
                      [](Cell &cell) { return cell.songsTitled(u"Harbour Lights"_s); }});
-    all.append(Write{u"duplicate_song"_s, true, false,
+    all.append(Write{u"duplicate_song"_s, false, true, false,
                      [](Cell &cell) {
                          return failureOf(TestKit::finish(cell.backend.duplicateSong(cell.songId), callMs));
                      },
                      [](Cell &cell) { return cell.songsTitled(u"Seed Song (v"_s) > 0; },
                      [](Cell &cell) { return cell.songsTitled(u"Seed Song (v"_s); }});
-    all.append(Write{u"explore"_s, false, false,
+    all.append(Write{u"explore"_s, true, false, false,
                      [](Cell &cell) {
                          return failureOf(TestKit::finish(
                              cell.backend.explore(JSONValue::object({{u"prompt"_s, u"harbour lights"_s}})), callMs));
                      },
                      [](Cell &cell) { return !cell.storedSongs().isEmpty(); },
                      [](Cell &cell) { return int(cell.storedSongs().size()); }});
-    all.append(Write{u"chat_lyrantis"_s, false, false,
+    all.append(Write{u"chat_lyrantis"_s, false, false, false,
                      [](Cell &cell) {
                          return failureOf(TestKit::finish(
                              cell.backend.chatLyrantis(u"Write a song about the harbour lights"_s, {}), callMs));
@@ -163,7 +165,7 @@ QList<Write> writes()
                      [](Cell &cell) { return !cell.storedSongs().isEmpty(); },
                      [](Cell &cell) { return int(cell.storedSongs().size()); }});
     // The library screen's own model: its row menu's Delete and Favorite.
-    all.append(Write{u"delete_song"_s, true, false,
+    all.append(Write{u"delete_song"_s, false, true, false,
                      [](Cell &cell) {
                          cell.library.requestDelete(cell.songId);
                          cell.library.confirmDelete();
@@ -173,7 +175,7 @@ QList<Write> writes()
                      },
                      [](Cell &cell) { return !cell.songStored(); },
                      {}});
-    all.append(Write{u"toggle_favorite"_s, true, false,
+    all.append(Write{u"toggle_favorite"_s, false, true, false,
                      [](Cell &cell) {
                          cell.library.toggleFavorite(cell.songId);
                          if (!QTest::qWaitFor([&] { return !cell.library.isTogglingFavorite(cell.songId); }, callMs))
@@ -182,14 +184,14 @@ QList<Write> writes()
                      },
                      [](Cell &cell) { return cell.storedSong().value(u"favorited"_s).toBool(); },
                      {}});
-    all.append(Write{u"add_source"_s, false, false,
+    all.append(Write{u"add_source"_s, false, false, false,
                      [feed](Cell &cell) {
                          return failureOf(TestKit::finish(
                              cell.backend.addSource(u"rss"_s, feed, u"Harbour News"_s, u"news"_s, 3600), callMs));
                      },
                      [](Cell &cell) { return !cell.storedSources().isEmpty(); },
                      [](Cell &cell) { return int(cell.storedSources().size()); }});
-    all.append(Write{u"update_source"_s, false, true,
+    all.append(Write{u"update_source"_s, false, false, true,
                      [](Cell &cell) {
                          return failureOf(TestKit::finish(cell.backend.updateSource(cell.sourceId, std::nullopt,
                                                                                    std::nullopt, std::nullopt, false),
@@ -200,13 +202,13 @@ QList<Write> writes()
                          return source && !source->value(u"enabled"_s).toBool(true);
                      },
                      {}});
-    all.append(Write{u"remove_source"_s, false, true,
+    all.append(Write{u"remove_source"_s, false, false, true,
                      [](Cell &cell) {
                          return failureOf(TestKit::finish(cell.backend.removeSource(cell.sourceId), callMs));
                      },
                      [](Cell &cell) { return !cell.storedSource(); },
                      {}});
-    all.append(Write{u"set_config"_s, false, false,
+    all.append(Write{u"set_config"_s, false, false, false,
                      [](Cell &cell) {
                          return failureOf(TestKit::finish(
                              cell.backend.setConfig({{u"temperature"_s, JSONValue(0.35)}}), callMs));
@@ -347,6 +349,8 @@ class TestWriteFaults : public QObject
             // The user's Retry reaches the restarted backend and does it once.
             const QString retried = write.send(cell);
             QVERIFY2(retried.isEmpty(), qPrintable(retried));
+            if (write.screenReloads)
+                QVERIFY(TestKit::run(backend.listSongs(), callMs));
             QVERIFY(write.landed(cell));
             QTRY_COMPARE_WITH_TIMEOUT(shownDiffers(cell), QString(), 20000);
             if (write.made)

@@ -155,6 +155,14 @@ void LibraryModel::setImportMessage(const std::optional<QString> &message)
     Q_EMIT importMessageChanged();
 }
 
+// A row action that succeeds takes away the failure an earlier try of it left showing.
+void LibraryModel::clearActionFailure()
+{
+    if (m_actionFailure && m_importMessage == m_actionFailure)
+        setImportMessage(std::nullopt);
+    m_actionFailure.reset();
+}
+
 void LibraryModel::setPendingDeleteId(const std::optional<QString> &id)
 {
     if (id == m_pendingDeleteId)
@@ -347,8 +355,12 @@ QCoro::Task<> LibraryModel::toggleFavoriteOf(QString id)
     if (!self)
         co_return;
     self->m_togglingFavorite.remove(id);
-    if (failure)
+    if (failure) {
         self->showFailureMessage(*failure);
+        self->m_actionFailure = failure;
+    } else {
+        self->clearActionFailure();
+    }
 }
 
 void LibraryModel::requestDelete(const QString &id)
@@ -387,8 +399,10 @@ QCoro::Task<> LibraryModel::deleteConfirmed(QString id)
     if (failure) {
         // The song is still there: it stays selected, and the failure is said.
         self->showFailureMessage(*failure);
+        self->m_actionFailure = failure;
         co_return;
     }
+    self->clearActionFailure();
     if (self->m_selectedSongId == id) {
         self->setSelectedSongId(std::nullopt);
         self->setSelectedSong(std::nullopt);

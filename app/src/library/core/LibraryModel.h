@@ -168,6 +168,7 @@ private:
     void setImportMessage(const std::optional<QString> &message);
     void showMessage(const QString &text, bool failure);
     void setPendingDeleteId(const std::optional<QString> &id);
+    void clearActionFailure();
     void beginImport();
     void endImport();
     // Selects the imported song (if any), shows the message (if any) and ends the import.
@@ -191,6 +192,7 @@ private:
     LibraryFilter m_filter;
     std::optional<QString> m_selectedSongId;
     QSet<QString> m_togglingFavorite; // songs whose favourite toggle is on its way
+    std::optional<QString> m_actionFailure; // the failure a row action showed last
     std::optional<Song> m_selectedSong;
     quint64 m_songLoadGeneration = 0;
     QString m_searchText;
