@@ -87,6 +87,10 @@ void BackendSupervisor::start()
         if (self)
             self->m_host->textStreamed(text);
     };
+    client->lateAnswerHandler = [self](QString method, RPCResponse response) {
+        if (self)
+            self->m_host->lateAnswer(method, response);
+    };
     try {
         client->start();
     } catch (const AppError &error) {

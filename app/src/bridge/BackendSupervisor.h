@@ -46,6 +46,12 @@ public:
         virtual void setErrorMessage(std::optional<QString> message) = 0;
         virtual void progressReceived(const LyrantisProgress &progress) = 0;
         virtual void textStreamed(const QString &text) = 0;
+        // The answer of a call that had already timed out.
+        virtual void lateAnswer(const QString &method, const RPCResponse &response)
+        {
+            Q_UNUSED(method);
+            Q_UNUSED(response);
+        }
     };
 
     // `host` must outlive the supervisor.

@@ -6,6 +6,7 @@
 #include "OptionalFeature.h"
 #include "OwnedWaits.h"
 #include "RPCClientError.h"
+#include "WritePolicy.h"
 #include "records/AnalyzeResult.h"
 #include "records/ArticleInfo.h"
 #include "records/AudioAnalysisResult.h"
@@ -86,6 +87,10 @@ struct BackendViewModel::SupervisorHost : BackendSupervisor::Host
     void setErrorMessage(std::optional<QString> message) override { model->setErrorMessage(std::move(message)); }
     void progressReceived(const LyrantisProgress &progress) override { model->applyProgress(progress); }
     void textStreamed(const QString &text) override { model->appendStreamedText(text); }
+    void lateAnswer(const QString &method, const RPCResponse &response) override
+    {
+        model->catchUpLateAnswer(method, response);
+    }
 
     BackendViewModel *model;
 };
@@ -277,6 +282,7 @@ BackendViewModel::BackendViewModel(QObject *parent)
     : QObject(parent),
       d(std::make_unique<State>()),
       m_host(std::make_unique<SupervisorHost>(this)),
+      m_writes(std::make_unique<WritePolicy>(this)),
       m_supervisor(std::make_unique<BackendSupervisor>(m_host.get()))
 {
     if (QCoreApplication *app = QCoreApplication::instance())
@@ -558,29 +564,51 @@ QCoro::Task<> BackendViewModel::runHeldAutoIngest()
     }
 }
 
-// The methods that change nothing in the backend (reads, status, lists, searches, exports
-// given back as text). Only these are sent again when the backend went away while one
-// waited: the backend may have finished the work before it went, and a method that creates
-// or changes data (a song, a source, the settings) would then do it twice. Every other
-// method fails with processNotRunning and its screen offers the user a Retry.
 bool BackendViewModel::isSafeToResend(const QString &method)
 {
-    static const QSet<QString> changesNothing = {
-        // start-up and status
-        u"status"_s, u"list_contacts"_s, u"list_strategies"_s, u"check_optional_deps"_s, u"get_config"_s,
-        // messages and the knowledge graph
-        u"preview_conversations"_s, u"graph_stats"_s, u"list_people"_s, u"list_themes"_s, u"list_emotions"_s,
-        u"graph_visualization_data"_s, u"search_person"_s, u"search_theme"_s, u"search_emotion"_s,
-        // songs and the library
-        u"list_songs"_s, u"get_song"_s, u"search_songs"_s, u"export_song"_s, u"export_library"_s,
-        u"check_audio_job"_s,
-        // sources
-        u"list_sources"_s, u"get_source_status"_s, u"get_default_feeds"_s,
-    };
-    return changesNothing.contains(method);
+    return WritePolicy::isSafeToResend(method);
 }
 
 QCoro::Task<RPCResponse> BackendViewModel::send(QString method, std::optional<JSONValue> params, double timeout)
+{
+    if (isSafeToResend(method) || !WritePolicy::touches(method)) {
+        auto call = sendOnce(std::move(method), std::move(params), timeout);
+        co_return co_await call;
+    }
+    QPointer<BackendViewModel> self(this);
+    WritePolicy::Before before = m_writes->before(method, params);
+    std::optional<RPCClientError> failure;
+    try {
+        auto call = sendOnce(method, params, timeout);
+        co_return co_await call;
+    } catch (const RPCClientError &error) {
+        if (!endedByQuit(self) && (WritePolicy::answerLost(error) || WritePolicy::alreadyGone(method, error)))
+            failure = error;
+        else
+            throw;
+    }
+    auto settle = WritePolicy::settle(self, std::move(method), std::move(params), std::move(before), *failure);
+    co_return co_await settle;
+}
+
+void BackendViewModel::catchUpLateAnswer(const QString &method, const RPCResponse &response)
+{
+    if (!WritePolicy::touches(method))
+        return;
+    AppLog::info(u"Late answer of "_s + method + u"; reloading what it changed"_s);
+    if (WritePolicy::answersWithSong(method) && response.result && response.result->isObject()) {
+        try {
+            const Song song = RecordCoding::decode<Song>(*response.result);
+            if (song.id)
+                publishSong(song);
+        } catch (const std::exception &) {
+            // the reload below shows what the backend holds
+        }
+    }
+    WritePolicy::catchUp(QPointer<BackendViewModel>(this), method);
+}
+
+QCoro::Task<RPCResponse> BackendViewModel::sendOnce(QString method, std::optional<JSONValue> params, double timeout)
 {
     const BackendSupervisor::Resend resend =
         isSafeToResend(method) ? BackendSupervisor::Resend::afterRestart : BackendSupervisor::Resend::never;

@@ -39,6 +39,7 @@ struct ThemeSummary;
 struct VectorContact;
 class GenerationProgressSink;
 class OwnedWaits;
+class WritePolicy;
 
 Q_MOC_INCLUDE("bridge/OptionalFeature.h")
 Q_MOC_INCLUDE("bridge/records/BackendStatus.h")
@@ -182,9 +183,11 @@ public:
 
     // The request operation: sends one method, restarting a backend that has gone away.
     // A call the gone backend may have handled is sent once more only when the method is
-    // safe to resend; any other fails with processNotRunning once the backend is back. A
-    // request made before the backend is first started waits for the start within its own
-    // time-out (it restarts nothing). Throws RPCClientError or JSONCodingError.
+    // safe to resend. A write whose answer was lost (its time-out, or the backend gone after
+    // it was sent) is found out as WritePolicy says: it answers as done, or fails as it
+    // failed (not done), or with WritePolicy::Unchecked. A request made before the backend
+    // is first started waits for the start within its own time-out (it restarts nothing).
+    // Throws RPCClientError, WritePolicy::Unchecked or JSONCodingError.
     virtual QCoro::Task<RPCResponse> send(QString method, std::optional<JSONValue> params, double timeout);
     // Whether a method changes nothing in the backend, so that sending it twice is harmless.
     static bool isSafeToResend(const QString &method);
@@ -342,6 +345,9 @@ private:
 
     // Until start() (or shutdown()), within `timeout` seconds; false when the time ran out.
     QCoro::Task<bool> waitForStart(double timeout);
+    // One sending of a method, as send() without finding out a lost write.
+    QCoro::Task<RPCResponse> sendOnce(QString method, std::optional<JSONValue> params, double timeout);
+    void catchUpLateAnswer(const QString &method, const RPCResponse &response);
     void releaseStartWaiters();
 
     void setIsConnected(bool connected);
@@ -364,6 +370,7 @@ private:
     // The published records (complete types only in the source file).
     std::unique_ptr<State> d;
     std::unique_ptr<SupervisorHost> m_host;
+    std::unique_ptr<WritePolicy> m_writes;
     GenerationProgressSink *m_songQueue = nullptr;
     QPointer<QObject> m_songQueueObject; // set when the queue is a QObject
     bool m_songQueueIsObject = false;

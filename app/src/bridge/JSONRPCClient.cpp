@@ -14,6 +14,7 @@
 #include <QStringDecoder>
 #include <QTimerEvent>
 #include <QUuid>
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <coroutine>
@@ -400,7 +401,7 @@ QCoro::Task<RPCResponse> JSONRPCClient::send(QString method, std::optional<JSONV
 
     const std::shared_ptr<Waiter> waiter = std::make_shared<Waiter>();
     const int timerId = startTimer(timeoutMilliseconds(timeoutSeconds), Qt::PreciseTimer);
-    m_pending.insert(id, Pending{waiter, timerId});
+    m_pending.insert(id, Pending{waiter, timerId, method});
     m_timers.insert(timerId, id);
 
     if (const std::optional<QString> writeError = writeRequest(id, line)) {
@@ -466,6 +467,9 @@ void JSONRPCClient::timerEvent(QTimerEvent *event)
     }
     const QString id = it.value();
     if (std::optional<Pending> call = takePending(id)) {
+        m_timedOut.append({id, call->method});
+        if (m_timedOut.size() > lateAnswersKept)
+            m_timedOut.removeFirst();
         complete(call->waiter, RPCClientError::timeout());
         scheduleDeliveries();
     }
@@ -667,8 +671,17 @@ void JSONRPCClient::handleResponse(RPCResponse response)
     if (!response.id)
         return;
     std::optional<Pending> call = takePending(*response.id);
-    if (!call)
+    if (!call) {
+        const auto late = std::find_if(m_timedOut.cbegin(), m_timedOut.cend(),
+                                       [&](const auto &entry) { return entry.first == *response.id; });
+        if (late == m_timedOut.cend())
+            return;
+        const QString method = late->second;
+        m_timedOut.erase(late);
+        if (lateAnswerHandler)
+            deliver([handler = lateAnswerHandler, method, response = std::move(response)] { handler(method, response); });
         return;
+    }
     if (response.error)
         complete(call->waiter, RPCClientError::serverError(*response.error));
     else

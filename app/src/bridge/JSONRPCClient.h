@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QCoro/QCoroTask>
 #include <QHash>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QProcess>
@@ -81,6 +82,11 @@ Q_SIGNALS:
 public:
     std::function<void(LyrantisProgress)> progressHandler; // set before start(); called on the GUI thread
     std::function<void(QString)> streamTextHandler; // set before start(); called on the GUI thread
+    // The answer of a call that had already failed with its time-out (method, response);
+    // set before start(); called on the GUI thread.
+    std::function<void(QString, RPCResponse)> lateAnswerHandler;
+    // How many timed-out calls are remembered for their late answers.
+    static constexpr qsizetype lateAnswersKept = 64;
 
 protected:
     void timerEvent(QTimerEvent *event) override;
@@ -91,6 +97,7 @@ private:
     {
         std::shared_ptr<Waiter> waiter;
         int timerId = 0;
+        QString method;
     };
     struct Deliveries;
 
@@ -131,6 +138,7 @@ private:
     qsizetype m_maximumLineLength = qsizetype(256) << 20;
     ResponseReader m_reader = ResponseReader::Simdjson;
     QHash<QString, Pending> m_pending;
+    QList<std::pair<QString, QString>> m_timedOut; // (id, method) of calls that timed out, oldest first
     QHash<int, QString> m_timers; // timer id -> call id
     std::deque<std::pair<QString, qint64>> m_unwritten; // call id, bytes not yet taken by the pipe
     bool m_running = false;

@@ -768,6 +768,9 @@ QCoro::Task<> SourcesView::doAddSelectedFeeds()
     setAddingFeeds(false);
     auto refresh = doRefreshAll();
     co_await refresh;
+    // A count fetched is no success to show beside the feeds that could not be added.
+    if (self && !failures.isEmpty())
+        setSuccessMessage(std::nullopt);
 }
 
 void SourcesView::toggleSource(const ContentSourceInfo &source)
@@ -779,8 +782,11 @@ QCoro::Task<> SourcesView::doToggle(QString id, QString name, bool enabled)
 {
     QPointer<SourcesView> self(this);
     QPointer<BackendViewModel> backend = m_backend;
-    if (!backend)
+    // One on its way (or being found out after a lost answer) is not sent again: the row
+    // shows the source as the backend holds it once that one has ended.
+    if (!backend || m_toggling.contains(id))
         co_return;
+    m_toggling.insert(id);
     try {
         auto call = backend->updateSource(id, std::nullopt, std::nullopt, std::nullopt, !enabled);
         co_await call;
@@ -792,6 +798,8 @@ QCoro::Task<> SourcesView::doToggle(QString id, QString name, bool enabled)
             m_sourceFailure->showFailure(
                 SourceText::actionFailure(enabled ? u"pause"_s : u"resume"_s, name, failure));
     }
+    if (self)
+        m_toggling.remove(id);
 }
 
 void SourcesView::editSource(const ContentSourceInfo &source)

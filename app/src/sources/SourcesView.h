@@ -7,6 +7,7 @@
 #include <QCoro/QCoroTask>
 #include <QMap>
 #include <QPointer>
+#include <QSet>
 #include <QWidget>
 #include <optional>
 
@@ -114,6 +115,7 @@ private:
     bool m_isRefreshing = false;
     int m_refreshesRunning = 0;
     bool m_isAddingFeeds = false;
+    QSet<QString> m_toggling; // sources whose pause or resume is on its way
 
     // Quick Add
     QLineEdit *m_urlInput = nullptr;

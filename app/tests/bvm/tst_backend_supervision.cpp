@@ -2,6 +2,7 @@
 // LYRANTIS_AGENT_ROOT names a temporary project whose .venv/bin/python runs a scripted
 // server (or the stand-in backend).
 
+#include "bridge/WritePolicy.h"
 #include "support/BackendRecords.h"
 #include "support/FakeBackend.h"
 #include "support/ScriptedProject.h"
@@ -529,8 +530,9 @@ void BackendSupervisionTest::crashWithThreeCallsWaiting()
 }
 
 // A call that creates or changes data, written to a backend that then goes away, is not
-// sent again: the backend may have done it. The backend is restarted, the call fails as
-// not running, and the next call (the user's Retry) reaches the new backend once.
+// sent again: the backend may have done it. The backend is restarted; this scripted one
+// cannot list its songs, so the call ends telling the user to look in the library, and the
+// next call (the user's Retry) reaches the new backend once.
 void BackendSupervisionTest::writeIsNeverSentTwice_data()
 {
     QTest::addColumn<QString>("method");
@@ -561,7 +563,7 @@ void BackendSupervisionTest::writeIsNeverSentTwice()
     if (stopWhileWaiting)
         model.stop();
     QVERIFY(QTest::qWaitFor([&] { return call->done; }, 10000));
-    QCOMPARE(call->error, u"RPCClientError.processNotRunning"_s);
+    QCOMPARE(call->errorText, WritePolicy::checkLibraryText());
     QCOMPARE(project.methods().count(method), 1);
     QTRY_COMPARE(project.starts().size(), 2); // restarted for the next call all the same
     QCOMPARE(log.linesStartingWith(u"[INFO] Backend disconnected"_s).size(), 1);

@@ -640,9 +640,9 @@ private Q_SLOTS:
                              [&](const ContentSourceInfo &source) { return source.id == m_feedSourceId; }));
     }
 
-    // A backend that saves a song and dies before it answers: the call fails as not running
-    // and is not sent again, so the library holds the one song; the user's retry reaches the
-    // restarted backend. Each case runs in a fresh data folder of its own.
+    // A backend that saves a song and dies before it answers: the call is not sent again;
+    // the restarted backend's library shows the song made, and the call ends as done with it.
+    // Each case runs in a fresh data folder of its own.
     void crashAfterSavingSavesOnce_data()
     {
         QTest::addColumn<QString>("method");
@@ -671,15 +671,10 @@ private Q_SLOTS:
             return TestKit::finish(backend.createSong(JSONValue::object({{u"title"_s, u"Harbour Lights"_s}})),
                                    callTimeoutMs).error;
         };
-        QCOMPARE(save(), u"RPCClientError.processNotRunning"_s);
+        QCOMPARE(save(), QString());
         QCOMPARE(backend.methods().count(method), 1);
         QVERIFY(TestKit::run(backend.listSongs(), callTimeoutMs));
         QCOMPARE(backend.librarySongs().size(), 1);
-
-        QCOMPARE(save(), QString()); // Retry
-        QCOMPARE(backend.methods().count(method), 2);
-        QVERIFY(TestKit::run(backend.listSongs(), callTimeoutMs));
-        QCOMPARE(backend.librarySongs().size(), 2);
         backend.shutdown();
         QMutexLocker lock(&m_logLock);
         m_log.clear(); // the crash's own log lines

@@ -278,7 +278,7 @@ private Q_SLOTS:
     }
 
     // The row menu's deletion: the pending id is cleared after the call; only the shown
-    // song's selection is cleared.
+    // song's selection is cleared, and only when it went. A failure is said.
     void confirmedDelete_data()
     {
         QTest::addColumn<QString>("deleted");
@@ -286,7 +286,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("selectionCleared");
         QTest::newRow("the shown song") << u"b"_s << false << true;
         QTest::newRow("another song") << u"c"_s << false << false;
-        QTest::newRow("the shown song, failed") << u"b"_s << true << true;
+        QTest::newRow("the shown song, failed") << u"b"_s << true << false;
     }
 
     void confirmedDelete()
@@ -306,6 +306,9 @@ private Q_SLOTS:
         QCOMPARE(m_model->selectedSongId().has_value(), !selectionCleared);
         QCOMPARE(m_model->selectedSong().has_value(), !selectionCleared);
         QCOMPARE(callsOf(u"delete_song"_s), 1);
+        QCOMPARE(m_model->importMessageIsFailure(), fails);
+        if (fails)
+            QCOMPARE(*m_model->importMessage(), u"Could not delete the song: Backend request timed out."_s);
     }
 
     void cancelledDeleteSendsNothing()

@@ -831,7 +831,8 @@ private Q_SLOTS:
         QCOMPARE(callsOf(u"refresh_all_sources"_s).size(), 1);
         QVERIFY(view->selectedDefaultFeeds().isEmpty());
         QVERIFY(!add->isVisibleTo(view.get()));
-        QCOMPARE(view->successMessage().value_or(QString()), u"5 new articles fetched"_s);
+        // The count fetched shows in green only when every feed was added: never beside a failure.
+        QCOMPARE(view->successMessage().value_or(QString()), addFails ? QString() : u"5 new articles fetched"_s);
         // A feed that could not be added is named in the Default Feeds box, beside its button.
         QCOMPARE(view->error(), std::nullopt);
         auto *feedsFailure = view->findChild<FailureNotice *>(u"feedsFailure"_s);

@@ -58,6 +58,10 @@ public:
 
     QList<Call> calls;
 
+    // Pass-through: the time-out each named method is sent with instead of its own (fault
+    // tests make a write's answer late without waiting out its real time-out).
+    QHash<QString, double> shortTimeouts;
+
     // Shortened waits (a negative scale makes that wait last an hour) and the waits asked for.
     double pollScale = 0.01;
     double backoffScale = 0.01;
@@ -84,8 +88,10 @@ public:
     QCoro::Task<RPCResponse> send(QString method, std::optional<JSONValue> params, double timeout) override
     {
         calls.append({method, params, timeout});
-        if (m_mode == Mode::passThrough)
+        if (m_mode == Mode::passThrough) {
+            timeout = shortTimeouts.value(method, timeout);
             return BackendViewModel::send(std::move(method), std::move(params), timeout);
+        }
         return answer(std::move(method));
     }
 

@@ -198,6 +198,14 @@ void LibraryModel::setImportMessage(const std::optional<QString> &message)
     Q_EMIT importMessageChanged();
 }
 
+// A row action that succeeds takes away the failure an earlier try of it left showing.
+void LibraryModel::clearActionFailure()
+{
+    if (m_actionFailure && m_importMessage == m_actionFailure)
+        setImportMessage(std::nullopt);
+    m_actionFailure.reset();
+}
+
 void LibraryModel::setPendingDeleteId(const std::optional<QString> &id)
 {
     if (id == m_pendingDeleteId)
@@ -419,14 +427,28 @@ void LibraryModel::toggleFavorite(const QString &id)
 
 QCoro::Task<> LibraryModel::toggleFavoriteOf(QString id)
 {
+    QPointer<LibraryModel> self(this);
     QPointer<BackendViewModel> backend(m_backend);
-    if (!backend)
+    // A toggle still on its way (or being found out after a lost answer) is not sent again:
+    // a second press would undo the first.
+    if (!backend || m_togglingFavorite.contains(id))
         co_return;
+    m_togglingFavorite.insert(id);
+    std::optional<QString> failure;
     try {
         auto toggle = backend->toggleFavorite(id);
         co_await toggle;
     } catch (...) {
-        // The row keeps its state.
+        failure = u"Could not change the favorite: "_s + failureText();
+    }
+    if (!self)
+        co_return;
+    self->m_togglingFavorite.remove(id);
+    if (failure) {
+        self->showFailureMessage(*failure);
+        self->m_actionFailure = failure;
+    } else {
+        self->clearActionFailure();
     }
 }
 
@@ -455,19 +477,27 @@ QCoro::Task<> LibraryModel::deleteConfirmed(QString id)
     const std::optional<QString> search = m_shownSearch;
     const QList<SongSummary> results = m_searchResults;
     const quint64 searchGeneration = m_searchGeneration;
-    bool deleted = false;
+    std::optional<QString> failure;
     try {
-        if (backend) {
-            auto removal = backend->deleteSong(id);
-            co_await removal;
-            deleted = true;
-        }
+        if (!backend)
+            throw RPCClientError::processNotRunning();
+        auto removal = backend->deleteSong(id);
+        co_await removal;
     } catch (...) {
-        // Nothing is shown; the clean-up below runs all the same.
+        failure = u"Could not delete the song: "_s + failureText();
     }
     if (!self)
         co_return;
-    if (deleted && search && backend && searchGeneration == self->m_searchGeneration) {
+    if (self->m_pendingDeleteId == id)
+        self->setPendingDeleteId(std::nullopt);
+    if (failure) {
+        // The song is still there: it stays selected, and the failure is said.
+        self->showFailureMessage(*failure);
+        self->m_actionFailure = failure;
+        co_return;
+    }
+    self->clearActionFailure();
+    if (search && backend && searchGeneration == self->m_searchGeneration) {
         QList<SongSummary> remaining = results;
         remaining.removeIf([&id](const SongSummary &song) { return song.id == id; });
         self->m_searchResults = remaining;
@@ -480,8 +510,6 @@ QCoro::Task<> LibraryModel::deleteConfirmed(QString id)
         self->setSelectedSongId(std::nullopt);
         self->setSelectedSong(std::nullopt);
     }
-    if (self->m_pendingDeleteId == id)
-        self->setPendingDeleteId(std::nullopt);
 }
 
 void LibraryModel::applyDetailSong(const Song &song)

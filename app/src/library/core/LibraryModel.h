@@ -10,6 +10,7 @@
 #include <QFuture>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QStringList>
 #include <QUrl>
 #include <functional>
@@ -119,6 +120,8 @@ public:
 
     // --- row actions -------------------------------------------------------------------
     void toggleFavorite(const QString &id);
+    // Whether a favourite toggle of the song is on its way (a second one is not sent meanwhile).
+    bool isTogglingFavorite(const QString &id) const { return m_togglingFavorite.contains(id); }
     // The confirmation of a deletion: asked for the id, then confirmed or cancelled.
     void requestDelete(const QString &id);
     void confirmDelete();
@@ -191,6 +194,7 @@ private:
     void setSongLoadFailure(const std::optional<QString> &failure, bool notFound = false);
     void showMessage(const QString &text, bool failure);
     void setPendingDeleteId(const std::optional<QString> &id);
+    void clearActionFailure();
     void beginImport();
     void endImport();
     // Selects the imported song (if any), shows the message (if any) and ends the import.
@@ -213,6 +217,8 @@ private:
     RecordListModel<LibraryRow> *m_songs;
     LibraryFilter m_filter;
     std::optional<QString> m_selectedSongId;
+    QSet<QString> m_togglingFavorite; // songs whose favourite toggle is on its way
+    std::optional<QString> m_actionFailure; // the failure a row action showed last
     std::optional<Song> m_selectedSong;
     quint64 m_songLoadGeneration = 0;
     QString m_searchText;
