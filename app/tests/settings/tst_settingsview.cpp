@@ -510,7 +510,7 @@ private Q_SLOTS:
         m_backend->failures.insert(u"set_config"_s, RPCClientError::Case::serverError);
         save();
         QCOMPARE(*m_view->error(), u"Server error (-32000): Unknown provider"_s);
-        QCOMPARE(m_view->findChild<QLabel *>(u"settingsError"_s)->text(), *m_view->error());
+        QCOMPARE(m_view->findChild<QLabel *>(u"saveSettingsError"_s)->text(), *m_view->error());
 
         const QString logged = capture.text();
         for (const QString &secret : typed)
@@ -636,15 +636,26 @@ private Q_SLOTS:
 
     void failedSaveThenSuccess()
     {
+        TestKit::FailureProbe probe;
         makeLoadedView();
         m_backend->failures.insert(u"set_config"_s, RPCClientError::Case::timeout);
         save();
         QCOMPARE(m_view->error(), std::optional<QString>(u"Backend request timed out."_s));
         QVERIFY(!m_view->isSaved());
+        // Said beside Save Settings: on the button's row, after it, seen and heard.
+        auto *notice = m_view->findChild<FailureNotice *>(u"saveSettingsErrorLine"_s);
+        QTRY_VERIFY2(probe.faults(notice).isEmpty(), qPrintable(probe.faults(notice).join(u"; "_s)));
+        QCOMPARE(notice->text(), u"Backend request timed out."_s);
+        QWidget *saveButton = m_view->saveButton();
+        const QRect button(saveButton->mapTo(m_view, QPoint(0, 0)), saveButton->size());
+        const QRect said(notice->mapTo(m_view, QPoint(0, 0)), notice->size());
+        QVERIFY(said.left() > button.right());
+        QVERIFY(said.top() < button.bottom() && said.bottom() > button.top());
+        QVERIFY(!m_view->findChild<QLabel *>(u"settingsError"_s)->isVisibleTo(m_view));
         m_backend->failures.remove(u"set_config"_s);
         save();
         QVERIFY(!m_view->error());
-        QVERIFY(!m_view->findChild<QLabel *>(u"settingsError"_s)->isVisibleTo(m_view));
+        QVERIFY(!m_view->findChild<QLabel *>(u"saveSettingsError"_s)->isVisibleTo(m_view));
         QVERIFY(m_view->isSaved());
         // A save ends with the status refreshed.
         QCOMPARE(m_backend->methods().last(), u"status"_s);
