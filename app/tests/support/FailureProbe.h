@@ -6,6 +6,7 @@
 // with the alert role and a name appearing (what the AT-SPI bridge passes on as "showing"),
 // for the message, a widget inside it or the widget holding it.
 
+#include "support/AccessibilityOn.h"
 #include "ui/FailureNotice.h"
 
 #include <QAbstractScrollArea>
@@ -25,6 +26,7 @@ class FailureProbe
 public:
     FailureProbe()
     {
+        turnAccessibilityOn();
         current() = this;
         m_previous = QAccessible::installUpdateHandler(&FailureProbe::observe);
     }
