@@ -271,7 +271,8 @@ void SettingsView::setError(std::optional<QString> error, ErrorPlace place)
     m_error = std::move(error);
     m_saveError->setFailure(place == ErrorPlace::besideSave ? m_error : std::nullopt);
     m_errorLine->setFailure(place == ErrorPlace::belowGroups ? m_error : std::nullopt);
-    // The notice brings itself into view and is announced; it is kept in view while the page grows or shrinks above it, until the user moves the focus or scrolls.
+    // The notice brings itself into view and is announced; it is kept in view while the page
+    // grows or shrinks above it, until the user moves the focus or scrolls.
     setKeepErrorInView(m_error.has_value());
     if (m_error)
         QTimer::singleShot(0, this, &SettingsView::revealError);
