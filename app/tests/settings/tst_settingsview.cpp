@@ -344,14 +344,16 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("method");
         QTest::addColumn<QString>("button");
-        QTest::newRow("save") << u"set_config"_s << u"Save Settings"_s;
-        QTest::newRow("ingest") << u"ingest"_s << u"Ingest Messages"_s;
+        QTest::addColumn<QString>("message"); // the label that says it
+        QTest::newRow("save") << u"set_config"_s << u"Save Settings"_s << u"saveSettingsError"_s;
+        QTest::newRow("ingest") << u"ingest"_s << u"Ingest Messages"_s << u"settingsError"_s;
     }
 
     void errorsAreBroughtIntoView()
     {
         QFETCH(QString, method);
         QFETCH(QString, button);
+        QFETCH(QString, message);
         makeLoadedView();
         m_view->resize(900, 600);
         auto *scroll = m_view->findChild<QScrollArea *>();
@@ -359,7 +361,7 @@ private Q_SLOTS:
         QVERIFY(press);
         scroll->ensureWidgetVisible(press);
         QTRY_VERIFY(inView(press));
-        auto *line = m_view->findChild<QLabel *>(u"settingsError"_s);
+        auto *line = m_view->findChild<QLabel *>(message);
         QVERIFY(!line->isVisible());
 
         m_backend->failures.insert(method, RPCClientError::Case::timeout);
