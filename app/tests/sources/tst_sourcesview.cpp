@@ -415,7 +415,9 @@ private Q_SLOTS:
             QTest::keyClick(sheet->textEditor(), Qt::Key_A, Qt::ControlModifier);
             QTest::keyClick(sheet->textEditor(), Qt::Key_V, Qt::ControlModifier);
         };
-        paste(QString(2'030'340, u'a'));
+        // Short lines, as pasted prose has: 100 characters each with the line break.
+        const QString line = QString(99, u'a') + u'\n';
+        paste(line.repeated(20'303) + QString(40, u'a'));
         QCOMPARE(sheet->text().size(), 2'030'340);
         FailureNotice *notice = sheet->failureNotice();
         QCOMPARE(notice->text(),
@@ -426,11 +428,11 @@ private Q_SLOTS:
         QTest::mouseClick(add, Qt::LeftButton);
         QVERIFY(!m_backend->methods().contains(u"add_text_article"_s));
 
-        // At the limit, counted in characters: 1,999,999 letters and one emoji (two UTF-16 units).
-        paste(QString(1'999'999, u'b') + u"\U0001F3B8"_s);
+        // At the limit, counted in characters: 1,999,999 and one emoji (two UTF-16 units).
+        paste(line.repeated(19'999) + QString(99, u'b') + u"\U0001F3B8"_s);
         QVERIFY(!notice->isVisible());
         QVERIFY(add->isEnabled());
-        paste(QString(2'000'000, u'c') + u"\U0001F3B8"_s);
+        paste(line.repeated(20'000) + u"\U0001F3B8"_s);
         QCOMPARE(notice->text(),
                  u"This text is 2,000,001 characters long; the limit is 2,000,000 characters. Shorten it to add it."_s);
         QVERIFY(!add->isEnabled());
