@@ -254,6 +254,65 @@ class FetchBoundTest(DataDirTestCase):
                 self.assertIn("non-web address", outcome["error"].detail)
 
 
+class RedirectTargetTest(unittest.TestCase):
+    """A page on a public host cannot send the fetch to this machine or its private networks."""
+
+    NAMES = {"news.example": ["93.184.216.34"], "cdn.example": ["151.101.1.1"],
+             "intranet.example": ["10.1.2.3"], "split.example": ["93.184.216.34", "127.0.0.1"]}
+
+    def addresses(self, host):
+        import ipaddress
+        try:
+            return [ipaddress.ip_address(host.strip("[]"))]
+        except ValueError:
+            return [ipaddress.ip_address(a) for a in self.NAMES.get(host, [])]
+
+    def test_redirects_from_public_hosts_to_local_addresses_are_refused(self):
+        import http.client
+        cases = [
+            # (first address, where it redirects, refused)
+            ("http://news.example/a", "http://127.0.0.1:8080/admin", True),
+            ("http://news.example/a", "http://localhost/", True),
+            ("https://news.example/a", "http://10.0.0.5/", True),
+            ("http://news.example/a", "http://192.168.1.1/", True),
+            ("http://news.example/a", "http://169.254.169.254/latest/meta-data", True),
+            ("http://news.example/a", "http://0.0.0.0/", True),
+            ("http://news.example/a", "http://[::1]/", True),
+            ("http://news.example/a", "http://[::ffff:127.0.0.1]/", True),
+            ("http://news.example/a", "http://intranet.example/", True),
+            ("http://news.example/a", "http://split.example/", True),
+            ("http://news.example/a", "https://cdn.example/b", False),
+            ("http://news.example/a", "/moved", False),
+            # An address the user gave on this machine or network may move within it.
+            ("http://127.0.0.1:8000/a", "http://127.0.0.1:9000/b", False),
+            ("http://intranet.example/a", "http://10.0.0.5/", False),
+        ]
+        for start, location, refused in cases:
+            with self.subTest(start=start, location=location):
+                asked = []
+
+                def exchange(parts, method, body, headers, deadline, max_bytes):
+                    asked.append(parts.geturl())
+                    answer = http.client.HTTPMessage()
+                    if len(asked) == 1:
+                        answer["Location"] = location
+                        return 302, "Found", answer, bytearray()
+                    return 200, "OK", answer, bytearray(b"ok")
+
+                with mock.patch.object(webfetch, "_exchange", exchange), \
+                        mock.patch.object(webfetch, "_host_addresses", self.addresses):
+                    if refused:
+                        with self.assertRaises(webfetch.FetchError) as caught:
+                            webfetch.request(start)
+                        self.assertEqual(str(caught.exception),
+                                         f"Refused a redirect from {start} to a local or private address "
+                                         f"({location})")
+                        self.assertEqual(asked, [start])
+                    else:
+                        self.assertEqual(webfetch.request(start).body, b"ok")
+                        self.assertEqual(len(asked), 2)
+
+
 # --- Bad values -------------------------------------------------------------------
 
 class CharsetServer:

@@ -260,6 +260,25 @@ class FeedParsingTest(DataDirTestCase):
         with self.assertRaises(feeds.FetchError):
             feeds.read_feed(b"<html><body>not a feed</body></html>", "http://h/")
 
+    def test_only_web_links_are_kept(self):
+        cases = {
+            "file": ("file:///etc/passwd", None),
+            "javascript": ("javascript:alert(1)", None),
+            "data": ("data:text/html,<b>x</b>", None),
+            "ftp": ("ftp://h/notes.txt", None),
+            "relative": ("/news/a", "http://h/news/a"),
+            "http": ("http://h/b", "http://h/b"),
+            "https": ("https://h/c", "https://h/c"),
+        }
+        for label, (link, kept) in cases.items():
+            with self.subTest(label):
+                body = (f"<rss><channel><title>T</title><item><title>Item</title><link>{link}</link>"
+                        f"<description>Body</description></item></channel></rss>").encode()
+                item = feeds.read_feed(body, "http://h/feed")["items"][0]
+                self.assertEqual(item.get("url"), kept)
+                if kept is None:
+                    self.assertNotIn(link, json.dumps(item))
+
     def test_feeds_are_told_from_pages(self):
         cases = [
             (b"<rss version='2.0'/>", "application/rss+xml", True),

@@ -13,6 +13,7 @@
 #include "chat/core/ChatSessionListModel.h"
 #include "shell/PayloadBinding.h"
 #include "ui/Color.h"
+#include "ui/FailureNotice.h"
 #include "ui/Icons.h"
 #include "ui/InfoBanner.h"
 #include "ui/SymbolView.h"
@@ -232,25 +233,11 @@ QWidget *ChatView::buildComposer()
     layout->setContentsMargins(8, 8, 8, 8);
     layout->setSpacing(8);
 
-    m_errorRow = new QWidget(composer);
+    m_errorRow = new FailureNotice(composer);
     m_errorRow->setObjectName(u"chatErrorRow"_s);
-    auto *errorLayout = new QHBoxLayout(m_errorRow);
-    errorLayout->setContentsMargins(16, 0, 16, 0);
-    auto *errorIcon = new SymbolView(u"exclamationmark.triangle"_s, 12, Color::red(), m_errorRow);
-    m_errorText = new QLabel(m_errorRow);
-    m_errorText->setObjectName(u"chatErrorText"_s);
-    m_errorText->setTextFormat(Qt::PlainText);
-    m_errorText->setWordWrap(true);
-    TextStyles::apply(m_errorText, TextStyle::Caption);
-    TextStyles::setTextColor(m_errorText, Color::red());
-    m_retry = new QPushButton(u"Retry"_s, m_errorRow);
-    m_retry->setObjectName(u"retryButton"_s);
-    m_retry->setAccessibleName(u"Retry sending message"_s);
-    TextStyles::apply(m_retry, TextStyle::Caption);
-    connect(m_retry, &QPushButton::clicked, m_roundTrip, &ChatRoundTrip::retryLastMessage);
-    errorLayout->addWidget(errorIcon);
-    errorLayout->addWidget(m_errorText, 1);
-    errorLayout->addWidget(m_retry);
+    m_errorRow->setContentsMargins(16, 0, 16, 0);
+    m_errorRow->setTextStyle(TextStyle::Caption);
+    m_errorRow->label()->setObjectName(u"chatErrorText"_s);
     layout->addWidget(m_errorRow);
 
     m_offlineBanner = new InfoBanner(
@@ -388,10 +375,16 @@ void ChatView::syncSelection()
 void ChatView::updateComposer()
 {
     const std::optional<QString> &error = m_roundTrip->error();
-    m_errorRow->setVisible(error.has_value());
-    m_errorText->setText(error.value_or(QString()));
-    m_errorRow->setAccessibleName(u"Error: "_s + error.value_or(QString()));
-    m_retry->setVisible(m_roundTrip->lastSentMessage().has_value());
+    if (m_roundTrip->lastSentMessage().has_value()) {
+        m_errorRow->setAction(u"Retry"_s, [this] { m_roundTrip->retryLastMessage(); });
+        QPushButton *retry = m_errorRow->actionButton();
+        retry->setObjectName(u"retryButton"_s);
+        retry->setAccessibleName(u"Retry sending message"_s);
+        TextStyles::apply(retry, TextStyle::Caption);
+    } else {
+        m_errorRow->setAction(QString(), {});
+    }
+    m_errorRow->setFailure(error);
     m_offlineBanner->setVisible(!m_backend || !m_backend->isConnected());
     m_send->setEnabled(m_roundTrip->canSend());
 }

@@ -15,6 +15,7 @@ class ChatMessageArea;
 class ChatRoundTrip;
 class ChatSessionListModel;
 class ChatSongCard;
+class FailureNotice;
 class InfoBanner;
 class PayloadBinding;
 class QLabel;
@@ -73,9 +74,7 @@ private:
     ChatMessageArea *m_messages = nullptr;
     QWidget *m_songCardBox = nullptr;
     ChatSongCard *m_songCard = nullptr;
-    QWidget *m_errorRow = nullptr;
-    QLabel *m_errorText = nullptr;
-    QPushButton *m_retry = nullptr;
+    FailureNotice *m_errorRow = nullptr;
     InfoBanner *m_offlineBanner = nullptr;
     ChatInputField *m_input = nullptr;
     QToolButton *m_send = nullptr;

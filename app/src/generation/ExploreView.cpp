@@ -17,6 +17,7 @@
 #include "core/ExploreRequest.h"
 #include "shell/AppEvents.h"
 #include "shell/PayloadBinding.h"
+#include "ui/AlertAccessible.h"
 #include "ui/AppResources.h"
 #include "ui/ButtonStyles.h"
 #include "ui/Color.h"
@@ -238,6 +239,7 @@ QWidget *ExploreView::buildLeftPane(ContactResolver *contactResolver, SongGenera
     m_progressLabel = new QLabel;
     m_progressLabel->setTextFormat(Qt::PlainText);
     m_progressLabel->setFont(TextStyles::font(TextStyle::Caption));
+    AlertAccessible::expose(m_progressLabel);
     m_progressBar = new QProgressBar;
     m_progressBar->setRange(0, 100);
     m_progressBar->setTextVisible(false);
@@ -470,7 +472,11 @@ void ExploreView::refreshProgress()
 
     ScreenTransition::setShown(m_progressRow, m_model->isGenerating() && !message.isEmpty(),
                                generatingChangeDuration);
+    // The stage the user waits on is said to screen readers as it changes.
+    const bool stageChanged = m_progressLabel->text() != message;
     m_progressLabel->setText(message);
+    if (stageChanged && !message.isEmpty())
+        AlertAccessible::sayShown(m_progressLabel);
     m_progressBar->setValue(barValue);
 
     m_generatingText->setText(message.isEmpty() ? u"Generating..."_s : message);

@@ -1,6 +1,7 @@
 #include "graph/ElidingButton.h"
 
 #include "ui/Mnemonic.h"
+#include "ui/core/ToolTipText.h"
 
 #include <QEvent>
 #include <QStyle>
@@ -63,5 +64,5 @@ void ElidingButton::refit()
     const QString escaped = Mnemonic::escaped(shown);
     if (text() != escaped)
         setText(escaped);
-    setToolTip(m_elided ? m_fullText : QString());
+    setToolTip(m_elided ? ToolTipText::plain(m_fullText) : QString());
 }

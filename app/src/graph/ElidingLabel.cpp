@@ -1,5 +1,7 @@
 #include "graph/ElidingLabel.h"
 
+#include "ui/core/ToolTipText.h"
+
 #include <QEvent>
 
 using namespace Qt::StringLiterals;
@@ -54,5 +56,5 @@ void ElidingLabel::refit()
     m_elided = shown != m_fullText;
     if (text() != shown)
         setText(shown);
-    setToolTip(m_elided ? m_fullText : QString());
+    setToolTip(m_elided ? ToolTipText::plain(m_fullText) : QString());
 }

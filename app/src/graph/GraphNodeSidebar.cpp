@@ -9,6 +9,7 @@
 #include "ui/Labels.h"
 #include "ui/ProgressSpinner.h"
 #include "ui/SymbolView.h"
+#include "ui/core/ToolTipText.h"
 
 #include <QFontDatabase>
 #include <QFrame>
@@ -179,7 +180,7 @@ void GraphNodeSidebar::fitName()
     const QString shown = linesOf(m_node->name, m_name->font(), m_name->width(), 2);
     if (m_name->text() != shown)
         m_name->setText(shown);
-    m_name->setToolTip(shown == m_node->name ? QString() : m_node->name);
+    m_name->setToolTip(shown == m_node->name ? QString() : ToolTipText::plain(m_node->name));
 }
 
 void GraphNodeSidebar::rebuildNode()

@@ -18,6 +18,7 @@
 #include "ui/Labels.h"
 #include "ui/ProgressSpinner.h"
 #include "ui/SymbolView.h"
+#include "ui/MenuButtonAccessible.h"
 
 #include <QAction>
 #include <QApplication>
@@ -279,6 +280,7 @@ QWidget *LibraryView::makeSearchRow()
     m_addButton->setAccessibleDescription(u"Open menu to create a new song or import files"_s);
     buildAddMenu();
     m_addButton->setMenu(m_addMenu);
+    MenuButtonAccessible::expose(m_addButton);
     line->addWidget(m_addButton);
 
     connect(m_search, &QLineEdit::textEdited, m_model, &LibraryModel::setSearchText);

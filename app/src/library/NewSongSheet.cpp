@@ -198,6 +198,8 @@ void NewSongSheet::refreshButton()
 {
     m_create->setEnabled(fields().canCreate(m_isCreating));
     m_create->setText(m_isCreating ? QString() : u"Create Song"_s);
+    // While the label is a spinner, the button keeps a name for screen readers.
+    m_create->setAccessibleName(m_isCreating ? u"Creating song…"_s : QString());
     m_spinner->setVisible(m_isCreating);
     if (m_isCreating)
         m_spinner->move((m_create->width() - m_spinner->width()) / 2, (m_create->height() - m_spinner->height()) / 2);

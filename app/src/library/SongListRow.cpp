@@ -8,6 +8,7 @@
 #include "ui/Icons.h"
 #include "ui/TextStyles.h"
 #include "ui/core/RelativeDate.h"
+#include "ui/core/ToolTipText.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -403,7 +404,8 @@ bool SongListRow::helpEvent(QHelpEvent *event, QAbstractItemView *view, const QS
     if (event->type() == QEvent::ToolTip) {
         if (const SongSummary *song = LibraryModel::songOf(index)) {
             if (const std::optional<QString> tag = chipAt(option, *song, event->pos())) {
-                QToolTip::showText(event->globalPos(), u"Tag: "_s + *tag + u"\nTap to filter by this tag"_s, view);
+                QToolTip::showText(event->globalPos(),
+                                   ToolTipText::plain(u"Tag: "_s + *tag + u"\nTap to filter by this tag"_s), view);
                 return true;
             }
         }

@@ -5,7 +5,9 @@
 #include <QPrintDialog>
 #include <QPrinter>
 
-bool PrintPanel::print(QWidget *parent, const PrintService::Job &job)
+using namespace Qt::StringLiterals;
+
+PrintService::Outcome PrintPanel::print(QWidget *parent, const PrintService::Job &job)
 {
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(job.documentName);
@@ -13,10 +15,10 @@ bool PrintPanel::print(QWidget *parent, const PrintService::Job &job)
     QPrintDialog dialog(&printer, parent);
     dialog.setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
     if (dialog.exec() != QDialog::Accepted)
-        return false;
+        return {};
     QPainter painter;
     if (!painter.begin(&printer))
-        return false;
+        return {false, u"The printer could not be started."_s};
     // Points on the printable area, whatever the printer's resolution.
     const qreal scale = printer.resolution() / 72.0;
     painter.scale(scale, scale);
@@ -26,16 +28,18 @@ bool PrintPanel::print(QWidget *parent, const PrintService::Job &job)
         const int pages = job.pageCount ? job.pageCount(page) : 1;
         for (int index = 0; index < pages; ++index) {
             if (index > 0 && !printer.newPage())
-                return false;
+                return {false, u"The printer stopped before the last page."_s};
             job.paintPage(painter, page, index);
         }
     } else if (job.paint) {
         job.paint(painter, page);
     }
-    return painter.end();
+    if (!painter.end())
+        return {false, u"The printer could not finish the song."_s};
+    return {true, {}};
 }
 
-extern "C" Q_DECL_EXPORT bool lyrantisPrintJob(QWidget *parent, const PrintService::Job &job)
+extern "C" Q_DECL_EXPORT PrintService::Outcome lyrantisPrintJob(QWidget *parent, const PrintService::Job &job)
 {
     return PrintPanel::print(parent, job);
 }

@@ -7,12 +7,11 @@
 class PrintPanel
 {
 public:
-    // The library's one export, named functionName: shows the panel for the job and prints
-    // it; false when cancelled or failed.
-    using Function = bool (*)(QWidget *parent, const PrintService::Job &job);
+    // The library's one export, named functionName: shows the panel for the job and prints it.
+    using Function = PrintService::Outcome (*)(QWidget *parent, const PrintService::Job &job);
     static constexpr const char *functionName = "lyrantisPrintJob";
 
     PrintPanel() = delete;
 
-    static bool print(QWidget *parent, const PrintService::Job &job);
+    static PrintService::Outcome print(QWidget *parent, const PrintService::Job &job);
 };

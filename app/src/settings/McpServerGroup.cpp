@@ -8,6 +8,7 @@
 #include "ui/InfoBanner.h"
 #include "ui/Labels.h"
 #include "ui/SymbolView.h"
+#include "ui/core/ToolTipText.h"
 
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -32,7 +33,7 @@ public:
     void setFullText(const QString &text)
     {
         m_full = text;
-        setToolTip(text);
+        setToolTip(ToolTipText::plain(text));
         setAccessibleName(text);
         elide();
     }

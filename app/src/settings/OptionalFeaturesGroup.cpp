@@ -3,6 +3,7 @@
 #include "bridge/BackendViewModel.h"
 #include "settings/OptionalFeatureRow.h"
 #include "settings/SettingsWidgets.h"
+#include "ui/FailureNotice.h"
 #include "ui/Color.h"
 #include "ui/FocusChain.h"
 #include "ui/Labels.h"
@@ -52,10 +53,9 @@ OptionalFeaturesGroup::OptionalFeaturesGroup(BackendViewModel *backend, Seams se
     m_progress->setVisible(false);
     stack->addWidget(m_progress);
 
-    m_errorLine = SettingsWidgets::symbolLabel(u"exclamationmark.triangle"_s, QString(), TextStyle::Caption,
-                                               Color::red(), this, &m_errorText);
-    m_errorText->setObjectName(u"installError"_s);
-    m_errorLine->setVisible(false);
+    m_errorLine = new FailureNotice(this);
+    m_errorLine->setTextStyle(TextStyle::Caption);
+    m_errorLine->label()->setObjectName(u"installError"_s);
     stack->addWidget(m_errorLine);
 
     if (backend) {
@@ -139,8 +139,7 @@ void OptionalFeaturesGroup::refresh()
     m_progress->setText(message);
     m_progress->setProgress(backend ? backend->progressPercent() / 100.0 : 0);
 
-    m_errorLine->setVisible(m_installError.has_value());
-    m_errorText->setText(m_installError.value_or(QString()));
+    m_errorLine->setFailure(m_installError);
 }
 
 void OptionalFeaturesGroup::showFeatures()

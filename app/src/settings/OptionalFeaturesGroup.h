@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <optional>
 
+class FailureNotice;
 class BackendViewModel;
 class OptionalFeatureRow;
 class ProgressRow;
@@ -49,6 +50,5 @@ private:
     QVBoxLayout *m_listLayout;
     QHash<QString, OptionalFeatureRow *> m_rows;
     ProgressRow *m_progress;
-    QWidget *m_errorLine;
-    QLabel *m_errorText;
+    FailureNotice *m_errorLine;
 };

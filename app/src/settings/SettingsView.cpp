@@ -98,7 +98,12 @@ SettingsView::SettingsView(BackendViewModel *backend, UpdateChecker *updateCheck
     savedText->setAccessibleName(u"Settings saved successfully"_s);
     m_savedMark->setVisible(false);
     saveRow->addWidget(m_savedMark, 0, Qt::AlignVCenter);
-    saveRow->addStretch(1);
+    // A failed save is said beside the button that failed.
+    m_saveError = new FailureNotice(page);
+    m_saveError->setObjectName(u"saveSettingsErrorLine"_s);
+    m_saveError->label()->setObjectName(u"saveSettingsError"_s);
+    saveRow->addWidget(m_saveError, 1, Qt::AlignVCenter);
+    saveRow->addStretch(0);
     stack->addLayout(saveRow);
 
     m_pipeline = new DataPipelineGroup(backend, page);
@@ -112,10 +117,9 @@ SettingsView::SettingsView(BackendViewModel *backend, UpdateChecker *updateCheck
     m_about = new AboutSettingsGroup(m_seams, page);
     stack->addWidget(m_about);
 
-    m_errorLine = SettingsWidgets::symbolLabel(u"exclamationmark.triangle"_s, QString(), TextStyle::Callout,
-                                               Color::red(), page, &m_errorText);
-    m_errorText->setObjectName(u"settingsError"_s);
-    m_errorLine->setVisible(false);
+    m_errorLine = new FailureNotice(page);
+    m_errorLine->setObjectName(u"settingsErrorLine"_s);
+    m_errorLine->label()->setObjectName(u"settingsError"_s);
     stack->addWidget(m_errorLine);
     // A configuration that could not be loaded is asked for again from here.
     m_retryLoad = new QPushButton(u"Retry"_s, page);
@@ -254,7 +258,7 @@ QCoro::Task<> SettingsView::doSave()
     if (!self)
         co_return;
     if (failure) {
-        setError(failure);
+        setError(failure, ErrorPlace::besideSave);
     } else {
         m_saved = true;
         m_savedMark->setVisible(true);
@@ -269,19 +273,17 @@ QCoro::Task<> SettingsView::doSave()
     Q_EMIT saveFinished();
 }
 
-void SettingsView::setError(std::optional<QString> error)
+void SettingsView::setError(std::optional<QString> error, ErrorPlace place)
 {
     m_error = std::move(error);
-    m_errorText->setText(m_error.value_or(QString()));
-    m_errorLine->setVisible(m_error.has_value());
+    m_saveError->setFailure(place == ErrorPlace::besideSave ? m_error : std::nullopt);
+    m_errorLine->setFailure(place == ErrorPlace::belowGroups ? m_error : std::nullopt);
     m_retryLoad->setVisible(m_error.has_value() && m_loadFailed && !m_isLoading);
-    // The line lies below the last group: it is brought into view and announced, and kept in
-    // view while the page grows or shrinks above it, until the user moves the focus or scrolls.
+    // The notice brings itself into view and is announced; it is kept in view while the page
+    // grows or shrinks above it, until the user moves the focus or scrolls.
     setKeepErrorInView(m_error.has_value());
-    if (m_error) {
+    if (m_error)
         QTimer::singleShot(0, this, &SettingsView::revealError);
-        FailureNotice::announce(m_errorText);
-    }
 }
 
 void SettingsView::setKeepErrorInView(bool keep)
@@ -298,8 +300,10 @@ void SettingsView::setKeepErrorInView(bool keep)
 
 void SettingsView::revealError()
 {
-    if (m_keepErrorInView && m_errorLine->isVisible())
-        m_scroll->ensureWidgetVisible(m_errorLine);
+    for (FailureNotice *notice : {m_saveError, m_errorLine}) {
+        if (m_keepErrorInView && notice->isVisible())
+            m_scroll->ensureWidgetVisible(notice);
+    }
 }
 
 bool SettingsView::eventFilter(QObject *watched, QEvent *event)

@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <optional>
 
+class FailureNotice;
 class AboutSettingsGroup;
 class BackendViewModel;
 class CustomInstructionsGroup;
@@ -71,7 +72,9 @@ private:
     QCoro::Task<std::optional<QString>> loadConfig();
     void saveSettings();
     QCoro::Task<> doSave();
-    void setError(std::optional<QString> error);
+    // Where a failure is said: beside Save Settings for a save, below the groups otherwise.
+    enum class ErrorPlace { besideSave, belowGroups };
+    void setError(std::optional<QString> error, ErrorPlace place = ErrorPlace::belowGroups);
     void revealError();
     void setKeepErrorInView(bool keep);
     bool endsTheHold(QObject *watched, QEvent *event) const;
@@ -101,7 +104,7 @@ private:
     OptionalFeaturesGroup *m_features;
     UpdateSettingsView *m_updates;
     AboutSettingsGroup *m_about;
-    QWidget *m_errorLine;
+    FailureNotice *m_saveError;
+    FailureNotice *m_errorLine;
     QPushButton *m_retryLoad;
-    QLabel *m_errorText;
 };

@@ -7,6 +7,7 @@
 #include "bridge/RPCClientError.h"
 #include "bridge/records/BackendStatus.h"
 #include "bridge/records/ConfigResponse.h"
+#include "ui/FailureNotice.h"
 #include "ui/AppResources.h"
 #include "ui/ButtonStyles.h"
 #include "ui/Color.h"
@@ -390,22 +391,12 @@ QWidget *OnboardingView::buildIngestStep()
     {
         QVBoxLayout *group = stateGroup(m_idleGroup, u"importIdle"_s);
         group->setSpacing(0);
-        m_errorRow = new QWidget(m_idleGroup);
+        m_errorRow = new FailureNotice(m_idleGroup);
         m_errorRow->setObjectName(u"importError"_s);
         m_errorRow->setMaximumWidth(400);
-        auto *errorLine = new QHBoxLayout(m_errorRow);
-        errorLine->setContentsMargins(0, 0, 0, 8);
-        errorLine->setSpacing(6);
+        m_errorRow->setContentsMargins(0, 0, 0, 8);
         const QFont callout = TextStyles::font(TextStyle::Callout);
-        errorLine->addWidget(
-            symbolView(u"exclamationmark.triangle"_s, QFontMetrics(callout).height(), Color::red(), m_errorRow), 0,
-            Qt::AlignTop);
-        m_errorText = new QLabel(m_errorRow);
-        m_errorText->setTextFormat(Qt::PlainText);
-        m_errorText->setFont(callout);
-        Labels::fitWrapped(m_errorText, 400 - QFontMetrics(callout).height() - 6);
-        TextStyles::setTextColor(m_errorText, Color::red());
-        errorLine->addWidget(m_errorText, 1);
+        Labels::fitWrapped(m_errorRow->label(), 400 - QFontMetrics(callout).height() - 6);
         group->addWidget(m_errorRow, 0, Qt::AlignHCenter);
 
         m_importButton = new QPushButton(m_idleGroup);
@@ -530,8 +521,8 @@ void OnboardingView::refreshImportState()
     m_progress->setProgress(backend ? backend->progressPercent() / 100.0 : 0.0);
     m_progress->setText(backend ? backend->progressMessage() : QString());
 
-    m_errorRow->setVisible(m_ingestError.has_value());
-    Labels::setWrappedText(m_errorText, m_ingestError.value_or(QString()));
+    m_errorRow->setFailure(m_ingestError);
+    Labels::fitHeight(m_errorRow->label());
     const QString title = m_ingestError ? u"Retry Import"_s : u"Start Import"_s;
     m_importButton->setText(title);
     m_importButton->setAccessibleName(title);

@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <optional>
 
+class FailureNotice;
 class AppContext;
 class QAbstractButton;
 class QButtonGroup;
@@ -88,8 +89,7 @@ private:
     QWidget *m_runningGroup = nullptr;
     ProgressRow *m_progress = nullptr;
     QWidget *m_idleGroup = nullptr;
-    QWidget *m_errorRow = nullptr;
-    QLabel *m_errorText = nullptr;
+    FailureNotice *m_errorRow = nullptr;
     QPushButton *m_importButton = nullptr;
     QPushButton *m_skipButton = nullptr;
     QLabel *m_providerErrorText = nullptr;

@@ -9,10 +9,12 @@
 #include "song/core/ExportFiles.h"
 #include "song/core/SongExportText.h"
 #include "ui/Color.h"
+#include "ui/FailureNotice.h"
 #include "ui/Icons.h"
 #include "ui/ProgressSpinner.h"
 #include "ui/StatusLine.h"
 #include "ui/core/ErrorText.h"
+#include "ui/MenuButtonAccessible.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -109,6 +111,7 @@ SongActionsView::SongActionsView(const Song &song, BackendViewModel *backend, So
     row(u"Zarvella's Studio"_s, u"Export for Zarvella's Studio"_s, u"exportStudio"_s,
         [this] { exportAs(u"rozididiz"_s, u"json"_s); });
     m_exportButton->setMenu(menu);
+    MenuButtonAccessible::expose(m_exportButton);
     idOnly(m_exportButton);
 
     idOnly(divider(this));
@@ -155,10 +158,10 @@ SongActionsView::SongActionsView(const Song &song, BackendViewModel *backend, So
     m_messageLine->setWordWrap(true);
     TextStyles::setTextColor(m_messageLine, Color::green());
     lines->addWidget(m_messageLine);
-    m_errorLine = new StatusLine(TextStyle::Caption, TextForeground::Primary, this);
-    m_errorLine->setObjectName(u"refineErrorLine"_s);
-    m_errorLine->setWordWrap(true);
-    TextStyles::setTextColor(m_errorLine, Color::red());
+    m_errorLine = new FailureNotice(this);
+    m_errorLine->setObjectName(u"refineError"_s);
+    m_errorLine->label()->setObjectName(u"refineErrorLine"_s);
+    m_errorLine->setTextStyle(TextStyle::Caption);
     lines->addWidget(m_errorLine, 1);
     column->addLayout(lines);
 
@@ -230,13 +233,7 @@ void SongActionsView::changed(const QString &key)
         return;
     }
     const State &state = shown();
-    if (state.refineError) {
-        m_errorLine->showMessage(*state.refineError, 0);
-        m_errorLine->setAccessibleName(u"Error: "_s + *state.refineError);
-    } else {
-        m_errorLine->clearMessage();
-        m_errorLine->setAccessibleName(QString());
-    }
+    m_errorLine->setFailure(state.refineError);
     if (state.exportMessage) {
         m_messageLine->showMessage(*state.exportMessage, 0);
         m_messageLine->setAccessibleName(*state.exportMessage);
@@ -414,7 +411,11 @@ QCoro::Task<> SongActionsView::runPdfExport(QPointer<SongActionsView> self, QStr
 
 void SongActionsView::printSong()
 {
-    m_seams.printService().print(this, SongPrintView(m_song).printJob());
+    const QString key = keyOf(m_song);
+    setRefineError(key, std::nullopt);
+    const PrintService::Outcome outcome = m_seams.printService().print(this, SongPrintView(m_song).printJob());
+    if (outcome.failed())
+        setRefineError(key, outcome.failure);
 }
 
 void SongActionsView::saveAsNewVersion()

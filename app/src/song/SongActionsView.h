@@ -30,6 +30,7 @@ class QPushButton;
 class QShortcut;
 class QToolButton;
 class ProgressSpinner;
+class FailureNotice;
 class StatusLine;
 
 class SongActionsView : public QWidget
@@ -134,5 +135,5 @@ private:
     QPushButton *m_studioButton;
     ProgressSpinner *m_studioSpinner;
     StatusLine *m_messageLine;
-    StatusLine *m_errorLine;
+    FailureNotice *m_errorLine;
 };

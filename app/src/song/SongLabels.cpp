@@ -2,6 +2,7 @@
 
 #include "SelectableText.h"
 #include "WrappingLabel.h"
+#include "ui/core/ToolTipText.h"
 
 #include <QFontDatabase>
 #include <QLabel>
@@ -49,10 +50,7 @@ QLabel *SongLabels::unwrapped(const QString &text, const QFont &font, QWidget *p
 
 QString SongLabels::plainToolTip(const QString &text)
 {
-    // Tooltips guess the format; escaped text inside an element is always read as markup.
-    if (!Qt::mightBeRichText(text))
-        return text;
-    return u"<span style=\"white-space: pre-wrap\">"_s + text.toHtmlEscaped() + u"</span>"_s;
+    return ToolTipText::plain(text);
 }
 
 QFont SongLabels::monospaced(TextStyle style)

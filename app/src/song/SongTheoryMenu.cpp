@@ -3,6 +3,7 @@
 #include "SongTheoryRunner.h"
 #include "ui/Icons.h"
 #include "ui/ProgressSpinner.h"
+#include "ui/MenuButtonAccessible.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -54,6 +55,7 @@ SongTheoryMenu::SongTheoryMenu(SongTheoryRunner *runner, QWidget *parent)
     setPopupMode(QToolButton::InstantPopup);
     m_menu->setObjectName(u"theoryMenu"_s);
     setMenu(m_menu);
+    MenuButtonAccessible::expose(this);
 
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -1,6 +1,7 @@
 #include "sources/EditSourceSheet.h"
 
 #include "bridge/BackendViewModel.h"
+#include "ui/FailureNotice.h"
 #include "ui/SourcesButtonStyle.h"
 #include "sources/core/SourceText.h"
 #include "ui/Color.h"
@@ -77,18 +78,9 @@ EditSourceSheet::EditSourceSheet(BackendViewModel *backend, const ContentSourceI
     SourcesButtonStyle::describe(m_enabled, u"Source enabled"_s, u"Toggle whether this source is active"_s);
     stack->addWidget(m_enabled);
 
-    m_errorLine = new QWidget(this);
-    auto *errorRow = new QHBoxLayout(m_errorLine);
-    errorRow->setContentsMargins(0, 0, 0, 0);
-    errorRow->setSpacing(4);
-    const int symbolSize = QFontMetrics(TextStyles::font(TextStyle::Caption)).height();
-    errorRow->addWidget(new SymbolView(u"exclamationmark.triangle"_s, symbolSize, Color::red(), m_errorLine), 0,
-                        Qt::AlignTop);
-    m_errorText = Labels::colored(QString(), TextStyle::Caption, Color::red(), m_errorLine);
-    m_errorText->setObjectName(u"editSourceError"_s);
-    m_errorText->setWordWrap(true);
-    errorRow->addWidget(m_errorText, 1);
-    m_errorLine->hide();
+    m_errorLine = new FailureNotice(this);
+    m_errorLine->setTextStyle(TextStyle::Caption);
+    m_errorLine->label()->setObjectName(u"editSourceError"_s);
     stack->addWidget(m_errorLine);
 
     auto *buttons = new QHBoxLayout;
@@ -112,7 +104,7 @@ EditSourceSheet::EditSourceSheet(BackendViewModel *backend, const ContentSourceI
 
 QString EditSourceSheet::errorText() const
 {
-    return m_errorLine->isHidden() ? QString() : m_errorText->text();
+    return m_errorLine->text();
 }
 
 void EditSourceSheet::refreshSaveButton()
@@ -133,7 +125,7 @@ QCoro::Task<> EditSourceSheet::doSave()
     QPointer<BackendViewModel> backend = m_backend;
     m_isSaving = true;
     refreshSaveButton();
-    m_errorLine->hide();
+    m_errorLine->clearFailure();
     bool succeeded = false;
     QString failure;
     try {
@@ -155,7 +147,5 @@ QCoro::Task<> EditSourceSheet::doSave()
         accept();
         co_return;
     }
-    m_errorText->setText(failure);
-    m_errorLine->setAccessibleName(u"Error: "_s + failure);
-    m_errorLine->show();
+    m_errorLine->showFailure(failure);
 }

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QStringList>
 
+class FailureNotice;
 class BackendViewModel;
 class QCheckBox;
 class QComboBox;
@@ -53,7 +54,6 @@ private:
     QComboBox *m_categoryPicker;
     QSpinBox *m_interval = nullptr;
     QCheckBox *m_enabled;
-    QWidget *m_errorLine;
-    QLabel *m_errorText;
+    FailureNotice *m_errorLine;
     QPushButton *m_saveButton;
 };

@@ -147,5 +147,17 @@ void PasteTextSheet::clearFailure()
 
 void PasteTextSheet::refreshAddButton()
 {
-    m_add->setEnabled(!m_adding && !m_text->toPlainText().isEmpty());
+    const QString text = m_text->toPlainText();
+    const qsizetype length = SourceText::characterCount(text);
+    const bool tooLong = length > SourceText::maxPastedLength;
+    m_add->setEnabled(!m_adding && !text.isEmpty() && !tooLong);
+    // A text the backend would refuse is said before it is sent, with its length and the limit.
+    if (tooLong) {
+        const QString said = SourceText::pastedTextTooLong(length);
+        if (m_failure->text() != said)
+            showFailure(said);
+    } else if (m_sayingLimit) {
+        m_failure->clearFailure();
+    }
+    m_sayingLimit = tooLong;
 }

@@ -50,4 +50,5 @@ private:
     QPushButton *m_add;
     FailureNotice *m_failure;
     bool m_adding = false;
+    bool m_sayingLimit = false;
 };

@@ -5,6 +5,7 @@
 #include "ui/Color.h"
 #include "ui/Icons.h"
 #include "ui/TextStyles.h"
+#include "ui/core/ToolTipText.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -200,7 +201,8 @@ bool SourceListView::viewportEvent(QEvent *event)
         const ContentSourceInfo *source = index.isValid() ? RecordListModel<ContentSourceInfo>::recordOf(index) : nullptr;
         const std::optional<QString> failure = source ? refreshFailure(source->id) : std::nullopt;
         if (failure) {
-            QToolTip::showText(help->globalPos(), SourceText::refreshFailure(*failure), viewport(), visualRect(index));
+            QToolTip::showText(help->globalPos(), ToolTipText::plain(SourceText::refreshFailure(*failure)), viewport(),
+                               visualRect(index));
             return true;
         }
     }

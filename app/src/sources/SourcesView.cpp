@@ -189,8 +189,9 @@ QWidget *SourcesView::buildQuickAdd()
     SourcesButtonStyle::describe(paste, u"Paste Text"_s, u"Open a sheet to paste text content directly"_s);
     stack->addWidget(paste, 0, Qt::AlignLeft);
 
-    m_errorLine = symbolLine(u"exclamationmark.triangle"_s, Color::red(), &m_errorText, box);
+    m_errorLine = new FailureNotice(box);
     m_errorLine->setObjectName(u"errorLine"_s);
+    m_errorLine->setTextStyle(TextStyle::Caption);
     stack->addWidget(m_errorLine);
     m_successLine = symbolLine(u"checkmark.circle.fill"_s, Color::green(), &m_successText, box);
     m_successLine->setObjectName(u"successLine"_s);
@@ -353,9 +354,7 @@ QWidget *SourcesView::buildRightPanel()
 void SourcesView::setError(std::optional<QString> error)
 {
     m_error = std::move(error);
-    m_errorText->setText(m_error.value_or(QString()));
-    m_errorLine->setAccessibleName(m_error ? u"Error: "_s + *m_error : QString());
-    m_errorLine->setVisible(m_error.has_value());
+    m_errorLine->setFailure(m_error);
 }
 
 void SourcesView::setSuccessMessage(std::optional<QString> message)

@@ -11,6 +11,7 @@
 #include <QWidget>
 #include <optional>
 
+class FailureNotice;
 class BackendViewModel;
 class EditSourceSheet;
 class FailureNotice;
@@ -121,8 +122,7 @@ private:
     QLineEdit *m_urlInput = nullptr;
     QComboBox *m_categoryPicker = nullptr;
     QPushButton *m_addButton = nullptr;
-    QWidget *m_errorLine = nullptr;
-    QLabel *m_errorText = nullptr;
+    FailureNotice *m_errorLine = nullptr;
     QWidget *m_successLine = nullptr;
     FailureNotice *m_feedsFailure = nullptr;
     FailureNotice *m_loadFailure = nullptr;

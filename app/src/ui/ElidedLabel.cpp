@@ -1,5 +1,7 @@
 #include "ElidedLabel.h"
 
+#include "ui/core/ToolTipText.h"
+
 #include <QEvent>
 #include <QPainter>
 #include <QStyle>
@@ -63,7 +65,7 @@ bool ElidedLabel::event(QEvent *event)
 
 void ElidedLabel::refreshTip()
 {
-    const QString tip = shownText() == text() ? QString() : text();
+    const QString tip = shownText() == text() ? QString() : ToolTipText::plain(text());
     if (toolTip() != tip)
         setToolTip(tip);
 }

@@ -1,5 +1,6 @@
 #include "FailureNotice.h"
 
+#include "AlertAccessible.h"
 #include "Color.h"
 #include "Mnemonic.h"
 #include "SymbolView.h"
@@ -15,16 +16,6 @@
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-FailureNotice::AlertObserver &alertObserver()
-{
-    static FailureNotice::AlertObserver observer;
-    return observer;
-}
-
-} // namespace
 
 FailureNotice::FailureNotice(QWidget *parent)
     : QWidget(parent),
@@ -61,6 +52,7 @@ FailureNotice::FailureNotice(QWidget *parent)
             action();
     });
     setVisible(false);
+    AlertAccessible::expose(this);
 }
 
 void FailureNotice::showFailure(const QString &text)
@@ -69,12 +61,14 @@ void FailureNotice::showFailure(const QString &text)
         clearFailure();
         return;
     }
+    const bool wasShown = isVisible();
     m_text = text;
     m_label->setText(text);
     setAccessibleName(text);
     setVisible(true);
     reveal(this);
-    announce(m_label);
+    // A notice that appears is said by Qt as shown; one already shown is said again.
+    sendAlert(this, wasShown);
 }
 
 void FailureNotice::clearFailure()
@@ -106,6 +100,13 @@ void FailureNotice::setAction(const QString &title, std::function<void()> onActi
 QPushButton *FailureNotice::actionButton() const
 {
     return m_button->isHidden() ? nullptr : m_button;
+}
+
+void FailureNotice::setTextStyle(TextStyle style)
+{
+    TextStyles::apply(m_label, style);
+    TextStyles::setTextColor(m_label, errorColor());
+    m_symbol->setSymbolSize(QFontMetrics(TextStyles::font(style)).height());
 }
 
 QColor FailureNotice::errorColor()
@@ -143,15 +144,19 @@ void FailureNotice::scrollIntoView(QWidget *widget)
 
 void FailureNotice::announce(QWidget *widget)
 {
-    if (!widget)
-        return;
-    if (const AlertObserver &observer = alertObserver())
-        observer(widget);
-    QAccessibleEvent event(widget, QAccessible::Alert);
-    QAccessible::updateAccessibility(&event);
+    sendAlert(widget, true);
 }
 
-void FailureNotice::setAlertObserver(AlertObserver observer)
+void FailureNotice::sendAlert(QWidget *widget, bool sayShown)
 {
-    alertObserver() = std::move(observer);
+    if (!widget)
+        return;
+    AlertAccessible::expose(widget);
+    QAccessibleEvent event(widget, QAccessible::Alert);
+    QAccessible::updateAccessibility(&event);
+    // The AT-SPI bridge drops the alert event; the alert appearing is what a screen reader
+    // on Linux hears.
+    if (sayShown)
+        AlertAccessible::sayShown(widget);
 }
+

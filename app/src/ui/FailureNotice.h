@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TextStyles.h"
+
 #include <QColor>
 #include <QWidget>
 #include <functional>
@@ -8,6 +10,7 @@
 class QLabel;
 class QPushButton;
 class SymbolView;
+
 
 // A failure said where the user acted: a warning symbol, the message in the error colour
 // and, when one is set, an action button (Retry) at its trailing edge. Hidden while it has no
@@ -39,6 +42,9 @@ public:
     // The action button, or nullptr while none is offered.
     QPushButton *actionButton() const;
 
+    // The text style the failure is said in (Callout unless set).
+    void setTextStyle(TextStyle style);
+
     // The colour failures are said in.
     static QColor errorColor();
 
@@ -46,14 +52,11 @@ public:
     // settled; the focus is not moved. Does nothing for a hidden widget.
     static void reveal(QWidget *widget);
     // Sends an alert for the widget (its accessible name, or a label's text) to assistive
-    // technology.
+    // technology: the widget takes the alert role and is said as shown.
     static void announce(QWidget *widget);
 
-    // Tests see each alert sent, whether or not a platform bridge is listening.
-    using AlertObserver = std::function<void(QWidget *widget)>;
-    static void setAlertObserver(AlertObserver observer);
-
 private:
+    static void sendAlert(QWidget *widget, bool sayShown);
     static void scrollIntoView(QWidget *widget);
 
     QString m_text;

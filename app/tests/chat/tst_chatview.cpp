@@ -284,7 +284,9 @@ private Q_SLOTS:
         QTest::keyClick(input(), Qt::Key_Return);
         auto *errorRow = m_view->findChild<QWidget *>(u"chatErrorRow"_s);
         QTRY_VERIFY(errorRow->isVisible());
-        QCOMPARE(errorRow->accessibleName(), u"Error: Backend request timed out."_s);
+        // Said as an alert, named with the failure.
+        QCOMPARE(errorRow->accessibleName(), u"Backend request timed out."_s);
+        QCOMPARE(QAccessible::queryAccessibleInterface(errorRow)->role(), QAccessible::AlertMessage);
         auto *retry = findByAccessibleName<QPushButton>(m_view, u"Retry sending message"_s);
         QVERIFY(retry->isVisible());
         QCOMPARE(retry->text(), u"Retry"_s);

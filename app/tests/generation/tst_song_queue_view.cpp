@@ -912,7 +912,7 @@ void SongQueueViewTest::longJobNameStaysInsideThePane()
         QVERIFY(inside(label));
         QCOMPARE(QAccessible::queryAccessibleInterface(label)->text(QAccessible::Name), label->text());
         label->repaint();
-        QCOMPARE(label->toolTip(), label->text());
+        QCOMPARE(TestKit::shownToolTip(label->toolTip()), label->text());
     }
     for (auto *widget : std::initializer_list<QWidget *>{view.findChild<QComboBox *>(),
                                                          findShownByAccessibleName(&view, u"Clear completed"_s)})

@@ -640,7 +640,9 @@ private Q_SLOTS:
     // tooltips and for screen readers; nothing passes the sidebar's edge.
     void longNamesStayInsideTheSidebar()
     {
-        const QString name = u"Alexandra Konstantinopoulou-Vanderbilt of the Northern Lighthouse Keepers Guild"_s;
+        // The name comes from the user's data: it may look like markup.
+        const QString name =
+            u"<img src=\"file:///x\"><b>Alexandra</b> Konstantinopoulou-Vanderbilt of the Northern Lighthouse Keepers Guild"_s;
         GraphNodeSidebar sidebar;
         sidebar.resize(300, 600);
         sidebar.setNode(nodeNamed(u"p"_s, name, u"Person"_s));
@@ -662,11 +664,11 @@ private Q_SLOTS:
         }
         QVERIFY(displayed(button->text()).endsWith(u"…"_s));
         QVERIFY(write.startsWith(displayed(button->text()).chopped(1)));
-        QCOMPARE(button->toolTip(), write);
+        QCOMPARE(TestKit::shownToolTip(button->toolTip()), write);
         auto *header = sidebar.findChild<QLabel *>(u"graphNodeName"_s);
         QVERIFY(header->text().count(u'\n') <= 1);
         QVERIFY(header->text().endsWith(u"…"_s));
-        QCOMPARE(header->toolTip(), name);
+        QCOMPARE(TestKit::shownToolTip(header->toolTip()), name);
         QCOMPARE(header->accessibleName(), name);
         QVERIFY(QRect(header->mapTo(scroll->viewport(), QPoint(0, 0)), header->size()).right() < edge);
 
@@ -686,7 +688,8 @@ private Q_SLOTS:
                                              nodeNamed(u"p2"_s, u"+15559876543"_s, u"Person"_s),
                                              nodeNamed(u"p3"_s, u"+15550001111"_s, u"Person"_s),
                                              nodeNamed(u"t"_s, u"Homesickness and the long road back"_s, u"Theme"_s),
-                                             nodeNamed(u"h"_s, u"@sam_the_drummer_from_ohio"_s, u"Person"_s)};
+                                             nodeNamed(u"h"_s, u"@sam_the_drummer_from_ohio"_s, u"Person"_s),
+                                             nodeNamed(u"x"_s, u"<b>Heartbreak</b> <img src=\"file:///x\">"_s, u"Emotion"_s)};
         GraphRecipeBar bar;
         bar.setNodes(nodes);
         bar.resize(820, bar.sizeHint().height());
@@ -707,7 +710,7 @@ private Q_SLOTS:
             QVERIFY(label->fontMetrics().horizontalAdvance(text) <= label->contentsRect().width());
             if (text != node.name) {
                 QVERIFY2(text.contains(u"…"_s), qPrintable(text));
-                QCOMPARE(label->toolTip(), node.name);
+                QCOMPARE(TestKit::shownToolTip(label->toolTip()), node.name);
             }
             QCOMPARE(QAccessible::queryAccessibleInterface(label->parentWidget())->text(QAccessible::Name), node.name);
         }

@@ -26,6 +26,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
@@ -311,6 +313,28 @@ private Q_SLOTS:
         QCOMPARE(currentListPage(), m_view->songList());
         m_backend->held.clear();
         QTRY_VERIFY(!m_view->model()->isLoading());
+    }
+
+    // A row's tag chip tells its tag in a tooltip; a tag that looks like markup shows as written.
+    void rowTagChipTooltipShowsTheTagAsWritten()
+    {
+        const QString tag = TestKit::hostileText();
+        showWith({summary(u"a"_s, u"Alpha"_s, false, {tag}, u"article"_s)});
+        QTRY_VERIFY(rowOf(u"a"_s).isValid());
+        QWidget *viewport = m_view->songList()->viewport();
+        const QRect row = m_view->songList()->visualRect(rowOf(u"a"_s));
+        QString shown;
+        // The chip's place is the delegate's; look for it across the row as a pointer would.
+        for (int y = row.top() + 2; y < row.bottom() && shown.isEmpty(); y += 4) {
+            for (int x = row.left() + 2; x < row.right() && shown.isEmpty(); x += 6) {
+                QHelpEvent help(QEvent::ToolTip, QPoint(x, y), viewport->mapToGlobal(QPoint(x, y)));
+                QApplication::sendEvent(viewport, &help);
+                if (QToolTip::isVisible() && QToolTip::text().contains(u"Tap to filter"_s))
+                    shown = TestKit::shownToolTip(QToolTip::text());
+            }
+        }
+        QToolTip::hideText();
+        QCOMPARE(shown, u"Tag: "_s + tag + u"\nTap to filter by this tag"_s);
     }
 
     void tagBar()

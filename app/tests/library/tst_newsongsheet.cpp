@@ -130,6 +130,9 @@ private Q_SLOTS:
         QVERIFY(!sheet->createButton()->isEnabled());
         QVERIFY(sheet->cancelButton()->isEnabled());
         QCOMPARE(sheet->createButton()->text(), QString());
+        // The spinner in place of the label: screen readers still get a name.
+        QCOMPARE(QAccessible::queryAccessibleInterface(sheet->createButton())->text(QAccessible::Name),
+                 u"Creating song…"_s);
         m_backend->held.clear();
         QTRY_VERIFY(!sheet);
         QCOMPARE(m_created.size(), 1);

@@ -343,14 +343,16 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("method");
         QTest::addColumn<QString>("button");
-        QTest::newRow("save") << u"set_config"_s << u"Save Settings"_s;
-        QTest::newRow("ingest") << u"ingest"_s << u"Ingest Messages"_s;
+        QTest::addColumn<QString>("message"); // the label that says it
+        QTest::newRow("save") << u"set_config"_s << u"Save Settings"_s << u"saveSettingsError"_s;
+        QTest::newRow("ingest") << u"ingest"_s << u"Ingest Messages"_s << u"settingsError"_s;
     }
 
     void errorsAreBroughtIntoView()
     {
         QFETCH(QString, method);
         QFETCH(QString, button);
+        QFETCH(QString, message);
         makeLoadedView();
         m_view->resize(900, 600);
         auto *scroll = m_view->findChild<QScrollArea *>();
@@ -358,7 +360,7 @@ private Q_SLOTS:
         QVERIFY(press);
         scroll->ensureWidgetVisible(press);
         QTRY_VERIFY(inView(press));
-        auto *line = m_view->findChild<QLabel *>(u"settingsError"_s);
+        auto *line = m_view->findChild<QLabel *>(message);
         QVERIFY(!line->isVisible());
 
         m_backend->failures.insert(method, RPCClientError::Case::timeout);
@@ -509,7 +511,7 @@ private Q_SLOTS:
         m_backend->failures.insert(u"set_config"_s, RPCClientError::Case::serverError);
         save();
         QCOMPARE(*m_view->error(), u"Server error (-32000): Unknown provider"_s);
-        QCOMPARE(m_view->findChild<QLabel *>(u"settingsError"_s)->text(), *m_view->error());
+        QCOMPARE(m_view->findChild<QLabel *>(u"saveSettingsError"_s)->text(), *m_view->error());
 
         const QString logged = capture.text();
         for (const QString &secret : typed)
@@ -635,15 +637,26 @@ private Q_SLOTS:
 
     void failedSaveThenSuccess()
     {
+        TestKit::FailureProbe probe;
         makeLoadedView();
         m_backend->failures.insert(u"set_config"_s, RPCClientError::Case::timeout);
         save();
         QCOMPARE(m_view->error(), std::optional<QString>(u"Backend request timed out."_s));
         QVERIFY(!m_view->isSaved());
+        // Said beside Save Settings: on the button's row, after it, seen and heard.
+        auto *notice = m_view->findChild<FailureNotice *>(u"saveSettingsErrorLine"_s);
+        QTRY_VERIFY2(probe.faults(notice).isEmpty(), qPrintable(probe.faults(notice).join(u"; "_s)));
+        QCOMPARE(notice->text(), u"Backend request timed out."_s);
+        QWidget *saveButton = m_view->saveButton();
+        const QRect button(saveButton->mapTo(m_view, QPoint(0, 0)), saveButton->size());
+        const QRect said(notice->mapTo(m_view, QPoint(0, 0)), notice->size());
+        QVERIFY(said.left() > button.right());
+        QVERIFY(said.top() < button.bottom() && said.bottom() > button.top());
+        QVERIFY(!m_view->findChild<QLabel *>(u"settingsError"_s)->isVisibleTo(m_view));
         m_backend->failures.remove(u"set_config"_s);
         save();
         QVERIFY(!m_view->error());
-        QVERIFY(!m_view->findChild<QLabel *>(u"settingsError"_s)->isVisibleTo(m_view));
+        QVERIFY(!m_view->findChild<QLabel *>(u"saveSettingsError"_s)->isVisibleTo(m_view));
         QVERIFY(m_view->isSaved());
         // A save ends with the status refreshed.
         QCOMPARE(m_backend->methods().last(), u"status"_s);

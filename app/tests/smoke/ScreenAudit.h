@@ -8,6 +8,7 @@
 
 #include "ui/Color.h"
 #include "ui/Mnemonic.h"
+#include "support/WidgetFinders.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -476,7 +477,7 @@ private:
         const qsizetype ellipsis = text.indexOf(QChar(0x2026));
         if (ellipsis >= 0) {
             const QString kept = text.left(ellipsis);
-            for (const QString &whole : {label->toolTip(), label->accessibleName()}) {
+            for (const QString &whole : {TestKit::shownToolTip(label->toolTip()), label->accessibleName()}) {
                 if (whole.size() > kept.size() && whole.startsWith(kept) && !whole.contains(QChar(0x2026))
                     && label->fontMetrics().horizontalAdvance(whole) <= label->contentsRect().width())
                     return u"elided though its width holds the whole text"_s;

@@ -10,6 +10,11 @@
 #include "ui/StatusLine.h"
 #include "ui/testing/TestSeams.h"
 
+#include "ui/FailureNotice.h"
+#include "ui/seams/DesktopPrintService.h"
+#include "support/FailureProbe.h"
+
+#include <QLabel>
 #include <QAction>
 #include <QFile>
 #include <QPushButton>
@@ -98,6 +103,7 @@ private Q_SLOTS:
     void shortSongIsOnePage();
     void pdfExport();
     void printSongCommand();
+    void printThatFailsIsSaid();
     void printJobNameIsAFileName_data();
     void printJobNameIsAFileName();
 };
@@ -330,7 +336,7 @@ void TestSongActions::exportCancelledAndFailed()
     view.exportAs(u"markdown"_s, u"md"_s);
     QTRY_VERIFY(!view.isExporting());
     QCOMPARE(view.refineError().value_or(QString()), RPCClientError::timeout().localizedDescription());
-    QCOMPARE(view.findChild<StatusLine *>(u"refineErrorLine"_s)->accessibleName(), u"Error: "_s + *view.refineError());
+    QCOMPARE(view.findChild<FailureNotice *>(u"refineError"_s)->accessibleName(), *view.refineError());
     QCOMPARE(seams.fileDialogs().requests.size(), 1);
 
     // A later success of the bar clears its error line.
@@ -340,7 +346,7 @@ void TestSongActions::exportCancelledAndFailed()
     view.exportAs(u"markdown"_s, u"md"_s);
     QTRY_COMPARE(view.exportMessage().value_or(QString()), u"Exported!"_s);
     QVERIFY(!view.refineError());
-    QVERIFY(!view.findChild<StatusLine *>(u"refineErrorLine"_s)->isVisibleTo(&view));
+    QVERIFY(!view.findChild<FailureNotice *>(u"refineError"_s)->isVisibleTo(&view));
 }
 
 void TestSongActions::exportWriteFailureKeepsFile()
@@ -542,6 +548,38 @@ void TestSongActions::printSongCommand()
         QVERIFY(PrintAvailability::instance()->songShown());
     }
     QVERIFY(!PrintAvailability::instance()->songShown());
+}
+
+// A print that cannot start (the print support missing, the printer refusing) is said in the
+// bar, as an alert; a cancelled panel says nothing, and the next print clears the failure.
+void TestSongActions::printThatFailsIsSaid()
+{
+    TestSeams seams;
+    TestKit::FakeBackend backend;
+    TestKit::FailureProbe probe;
+    SongActionsView view(rainSong(), &backend);
+    view.resize(640, view.sizeHint().height());
+    view.show();
+    view.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&view));
+    auto *notice = view.findChild<FailureNotice *>(u"refineError"_s);
+    seams.printService().result = false;
+    AppEvents::postPrintSong();
+    QCOMPARE(seams.printService().jobs.size(), 1);
+    QVERIFY(!notice->isVisible());
+
+    seams.printService().failure = DesktopPrintService::unavailableText();
+    AppEvents::postPrintSong();
+    QCOMPARE(seams.printService().jobs.size(), 2);
+    QCOMPARE(view.refineError(), std::optional<QString>(DesktopPrintService::unavailableText()));
+    QTRY_VERIFY2(probe.faults(notice).isEmpty(), qPrintable(probe.faults(notice).join(u"; "_s)));
+    QCOMPARE(notice->label()->text(), u"Printing is not available: the print support could not be loaded."_s);
+
+    seams.printService().failure.clear();
+    seams.printService().result = true;
+    AppEvents::postPrintSong();
+    QVERIFY(!notice->isVisible());
+    QVERIFY(!view.refineError());
 }
 
 void TestSongActions::printJobNameIsAFileName_data()

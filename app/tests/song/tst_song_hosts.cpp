@@ -16,6 +16,7 @@
 #include "song/SongWindowView.h"
 #include "ui/testing/TestSeams.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QFile>
@@ -421,7 +422,8 @@ private Q_SLOTS:
         QVERIFY(host.minimumSizeHint().width() <= 640);
         QVERIFY(line->mapTo(&host, QPoint(line->width(), 0)).x() <= host.width());
         QVERIFY(line->height() >= line->heightForWidth(line->width()));
-        QCOMPARE(line->accessibleName(), u"Error: "_s + line->text());
+        QCOMPARE(line->parentWidget()->accessibleName(), line->text());
+        QCOMPARE(QAccessible::queryAccessibleInterface(line->parentWidget())->role(), QAccessible::AlertMessage);
     }
 
     void copyShortcutAnywhereInTheScreen_data()

@@ -13,10 +13,12 @@
 #include "sources/SourceRowDelegate.h"
 #include "ui/SourcesButtonStyle.h"
 #include "sources/SourcesView.h"
+#include "support/FailureProbe.h"
 #include "ui/FailureNotice.h"
 
 #include <QAccessible>
 #include <QApplication>
+#include <QClipboard>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -252,7 +254,7 @@ private Q_SLOTS:
         QCOMPARE(view->successMessage().value_or(QString()), success);
         QCOMPARE(lineText(view.get(), u"errorLine"_s), error);
         if (!error.isEmpty())
-            QCOMPARE(view->findChild<QWidget *>(u"errorLine"_s)->accessibleName(), u"Error: "_s + error);
+            QCOMPARE(view->findChild<QWidget *>(u"errorLine"_s)->accessibleName(), error);
         // The field empties only after a success; the category stays as chosen.
         QCOMPARE(field->text(), success.isEmpty() ? typed : QString());
         QCOMPARE(picker->currentData().toString(), u"science"_s);
@@ -395,6 +397,47 @@ private Q_SLOTS:
         QTest::newRow("Tab") << Qt::KeyboardModifiers(Qt::NoModifier);
         QTest::newRow("Ctrl+Tab") << Qt::KeyboardModifiers(Qt::ControlModifier);
     }
+    // A pasted text longer than the backend takes is said in the sheet, in words, before it is
+    // sent: its length and the limit, counted in characters (an emoji is one); Add stays off.
+    void pastedTextOverTheLimitIsSaidBeforeSending()
+    {
+        TestKit::FailureProbe probe;
+        auto view = makeView();
+        QTest::mouseClick(button(view.get(), u"Paste Text"_s), Qt::LeftButton);
+        PasteTextSheet *sheet = view->pasteSheet();
+        QTRY_VERIFY(sheet->isVisible());
+        sheet->activateWindow();
+        QTRY_VERIFY(sheet->isActiveWindow());
+        QPushButton *add = sheet->addButton();
+        const auto paste = [&](const QString &text) {
+            QGuiApplication::clipboard()->setText(text);
+            sheet->textEditor()->setFocus(Qt::MouseFocusReason);
+            QTest::keyClick(sheet->textEditor(), Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(sheet->textEditor(), Qt::Key_V, Qt::ControlModifier);
+        };
+        // Short lines, as pasted prose has: 100 characters each with the line break.
+        const QString line = QString(99, u'a') + u'\n';
+        paste(line.repeated(20'303) + QString(40, u'a'));
+        QCOMPARE(sheet->text().size(), 2'030'340);
+        FailureNotice *notice = sheet->failureNotice();
+        QCOMPARE(notice->text(),
+                 u"This text is 2,030,340 characters long; the limit is 2,000,000 characters. Shorten it to add it."_s);
+        QTRY_VERIFY2(probe.faults(notice).isEmpty(), qPrintable(probe.faults(notice).join(u"; "_s)));
+        QVERIFY(!add->isEnabled());
+        QTest::keyClick(sheet->textEditor(), Qt::Key_Return, Qt::ControlModifier);
+        QTest::mouseClick(add, Qt::LeftButton);
+        QVERIFY(!m_backend->methods().contains(u"add_text_article"_s));
+
+        // At the limit, counted in characters: 1,999,999 and one emoji (two UTF-16 units).
+        paste(line.repeated(19'999) + QString(99, u'b') + u"\U0001F3B8"_s);
+        QVERIFY(!notice->isVisible());
+        QVERIFY(add->isEnabled());
+        paste(line.repeated(20'000) + u"\U0001F3B8"_s);
+        QCOMPARE(notice->text(),
+                 u"This text is 2,000,001 characters long; the limit is 2,000,000 characters. Shorten it to add it."_s);
+        QVERIFY(!add->isEnabled());
+    }
+
     void pasteTextByKeyboard()
     {
         QFETCH(Qt::KeyboardModifiers, modifiers);
@@ -957,7 +1000,7 @@ private Q_SLOTS:
         QCOMPARE(lineText(view.get(), u"successLine"_s), success);
         QCOMPARE(lineText(view.get(), u"errorLine"_s), error);
         if (!error.isEmpty())
-            QCOMPARE(view->findChild<QWidget *>(u"errorLine"_s)->accessibleName(), u"Error: "_s + error);
+            QCOMPARE(view->findChild<QWidget *>(u"errorLine"_s)->accessibleName(), error);
         const QStringList labels = {u"Morning Feed, rss, world, 4 articles, enabled"_s,
                                     u"Dead Feed, rss, tech, 1 articles, enabled"_s};
         for (int row = 0; row < 2; ++row) {

@@ -2,11 +2,15 @@
 
 // Checks that a failure is said where the user looks: the message widget is shown, lies inside
 // its window and inside the visible part of every scroll area around it, is drawn in the error
-// colour, and an accessibility alert was sent for it (or for a widget inside it).
+// colour, and a screen reader on Linux hears it: Qt's accessibility layer reported an object
+// with the alert role and a name appearing (what the AT-SPI bridge passes on as "showing"),
+// for the message, a widget inside it or the widget holding it.
 
+#include "support/AccessibilityOn.h"
 #include "ui/FailureNotice.h"
 
 #include <QAbstractScrollArea>
+#include <QAccessible>
 #include <QLabel>
 #include <QList>
 #include <QPointer>
@@ -22,19 +26,35 @@ class FailureProbe
 public:
     FailureProbe()
     {
-        FailureNotice::setAlertObserver([this](QWidget *widget) { m_alerts.append(widget); });
+        turnAccessibilityOn();
+        current() = this;
+        m_previous = QAccessible::installUpdateHandler(&FailureProbe::observe);
     }
-    ~FailureProbe() { FailureNotice::setAlertObserver({}); }
+    ~FailureProbe()
+    {
+        QAccessible::installUpdateHandler(m_previous);
+        current() = nullptr;
+    }
     FailureProbe(const FailureProbe &) = delete;
     FailureProbe &operator=(const FailureProbe &) = delete;
 
     void reset() { m_alerts.clear(); }
+    // How many alerts appeared.
     int alertCount() const { return int(m_alerts.size()); }
+    // The names the alerts appeared with, in order.
+    QStringList alertNames() const
+    {
+        QStringList names;
+        for (const Alert &alert : m_alerts)
+            names.append(alert.name);
+        return names;
+    }
 
     // Whether an alert was sent for the widget, a widget inside it or the widget holding it.
     bool alerted(const QWidget *message) const
     {
-        for (const QPointer<QWidget> &widget : m_alerts) {
+        for (const Alert &alert : m_alerts) {
+            const QWidget *widget = alert.widget;
             if (widget && (widget == message || message->isAncestorOf(widget) || widget->isAncestorOf(message)))
                 return true;
         }
@@ -72,7 +92,7 @@ public:
         if (colour.rgb() != FailureNotice::errorColor().rgb())
             found.append(u"the message is drawn in %1, not the error colour"_s.arg(colour.name()));
         if (!alerted(message))
-            found.append(u"no accessibility alert was sent"_s);
+            found.append(u"no alert a screen reader hears appeared (alert role, named, shown)"_s);
         return found;
     }
 
@@ -83,7 +103,36 @@ private:
         return u"%1,%2 %3x%4"_s.arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height());
     }
 
-    QList<QPointer<QWidget>> m_alerts;
+    struct Alert
+    {
+        QPointer<QWidget> widget;
+        QString name;
+    };
+
+    static FailureProbe *&current()
+    {
+        static FailureProbe *probe = nullptr;
+        return probe;
+    }
+
+    // Takes the place of the platform bridge: an alert counts when it reaches the bridge as an
+    // object appearing with the alert role and a name.
+    static void observe(QAccessibleEvent *event)
+    {
+        FailureProbe *probe = current();
+        if (!probe || event->type() != QAccessible::ObjectShow)
+            return;
+        QAccessibleInterface *iface = event->accessibleInterface();
+        if (!iface || iface->role() != QAccessible::AlertMessage)
+            return;
+        const QString name = iface->text(QAccessible::Name);
+        if (name.isEmpty())
+            return;
+        probe->m_alerts.append({qobject_cast<QWidget *>(event->object()), name});
+    }
+
+    QAccessible::UpdateHandler m_previous = nullptr;
+    QList<Alert> m_alerts;
 };
 
 } // namespace TestKit

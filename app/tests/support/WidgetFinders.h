@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QTextDocument>
 #include <QWidget>
 
 namespace TestKit {
@@ -36,6 +37,24 @@ T *findShownByAccessibleName(const QWidget *root, const QString &name)
             return widget;
     }
     return nullptr;
+}
+
+// The text a tooltip shows: Qt renders a tooltip as markup when it looks like markup (an
+// embedded image shows as the object replacement character).
+inline QString shownToolTip(const QString &toolTip)
+{
+    if (!Qt::mightBeRichText(toolTip))
+        return toolTip;
+    QTextDocument document;
+    document.setHtml(toolTip);
+    return document.toPlainText();
+}
+
+// Text from outside the program that would be rendered as markup, with a live link.
+inline QString hostileText()
+{
+    using namespace Qt::StringLiterals;
+    return u"<a href=\"file:///etc/passwd\">x</a><img src=\"file:///x\"><b>y</b>"_s;
 }
 
 } // namespace TestKit

@@ -5,6 +5,7 @@
 
 #include "ui/FailureNotice.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -96,6 +97,41 @@ private Q_SLOTS:
         QCOMPARE(fixture.notice->label()->text(), u"The song could not be saved."_s);
         QCOMPARE(fixture.notice->accessibleName(), u"The song could not be saved."_s);
         QCOMPARE(probe.alertCount(), 1);
+        // What a screen reader gets: an alert named with the failure, appearing.
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(fixture.notice);
+        QCOMPARE(iface->role(), QAccessible::AlertMessage);
+        QCOMPARE(iface->text(QAccessible::Name), u"The song could not be saved."_s);
+        QCOMPARE(probe.alertNames(), QStringList{u"The song could not be saved."_s});
+    }
+
+    // A screen's own failure label, announced, is exposed as an alert named with its text and
+    // said as appearing; a label's later text is said again when announced.
+    void announcedLabelsBecomeAlerts()
+    {
+        TestKit::FailureProbe probe;
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *label = new QLabel(u"Generation failed: the backend stopped."_s);
+        layout->addWidget(label);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(QAccessible::queryAccessibleInterface(label)->role(), QAccessible::StaticText);
+        probe.reset();
+        FailureNotice::announce(label);
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(label);
+        QCOMPARE(iface->role(), QAccessible::AlertMessage);
+        QCOMPARE(iface->text(QAccessible::Name), label->text());
+        QCOMPARE(probe.alertNames(), QStringList{u"Generation failed: the backend stopped."_s});
+        // The window's tree reaches the alert.
+        QAccessibleInterface *root = QAccessible::queryAccessibleInterface(&window);
+        QCOMPARE(root->indexOfChild(iface), 0);
+        label->setText(u"Generation failed again."_s);
+        FailureNotice::announce(label);
+        QCOMPARE(probe.alertNames().last(), u"Generation failed again."_s);
+        // A hidden label is not said.
+        label->hide();
+        FailureNotice::announce(label);
+        QCOMPARE(probe.alertCount(), 2);
     }
 
     // A failure stays until its owner clears it; a new failure replaces the text and is

@@ -5,7 +5,10 @@
 #include "ui/testing/TestSeams.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QDir>
+#include <QLabel>
+#include <QUrl>
 #include <QFileDialog>
 #include <QTemporaryDir>
 #include <QMessageBox>
@@ -24,6 +27,20 @@ const MessageBoxes::Message deleteAlert{
     u"This cannot be undone."_s,
     QString(),
     {{u"Delete"_s, MessageBoxes::Role::Destructive}, {u"Cancel"_s, MessageBoxes::Role::Cancel}}};
+
+const QString hostile = u"<a href=\"file:///etc/passwd\">x</a><img src=\"file:///x\"><b>bold</b>"_s;
+
+// Stands in for the desktop's handler of file links: records what would have been opened.
+class OpenedUrls : public QObject
+{
+    Q_OBJECT
+
+public:
+    QList<QUrl> urls;
+
+public Q_SLOTS:
+    void open(const QUrl &url) { urls.append(url); }
+};
 
 } // namespace
 
@@ -131,6 +148,47 @@ private Q_SLOTS:
         QCOMPARE(seenButtons, (QStringList{u"Cancel"_s, u"Delete"_s}));
     }
 
+    // Outside text in any part of an alert (a backend's message, a package name) is shown as
+    // written: no markup is rendered and clicking where a link would be opens nothing.
+    void desktopMessageBoxesShowOutsideTextAsWritten()
+    {
+        OpenedUrls opened;
+        for (const QString &scheme : {u"file"_s, u"http"_s, u"https"_s})
+            QDesktopServices::setUrlHandler(scheme, &opened, "open");
+        QWidget window;
+        window.show();
+        QStringList shown;
+        QStringList notPlain;
+        QTimer::singleShot(0, this, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            const QList<QLabel *> labels = box->findChildren<QLabel *>();
+            for (QLabel *label : labels) {
+                if (label->text().isEmpty() || !label->isVisible())
+                    continue;
+                shown.append(label->text());
+                if (label->textFormat() != Qt::PlainText)
+                    notPlain.append(label->objectName());
+                // Click along the first line, where a rendered link would lie.
+                const QRect area = label->contentsRect();
+                const int y = area.top() + label->fontMetrics().height() / 2;
+                for (int x = area.left() + 1; x < area.left() + 40; x += 3)
+                    QTest::mouseClick(label, Qt::LeftButton, {}, QPoint(x, y));
+            }
+            box->reject();
+        });
+        DesktopMessageBoxes boxes;
+        boxes.ask(&window, MessageBoxes::Message{MessageBoxes::Icon::Warning, u"Install "_s + hostile,
+                                                 u"Main "_s + hostile, u"Informative "_s + hostile, {}});
+        for (const QString &scheme : {u"file"_s, u"http"_s, u"https"_s})
+            QDesktopServices::unsetUrlHandler(scheme);
+        shown.sort();
+        QCOMPARE(shown, (QStringList{u"Informative "_s + hostile, u"Main "_s + hostile}));
+        QVERIFY2(notPlain.isEmpty(), qPrintable(u"rendered as markup: "_s + notPlain.join(u", "_s)));
+        QVERIFY2(opened.urls.isEmpty(), qPrintable(opened.urls.value(0).toString()));
+    }
+
     // The desktop's save dialog opens in the folder of the last file saved, else in
     // Documents, else in the home folder; never in the working folder.
     void desktopSaveDialogStartsInTheLastFolder()
@@ -200,9 +258,10 @@ private Q_SLOTS:
             pageSeen = page;
             painter.fillRect(QRectF(0, 0, 10, 10), Qt::black);
         };
-        QVERIFY(Seams::current().printService().print(nullptr, job));
+        QVERIFY(Seams::current().printService().print(nullptr, job).printed);
         seams.printService().result = false; // the user cancels the panel
-        QVERIFY(!Seams::current().printService().print(nullptr, job));
+        const PrintService::Outcome cancelled = Seams::current().printService().print(nullptr, job);
+        QVERIFY(!cancelled.printed && !cancelled.failed());
         QCOMPARE(seams.printService().jobs.size(), 2);
         QCOMPARE(seams.printService().jobs[0].documentName, u"Song"_s);
 

@@ -17,6 +17,12 @@
 #include "ui/TagChip.h"
 #include "ui/TagRow.h"
 #include "ui/core/ErrorText.h"
+#include "ui/core/ToolTipText.h"
+#include "ui/ElidedLabel.h"
+#include "ui/MenuButtonAccessible.h"
+#include "graph/ElidingButton.h"
+#include "graph/ElidingLabel.h"
+#include "support/WidgetFinders.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
@@ -31,6 +37,9 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+#include <QToolTip>
+#include <QMenu>
+#include <QTimer>
 #include <cmath>
 #include <functional>
 #include <stdexcept>
@@ -87,6 +96,109 @@ class TestWidgetKit : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // A button that opens a menu opens it from assistive technology as by mouse: both Press and
+    // ShowMenu, after the action's call has returned (the caller is not held while it is open).
+    void menuButtonsOpenFromTheAccessibilityAction_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::newRow("Press") << QAccessibleActionInterface::pressAction();
+        QTest::newRow("ShowMenu") << QAccessibleActionInterface::showMenuAction();
+    }
+
+    void menuButtonsOpenFromTheAccessibilityAction()
+    {
+        QFETCH(QString, action);
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *button = new QToolButton(&window);
+        button->setText(u"Export"_s);
+        button->setAccessibleName(u"Export song"_s);
+        button->setPopupMode(QToolButton::InstantPopup);
+        auto *menu = new QMenu(button);
+        menu->addAction(u"Plain Text"_s);
+        button->setMenu(menu);
+        MenuButtonAccessible::expose(button);
+        layout->addWidget(button);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(button);
+        QCOMPARE(iface->role(), QAccessible::ButtonMenu);
+        QCOMPARE(iface->text(QAccessible::Name), u"Export song"_s);
+        QVERIFY(iface->state().hasPopup);
+        QAccessibleActionInterface *actions = iface->actionInterface();
+        QVERIFY(actions);
+        QVERIFY(actions->actionNames().contains(action));
+        bool opened = false;
+        QTimer closer;
+        closer.setInterval(10);
+        connect(&closer, &QTimer::timeout, menu, [&] {
+            if (menu->isVisible()) {
+                opened = true;
+                menu->close();
+            }
+        });
+        closer.start();
+        actions->doAction(action);
+        QVERIFY(!opened);
+        QTRY_VERIFY(opened);
+        // The tree of the window reaches the button's interface.
+        QVERIFY(QAccessible::queryAccessibleInterface(&window)->indexOfChild(iface) >= 0);
+    }
+
+    // Outside text in a tooltip shows as written: nothing is rendered as markup, line breaks stay.
+    void toolTipTextShowsAsWritten_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("link and image") << TestKit::hostileText();
+        QTest::newRow("bold") << u"<b>x</b>"_s;
+        QTest::newRow("entity") << u"Tom &amp; Jerry &lt;3"_s;
+        QTest::newRow("two lines") << u"Tag: <i>a</i>\nTap to filter by this tag"_s;
+        QTest::newRow("plain") << u"R&B, Soul"_s;
+    }
+
+    void toolTipTextShowsAsWritten()
+    {
+        QFETCH(QString, text);
+        QCOMPARE(TestKit::shownToolTip(ToolTipText::plain(text)), text);
+        QCOMPARE(ToolTipText::plain(QString()), QString());
+    }
+
+    // The eliding labels and buttons (queue job names and progress, recipe chips, the graph's
+    // action buttons) offer the whole outside text in their tooltip, shown as written.
+    void elidedOutsideTextsTipAsWritten_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("ElidedLabel") << 0;
+        QTest::newRow("ElidingLabel") << 1;
+        QTest::newRow("ElidingButton") << 2;
+    }
+
+    void elidedOutsideTextsTipAsWritten()
+    {
+        QFETCH(int, kind);
+        const QString text = u"Write Song About "_s + TestKit::hostileText() + u" and a long tail of words"_s;
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        QWidget *widget = nullptr;
+        if (kind == 0)
+            widget = new ElidedLabel(text);
+        else if (kind == 1)
+            widget = new ElidingLabel(text, Qt::ElideRight);
+        else
+            widget = new ElidingButton(text);
+        layout->addWidget(widget);
+        window.setFixedWidth(160);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTest::qWait(0);
+        QHelpEvent help(QEvent::ToolTip, QPoint(4, 4), widget->mapToGlobal(QPoint(4, 4)));
+        QApplication::sendEvent(widget, &help);
+        QTRY_VERIFY(QToolTip::isVisible());
+        QCOMPARE(TestKit::shownToolTip(QToolTip::text()), text);
+        QToolTip::hideText();
+    }
+
     void statusLineClearsAfterItsTime()
     {
         StatusLine line;

@@ -1,9 +1,11 @@
 """HTTP(S) requests bounded as a whole: connecting, the headers and the body together get one
 time limit (a server that sends a byte a second is cut off), the body one size limit, and
-redirects are followed only to http and https addresses. The environment's proxies are used."""
+redirects are followed only to http and https addresses, and never from a public host to a
+loopback, private or link-local one. The environment's proxies are used."""
 
 import base64
 import http.client
+import ipaddress
 import socket
 import ssl
 import threading
@@ -59,6 +61,7 @@ def request(url, method="GET", body=None, headers=None, timeout=None, max_bytes=
     timeout = TIMEOUT_SECONDS if timeout is None else timeout
     deadline = time.monotonic() + timeout
     address = url
+    start_host = urllib.parse.urlsplit(url).hostname or ""
     for hop in range(MAX_REDIRECTS + 1):
         parts = urllib.parse.urlsplit(address)
         if parts.scheme.lower() not in WEB_SCHEMES or not parts.hostname:
@@ -82,6 +85,11 @@ def request(url, method="GET", body=None, headers=None, timeout=None, max_bytes=
         location = answer_headers.get("Location")
         if status in REDIRECTS and location:
             address = urllib.parse.urljoin(address, location.strip())
+            target = urllib.parse.urlsplit(address)
+            # A public page must not lead the fetch to a service on this machine or its network.
+            if target.hostname and _is_local_host(target.hostname) and _is_public_host(start_host):
+                raise FetchError(f"Refused a redirect from {url} to a local or private address ({address})",
+                                 "refused a redirect to a local or private address")
             if status == 303 or (status in (301, 302) and method == "POST"):
                 method, body = "GET", None
             continue
@@ -94,6 +102,42 @@ def request(url, method="GET", body=None, headers=None, timeout=None, max_bytes=
             del data[max_bytes:]
         return Response(status, answer_headers, bytes(data), address)
     raise FetchError(f"Too many redirects fetching {url}", "too many redirects")
+
+
+def _host_addresses(host):
+    """The IP addresses the host name stands for (itself for an address); none when it does not resolve."""
+    try:
+        return [ipaddress.ip_address(host.strip("[]"))]
+    except ValueError:
+        pass
+    try:
+        found = socket.getaddrinfo(host, None, proto=socket.IPPROTO_TCP)
+    except (OSError, UnicodeError):
+        return []
+    addresses = []
+    for entry in found:
+        try:
+            addresses.append(ipaddress.ip_address(entry[4][0].split("%", 1)[0]))
+        except ValueError:
+            continue
+    return addresses
+
+
+def _is_local_address(address):
+    if isinstance(address, ipaddress.IPv6Address) and address.ipv4_mapped:
+        address = address.ipv4_mapped
+    return address.is_loopback or address.is_private or address.is_link_local or address.is_unspecified
+
+
+def _is_local_host(host):
+    """Whether the host is, or resolves to, a loopback, private, link-local or unspecified address."""
+    return host.lower().rstrip(".") == "localhost" or any(_is_local_address(a) for a in _host_addresses(host))
+
+
+def _is_public_host(host):
+    """Whether the host resolves, and only to addresses outside this machine and its networks."""
+    addresses = _host_addresses(host)
+    return bool(addresses) and not any(_is_local_address(a) for a in addresses)
 
 
 def _size(count):

@@ -1,5 +1,7 @@
 #include "SongQueueRowsModel.h"
 
+#include "ui/core/ToolTipText.h"
+
 using namespace Qt::StringLiterals;
 
 SongQueueRowsModel::SongQueueRowsModel(SongGenerationQueue *queue, Kind kind, QObject *parent)
@@ -98,7 +100,5 @@ QString SongQueueRowsModel::titleCased(const QString &text)
 
 QString SongQueueRowsModel::plainToolTip(const QString &text)
 {
-    if (text.isEmpty())
-        return {};
-    return u"<span style=\"white-space: pre-wrap\">"_s + text.toHtmlEscaped() + u"</span>"_s;
+    return ToolTipText::plain(text);
 }

@@ -4,6 +4,8 @@
 #include "bridge/records/ContentSourceInfo.h"
 #include "ui/core/RelativeDate.h"
 
+#include <QLocale>
+
 using namespace Qt::StringLiterals;
 
 const QStringList &SourceText::categories()
@@ -103,4 +105,23 @@ QString SourceText::articles(qint64 count)
 QString SourceText::actionFailure(const QString &verb, const QString &name, const QString &reason)
 {
     return u"Could not %1 %2: %3"_s.arg(verb, name, reason);
+}
+
+qsizetype SourceText::characterCount(const QString &text)
+{
+    qsizetype count = text.size();
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text.at(i).isHighSurrogate() && text.at(i + 1).isLowSurrogate()) {
+            --count;
+            ++i;
+        }
+    }
+    return count;
+}
+
+QString SourceText::pastedTextTooLong(qsizetype length)
+{
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    return u"This text is %1 characters long; the limit is %2 characters. Shorten it to add it."_s.arg(
+        english.toString(qint64(length)), english.toString(qint64(maxPastedLength)));
 }

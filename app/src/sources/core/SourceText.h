@@ -18,6 +18,13 @@ public:
 
     // The longest source name and pasted-text title the backend takes, in characters.
     static constexpr int maxNameLength = 300;
+    // The longest pasted text the backend takes, in characters (code points).
+    static constexpr qsizetype maxPastedLength = 2'000'000;
+
+    // The length of a text as the backend counts it: in characters, not UTF-16 units.
+    static qsizetype characterCount(const QString &text);
+    // Said in the paste sheet before sending a text longer than the backend takes.
+    static QString pastedTextTooLong(qsizetype length);
 
     // The category choices of every picker on the screen, in order, as stored and sent.
     static const QStringList &categories();

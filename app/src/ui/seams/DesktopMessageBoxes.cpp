@@ -1,5 +1,6 @@
 #include "DesktopMessageBoxes.h"
 
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -44,6 +45,15 @@ int DesktopMessageBoxes::ask(QWidget *parent, const Message &message)
     QMessageBox box(qtIcon(message.icon), message.title, message.text, QMessageBox::NoButton, parent);
     box.setTextFormat(Qt::PlainText);
     box.setInformativeText(message.informativeText);
+    // The texts often carry outside text (a backend's message, a name): every part of the box
+    // shows it as written, and no link in it is ever followed.
+    const QList<QLabel *> labels = box.findChildren<QLabel *>();
+    for (QLabel *label : labels) {
+        label->setTextFormat(Qt::PlainText);
+        label->setOpenExternalLinks(false);
+        label->setTextInteractionFlags(label->textInteractionFlags()
+                                       & ~(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard));
+    }
     box.setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
     const QList<Button> buttons = message.buttons.isEmpty() ? QList<Button>{{u"OK"_s, Role::Accept}} : message.buttons;
     QList<QPushButton *> added;

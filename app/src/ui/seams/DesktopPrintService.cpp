@@ -11,7 +11,7 @@ QString DesktopPrintService::libraryName()
     return u"lyrantis_print"_s;
 }
 
-bool DesktopPrintService::print(QWidget *parent, const Job &job)
+PrintService::Outcome DesktopPrintService::print(QWidget *parent, const Job &job)
 {
     static PrintPanel::Function loaded = nullptr;
     if (!loaded) {
@@ -20,8 +20,13 @@ bool DesktopPrintService::print(QWidget *parent, const Job &job)
             LibraryLoader::resolve(libraryName(), PrintPanel::functionName, &error));
         if (!loaded) {
             AppLog::error(u"Printing: "_s + error);
-            return false;
+            return {false, unavailableText()};
         }
     }
     return loaded(parent, job);
+}
+
+QString DesktopPrintService::unavailableText()
+{
+    return u"Printing is not available: the print support could not be loaded."_s;
 }

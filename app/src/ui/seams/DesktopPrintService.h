@@ -9,6 +9,8 @@ class DesktopPrintService : public PrintService
 public:
     // The print library's name for LibraryLoader.
     static QString libraryName();
+    // What the user is told when the print library cannot be loaded.
+    static QString unavailableText();
 
-    bool print(QWidget *parent, const Job &job) override;
+    Outcome print(QWidget *parent, const Job &job) override;
 };

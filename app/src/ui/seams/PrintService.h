@@ -26,8 +26,18 @@ public:
         std::function<void(QPainter &painter, const QRectF &page, int index)> paintPage;
     };
 
+    // How a print ended: printed, cancelled by the user (neither printed nor failed), or failed
+    // with a sentence for the user.
+    struct Outcome
+    {
+        bool printed = false;
+        QString failure;
+
+        bool failed() const { return !failure.isEmpty(); }
+    };
+
     virtual ~PrintService() = default;
 
-    // Shows the print panel for the job and prints it; false when cancelled or failed.
-    virtual bool print(QWidget *parent, const Job &job) = 0;
+    // Shows the print panel for the job and prints it.
+    virtual Outcome print(QWidget *parent, const Job &job) = 0;
 };

@@ -2,10 +2,12 @@
 
 #include <QPainter>
 
-bool TestPrintService::print(QWidget *, const Job &job)
+PrintService::Outcome TestPrintService::print(QWidget *, const Job &job)
 {
     jobs.append(job);
-    return result;
+    if (!failure.isEmpty())
+        return {false, failure};
+    return {result, {}};
 }
 
 QImage TestPrintService::render(const Job &job, qreal scale, int index)

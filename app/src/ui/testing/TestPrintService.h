@@ -5,14 +5,16 @@
 #include <QImage>
 #include <QList>
 
-// Records print jobs and answers with `result` (false: the user cancelled the panel).
+// Records print jobs and answers with `result` (false: the user cancelled the panel), or
+// fails with `failure` when it is set.
 class TestPrintService : public PrintService
 {
 public:
     QList<Job> jobs;
     bool result = true;
+    QString failure;
 
-    bool print(QWidget *parent, const Job &job) override;
+    Outcome print(QWidget *parent, const Job &job) override;
 
     // The job's page drawn on a white US Letter sheet (612 × 792 points) at `scale` pixels a
     // point, inside the job's margins (`index`: the page of a job of several).
