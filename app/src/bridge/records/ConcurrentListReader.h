@@ -52,7 +52,7 @@ public:
         auto work = std::make_shared<Work>(std::move(value), std::move(before));
         QFuture<void> finished = work->promise.future();
         work->promise.start();
-        const int workers = int(std::min<qsizetype>(qBound(1, QThread::idealThreadCount(), 16), work->pieces.size()));
+        const int workers = int(std::min<qsizetype>(qBound(1, QThread::idealThreadCount(), 16), work->pieceCount));
         for (int worker = 0; worker < workers; ++worker)
             QThreadPool::globalInstance()->start([work] { work->run(); });
         co_await finished;
@@ -84,7 +84,8 @@ private:
                 array = value.qt().toArray();
             fromNodes = value.node() != nullptr;
             count = fromNodes ? nodes.size() : array.size();
-            pieces.resize(size_t((count + pieceSize - 1) / pieceSize));
+            pieceCount = (count + pieceSize - 1) / pieceSize;
+            pieces.resize(size_t(pieceCount));
             // The joined list's one large block comes from the caller's thread, whose heap keeps
             // it mapped from one read to the next; taken on a worker, it came from that worker's
             // own heap, which hands such a block back to the system when it is freed, and every
@@ -96,7 +97,7 @@ private:
         {
             for (;;) {
                 const qsizetype index = next.fetch_add(1, std::memory_order_relaxed);
-                if (index >= qsizetype(pieces.size()))
+                if (index >= pieceCount)
                     return;
                 // Built locally and stored once: neighbouring pieces share cache lines.
                 Piece out;
@@ -118,7 +119,7 @@ private:
                     out.error = std::current_exception();
                 }
                 pieces[size_t(index)] = std::move(out);
-                if (done.fetch_add(1, std::memory_order_acq_rel) + 1 == qsizetype(pieces.size()))
+                if (done.fetch_add(1, std::memory_order_acq_rel) + 1 == pieceCount)
                     join();
             }
         }
@@ -151,6 +152,9 @@ private:
         QJsonArray array;
         bool fromNodes = false;
         qsizetype count = 0;
+        // Fixed before any worker starts; `pieces` itself is cleared by the join while other
+        // workers may still be checking for a piece left to claim.
+        qsizetype pieceCount = 0;
         std::vector<Piece> pieces;
         std::atomic<qsizetype> next{0};
         std::atomic<qsizetype> done{0};
