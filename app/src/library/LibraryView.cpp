@@ -19,6 +19,7 @@
 #include "ui/ProgressSpinner.h"
 #include "ui/SymbolView.h"
 #include "ui/MenuButtonAccessible.h"
+#include "ui/TextStyles.h"
 
 #include <QAction>
 #include <QApplication>
@@ -27,6 +28,7 @@
 #include <QDropEvent>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -39,6 +41,7 @@
 #include <QScrollBar>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -219,6 +222,29 @@ LibraryView::LibraryView(BackendViewModel *backend, ContactResolver *contactReso
     refreshStatus();
     refreshFailures();
     refreshDetail();
+
+    // Built ahead of its showing, the screen readies its fonts, glyphs and symbols meanwhile,
+    // so the first showing draws from caches.
+    QTimer::singleShot(0, this, &LibraryView::warmUpHidden);
+}
+
+void LibraryView::warmUp(const QFont &font)
+{
+    SongListRow::warmUp(font);
+    // The tag bar's chips, plain and selected.
+    QFont chip = TextStyles::font(TextStyle::Caption);
+    QFont selectedChip = chip;
+    selectedChip.setWeight(QFont::DemiBold);
+    TextStyles::warmUp({chip, selectedChip});
+}
+
+void LibraryView::warmUpHidden()
+{
+    if (isVisible())
+        return;
+    warmUp(m_list->font());
+    QImage scratch(size().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+    render(&scratch);
 }
 
 // --- building ------------------------------------------------------------------------------

@@ -72,12 +72,16 @@ public:
     void confirmDelete(const QString &songId);
     // The question, with the song's title in it.
     static MessageBoxes::Message deleteQuestion(const QString &title);
+    // Readies the fonts, glyphs and symbols of the screen's rows drawn in `font` ahead of its
+    // first showing (idle time after start).
+    static void warmUp(const QFont &font);
 
 protected:
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void warmUpHidden();
     QWidget *makeSearchRow();
     QWidget *makeFilterToolbar();
     QWidget *makeListContent();

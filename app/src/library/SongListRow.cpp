@@ -13,6 +13,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QHelpEvent>
+#include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -263,6 +264,19 @@ QSize SongListRow::sizeHint(const QStyleOptionViewItem &option, const QModelInde
     if (song && hasTags(*song))
         height += lineSpacing + fonts.chipHeight;
     return QSize(option.rect.width() > 0 ? option.rect.width() : 200, height);
+}
+
+void SongListRow::warmUp(const QFont &font)
+{
+    const Fonts &fonts = fontsFor(font);
+    TextStyles::warmUp({fonts.body, fonts.caption, fonts.caption2, fonts.chip, fonts.more});
+    QImage scratch(QSize(32, 32), QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&scratch);
+    const int iconSize = QFontMetrics(fonts.caption2).ascent();
+    const QRectF iconRect(0, 0, iconSize, iconSize);
+    Icons::paint(&painter, iconRect, u"star.fill"_s, starYellow);
+    Icons::paint(&painter, iconRect, u"antenna.radiowaves.left.and.right"_s, articleBlue);
+    Icons::paint(&painter, iconRect, u"pencil"_s, Color::green());
 }
 
 void SongListRow::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const

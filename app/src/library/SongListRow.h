@@ -53,6 +53,10 @@ public:
     };
     static ChipInk chipInk(const QStyleOptionViewItem &option, const QString &tag, bool active);
 
+    // Loads the fonts of rows drawn in `font` and draws their common characters and symbols
+    // once off screen, so that the first rows shown draw from the font and icon caches.
+    static void warmUp(const QFont &font);
+
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,

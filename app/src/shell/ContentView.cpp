@@ -9,6 +9,7 @@
 #include "ScreenRegistry.h"
 #include "bridge/BackendViewModel.h"
 #include "generation/core/SongGenerationQueue.h"
+#include "library/LibraryView.h"
 #include "ui/Color.h"
 #include "ui/Icons.h"
 #include "ui/Mnemonic.h"
@@ -22,6 +23,7 @@
 #include <QPalette>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -29,6 +31,9 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int badgePadding = 8;
+// After the window's first frame and the backend's start: the Library's first opening draws
+// its many rows from font and symbol caches readied by then.
+constexpr int libraryWarmUpDelayMs = 1500;
 
 // The row under the tabs, parted from them by a hairline.
 class StatusRow : public QWidget
@@ -143,6 +148,11 @@ ContentView::ContentView(AppContext *context, int selectedTab, QWidget *parent)
     placeOverlay();
 
     connect(AppEvents::instance(), &AppEvents::switchToTab, this, &ContentView::receiveSwitchToTab);
+
+    QTimer::singleShot(libraryWarmUpDelayMs, this, [this] {
+        if (!hasScreen(AppTab::library))
+            LibraryView::warmUp(font());
+    });
 }
 
 QWidget *ContentView::screen(AppTab tab) const

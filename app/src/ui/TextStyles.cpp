@@ -1,6 +1,9 @@
 #include "TextStyles.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
 #include <QPalette>
 #include <QWidget>
 
@@ -58,6 +61,22 @@ QFont TextStyles::font(TextStyle style, const QFont &base)
         result.setPixelSize(std::max(8, qRound(base.pixelSize() * m.scale)));
     result.setWeight(m.weight);
     return result;
+}
+
+void TextStyles::warmUp(const QList<QFont> &fonts)
+{
+    using namespace Qt::StringLiterals;
+    // What titles, names, tags and dates are mostly written with.
+    static const QString sample =
+        u"ABCDEFGHIJKLMNOPQRSTUVWXYZ abcdefghijklmnopqrstuvwxyz 0123456789 .,:;'\u2019\"!?&()+-_/#@\u00B7\u2026"_s;
+    QImage scratch(QSize(1600, 40), QImage::Format_ARGB32_Premultiplied);
+    scratch.fill(Qt::transparent);
+    QPainter painter(&scratch);
+    painter.setRenderHint(QPainter::Antialiasing);
+    for (const QFont &font : fonts) {
+        painter.setFont(font);
+        painter.drawText(QPointF(0, QFontMetrics(font).ascent()), sample);
+    }
 }
 
 QFont TextStyles::boldFont(TextStyle style)

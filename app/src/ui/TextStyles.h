@@ -34,6 +34,9 @@ public:
     static QFont font(TextStyle style, const QFont &base);
     // The style's font with a bold weight.
     static QFont boldFont(TextStyle style);
+    // Loads each font and draws its common characters once off screen, so that text first
+    // shown in it draws from the font engines' glyph caches.
+    static void warmUp(const QList<QFont> &fonts);
 
     // The text colour of a foreground level for the palette.
     static QColor foreground(TextForeground level, const QPalette &palette);

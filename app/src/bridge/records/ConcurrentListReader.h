@@ -17,6 +17,8 @@
 #include <atomic>
 #include <exception>
 #include <memory>
+#include <new>
+#include <tuple>
 #include <vector>
 
 // Reads a JSON array of records R and compares it with the list it is to replace. A large one
@@ -64,9 +66,9 @@ public:
     }
 
 private:
+    // What became of one piece: its records stand in the list's block, in their places.
     struct Piece
     {
-        QList<R> records;
         bool same = false;
         std::exception_ptr error;
     };
@@ -86,11 +88,20 @@ private:
             count = fromNodes ? nodes.size() : array.size();
             pieceCount = (count + pieceSize - 1) / pieceSize;
             pieces.resize(size_t(pieceCount));
-            // The joined list's one large block comes from the caller's thread, whose heap keeps
-            // it mapped from one read to the next; taken on a worker, it came from that worker's
+            // The list's one large block comes from the caller's thread, whose heap keeps it
+            // mapped from one read to the next; taken on a worker, it came from that worker's
             // own heap, which hands such a block back to the system when it is freed, and every
-            // read paid for mapping it again, page by page.
-            result.records.reserve(count);
+            // read paid for mapping it again, page by page. The workers build each record in its
+            // place in it, so the list is whole when the last piece is done: nothing is moved.
+            std::tie(block, records) = QTypedArrayData<R>::allocate(count);
+            if (!block)
+                throw std::bad_alloc();
+        }
+
+        ~Work()
+        {
+            if (block) // never handed over: the join did not run
+                QTypedArrayData<R>::deallocate(block);
         }
 
         void run()
@@ -99,24 +110,24 @@ private:
                 const qsizetype index = next.fetch_add(1, std::memory_order_relaxed);
                 if (index >= pieceCount)
                     return;
-                // Built locally and stored once: neighbouring pieces share cache lines.
                 Piece out;
                 const qsizetype begin = index * pieceSize;
                 const qsizetype end = std::min(count, begin + pieceSize);
+                qsizetype built = begin;
                 try {
-                    out.records.reserve(end - begin);
-                    for (qsizetype i = begin; i < end; ++i) {
+                    for (; built < end; ++built) {
                         try {
-                            out.records.append(fromNodes ? RecordCoding::decode<R>(nodes[i])
-                                                         : RecordCoding::decode<R>(array.at(i)));
+                            new (records + built) R(fromNodes ? RecordCoding::decode<R>(nodes[built])
+                                                              : RecordCoding::decode<R>(array.at(built)));
                         } catch (const RecordReadError &error) {
-                            throw error.inElement(i);
+                            throw error.inElement(built);
                         }
                     }
                     out.same = before.size() == count
-                        && std::equal(out.records.cbegin(), out.records.cend(), before.cbegin() + begin);
+                        && std::equal(records + begin, records + end, before.cbegin() + begin);
                 } catch (...) {
                     out.error = std::current_exception();
+                    std::destroy(records + begin, records + built); // a failed piece holds no records
                 }
                 pieces[size_t(index)] = std::move(out);
                 if (done.fetch_add(1, std::memory_order_acq_rel) + 1 == pieceCount)
@@ -134,13 +145,21 @@ private:
                     error = piece.error; // the first bad element's, as a read in one go reports
                 result.sameAsBefore = result.sameAsBefore && piece.same;
             }
-            if (!error) {
-                if (result.sameAsBefore) {
-                    result.records = before; // the equal list already held
-                } else {
-                    for (Piece &piece : pieces)
-                        result.records.append(std::move(piece.records));
+            if (error) {
+                // Only the records of pieces read whole stand in the block.
+                for (qsizetype index = 0; index < pieceCount; ++index) {
+                    if (!pieces[size_t(index)].error) {
+                        const qsizetype begin = index * pieceSize;
+                        std::destroy(records + begin, records + std::min(count, begin + pieceSize));
+                    }
                 }
+                QTypedArrayData<R>::deallocate(std::exchange(block, nullptr));
+            } else {
+                QList<R> read(QArrayDataPointer<R>(std::exchange(block, nullptr), records, count));
+                if (result.sameAsBefore)
+                    result.records = before; // the equal list already held; the one read is freed here
+                else
+                    result.records = std::move(read);
             }
             pieces.clear();
             promise.finish();
@@ -156,6 +175,8 @@ private:
         // workers may still be checking for a piece left to claim.
         qsizetype pieceCount = 0;
         std::vector<Piece> pieces;
+        QTypedArrayData<R> *block = nullptr;
+        R *records = nullptr;
         std::atomic<qsizetype> next{0};
         std::atomic<qsizetype> done{0};
         Result result;
