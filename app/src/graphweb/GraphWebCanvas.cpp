@@ -131,10 +131,3 @@ void GraphWebCanvas::runScript(const QString &script, std::function<void(const Q
 {
     m_page->runJavaScript(script, std::move(done));
 }
-
-extern "C" Q_DECL_EXPORT GraphCanvas *lyrantisCreateGraphCanvas(const GraphCanvas::Hooks &hooks, QWidget *parent)
-{
-    return new GraphWebCanvas(hooks, parent);
-}
-
-static_assert(std::is_same_v<decltype(&lyrantisCreateGraphCanvas), GraphCanvas::Factory>);

@@ -5,7 +5,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 
-bool PrintPanel::print(QWidget *parent, const PrintService::Job &job)
+bool PrintPanel::print(QWidget *parent, const Job &job)
 {
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(job.documentName);
@@ -33,9 +33,4 @@ bool PrintPanel::print(QWidget *parent, const PrintService::Job &job)
         job.paint(painter, page);
     }
     return painter.end();
-}
-
-extern "C" Q_DECL_EXPORT bool lyrantisPrintJob(QWidget *parent, const PrintService::Job &job)
-{
-    return PrintPanel::print(parent, job);
 }
