@@ -63,7 +63,6 @@ Q_SIGNALS:
 
 protected:
     void showEvent(QShowEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void startLoad();
@@ -74,7 +73,6 @@ private:
     void setError(std::optional<QString> error);
     void revealError();
     void setKeepErrorInView(bool keep);
-    bool endsTheHold(QObject *watched, QEvent *event) const;
     void showForm();
     void refresh();
 
@@ -88,6 +86,7 @@ private:
     bool m_saved = false;
     std::optional<QString> m_error;
     bool m_keepErrorInView = false;
+    QMetaObject::Connection m_focusMoves;
 
     QScrollArea *m_scroll;
     ProviderSettingsGroup *m_provider;
