@@ -7,8 +7,7 @@
 using namespace Qt::StringLiterals;
 
 ElidedLabel::ElidedLabel(QWidget *parent) : ElidedLabel(QString(), parent)
-{
-}
+{ }
 
 ElidedLabel::ElidedLabel(const QString &text, QWidget *parent) : QLabel(text, parent)
 {
@@ -49,8 +48,8 @@ QSize ElidedLabel::sizeHint() const
 {
     // The whole text with a pixel to spare, so that at its asked-for width nothing is cut.
     const QSize hint = QLabel::sizeHint();
-    const int whole = fontMetrics().horizontalAdvance(text()) + 1 + contentsMargins().left()
-        + contentsMargins().right() + 2 * margin();
+    const int whole = fontMetrics().horizontalAdvance(text()) + 1 + contentsMargins().left() + contentsMargins().right()
+        + 2 * margin();
     return {std::max(hint.width(), whole), hint.height()};
 }
 

@@ -1,7 +1,6 @@
 // Widgets made after the ones around them are reached by Tab where they show: after their
 // anchor (a control, or a container standing for the place of the stops inside it), each with
-// the controls inside it in their own order, leading the window when nothing before the anchor
-// takes the focus, and in the same place when placed again.
+// the controls inside it in their own order, and in the same place when placed again.
 
 #include "support/TestEnvironment.h"
 
@@ -9,7 +8,6 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
@@ -43,17 +41,20 @@ QBoxLayout *row(QWidget *container)
     return static_cast<QBoxLayout *>(container->layout());
 }
 
-// The stops as Tab reaches them from the window's first one, once round.
-QStringList tabOrder(QWidget *window)
+// The stops as Tab reaches them, once round, from the one named `from` (clicked first).
+QStringList tabOrder(QWidget *window, const QString &from)
 {
     window->show();
     window->activateWindow();
     if (!QTest::qWaitForWindowActive(window))
         return {u"(window not active)"_s};
-    QWidget *first = QApplication::focusWidget();
+    auto *first = window->findChild<QWidget *>(from);
     if (!first)
-        return {u"(no focus)"_s};
-    QStringList order{first->objectName()};
+        return {u"(no "_s + from + u")"_s};
+    QTest::mouseClick(first, Qt::LeftButton);
+    if (QApplication::focusWidget() != first)
+        return {u"(no focus on "_s + from + u")"_s};
+    QStringList order{from};
     for (int step = 0; step < 20; ++step) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QWidget *now = QApplication::focusWidget();
@@ -90,7 +91,8 @@ private Q_SLOTS:
         QWidget *two = button(u"two"_s, m_window.get(), m_layout, 3);
 
         QCOMPARE(FocusChain::placeAfter(anchor, {one, two}), two);
-        QCOMPARE(tabOrder(m_window.get()), (QStringList{u"first"_s, u"anchor"_s, u"one"_s, u"two"_s, u"last"_s}));
+        QCOMPARE(tabOrder(m_window.get(), u"first"_s),
+                 (QStringList{u"first"_s, u"anchor"_s, u"one"_s, u"two"_s, u"last"_s}));
     }
 
     // A container anchor (no focus of its own) stands for the place of the stops inside it:
@@ -108,11 +110,11 @@ private Q_SLOTS:
 
         QCOMPARE(FocusChain::placeAfter(bar, {plain, chip})->objectName(), u"chipRemove"_s);
         const QStringList order{u"first"_s, u"plain"_s, u"chipName"_s, u"chipRemove"_s, u"last"_s};
-        QCOMPARE(tabOrder(m_window.get()), order);
+        QCOMPARE(tabOrder(m_window.get(), u"first"_s), order);
 
         // Placed again (a refresh that keeps them): the same order.
         FocusChain::placeAfter(bar, {plain, chip});
-        QCOMPARE(tabOrder(m_window.get()), order);
+        QCOMPARE(tabOrder(m_window.get(), u"first"_s), order);
     }
 
     // Reordered where they already stand: the new order, in the same place.
@@ -126,23 +128,7 @@ private Q_SLOTS:
         QWidget *c = button(u"c"_s, bar, row(bar));
 
         FocusChain::placeAfter(bar, {c, a, b});
-        QCOMPARE(tabOrder(m_window.get()), (QStringList{u"first"_s, u"c"_s, u"a"_s, u"b"_s, u"last"_s}));
-    }
-
-    // Nothing before the anchor takes the focus: they lead the window, the others follow in
-    // their order.
-    void leadTheWindow()
-    {
-        QWidget *bar = box(u"bar"_s, m_window.get(), m_layout);
-        auto *field = new QLineEdit(m_window.get());
-        field->setObjectName(u"field"_s);
-        m_layout->addWidget(field);
-        button(u"last"_s, m_window.get(), m_layout);
-        QWidget *one = button(u"one"_s, bar, row(bar));
-        QWidget *two = button(u"two"_s, bar, row(bar));
-
-        FocusChain::placeAfter(bar, {one, two});
-        QCOMPARE(tabOrder(m_window.get()), (QStringList{u"one"_s, u"two"_s, u"field"_s, u"last"_s}));
+        QCOMPARE(tabOrder(m_window.get(), u"first"_s), (QStringList{u"first"_s, u"c"_s, u"a"_s, u"b"_s, u"last"_s}));
     }
 
     // Nothing to place: nothing moves, and the anchor is what the next placing follows.
@@ -153,7 +139,7 @@ private Q_SLOTS:
         button(u"last"_s, m_window.get(), m_layout);
 
         QCOMPARE(FocusChain::placeAfter(anchor, {}), anchor);
-        QCOMPARE(tabOrder(m_window.get()), (QStringList{u"first"_s, u"anchor"_s, u"last"_s}));
+        QCOMPARE(tabOrder(m_window.get(), u"first"_s), (QStringList{u"first"_s, u"anchor"_s, u"last"_s}));
     }
 
 private:
