@@ -65,8 +65,3 @@ qint64 MediaAudioEngine::duration() const
 {
     return m_player->duration();
 }
-
-extern "C" Q_DECL_EXPORT AudioEngine *lyrantisCreateAudioEngine(const AudioEngine::Hooks &hooks)
-{
-    return new MediaAudioEngine(hooks);
-}

@@ -86,8 +86,6 @@ void AppSettings::announce(const QString &name)
         Q_EMIT updateAutoCheckOnStartupChanged(updateAutoCheckOnStartup());
     else if (name == contactResolverCacheKey().name)
         Q_EMIT contactResolverCacheChanged();
-    else if (name == songEditDraftKey().name || name == songEditDraftsKey().name)
-        Q_EMIT songEditDraftChanged();
 }
 
 QList<int> AppSettings::windowStateSlots() const

@@ -197,7 +197,6 @@ Q_SIGNALS:
     void updateSkipVersionChanged(const QString &version);
     void updateAutoCheckOnStartupChanged(bool enabled);
     void contactResolverCacheChanged();
-    void songEditDraftChanged();
 
 private:
     std::unique_ptr<QSettings> open() const;

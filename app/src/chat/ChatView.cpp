@@ -360,7 +360,7 @@ void ChatView::syncSelection()
 {
     if (!m_store)
         return;
-    const auto &current = m_roundTrip->cursor()->currentConversation();
+    const ChatConversation *current = m_roundTrip->cursor()->currentConversation();
     const int row = current ? m_sessions->rowOf(current->id) : -1;
     m_syncingSelection = true;
     if (row < 0) {

@@ -1,8 +1,9 @@
 #include "ForceGraphWebView.h"
 
-#include "GraphCanvasLoader.h"
+#include "GraphCanvas.h"
 #include "bridge/AppLog.h"
 #include "ui/Labels.h"
+#include "ui/LibraryLoader.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -29,6 +30,11 @@ QWebEngineView *ForceGraphWebView::webView() const
     return m_canvas ? m_canvas->webView() : nullptr;
 }
 
+QString ForceGraphWebView::libraryName()
+{
+    return u"lyrantis_graphweb"_s;
+}
+
 QUrl ForceGraphWebView::pageUrl()
 {
     return GraphCanvas::pageUrl();
@@ -49,7 +55,7 @@ void ForceGraphWebView::showEvent(QShowEvent *event)
 void ForceGraphWebView::createCanvas()
 {
     QString error;
-    const GraphCanvas::Factory factory = GraphCanvasLoader::factory(&error);
+    GraphCanvas::Factory *factory = LibraryLoader::load<GraphCanvas::Factory>(libraryName(), &error);
     if (!factory) {
         AppLog::error(u"Graph view unavailable: "_s + error);
         m_unavailable =
@@ -70,7 +76,7 @@ void ForceGraphWebView::createCanvas()
         if (self)
             Q_EMIT self->pageLoaded(ok);
     };
-    m_canvas = factory(hooks, this);
+    m_canvas = factory->create(hooks, this);
     layout()->addWidget(m_canvas);
     m_bridge->setPage(this);
     m_bridge->attemptInjection();

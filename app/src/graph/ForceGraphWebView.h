@@ -32,6 +32,8 @@ public:
 
     // Where the graph page is loaded from.
     static QUrl pageUrl();
+    // The graph web library's name for LibraryLoader.
+    static QString libraryName();
 
 Q_SIGNALS:
     // The page finished loading (ok false when it failed to).

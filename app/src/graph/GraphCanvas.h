@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QObject>
 #include <QUrl>
 #include <QVariant>
 #include <QWidget>
@@ -9,7 +10,7 @@ class QWebEngineView;
 
 // The surface the knowledge graph is drawn on: the graph page in a web engine. It is made by
 // the graph web library (lyrantis_graphweb), which alone links the web engine, so the engine
-// is loaded when a graph is first shown and not at start (see GraphCanvasLoader).
+// is loaded when a graph is first shown and not at start (see LibraryLoader).
 class GraphCanvas : public QWidget
 {
 public:
@@ -21,9 +22,13 @@ public:
         std::function<void(bool ok)> onLoaded;
     };
 
-    // The library's one export, named factoryName: a canvas that loads the page at once.
-    using Factory = GraphCanvas *(*)(const Hooks &hooks, QWidget *parent);
-    static constexpr const char *factoryName = "lyrantisCreateGraphCanvas";
+    // What the library offers: canvases that load the page at once.
+    class Factory
+    {
+    public:
+        virtual ~Factory() = default;
+        virtual GraphCanvas *create(const Hooks &hooks, QWidget *parent) = 0;
+    };
 
     using QWidget::QWidget;
 
@@ -39,3 +44,5 @@ public:
         return QUrl(u"qrc:/graph/graph_visualization.html"_s);
     }
 };
+
+Q_DECLARE_INTERFACE(GraphCanvas::Factory, "com.zarvella.Lyrantis.GraphCanvas.Factory/1.0")

@@ -1,9 +1,9 @@
 #include "GraphNodeSidebar.h"
 
-#include "ElidingButton.h"
-#include "GraphView.h"
+#include "GraphNodeColors.h"
 #include "ui/Divider.h"
-#include "ui/SourcesButtonStyle.h"
+#include "ui/ElidingButton.h"
+#include "ui/ActionButtonStyle.h"
 #include "ui/Color.h"
 #include "ui/Icons.h"
 #include "ui/Labels.h"
@@ -42,21 +42,6 @@ QLabel *dot(const QColor &color, int size, QWidget *parent)
     label->setPixmap(pixmap);
     label->setFixedSize(size, size);
     return label;
-}
-
-QColor tintColor(GraphNodeActions::Tint tint)
-{
-    switch (tint) {
-    case GraphNodeActions::Tint::brandAccent:
-        return Color::brandAccent();
-    case GraphNodeActions::Tint::cyan:
-        return GraphView::colorForType(u"Theme"_s);
-    case GraphNodeActions::Tint::pink:
-        return GraphView::colorForType(u"Emotion"_s);
-    case GraphNodeActions::Tint::gray:
-        break;
-    }
-    return GraphView::colorForType(QString());
 }
 
 QPushButton *actionButton(const QString &text, const QString &symbol, QWidget *parent)
@@ -198,7 +183,7 @@ void GraphNodeSidebar::rebuildNode()
 
     auto *header = new QHBoxLayout;
     header->setSpacing(8);
-    header->addWidget(dot(GraphView::colorForType(node.type), 12, m_content), 0, Qt::AlignVCenter);
+    header->addWidget(dot(GraphNodeColors::forType(node.type), 12, m_content), 0, Qt::AlignVCenter);
     // At most two lines; a longer name ends in an ellipsis, whole in the tooltip and for
     // screen readers.
     m_name = new QLabel(m_content);
@@ -237,7 +222,7 @@ void GraphNodeSidebar::rebuildNode()
         for (const GraphNodeActions::Action &action : actions) {
             QPushButton *button = actionButton(action.text, action.symbol, m_content);
             if (action.prominent)
-                SourcesButtonStyle::makeProminent(button, tintColor(action.tint), action.symbol, true);
+                ActionButtonStyle::makeProminent(button, GraphNodeColors::forTint(action.tint), action.symbol, true);
             connect(button, &QPushButton::clicked, this, [this, action] { Q_EMIT actionTriggered(action); });
             buttons->addWidget(button);
         }

@@ -1,11 +1,11 @@
 #include "GraphRecipeBar.h"
 
-#include "GraphView.h"
-#include "graph/ElidingLabel.h"
+#include "GraphNodeColors.h"
 #include "graph/core/GraphRecipe.h"
+#include "ui/ElidedLabel.h"
 #include "ui/FocusChain.h"
 #include "ui/TextStyles.h"
-#include "ui/SourcesButtonStyle.h"
+#include "ui/ActionButtonStyle.h"
 #include "ui/Color.h"
 #include "ui/Icons.h"
 #include "ui/Labels.h"
@@ -39,13 +39,16 @@ QWidget *makeChip(const ForceGraphNode &node, GraphRecipeBar *bar)
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(GraphView::colorForType(node.type));
+    painter.setBrush(GraphNodeColors::forType(node.type));
     painter.drawEllipse(QRectF(0, 0, 8, 8));
     painter.end();
     dot->setPixmap(pixmap);
     layout->addWidget(dot, 0, Qt::AlignVCenter);
     // Squeezed, a name is cut with "…" where the chips stay told apart; whole in its tooltip.
-    auto *name = new ElidingLabel(node.name, GraphRecipe::chipElision(node.name), chip);
+    auto *name = new ElidedLabel(node.name, chip);
+    name->setElideMode(GraphRecipe::chipElision(node.name));
+    name->setMinimumCharacters(7);
+    name->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     TextStyles::apply(name, TextStyle::Caption, TextForeground::Primary);
     name->setObjectName(u"recipeChipName"_s);
     layout->addWidget(name, 1, Qt::AlignVCenter);
@@ -74,7 +77,7 @@ GraphRecipeBar::GraphRecipeBar(QWidget *parent) : QWidget(parent), m_chips(new Q
     m_chips->setContentsMargins(0, 0, 0, 0);
     layout->addLayout(m_chips);
     layout->addStretch();
-    auto *generateButton = SourcesButtonStyle::prominent(u"Generate Song"_s, QString(), this, Color::brandAccent());
+    auto *generateButton = ActionButtonStyle::prominent(u"Generate Song"_s, QString(), this, Color::brandAccent());
     generateButton->setAccessibleName(u"Generate Song"_s);
     connect(generateButton, &QPushButton::clicked, this, &GraphRecipeBar::generate);
     layout->addWidget(generateButton);

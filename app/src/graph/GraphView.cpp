@@ -111,21 +111,6 @@ std::optional<GraphView::BrowseCategory> GraphView::browseCategory(const QString
     return std::nullopt;
 }
 
-QColor GraphView::colorForType(const QString &type)
-{
-    switch (GraphNodeActions::tintForType(type)) {
-    case GraphNodeActions::Tint::brandAccent:
-        return Color::brandAccent();
-    case GraphNodeActions::Tint::cyan:
-        return QColor(0x32, 0xAD, 0xE6);
-    case GraphNodeActions::Tint::pink:
-        return QColor(0xFF, 0x2D, 0x55);
-    case GraphNodeActions::Tint::gray:
-        break;
-    }
-    return QColor(0x8E, 0x8E, 0x93);
-}
-
 GraphView::GraphView(BackendViewModel *backend, PayloadBinding *incomingPayload, PostSwitchToTab postSwitchToTab,
                      QWidget *parent)
     : QWidget(parent),

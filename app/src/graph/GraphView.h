@@ -46,8 +46,6 @@ public:
     static QString text(BrowseCategory category);
     // Exactly "People", "Themes" or "Emotions"; none for any other text.
     static std::optional<BrowseCategory> browseCategory(const QString &text);
-    // "Person" the brand accent, "Theme" cyan, "Emotion" pink, any other text gray.
-    static QColor colorForType(const QString &type);
 
     using PostSwitchToTab = std::function<void(const TabSwitchRequest &request)>;
 

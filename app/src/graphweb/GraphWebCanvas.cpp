@@ -12,8 +12,8 @@
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
-#include <QGuiApplication>
-#include <QWindow>
+#include <QQuickWidget>
+#include <QQuickWindow>
 
 using namespace Qt::StringLiterals;
 
@@ -61,10 +61,11 @@ GraphWebCanvas::GraphWebCanvas(const Hooks &hooks, QWidget *parent)
     // Tab leaves the page (it has nothing to tab through); the key goes to the view's inner
     // widget, made when the page first shows.
     m_view->installEventFilter(this);
-    for (QWidget *child : m_view->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+    for (QWidget *child : m_view->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
         child->installEventFilter(this);
+        hideOffscreenFrame(child);
+    }
     layout->addWidget(m_view);
-    hideOffscreenFrames();
     m_page->load(pageUrl());
 }
 
@@ -81,10 +82,12 @@ bool GraphWebCanvas::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::ChildAdded && watched == m_view) {
         if (QObject *child = static_cast<QChildEvent *>(event)->child(); child && child->isWidgetType()) {
             child->installEventFilter(this);
-            hideOffscreenFrames();
             // Made after the widgets around the canvas, the page's widget would come last on
             // Tab: once it is set up, it goes where the canvas shows.
-            QTimer::singleShot(0, child, [this, widget = static_cast<QWidget *>(child)] { placeInFocusChain(widget); });
+            QTimer::singleShot(0, child, [this, widget = static_cast<QWidget *>(child)] {
+                hideOffscreenFrame(widget);
+                placeInFocusChain(widget);
+            });
         }
     } else if (event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
@@ -116,25 +119,18 @@ void GraphWebCanvas::placeInFocusChain(QWidget *inner)
         QWidget::setTabOrder(before, inner);
 }
 
-void GraphWebCanvas::hideOffscreenFrames()
+void GraphWebCanvas::hideOffscreenFrame(QWidget *inner)
 {
-    // The engine draws the page in a window of its own that never shows on screen (the
-    // application's own windows are all widgets); a screen reader would list it among the
-    // application's windows. Popups are left out of that list.
-    for (QWindow *window : QGuiApplication::topLevelWindows()) {
-        if (window->inherits("QQuickWindow") && window->type() != Qt::Popup)
-            window->setFlags(window->flags() | Qt::Popup);
-    }
+    // The view's inner widget draws the page through a window of its own that never shows on
+    // screen; a screen reader would list that window among the application's windows, which
+    // leave popups out. Only that window is marked so.
+    auto *quick = qobject_cast<QQuickWidget *>(inner);
+    QQuickWindow *frame = quick ? quick->quickWindow() : nullptr;
+    if (frame && frame->type() != Qt::Popup)
+        frame->setFlags(frame->flags() | Qt::Popup);
 }
 
 void GraphWebCanvas::runScript(const QString &script, std::function<void(const QVariant &result)> done)
 {
     m_page->runJavaScript(script, std::move(done));
 }
-
-extern "C" Q_DECL_EXPORT GraphCanvas *lyrantisCreateGraphCanvas(const GraphCanvas::Hooks &hooks, QWidget *parent)
-{
-    return new GraphWebCanvas(hooks, parent);
-}
-
-static_assert(std::is_same_v<decltype(&lyrantisCreateGraphCanvas), GraphCanvas::Factory>);

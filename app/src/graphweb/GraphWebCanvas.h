@@ -25,7 +25,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    static void hideOffscreenFrames();
+    static void hideOffscreenFrame(QWidget *inner);
     // Puts the page's widget in the focus chain where the canvas is.
     void placeInFocusChain(QWidget *inner);
 

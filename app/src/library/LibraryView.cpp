@@ -443,6 +443,14 @@ QWidget *LibraryView::makeListContent()
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_list->setMouseTracking(true);
     m_list->installEventFilter(this);
+    auto *deleteKey = new QAction(u"Delete"_s, m_list);
+    deleteKey->setShortcuts({QKeySequence(Qt::Key_Delete), QKeySequence(Qt::Key_Backspace),
+                             QKeySequence(Qt::ShiftModifier | Qt::Key_Delete),
+                             QKeySequence(Qt::ShiftModifier | Qt::Key_Backspace)});
+    deleteKey->setShortcutContext(Qt::WidgetShortcut);
+    deleteKey->setAutoRepeat(false);
+    connect(deleteKey, &QAction::triggered, this, &LibraryView::deleteKeyPressed);
+    m_list->addAction(deleteKey);
     m_listContent->addWidget(m_list);
 
     m_list->viewport()->installEventFilter(this);
@@ -883,20 +891,13 @@ bool LibraryView::handleKey(QKeyEvent *event)
     return false;
 }
 
-// Delete or Backspace on the song list asks before deleting the picked song, and only while
-// the list has the focus and shows that song's row: a song hidden by the filter or a search
-// stays safe whatever has the focus.
-bool LibraryView::deleteKeyPressed(QKeyEvent *event)
+// Delete or Backspace on the song list (its shortcut works only while the list has the
+// focus) asks before deleting the picked song, and only while the list shows that song's row:
+// a song hidden by the filter or a search stays safe.
+void LibraryView::deleteKeyPressed()
 {
-    if (event->key() != Qt::Key_Backspace && event->key() != Qt::Key_Delete)
-        return false;
-    if (event->isAutoRepeat() || event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
-        return false;
-    const std::optional<QString> target = m_model->deleteKeyTarget();
-    if (!target || !m_list->hasFocus())
-        return false;
-    confirmDelete(*target);
-    return true;
+    if (const std::optional<QString> target = m_model->deleteKeyTarget())
+        confirmDelete(*target);
 }
 
 bool LibraryView::eventFilter(QObject *watched, QEvent *event)
@@ -932,10 +933,6 @@ bool LibraryView::eventFilter(QObject *watched, QEvent *event)
             && static_cast<QMouseEvent *>(event)->button() == Qt::RightButton)
             return true;
         return QWidget::eventFilter(watched, event);
-    }
-    if (watched == m_list && event->type() == QEvent::KeyPress && deleteKeyPressed(static_cast<QKeyEvent *>(event))) {
-        event->accept();
-        return true;
     }
     if ((watched == m_list || watched == m_panel) && event->type() == QEvent::KeyPress) {
         if (handleKey(static_cast<QKeyEvent *>(event))) {

@@ -88,7 +88,7 @@ private:
     QWidget *makeDetailPanel();
     void buildAddMenu();
     bool handleKey(QKeyEvent *event);
-    bool deleteKeyPressed(QKeyEvent *event);
+    void deleteKeyPressed();
     void rebuildTagBar();
     void refreshTagSelection();
     // Shows the arrows on the sides of the tag bar where chips lie past its edge.

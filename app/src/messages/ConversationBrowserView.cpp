@@ -7,7 +7,7 @@
 #include "messages/ConversationPreviewCard.h"
 #include "ui/FailureNotice.h"
 #include "ui/core/ErrorText.h"
-#include "ui/SourcesButtonStyle.h"
+#include "ui/ActionButtonStyle.h"
 #include "messages/core/ContactFilter.h"
 #include "ui/InfoBanner.h"
 #include "ui/Labels.h"
@@ -163,7 +163,7 @@ ConversationBrowserView::ConversationBrowserView(BackendViewModel *backend, Cont
     headerRow->addLayout(headerTexts);
     headerRow->addStretch(1);
     if (m_onWriteAbout) {
-        m_writeAbout = SourcesButtonStyle::prominent(u"Write About"_s, u"wand.and.stars"_s, header);
+        m_writeAbout = ActionButtonStyle::prominent(u"Write About"_s, u"wand.and.stars"_s, header);
         m_writeAbout->setObjectName(u"writeAbout"_s);
         m_writeAbout->setAccessibleDescription(u"Navigate to Explore and generate a song about this person"_s);
         headerRow->addWidget(m_writeAbout, 0, Qt::AlignVCenter);

@@ -7,7 +7,7 @@
 
 using namespace Qt::StringLiterals;
 
-PrintService::Outcome PrintPanel::print(QWidget *parent, const PrintService::Job &job)
+PrintService::Outcome PrintPanel::print(QWidget *parent, const Job &job)
 {
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(job.documentName);
@@ -37,9 +37,4 @@ PrintService::Outcome PrintPanel::print(QWidget *parent, const PrintService::Job
     if (!painter.end())
         return {false, u"The printer could not finish the song."_s};
     return {true, {}};
-}
-
-extern "C" Q_DECL_EXPORT PrintService::Outcome lyrantisPrintJob(QWidget *parent, const PrintService::Job &job)
-{
-    return PrintPanel::print(parent, job);
 }

@@ -2,16 +2,18 @@
 
 #include "ui/seams/PrintService.h"
 
-// The print panel on Qt Print Support: QPrintDialog and QPrinter. Made by the print library
-// (lyrantis_print), which alone links Qt Print Support, loaded when the user first prints.
-class PrintPanel
+#include <QObject>
+
+// The print panel on Qt Print Support: QPrintDialog and QPrinter. The print library's
+// (lyrantis_print) one object; that library alone links Qt Print Support and is loaded when
+// the user first prints.
+class PrintPanel : public QObject, public PrintService
 {
+    Q_OBJECT
+    Q_PLUGIN_METADATA(IID "com.zarvella.Lyrantis.PrintService/1.0")
+    Q_INTERFACES(PrintService)
+
 public:
-    // The library's one export, named functionName: shows the panel for the job and prints it.
-    using Function = PrintService::Outcome (*)(QWidget *parent, const PrintService::Job &job);
-    static constexpr const char *functionName = "lyrantisPrintJob";
-
-    PrintPanel() = delete;
-
-    static PrintService::Outcome print(QWidget *parent, const PrintService::Job &job);
+    // Shows the panel for the job and prints it.
+    Outcome print(QWidget *parent, const Job &job) override;
 };

@@ -151,10 +151,11 @@ QCoro::Task<> DataPipelineGroup::doIngest()
         co_return;
     if (result)
         m_ingestResult = result;
-    else
-        Q_EMIT failed(failure);
     m_isIngesting = false;
     refresh();
+    // Told once the step has ended and its button has the focus back.
+    if (!result)
+        Q_EMIT failed(failure);
 }
 
 QCoro::Task<> DataPipelineGroup::doAnalyze()
@@ -172,10 +173,11 @@ QCoro::Task<> DataPipelineGroup::doAnalyze()
         co_return;
     if (result)
         m_analyzeResult = result;
-    else
-        Q_EMIT failed(failure);
     m_isAnalyzing = false;
     refresh();
+    // Told once the step has ended and its button has the focus back.
+    if (!result)
+        Q_EMIT failed(failure);
 }
 
 // A step's button is disabled while its step runs. Disabling the focused button would hand the

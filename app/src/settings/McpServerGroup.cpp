@@ -4,6 +4,7 @@
 #include "settings/SettingsWidgets.h"
 #include "settings/core/McpSnippet.h"
 #include "ui/Color.h"
+#include "ui/ElidedLabel.h"
 #include "ui/Icons.h"
 #include "ui/InfoBanner.h"
 #include "ui/Labels.h"
@@ -23,34 +24,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int copiedMs = 2000;
-
-// A label that shortens its text in the middle to fit its width.
-class MiddleElidedLabel : public QLabel
-{
-public:
-    using QLabel::QLabel;
-
-    void setFullText(const QString &text)
-    {
-        m_full = text;
-        setToolTip(ToolTipText::plain(text));
-        setAccessibleName(text);
-        elide();
-    }
-    QSize minimumSizeHint() const override { return QSize(0, QLabel::minimumSizeHint().height()); }
-
-protected:
-    void resizeEvent(QResizeEvent *event) override
-    {
-        QLabel::resizeEvent(event);
-        elide();
-    }
-
-private:
-    void elide() { setText(fontMetrics().elidedText(m_full, Qt::ElideMiddle, std::max(width(), 1))); }
-
-    QString m_full;
-};
 
 } // namespace
 
@@ -106,7 +79,10 @@ McpServerGroup::McpServerGroup(BackendViewModel *backend, Seams seams, QWidget *
     m_copiedMark->setVisible(false);
     copyRow->addWidget(m_copiedMark);
     copyRow->addStretch(1);
-    auto *path = new MiddleElidedLabel(m_available);
+    auto *path = new ElidedLabel(m_available);
+    path->setElideMode(Qt::ElideMiddle);
+    path->setMinimumCharacters(0);
+    path->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     TextStyles::apply(path, TextStyle::Caption2, TextForeground::Tertiary);
     path->setObjectName(u"mcpPath"_s);
     m_path = path;
@@ -147,7 +123,7 @@ void McpServerGroup::refresh()
     const QString snippet = mcpConfigSnippet();
     if (m_snippet->toPlainText() != snippet)
         m_snippet->setPlainText(snippet);
-    static_cast<MiddleElidedLabel *>(m_path)->setFullText(u"Path: "_s + McpSnippet::serverPath(root));
+    m_path->setText(u"Path: "_s + McpSnippet::serverPath(root));
 }
 
 void McpServerGroup::showEvent(QShowEvent *event)

@@ -26,8 +26,6 @@
 #include <QShortcut>
 #include <QTimer>
 #include <QApplication>
-#include <QFocusEvent>
-#include <QKeyEvent>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -130,7 +128,12 @@ SettingsView::SettingsView(BackendViewModel *backend, UpdateChecker *updateCheck
     stack->addWidget(m_retryLoad, 0, Qt::AlignLeft);
     stack->addStretch(1);
     m_scroll->setWidget(page);
-    page->installEventFilter(this);
+    // While an error is held in view, the page growing or shrinking above it brings it back
+    // (once the scroll area has set its new range); the user scrolling ends the hold.
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] {
+        if (m_keepErrorInView)
+            QTimer::singleShot(0, this, &SettingsView::revealError);
+    });
     connect(m_scroll->verticalScrollBar(), &QScrollBar::actionTriggered, this, [this] { setKeepErrorInView(false); });
 
     connect(m_saveButton, &QPushButton::clicked, this, &SettingsView::saveSettings);
@@ -291,11 +294,15 @@ void SettingsView::setKeepErrorInView(bool keep)
     if (keep == m_keepErrorInView)
         return;
     m_keepErrorInView = keep;
-    // While the hold lasts, every input of the application is watched for the user's own move.
-    if (keep)
-        qApp->installEventFilter(this);
-    else
-        qApp->removeEventFilter(this);
+    // The user moving the focus ends the hold; a window losing or regaining the focus does not.
+    if (keep) {
+        m_focusMoves = connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
+            if (old && now)
+                setKeepErrorInView(false);
+        });
+    } else {
+        disconnect(m_focusMoves);
+    }
 }
 
 void SettingsView::revealError()
@@ -303,44 +310,6 @@ void SettingsView::revealError()
     for (FailureNotice *notice : {m_saveError, m_errorLine}) {
         if (m_keepErrorInView && notice->isVisible())
             m_scroll->ensureWidgetVisible(notice);
-    }
-}
-
-bool SettingsView::eventFilter(QObject *watched, QEvent *event)
-{
-    // Once the scroll area has also set its new range.
-    if (watched == m_scroll->widget() && event->type() == QEvent::Resize && m_keepErrorInView)
-        QTimer::singleShot(0, this, &SettingsView::revealError);
-    if (m_keepErrorInView && endsTheHold(watched, event))
-        setKeepErrorInView(false);
-    return QWidget::eventFilter(watched, event);
-}
-
-// The user's own move of the focus or of the page: focus by keyboard or pointer, the wheel,
-// or a key that scrolls.
-bool SettingsView::endsTheHold(QObject *watched, QEvent *event) const
-{
-    switch (event->type()) {
-    case QEvent::FocusIn: {
-        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
-        return reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::MouseFocusReason
-            || reason == Qt::ShortcutFocusReason;
-    }
-    case QEvent::Wheel:
-    case QEvent::MouseButtonPress: {
-        auto *widget = qobject_cast<QWidget *>(watched);
-        return widget && (widget == m_scroll || m_scroll->isAncestorOf(widget));
-    }
-    case QEvent::KeyPress: {
-        auto *widget = qobject_cast<QWidget *>(watched);
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        const bool scrolls = key == Qt::Key_PageUp || key == Qt::Key_PageDown || key == Qt::Key_Home
-            || key == Qt::Key_End || key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_Tab
-            || key == Qt::Key_Backtab;
-        return scrolls && widget && (widget == m_scroll || m_scroll->isAncestorOf(widget));
-    }
-    default:
-        return false;
     }
 }
 

@@ -64,7 +64,6 @@ Q_SIGNALS:
 
 protected:
     void showEvent(QShowEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void startLoad();
@@ -77,7 +76,6 @@ private:
     void setError(std::optional<QString> error, ErrorPlace place = ErrorPlace::belowGroups);
     void revealError();
     void setKeepErrorInView(bool keep);
-    bool endsTheHold(QObject *watched, QEvent *event) const;
     void showForm();
     void refresh();
 
@@ -91,6 +89,7 @@ private:
     bool m_saved = false;
     std::optional<QString> m_error;
     bool m_keepErrorInView = false;
+    QMetaObject::Connection m_focusMoves;
 
     QScrollArea *m_scroll;
     ProviderSettingsGroup *m_provider;

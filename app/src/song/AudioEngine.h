@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 #include <functional>
 
@@ -17,9 +18,13 @@ public:
         std::function<void(const QString &description)> onFailed;
     };
 
-    // The library's one export, named factoryName.
-    using Factory = AudioEngine *(*)(const Hooks &hooks);
-    static constexpr const char *factoryName = "lyrantisCreateAudioEngine";
+    // What the library offers.
+    class Factory
+    {
+    public:
+        virtual ~Factory() = default;
+        virtual AudioEngine *create(const Hooks &hooks) = 0;
+    };
 
     virtual ~AudioEngine() = default;
 
@@ -31,3 +36,5 @@ public:
     virtual void setPosition(qint64 milliseconds) = 0;
     virtual qint64 duration() const = 0;
 };
+
+Q_DECLARE_INTERFACE(AudioEngine::Factory, "com.zarvella.Lyrantis.AudioEngine.Factory/1.0")

@@ -10,20 +10,6 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-// The library's factory, loading it the first time.
-AudioEngine::Factory engineFactory(QString *error)
-{
-    static AudioEngine::Factory loaded = nullptr;
-    if (!loaded)
-        loaded = reinterpret_cast<AudioEngine::Factory>(
-            LibraryLoader::resolve(MediaAudioPlayer::libraryName(), AudioEngine::factoryName, error));
-    return loaded;
-}
-
-} // namespace
-
 MediaAudioPlayer::MediaAudioPlayer(QObject *parent) : AudioPlayer(parent) {}
 
 MediaAudioPlayer::~MediaAudioPlayer()
@@ -43,7 +29,7 @@ void MediaAudioPlayer::open(const QString &path)
     m_settled = false;
     if (!m_engine) {
         QString error;
-        const AudioEngine::Factory factory = engineFactory(&error);
+        AudioEngine::Factory *factory = LibraryLoader::load<AudioEngine::Factory>(libraryName(), &error);
         if (!factory) {
             // Reported as the player reports its own failures: after open() returned.
             QTimer::singleShot(0, this, [this, error] { settle(false, error); });
@@ -52,7 +38,7 @@ void MediaAudioPlayer::open(const QString &path)
         AudioEngine::Hooks hooks;
         hooks.onLoaded = [this] { settle(true, {}); };
         hooks.onFailed = [this](const QString &description) { settle(false, description); };
-        m_engine.reset(factory(hooks));
+        m_engine.reset(factory->create(hooks));
     }
     m_engine->open(path);
 }

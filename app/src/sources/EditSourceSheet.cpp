@@ -1,8 +1,8 @@
 #include "sources/EditSourceSheet.h"
 
 #include "bridge/BackendViewModel.h"
+#include "ui/ActionButtonStyle.h"
 #include "ui/FailureNotice.h"
-#include "ui/SourcesButtonStyle.h"
 #include "sources/core/SourceText.h"
 #include "ui/Color.h"
 #include "ui/Labels.h"
@@ -75,7 +75,7 @@ EditSourceSheet::EditSourceSheet(BackendViewModel *backend, const ContentSourceI
 
     m_enabled = new QCheckBox(u"Enabled"_s, this);
     m_enabled->setChecked(source.enabled);
-    SourcesButtonStyle::describe(m_enabled, u"Source enabled"_s, u"Toggle whether this source is active"_s);
+    ActionButtonStyle::describe(m_enabled, u"Source enabled"_s, u"Toggle whether this source is active"_s);
     stack->addWidget(m_enabled);
 
     m_errorLine = new FailureNotice(this);
@@ -85,10 +85,10 @@ EditSourceSheet::EditSourceSheet(BackendViewModel *backend, const ContentSourceI
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    auto *cancel = SourcesButtonStyle::bordered(u"Cancel"_s, QString(), this);
+    auto *cancel = ActionButtonStyle::bordered(u"Cancel"_s, QString(), this);
     cancel->setAccessibleName(u"Cancel editing"_s);
     buttons->addWidget(cancel);
-    m_saveButton = SourcesButtonStyle::prominent(u"Save"_s, QString(), this);
+    m_saveButton = ActionButtonStyle::prominent(u"Save"_s, QString(), this);
     m_saveButton->setAccessibleName(u"Save source changes"_s);
     buttons->addWidget(m_saveButton);
     buttons->addStretch(1);

@@ -1,6 +1,6 @@
 #include "sources/PasteTextSheet.h"
 
-#include "ui/SourcesButtonStyle.h"
+#include "ui/ActionButtonStyle.h"
 #include "sources/core/SourceText.h"
 #include "ui/FailureNotice.h"
 #include "ui/Labels.h"
@@ -48,7 +48,7 @@ PasteTextSheet::PasteTextSheet(const QStringList &categories, QWidget *parent) :
     m_text->setStyleSheet(u"QPlainTextEdit { border: 1px solid rgba(%1, %2, %3, 77); }"_s.arg(border.red())
                               .arg(border.green())
                               .arg(border.blue()));
-    SourcesButtonStyle::describe(m_text, u"Text content"_s, u"Paste or type the text content to add as a source"_s);
+    ActionButtonStyle::describe(m_text, u"Text content"_s, u"Paste or type the text content to add as a source"_s);
     // Tab and Ctrl+Tab move on to the next field rather than typing a tab into the text.
     m_text->setTabChangesFocus(true);
     m_text->installEventFilter(this);
@@ -69,11 +69,11 @@ PasteTextSheet::PasteTextSheet(const QStringList &categories, QWidget *parent) :
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    auto *cancel = SourcesButtonStyle::bordered(u"Cancel"_s, QString(), this);
-    SourcesButtonStyle::describe(cancel, u"Cancel"_s, u"Close this sheet without adding text"_s);
+    auto *cancel = ActionButtonStyle::bordered(u"Cancel"_s, QString(), this);
+    ActionButtonStyle::describe(cancel, u"Cancel"_s, u"Close this sheet without adding text"_s);
     buttons->addWidget(cancel);
-    m_add = SourcesButtonStyle::prominent(u"Add"_s, QString(), this);
-    SourcesButtonStyle::describe(m_add, u"Add text"_s, u"Add the pasted text as a content source"_s);
+    m_add = ActionButtonStyle::prominent(u"Add"_s, QString(), this);
+    ActionButtonStyle::describe(m_add, u"Add text"_s, u"Add the pasted text as a content source"_s);
     buttons->addWidget(m_add);
     buttons->addStretch(1);
     stack->addLayout(buttons);

@@ -7,7 +7,7 @@
 #include "sources/EditSourceSheet.h"
 #include "sources/PasteTextSheet.h"
 #include "sources/SourceListView.h"
-#include "ui/SourcesButtonStyle.h"
+#include "ui/ActionButtonStyle.h"
 #include "sources/core/ArticleAddress.h"
 #include "sources/core/SourceText.h"
 #include "ui/Color.h"
@@ -172,21 +172,21 @@ QWidget *SourcesView::buildQuickAdd()
     m_urlInput = new QLineEdit(box);
     m_urlInput->setObjectName(u"urlInput"_s);
     m_urlInput->setPlaceholderText(u"Paste any URL..."_s);
-    SourcesButtonStyle::describe(m_urlInput, u"URL input"_s, u"Paste a URL to add as a content source"_s);
+    ActionButtonStyle::describe(m_urlInput, u"URL input"_s, u"Paste a URL to add as a content source"_s);
     row->addWidget(m_urlInput, 1);
     m_categoryPicker = categoryPicker(box);
     m_categoryPicker->setObjectName(u"quickAddCategory"_s);
     m_categoryPicker->setFixedWidth(100);
     m_categoryPicker->setToolTip(u"Organize sources by topic for easier filtering"_s);
-    SourcesButtonStyle::describe(m_categoryPicker, u"Category"_s, u"Select a category for this source"_s);
+    ActionButtonStyle::describe(m_categoryPicker, u"Category"_s, u"Select a category for this source"_s);
     row->addWidget(m_categoryPicker);
-    m_addButton = SourcesButtonStyle::bordered(u"Add"_s, u"plus"_s, box);
-    SourcesButtonStyle::describe(m_addButton, u"Add URL"_s, u"Add this URL as a content source"_s);
+    m_addButton = ActionButtonStyle::bordered(u"Add"_s, u"plus"_s, box);
+    ActionButtonStyle::describe(m_addButton, u"Add URL"_s, u"Add this URL as a content source"_s);
     row->addWidget(m_addButton);
     stack->addLayout(row);
 
-    auto *paste = SourcesButtonStyle::bordered(u"Paste Text"_s, u"doc.text"_s, box);
-    SourcesButtonStyle::describe(paste, u"Paste Text"_s, u"Open a sheet to paste text content directly"_s);
+    auto *paste = ActionButtonStyle::bordered(u"Paste Text"_s, u"doc.text"_s, box);
+    ActionButtonStyle::describe(paste, u"Paste Text"_s, u"Open a sheet to paste text content directly"_s);
     stack->addWidget(paste, 0, Qt::AlignLeft);
 
     m_errorLine = new FailureNotice(box);
@@ -216,9 +216,9 @@ QWidget *SourcesView::buildDefaultFeeds()
     m_feedRows->setContentsMargins(0, 0, 0, 0);
     m_feedRows->setSpacing(8);
     stack->addLayout(m_feedRows);
-    m_addFeedsButton = SourcesButtonStyle::prominent(QString(), u"plus.circle"_s, m_feedsBox);
+    m_addFeedsButton = ActionButtonStyle::prominent(QString(), u"plus.circle"_s, m_feedsBox);
     m_addFeedsButton->setObjectName(u"addSelectedFeeds"_s);
-    SourcesButtonStyle::makeSmall(m_addFeedsButton);
+    ActionButtonStyle::makeSmall(m_addFeedsButton);
     stack->addWidget(m_addFeedsButton, 0, Qt::AlignLeft);
     m_feedsFailure = new FailureNotice(m_feedsBox);
     m_feedsFailure->setObjectName(u"feedsFailure"_s);
@@ -237,9 +237,9 @@ QWidget *SourcesView::buildActiveSources()
     m_sourcesTitle->setObjectName(u"activeSourcesTitle"_s);
     title->addWidget(m_sourcesTitle);
     title->addStretch(1);
-    m_refreshButton = SourcesButtonStyle::bordered(u"Refresh All"_s, u"arrow.clockwise"_s, box);
-    SourcesButtonStyle::makeSmall(m_refreshButton);
-    SourcesButtonStyle::describe(m_refreshButton, u"Refresh All Sources"_s,
+    m_refreshButton = ActionButtonStyle::bordered(u"Refresh All"_s, u"arrow.clockwise"_s, box);
+    ActionButtonStyle::makeSmall(m_refreshButton);
+    ActionButtonStyle::describe(m_refreshButton, u"Refresh All Sources"_s,
                                  u"Fetch new articles from all active sources"_s);
     title->addWidget(m_refreshButton);
     stack->addLayout(title);
@@ -508,7 +508,7 @@ void SourcesView::refreshChips()
     }
     const QString count = QString::number(m_selection.count());
     m_addFeedsButton->setText(u"Add "_s + count + u" Selected"_s);
-    SourcesButtonStyle::describe(m_addFeedsButton, u"Add "_s + count + u" selected feeds"_s,
+    ActionButtonStyle::describe(m_addFeedsButton, u"Add "_s + count + u" selected feeds"_s,
                                  u"Add the selected default feeds as content sources"_s);
     setEnabledKeepingFocus(m_addFeedsButton, !m_isAddingFeeds);
     if (m_selection.isEmpty() && m_addFeedsButton->hasFocus())

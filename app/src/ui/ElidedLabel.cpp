@@ -9,8 +9,7 @@
 using namespace Qt::StringLiterals;
 
 ElidedLabel::ElidedLabel(QWidget *parent) : ElidedLabel(QString(), parent)
-{
-}
+{ }
 
 ElidedLabel::ElidedLabel(const QString &text, QWidget *parent) : QLabel(text, parent)
 {
@@ -20,25 +19,57 @@ ElidedLabel::ElidedLabel(const QString &text, QWidget *parent) : QLabel(text, pa
     refreshTip();
 }
 
+void ElidedLabel::setElideMode(Qt::TextElideMode mode)
+{
+    if (mode == m_mode)
+        return;
+    m_mode = mode;
+    update();
+    refreshTip();
+}
+
+void ElidedLabel::setMinimumCharacters(int count)
+{
+    if (count == m_minimumCharacters)
+        return;
+    m_minimumCharacters = std::max(0, count);
+    updateGeometry();
+}
+
+QRect ElidedLabel::room() const
+{
+    return contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+}
+
 QString ElidedLabel::shownText() const
 {
-    const QRect room = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
-    return fontMetrics().elidedText(text(), Qt::ElideRight, room.width());
+    return fontMetrics().elidedText(text(), m_mode, std::max(0, room().width()));
+}
+
+QSize ElidedLabel::sizeHint() const
+{
+    // The whole text with a pixel to spare, so that at its asked-for width nothing is cut.
+    const QSize hint = QLabel::sizeHint();
+    const int whole = fontMetrics().horizontalAdvance(text()) + 1 + contentsMargins().left() + contentsMargins().right()
+        + 2 * margin();
+    return {std::max(hint.width(), whole), hint.height()};
 }
 
 QSize ElidedLabel::minimumSizeHint() const
 {
     const QSize whole = QLabel::minimumSizeHint();
-    const int least = fontMetrics().horizontalAdvance(u"M…"_s) + 2 * margin();
-    return QSize(qMin(whole.width(), least), whole.height());
+    if (m_minimumCharacters == 0)
+        return {0, whole.height()};
+    const int least = fontMetrics().horizontalAdvance(QString(m_minimumCharacters, u'0') + u"…"_s)
+        + contentsMargins().left() + contentsMargins().right() + 2 * margin();
+    return {std::min(sizeHint().width(), least), whole.height()};
 }
 
 void ElidedLabel::paintEvent(QPaintEvent *)
 {
     refreshTip();
     QPainter painter(this);
-    const QRect room = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
-    style()->drawItemText(&painter, room, QStyle::visualAlignment(layoutDirection(), alignment()), palette(),
+    style()->drawItemText(&painter, room(), QStyle::visualAlignment(layoutDirection(), alignment()), palette(),
                           isEnabled(), shownText(), foregroundRole());
 }
 
@@ -51,7 +82,7 @@ void ElidedLabel::resizeEvent(QResizeEvent *event)
 void ElidedLabel::changeEvent(QEvent *event)
 {
     QLabel::changeEvent(event);
-    if (event->type() == QEvent::FontChange)
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
         refreshTip();
 }
 

@@ -2,8 +2,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QHash>
-#include <QLibrary>
+#include <QPluginLoader>
 
 using namespace Qt::StringLiterals;
 
@@ -30,17 +31,28 @@ void LibraryLoader::setLibraryPath(const QString &name, const QString &path)
     pathOverrides().insert(name, path);
 }
 
-void *LibraryLoader::resolve(const QString &name, const char *symbol, QString *error)
+QObject *LibraryLoader::instance(const QString &name, const char *interfaceId, QString *error)
 {
-    // Never unloaded: what the library made lives on after the QLibrary is gone.
-    QLibrary library(libraryPath(name));
-    if (!library.load()) {
+    // Only a library that offered what was asked is kept: a failed one is tried again on the
+    // next use.
+    static QHash<QString, QObject *> loaded;
+    if (QObject *object = loaded.value(name))
+        return object;
+    const QString path = libraryPath(name);
+    const auto fail = [&](const QString &reason) -> QObject * {
         if (error)
-            *error = library.errorString();
+            *error = u"Cannot load library "_s + path + u": "_s + reason;
         return nullptr;
-    }
-    void *found = reinterpret_cast<void *>(library.resolve(symbol));
-    if (!found && error)
-        *error = library.fileName() + u" has no "_s + QLatin1StringView(symbol);
-    return found;
+    };
+    if (!QFileInfo::exists(path))
+        return fail(u"no such file"_s);
+    // Never unloaded: what the library made lives on after the loader is gone.
+    QPluginLoader plugin(path);
+    QObject *object = plugin.instance();
+    if (!object)
+        return fail(plugin.errorString());
+    if (!object->qt_metacast(interfaceId))
+        return fail(u"it offers no "_s + QLatin1StringView(interfaceId));
+    loaded.insert(name, object);
+    return object;
 }

@@ -1,6 +1,5 @@
 #include "PaneScrollArea.h"
 
-#include <QChildEvent>
 #include <QEvent>
 #include <QScrollBar>
 #include <algorithm>
@@ -10,7 +9,6 @@ PaneScrollArea::PaneScrollArea(int leastWidth, QWidget *parent) : QScrollArea(pa
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    viewport()->installEventFilter(this);
 }
 
 QSize PaneScrollArea::minimumSizeHint() const
@@ -24,12 +22,9 @@ QSize PaneScrollArea::minimumSizeHint() const
 
 bool PaneScrollArea::eventFilter(QObject *watched, QEvent *event)
 {
-    // The content's needs changed (a row shown, a longer text): the pane's minimum follows.
+    // QScrollArea watches the widget it scrolls (for its size). The content's needs changed
+    // too (a row shown, a longer text): the pane's minimum follows.
     if (watched == widget() && event->type() == QEvent::LayoutRequest)
         updateGeometry();
-    if (watched == viewport() && event->type() == QEvent::ChildAdded) {
-        if (auto *added = qobject_cast<QWidget *>(static_cast<QChildEvent *>(event)->child()))
-            added->installEventFilter(this);
-    }
     return QScrollArea::eventFilter(watched, event);
 }

@@ -6,7 +6,8 @@
 
 #include "bridge/AppLog.h"
 #include "graph/ForceGraphWebView.h"
-#include "graph/GraphCanvasLoader.h"
+#include "graph/GraphCanvas.h"
+#include "ui/LibraryLoader.h"
 
 #include <QDir>
 #include <QFile>
@@ -34,7 +35,7 @@ private Q_SLOTS:
     void libraryBesideTheProgram()
     {
         // In the build tree as installed: lib/lyrantis/ beside the program's bin/ folder.
-        const QString path = GraphCanvasLoader::libraryPath();
+        const QString path = LibraryLoader::libraryPath(ForceGraphWebView::libraryName());
         QCOMPARE(
             path,
             QDir::cleanPath(QCoreApplication::applicationDirPath() + u"/../lib/lyrantis/liblyrantis_graphweb.so"_s));
@@ -49,8 +50,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("reason");
         QTest::newRow("missing") << u"/nonexistent/liblyrantis_graphweb.so"_s << u"/nonexistent/"_s;
         QTest::newRow("not a library") << QString::fromUtf8(__FILE__) << u"tst_graphcanvasloader"_s;
-        QTest::newRow("no factory") << QLibraryInfo::path(QLibraryInfo::LibrariesPath) + u"/libQt6Core.so.6"_s
-                                    << QString::fromLatin1(GraphCanvas::factoryName);
+        QTest::newRow("not a plugin") << QLibraryInfo::path(QLibraryInfo::LibrariesPath) + u"/libQt6Core.so.6"_s
+                                      << u"libQt6Core"_s;
+        // Another feature's library: it loads, and offers something else.
+        QTest::newRow("another library") << LibraryLoader::libraryPath(u"lyrantis_print"_s)
+                                         << QString::fromLatin1(qobject_interface_iid<GraphCanvas::Factory *>());
     }
 
     void unloadableLibraryShowsAMessage()
@@ -59,7 +63,7 @@ private Q_SLOTS:
         QFETCH(QString, reason);
         QStringList log;
         AppLog::setSink([&log](const QByteArray &bytes) { log.append(QString::fromUtf8(bytes).trimmed()); });
-        GraphCanvasLoader::setLibraryPath(path);
+        LibraryLoader::setLibraryPath(ForceGraphWebView::libraryName(), path);
         {
             ForceGraphWebView view([](const ForceGraphNode &, bool) {});
             ForceGraphData data;
@@ -80,7 +84,7 @@ private Q_SLOTS:
             QCOMPARE(log.size(), 1);
         }
         AppLog::setSink({});
-        GraphCanvasLoader::setLibraryPath({});
+        LibraryLoader::setLibraryPath(ForceGraphWebView::libraryName(), {});
         QVERIFY2(log.first().startsWith(u"[ERROR] Graph view unavailable: "_s), qPrintable(log.first()));
         QVERIFY2(log.first().contains(reason), qPrintable(log.first()));
         QVERIFY(!webEngineLoaded());

@@ -18,6 +18,7 @@
 #include "graph/GraphNodeSidebar.h"
 #include "graph/GraphRecipeBar.h"
 #include "graph/GraphView.h"
+#include "ui/ElidedLabel.h"
 #include "ui/FailureNotice.h"
 #include "ui/InfoBanner.h"
 
@@ -698,13 +699,13 @@ private Q_SLOTS:
         QTest::qWait(0);
         QStringList shown;
         for (const ForceGraphNode &node : nodes) {
-            QLabel *label = nullptr;
-            for (QLabel *candidate : bar.findChildren<QLabel *>(u"recipeChipName"_s))
-                if (candidate->accessibleName() == node.name)
+            ElidedLabel *label = nullptr;
+            for (ElidedLabel *candidate : bar.findChildren<ElidedLabel *>(u"recipeChipName"_s))
+                if (QAccessible::queryAccessibleInterface(candidate)->text(QAccessible::Name) == node.name)
                     label = candidate;
             QVERIFY2(label, qPrintable(node.name));
             QVERIFY(label->isVisible());
-            const QString text = label->text();
+            const QString text = label->shownText();
             shown.append(text);
             // What is drawn fits the label.
             QVERIFY(label->fontMetrics().horizontalAdvance(text) <= label->contentsRect().width());

@@ -6,6 +6,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -120,7 +121,12 @@ private Q_SLOTS:
         QSignalSpy skip(settings.get(), &AppSettings::updateSkipVersionChanged);
         QSignalSpy lastCheck(settings.get(), &AppSettings::updateLastCheckChanged);
         QSignalSpy cache(settings.get(), &AppSettings::contactResolverCacheChanged);
-        QSignalSpy draft(settings.get(), &AppSettings::songEditDraftChanged);
+        QSignalSpy changed(settings.get(), &AppSettings::valueChanged);
+        const auto draftChanges = [&changed] {
+            return std::count_if(changed.cbegin(), changed.cend(), [](const QList<QVariant> &arguments) {
+                return arguments.first().toString() == AppSettings::songEditDraftKey().name;
+            });
+        };
 
         // Writing the default of an absent key stores it but changes nothing.
         settings->setOnboardingComplete(false);
@@ -143,12 +149,12 @@ private Q_SLOTS:
         QCOMPARE(skip.first().first(), QVariant(u"2.0"_s));
         QCOMPARE(lastCheck.count(), 1);
         QCOMPARE(cache.count(), 1);
-        QCOMPARE(draft.count(), 1);
+        QCOMPARE(draftChanges(), 1);
 
         // Removing announces the return to the default; removing again does nothing.
         QVERIFY(settings->remove(AppSettings::songEditDraftKey()));
         QVERIFY(!settings->remove(AppSettings::songEditDraftKey()));
-        QCOMPARE(draft.count(), 2);
+        QCOMPARE(draftChanges(), 2);
         QVERIFY(!settings->contains(AppSettings::songEditDraftKey()));
 
         // A watch follows one key only, with its typed value.

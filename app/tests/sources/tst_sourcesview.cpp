@@ -11,7 +11,7 @@
 #include "sources/PasteTextSheet.h"
 #include "sources/SourceListView.h"
 #include "sources/SourceRowDelegate.h"
-#include "ui/SourcesButtonStyle.h"
+#include "ui/ActionButtonStyle.h"
 #include "sources/SourcesView.h"
 #include "support/FailureProbe.h"
 #include "ui/FailureNotice.h"
@@ -1116,12 +1116,12 @@ private Q_SLOTS:
     void prominentButtonsAreReadable()
     {
         QFETCH(QColor, tint);
-        const QColor fill = SourcesButtonStyle::readableFill(tint);
-        QVERIFY(SourcesButtonStyle::contrast(fill, Qt::white) >= 4.5);
+        const QColor fill = ActionButtonStyle::readableFill(tint);
+        QVERIFY(ActionButtonStyle::contrast(fill, Qt::white) >= 4.5);
         // A tint that is readable already is kept as it is.
-        if (SourcesButtonStyle::contrast(tint, Qt::white) >= 4.5)
+        if (ActionButtonStyle::contrast(tint, Qt::white) >= 4.5)
             QCOMPARE(fill, tint);
-        QCOMPARE(fill.rgb(), SourcesButtonStyle::readableFill(tint).rgb());
+        QCOMPARE(fill.rgb(), ActionButtonStyle::readableFill(tint).rgb());
 
         // As drawn: "Add <n> Selected" while it can be pressed, then while a pass runs.
         QPalette palette = QApplication::palette();
@@ -1147,8 +1147,8 @@ private Q_SLOTS:
             return std::pair{background, lightest};
         };
         const auto [enabledFill, enabledText] = look(add);
-        QCOMPARE(enabledFill.rgb(), SourcesButtonStyle::readableFill(tint).rgb());
-        QVERIFY2(SourcesButtonStyle::contrast(enabledFill, enabledText) >= 4.5,
+        QCOMPARE(enabledFill.rgb(), ActionButtonStyle::readableFill(tint).rgb());
+        QVERIFY2(ActionButtonStyle::contrast(enabledFill, enabledText) >= 4.5,
                  qPrintable(enabledFill.name() + u" / "_s + enabledText.name()));
         m_backend->held.insert(u"add_source"_s);
         QTest::mouseClick(add, Qt::LeftButton);

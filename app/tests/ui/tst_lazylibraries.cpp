@@ -4,7 +4,6 @@
 // reported (the player's failure, a print that did not happen) with the reason.
 
 #include "bridge/AppLog.h"
-#include "printing/PrintPanel.h"
 #include "song/AudioEngine.h"
 #include "song/MediaAudioPlayer.h"
 #include "ui/LibraryLoader.h"
@@ -28,15 +27,15 @@ bool loaded(const QByteArray &library)
     return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(library);
 }
 
-// The three ways a library can be unusable, with a part of the reason each gives.
-void unusableLibraries(const char *symbol, const QString &fileName)
+// Ways a library can be unusable, with a part of the reason each gives.
+void unusableLibraries(const QString &fileName)
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("reason");
     QTest::newRow("missing") << u"/nonexistent/"_s + fileName << u"/nonexistent/"_s;
     QTest::newRow("not a library") << QString::fromUtf8(__FILE__) << u"tst_lazylibraries"_s;
-    QTest::newRow("no export") << QLibraryInfo::path(QLibraryInfo::LibrariesPath) + u"/libQt6Core.so.6"_s
-                               << QString::fromLatin1(symbol);
+    QTest::newRow("not a plugin") << QLibraryInfo::path(QLibraryInfo::LibrariesPath) + u"/libQt6Core.so.6"_s
+                                  << u"libQt6Core"_s;
 }
 
 // Whether no library has been loaded in this process, so a check of what the first use loads
@@ -101,7 +100,7 @@ private Q_SLOTS:
 
     void unusableAudioLibraryFailsTheOpening_data()
     {
-        unusableLibraries(AudioEngine::factoryName, u"liblyrantis_audio.so"_s);
+        unusableLibraries(u"liblyrantis_audio.so"_s);
     }
 
     void unusableAudioLibraryFailsTheOpening()
@@ -128,7 +127,7 @@ private Q_SLOTS:
 
     void unusablePrintLibraryPrintsNothing_data()
     {
-        unusableLibraries(PrintPanel::functionName, u"liblyrantis_print.so"_s);
+        unusableLibraries(u"liblyrantis_print.so"_s);
     }
 
     void unusablePrintLibraryPrintsNothing()
@@ -178,7 +177,7 @@ private Q_SLOTS:
             return;
         }
         QVERIFY(!loaded("libQt6PrintSupport"));
-        QVERIFY(LibraryLoader::resolve(DesktopPrintService::libraryName(), PrintPanel::functionName));
+        QVERIFY(LibraryLoader::load<PrintService>(DesktopPrintService::libraryName()));
         QVERIFY(loaded("libQt6PrintSupport"));
     }
 

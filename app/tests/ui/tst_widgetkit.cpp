@@ -4,6 +4,7 @@
 #include "ui/ButtonStyles.h"
 #include "ui/CollapsibleSection.h"
 #include "ui/Color.h"
+#include "ui/ElidedLabel.h"
 #include "ui/EmptyStateView.h"
 #include "ui/FocusRing.h"
 #include "ui/FormRow.h"
@@ -11,6 +12,7 @@
 #include "ui/Labels.h"
 #include "ui/ProgressRow.h"
 #include "ui/Mnemonic.h"
+#include "ui/PaneScrollArea.h"
 #include "ui/SectionHeader.h"
 #include "ui/StatusLine.h"
 #include "ui/SymbolLabel.h"
@@ -27,6 +29,7 @@
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QElapsedTimer>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 #include <QImage>
 #include <QMap>
@@ -356,6 +359,98 @@ private Q_SLOTS:
         QVERIFY(!chip.isSelected());
         QVERIFY(chip.removeButton()->isHidden());
         QCOMPARE(chip.accessibleName(), u"blues"_s);
+    }
+
+    // Cut only when it does not fit, at the end or in the middle, with "…"; the whole text
+    // stays the label's text, what a screen reader reads and, while cut, the tooltip.
+    void elidedLabelsCutWhereAsked_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("roomy");
+        QTest::addColumn<QString>("starts");
+        QTest::addColumn<QString>("ends");
+        const QString number = u"+15551234567"_s;
+        const QString path = u"/home/sam/lyrantis-agent/src/lyrantis/mcp_server.py"_s;
+        QTest::newRow("fits") << int(Qt::ElideRight) << path << true << path << path;
+        QTest::newRow("end") << int(Qt::ElideRight) << path << false << u"/home"_s << u"…"_s;
+        QTest::newRow("middle") << int(Qt::ElideMiddle) << path << false << u"/ho"_s << u".py"_s;
+        QTest::newRow("number in the middle") << int(Qt::ElideMiddle) << number << false << u"+1"_s << u"567"_s;
+    }
+
+    void elidedLabelsCutWhereAsked()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, text);
+        QFETCH(bool, roomy);
+        QFETCH(QString, starts);
+        QFETCH(QString, ends);
+        ElidedLabel label(text);
+        label.setElideMode(Qt::TextElideMode(mode));
+        label.setMinimumCharacters(0);
+        const int whole = label.sizeHint().width();
+        label.resize(roomy ? whole : whole * 2 / 3, label.sizeHint().height());
+        label.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&label));
+        const QString shown = label.shownText();
+        QVERIFY2(shown.startsWith(starts) && shown.endsWith(ends), qPrintable(shown));
+        QVERIFY(label.fontMetrics().horizontalAdvance(shown) <= label.contentsRect().width());
+        QCOMPARE(shown == text, roomy);
+        if (!roomy)
+            QVERIFY2(shown.contains(u"…"_s), qPrintable(shown));
+        QCOMPARE(label.text(), text);
+        QCOMPARE(QAccessible::queryAccessibleInterface(&label)->text(QAccessible::Name), text);
+        QCOMPARE(label.toolTip(), roomy ? QString() : text);
+
+        // A new text that fits drops the tooltip.
+        label.setText(u"Short"_s);
+        label.repaint();
+        QCOMPARE(label.shownText(), u"Short"_s);
+        QVERIFY(label.toolTip().isEmpty());
+    }
+
+    // It asks for its whole text and takes as little as its floor: some characters beside
+    // "…", or nothing at all.
+    void elidedLabelsKeepTheirFloor()
+    {
+        const QString text = u"Homesickness and the long road back"_s;
+        ElidedLabel label(text);
+        const QFontMetrics metrics = label.fontMetrics();
+        QVERIFY(label.sizeHint().width() > metrics.horizontalAdvance(text));
+        const int one = label.minimumSizeHint().width();
+        QVERIFY(one >= metrics.horizontalAdvance(u"0…"_s));
+        label.setMinimumCharacters(7);
+        QVERIFY(label.minimumSizeHint().width() >= metrics.horizontalAdvance(u"0000000…"_s));
+        QVERIFY(label.minimumSizeHint().width() > one);
+        label.setMinimumCharacters(0);
+        QCOMPARE(label.minimumSizeHint().width(), 0);
+        // A text shorter than the floor asks for no more than itself.
+        ElidedLabel shortLabel(u"ab"_s);
+        shortLabel.setMinimumCharacters(7);
+        QCOMPARE(shortLabel.minimumSizeHint().width(), shortLabel.sizeHint().width());
+    }
+
+    // A side pane never gets narrower than its content needs, as the content changes: the
+    // layout it sits in follows.
+    void paneFollowsItsContent()
+    {
+        QWidget window;
+        auto *host = new QHBoxLayout(&window);
+        host->setContentsMargins(0, 0, 0, 0);
+        auto *pane = new PaneScrollArea(120, &window);
+        host->addWidget(pane);
+        auto *content = new QWidget;
+        auto *label = new QLabel(u"Short"_s, content);
+        (new QVBoxLayout(content))->addWidget(label);
+        pane->setWidget(content);
+        window.resize(300, 200);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(host->minimumSize().width(), 120);
+        label->setText(u"A row that needs a good deal more width than the least the pane keeps"_s);
+        QTRY_VERIFY(host->minimumSize().width() > label->sizeHint().width());
+        label->setText(u"Short"_s);
+        QTRY_COMPARE(host->minimumSize().width(), 120);
     }
 
     void wrappedLabelsKeepTheirHeight()

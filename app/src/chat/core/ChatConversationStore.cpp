@@ -34,10 +34,21 @@ QString ChatConversationStore::defaultSavePath()
 
 std::optional<ChatConversation> ChatConversationStore::conversation(const QUuid &id) const
 {
+    const ChatConversation *found = find(id);
+    return found ? std::optional(*found) : std::nullopt;
+}
+
+const ChatConversation *ChatConversationStore::find(const QUuid &id) const
+{
     for (const ChatConversation &conversation : m_conversations)
         if (conversation.id == id)
-            return conversation;
-    return std::nullopt;
+            return &conversation;
+    return nullptr;
+}
+
+const ChatConversation *ChatConversationStore::newest() const
+{
+    return m_conversations.isEmpty() ? nullptr : &m_conversations.first();
 }
 
 void ChatConversationStore::load()
@@ -70,7 +81,7 @@ void ChatConversationStore::load()
     m_conversations = std::move(loaded);
     sortConversations();
     Q_EMIT conversationsChanged();
-    setCurrent(m_conversations.isEmpty() ? std::nullopt : std::optional(m_conversations.first()));
+    setCurrent(newest() ? std::optional(*newest()) : std::nullopt);
 }
 
 bool ChatConversationStore::setAsideUnreadableFile()
@@ -154,7 +165,7 @@ void ChatConversationStore::deleteConversation(const QUuid &id)
     // to the shorter list sees a current session that is gone.
     const bool currentRemoved = m_currentConversation && m_currentConversation->id == id;
     if (currentRemoved)
-        m_currentConversation = m_conversations.isEmpty() ? std::nullopt : std::optional(m_conversations.first());
+        m_currentConversation = newest() ? std::optional(*newest()) : std::nullopt;
     if (removed > 0)
         Q_EMIT conversationsChanged();
     if (currentRemoved)

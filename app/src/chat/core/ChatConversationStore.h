@@ -53,6 +53,10 @@ public:
     // A copy of the current session; also present in conversations() with the same content.
     const std::optional<ChatConversation> &currentConversation() const { return m_currentConversation; }
     std::optional<ChatConversation> conversation(const QUuid &id) const;
+    // The session with that id, or null; good until the sessions next change.
+    const ChatConversation *find(const QUuid &id) const;
+    // Where a screen goes when its session is gone: the newest session, or null without any.
+    const ChatConversation *newest() const;
 
     // Replaces the sessions with those of the file. An unreadable file is logged, leaves the
     // sessions as they were and is moved aside by the next save instead of being overwritten.

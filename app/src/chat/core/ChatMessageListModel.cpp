@@ -49,7 +49,7 @@ ChatMessageListModel::ChatMessageListModel(ChatSessionCursor *session, BackendVi
 
 const ChatConversation *ChatMessageListModel::currentSession() const
 {
-    return m_session && m_session->currentConversation() ? &*m_session->currentConversation() : nullptr;
+    return m_session ? m_session->currentConversation() : nullptr;
 }
 
 int ChatMessageListModel::sessionRowCount() const
@@ -85,7 +85,10 @@ QVariant ChatMessageListModel::data(const QModelIndex &index, int role) const
         return QVariant::fromValue(kind);
     switch (kind) {
     case Kind::message: {
+        // The rows follow the session once the cursor has told of its change.
         const ChatConversation *current = currentSession();
+        if (!current || m_shown.at(index.row()) >= current->messages.size())
+            return {};
         const ChatMessage &message = current->messages.at(m_shown.at(index.row()));
         switch (role) {
         case Qt::DisplayRole:
@@ -135,7 +138,7 @@ int ChatMessageListModel::rowOf(const QString &identity) const
     if (!current || id.isNull())
         return -1;
     for (qsizetype row = m_shown.size() - 1; row >= 0; --row)
-        if (current->messages.at(m_shown.at(row)).id == id)
+        if (m_shown.at(row) < current->messages.size() && current->messages.at(m_shown.at(row)).id == id)
             return int(row);
     return -1;
 }

@@ -6,24 +6,29 @@ ChatSessionCursor::ChatSessionCursor(ChatConversationStore *store, QObject *pare
 {
     if (!store)
         return;
-    m_current = store->currentConversation();
+    if (const std::optional<ChatConversation> &current = store->currentConversation()) {
+        m_currentId = current->id;
+        m_seen = seenOf(*current);
+    }
     connect(store, &ChatConversationStore::currentConversationChanged, this, &ChatSessionCursor::storeCurrentChanged);
     connect(store, &ChatConversationStore::conversationsChanged, this, &ChatSessionCursor::conversationsChanged);
 }
 
+const ChatConversation *ChatSessionCursor::currentConversation() const
+{
+    return m_store && m_currentId ? m_store->find(*m_currentId) : nullptr;
+}
+
 bool ChatSessionCursor::selectConversation(const QUuid &id)
 {
-    if (!m_store)
-        return false;
-    std::optional<ChatConversation> found = m_store->conversation(id);
-    if (!found)
+    if (!m_store || !m_store->find(id))
         return false;
     // The store remembers the last choice (a new window opens on it); the other screens stay.
     {
         const ChatConversationStore::ChangeOrigin origin(m_store, this);
         m_store->selectConversation(id);
     }
-    setCurrent(std::move(found));
+    setCurrent(m_store->find(id));
     return true;
 }
 
@@ -35,7 +40,8 @@ void ChatSessionCursor::createNew()
         const ChatConversationStore::ChangeOrigin origin(m_store, this);
         m_store->createNew();
     }
-    setCurrent(m_store->currentConversation());
+    const std::optional<ChatConversation> &made = m_store->currentConversation();
+    setCurrent(made ? m_store->find(made->id) : nullptr);
 }
 
 void ChatSessionCursor::deleteConversation(const QUuid &id)
@@ -53,35 +59,41 @@ void ChatSessionCursor::storeCurrentChanged()
     if (m_store->changeOrigin())
         return;
     const std::optional<ChatConversation> &current = m_store->currentConversation();
-    if (current.has_value() != m_current.has_value() || (current && current->id != m_current->id))
-        setCurrent(current);
+    const std::optional<QUuid> id = current ? std::optional(current->id) : std::nullopt;
+    if (id != m_currentId)
+        setCurrent(current ? m_store->find(current->id) : nullptr);
 }
 
 void ChatSessionCursor::conversationsChanged()
 {
-    if (!m_current) {
+    if (!m_currentId) {
         // Nothing shown yet: the first session that appears.
-        if (!m_store->conversations().isEmpty() && !m_store->changeOrigin())
-            setCurrent(m_store->currentConversation() ? m_store->currentConversation()
-                                                       : std::optional(m_store->conversations().first()));
+        if (!m_store->conversations().isEmpty() && !m_store->changeOrigin()) {
+            const std::optional<ChatConversation> &current = m_store->currentConversation();
+            setCurrent(current ? m_store->find(current->id) : m_store->newest());
+        }
         return;
     }
-    std::optional<ChatConversation> found = m_store->conversation(m_current->id);
+    const ChatConversation *found = m_store->find(*m_currentId);
     if (!found) {
         // Deleted: the newest remaining session.
-        setCurrent(m_store->conversations().isEmpty() ? std::nullopt
-                                                      : std::optional(m_store->conversations().first()));
+        setCurrent(m_store->newest());
         return;
     }
-    if (found->messages.size() != m_current->messages.size() || found->title != m_current->title
-        || found->updatedAt != m_current->updatedAt)
-        setCurrent(std::move(found));
+    if (seenOf(*found) != m_seen)
+        setCurrent(found);
 }
 
-void ChatSessionCursor::setCurrent(std::optional<ChatConversation> conversation)
+void ChatSessionCursor::setCurrent(const ChatConversation *conversation)
 {
-    const bool hadOne = m_current.has_value();
-    m_current = std::move(conversation);
-    if (hadOne || m_current)
+    const bool hadOne = m_currentId.has_value();
+    m_currentId = conversation ? std::optional(conversation->id) : std::nullopt;
+    m_seen = conversation ? seenOf(*conversation) : Seen();
+    if (hadOne || conversation)
         Q_EMIT currentConversationChanged();
+}
+
+ChatSessionCursor::Seen ChatSessionCursor::seenOf(const ChatConversation &conversation)
+{
+    return {conversation.messages.size(), conversation.title, conversation.updatedAt};
 }

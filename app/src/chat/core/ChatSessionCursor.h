@@ -22,8 +22,8 @@ public:
     explicit ChatSessionCursor(ChatConversationStore *store, QObject *parent = nullptr);
 
     ChatConversationStore *store() const { return m_store; }
-    // A copy of the session shown, kept in step with the store.
-    const std::optional<ChatConversation> &currentConversation() const { return m_current; }
+    // The session shown, as the store holds it (good until the sessions next change), or null.
+    const ChatConversation *currentConversation() const;
 
     // Shows the session with that id; false (nothing changes) when none has it.
     bool selectConversation(const QUuid &id);
@@ -39,8 +39,19 @@ Q_SIGNALS:
 private:
     void storeCurrentChanged();
     void conversationsChanged();
-    void setCurrent(std::optional<ChatConversation> conversation);
+    void setCurrent(const ChatConversation *conversation);
+
+    // What of the shown session was last announced, to tell its changes from other sessions'.
+    struct Seen
+    {
+        qsizetype messages = 0;
+        QString title;
+        QDateTime updatedAt;
+        bool operator==(const Seen &) const = default;
+    };
+    static Seen seenOf(const ChatConversation &conversation);
 
     QPointer<ChatConversationStore> m_store;
-    std::optional<ChatConversation> m_current;
+    std::optional<QUuid> m_currentId;
+    Seen m_seen;
 };

@@ -1,7 +1,6 @@
 #include "DesktopPrintService.h"
 
 #include "bridge/AppLog.h"
-#include "printing/PrintPanel.h"
 #include "ui/LibraryLoader.h"
 
 using namespace Qt::StringLiterals;
@@ -13,17 +12,13 @@ QString DesktopPrintService::libraryName()
 
 PrintService::Outcome DesktopPrintService::print(QWidget *parent, const Job &job)
 {
-    static PrintPanel::Function loaded = nullptr;
-    if (!loaded) {
-        QString error;
-        loaded = reinterpret_cast<PrintPanel::Function>(
-            LibraryLoader::resolve(libraryName(), PrintPanel::functionName, &error));
-        if (!loaded) {
-            AppLog::error(u"Printing: "_s + error);
-            return {false, unavailableText()};
-        }
+    QString error;
+    PrintService *panel = LibraryLoader::load<PrintService>(libraryName(), &error);
+    if (!panel) {
+        AppLog::error(u"Printing: "_s + error);
+        return {false, unavailableText()};
     }
-    return loaded(parent, job);
+    return panel->print(parent, job);
 }
 
 QString DesktopPrintService::unavailableText()

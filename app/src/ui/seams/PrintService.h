@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMarginsF>
+#include <QObject>
 #include <QRectF>
 #include <QString>
 #include <functional>
@@ -8,7 +9,8 @@
 class QPainter;
 class QWidget;
 
-// Printing through the print panel (which also offers PDF output).
+// Printing through the print panel (which also offers PDF output). The print library offers
+// the panel through this interface.
 class PrintService
 {
 public:
@@ -41,3 +43,5 @@ public:
     // Shows the print panel for the job and prints it.
     virtual Outcome print(QWidget *parent, const Job &job) = 0;
 };
+
+Q_DECLARE_INTERFACE(PrintService, "com.zarvella.Lyrantis.PrintService/1.0")

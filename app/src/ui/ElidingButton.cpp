@@ -1,4 +1,4 @@
-#include "graph/ElidingButton.h"
+#include "ElidingButton.h"
 
 #include "ui/Mnemonic.h"
 #include "ui/core/ToolTipText.h"

@@ -1,4 +1,4 @@
-#include "ui/SourcesButtonStyle.h"
+#include "ui/ActionButtonStyle.h"
 
 #include "ui/Color.h"
 #include "ui/Icons.h"
@@ -38,14 +38,14 @@ QColor mixed(const QColor &a, const QColor &b, double share)
 
 } // namespace
 
-double SourcesButtonStyle::contrast(const QColor &a, const QColor &b)
+double ActionButtonStyle::contrast(const QColor &a, const QColor &b)
 {
     const double la = luminance(a);
     const double lb = luminance(b);
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
-QColor SourcesButtonStyle::readableFill(const QColor &tint)
+QColor ActionButtonStyle::readableFill(const QColor &tint)
 {
     // Whole 8-bit channels, as the colour is drawn.
     QColor fill = QColor::fromRgb(tint.rgb());
@@ -54,7 +54,7 @@ QColor SourcesButtonStyle::readableFill(const QColor &tint)
     return fill;
 }
 
-QPushButton *SourcesButtonStyle::bordered(const QString &text, const QString &symbol, QWidget *parent)
+QPushButton *ActionButtonStyle::bordered(const QString &text, const QString &symbol, QWidget *parent)
 {
     auto *button = make(text, symbol, QColor(), parent);
     if (!symbol.isEmpty())
@@ -62,7 +62,7 @@ QPushButton *SourcesButtonStyle::bordered(const QString &text, const QString &sy
     return button;
 }
 
-QPushButton *SourcesButtonStyle::prominent(const QString &text, const QString &symbol, QWidget *parent,
+QPushButton *ActionButtonStyle::prominent(const QString &text, const QString &symbol, QWidget *parent,
                                            const QColor &tint)
 {
     auto *button = make(text, QString(), QColor(), parent);
@@ -70,7 +70,7 @@ QPushButton *SourcesButtonStyle::prominent(const QString &text, const QString &s
     return button;
 }
 
-void SourcesButtonStyle::makeProminent(QPushButton *button, const QColor &tint, const QString &symbol, bool leading)
+void ActionButtonStyle::makeProminent(QPushButton *button, const QColor &tint, const QString &symbol, bool leading)
 {
     const QPalette palette = button->palette();
     const QColor fill = readableFill(tint.isValid() ? tint : Color::platformAccent(palette));
@@ -88,12 +88,12 @@ void SourcesButtonStyle::makeProminent(QPushButton *button, const QColor &tint, 
             mixed(window, text, 0.45).name(), mixed(window, text, 0.12).name()));
 }
 
-void SourcesButtonStyle::makeSmall(QAbstractButton *button)
+void ActionButtonStyle::makeSmall(QAbstractButton *button)
 {
     button->setFont(TextStyles::font(TextStyle::Callout));
 }
 
-void SourcesButtonStyle::describe(QWidget *widget, const QString &label, const QString &hint)
+void ActionButtonStyle::describe(QWidget *widget, const QString &label, const QString &hint)
 {
     widget->setAccessibleName(label);
     widget->setAccessibleDescription(hint);

@@ -11,10 +11,10 @@ class QWidget;
 // (filled with a tint, the platform's accent unless one is given), each with an optional
 // symbol, never a default button. A prominent fill is darkened where needed so that its
 // white text keeps a contrast of at least 4.5:1; disabled, it turns grey.
-class SourcesButtonStyle
+class ActionButtonStyle
 {
 public:
-    SourcesButtonStyle() = delete;
+    ActionButtonStyle() = delete;
 
     static constexpr double minimumTextContrast = 4.5;
 
