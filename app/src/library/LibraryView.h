@@ -64,6 +64,8 @@ public:
     void confirmDelete(const QString &songId);
     // The question, with the song's title in it.
     static MessageBoxes::Message deleteQuestion(const QString &title);
+    // Whether a window other than this one holds unsaved edits of the song.
+    bool isEditedInAnotherWindow(const QString &songId) const;
 
 protected:
     void showEvent(QShowEvent *event) override;

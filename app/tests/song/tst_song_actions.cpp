@@ -11,11 +11,14 @@
 #include "ui/testing/TestSeams.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFile>
+#include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 using namespace Qt::StringLiterals;
@@ -90,6 +93,7 @@ private Q_SLOTS:
     void exportFormats_data();
     void exportFormats();
     void exportCancelledAndFailed();
+    void exportKeepsTheFocus();
     void exportWriteFailureKeepsFile();
     void saveAsVersionAndRefine();
     void sendToStudio();
@@ -306,6 +310,45 @@ void TestSongActions::exportFormats()
     QVERIFY(!view.exportMessage());
     QVERIFY(!line->isVisible());
     QVERIFY(view.findChild<QToolButton *>(u"exportButton"_s)->isEnabled());
+}
+
+// Export chosen by the keys keeps the focus through the save dialog and its "Exported!"
+// spell: it never passes to Save as Version or Refine, which do something else on Space.
+void TestSongActions::exportKeepsTheFocus()
+{
+    TestSeams seams;
+    TestKit::FakeBackend backend;
+    QTemporaryDir dir;
+    backend.results[u"export_song"_s] = JSONValue::object({{u"content"_s, u"x"_s}});
+    seams.fileDialogs().nextAnswers = {dir.filePath(u"out.txt"_s)};
+    SongActionsView view(rainSong(), &backend);
+    view.show();
+    view.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&view));
+    auto *exportButton = view.findChild<QToolButton *>(u"exportButton"_s);
+    exportButton->setFocus(Qt::TabFocusReason);
+    QList<QWidget *> focused;
+    connect(qApp, &QApplication::focusChanged, &view, [&focused](QWidget *, QWidget *now) { focused.append(now); });
+
+    // Space opens the menu; Return on its first row exports as plain text.
+    QTimer::singleShot(0, &view, [] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        QVERIFY(menu);
+        menu->setActiveAction(menu->actions().first());
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    QTest::keyClick(exportButton, Qt::Key_Space);
+    QTRY_COMPARE(view.exportMessage().value_or(QString()), u"Exported!"_s);
+    QCOMPARE(QApplication::focusWidget(), exportButton);
+    // Busy, it answers nothing: its rows are off until the spell ends.
+    QVERIFY(!menuRow(view, u"exportPlainText"_s)->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(!view.isExporting(), SongActionsView::exportMessageMs * 2);
+    QCOMPARE(QApplication::focusWidget(), exportButton);
+    QVERIFY(exportButton->isEnabled());
+    QVERIFY(menuRow(view, u"exportPlainText"_s)->isEnabled());
+    for (QWidget *widget : std::as_const(focused))
+        QVERIFY2(!widget || widget == exportButton || exportButton->isAncestorOf(widget) || widget->window() != &view,
+                 qPrintable(widget->objectName()));
 }
 
 void TestSongActions::exportCancelledAndFailed()

@@ -23,7 +23,8 @@ const MessageBoxes::Message deleteAlert{
     u"Delete this song?"_s,
     u"This cannot be undone."_s,
     QString(),
-    {{u"Delete"_s, MessageBoxes::Role::Destructive}, {u"Cancel"_s, MessageBoxes::Role::Cancel}}};
+    {{u"Delete"_s, MessageBoxes::Role::Destructive}, {u"Cancel"_s, MessageBoxes::Role::Cancel}},
+    {}};
 
 } // namespace
 
