@@ -194,6 +194,8 @@ void ContentView::focusIntoScreen(int index)
             return;
         }
     }
+    // A screen with nothing to focus yet: the focus stays with the tabs.
+    m_tabs->tabBar()->setFocus(Qt::TabFocusReason);
 }
 
 void ContentView::setSelectedTab(int tab)

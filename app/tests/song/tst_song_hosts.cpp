@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -314,7 +315,7 @@ private Q_SLOTS:
         auto *theory = view->findChild<QToolButton *>(u"theoryMenuButton"_s);
         QVERIFY(theory);
         theory->setFocus(Qt::TabFocusReason);
-        QList<QWidget *> focused;
+        QList<QPointer<QWidget>> focused;
         connect(qApp, &QApplication::focusChanged, &host, [&focused](QWidget *, QWidget *now) { focused.append(now); });
         backend.results.insert(u"generate_chords"_s, songJson(songA()));
         backend.held.insert(u"generate_chords"_s);
@@ -329,14 +330,17 @@ private Q_SLOTS:
         });
         QTest::keyClick(theory, Qt::Key_Space);
         QVERIFY(view->isGeneratingTheory());
-        QCOMPARE(QApplication::focusWidget(), theory);
+        // The window's focus is on Theory (the test platform leaves the closed menu active).
+        QCOMPARE(host.focusWidget(), theory);
+        host.activateWindow();
+        QTRY_COMPARE(QApplication::focusWidget(), theory);
         backend.held.clear();
         QTRY_VERIFY(!view->isGeneratingTheory());
         QCOMPARE(QApplication::focusWidget(), theory);
         QVERIFY(theory->isEnabled());
         QCOMPARE(backend.methods().count(u"generate_chords"_s), 1);
-        for (QWidget *widget : std::as_const(focused))
-            QVERIFY2(!widget || widget == theory || widget->window() != &host, qPrintable(widget->accessibleName()));
+        for (const QPointer<QWidget> &widget : std::as_const(focused))
+            QVERIFY2(!widget || widget == theory || widget->window() != &host, widget ? qPrintable(widget->accessibleName()) : "");
     }
 
     void changeMadeElsewhereIsFollowed_data()
