@@ -641,7 +641,9 @@ bool LibraryView::isEditedInAnotherWindow(const QString &songId) const
     for (QWidget *top : QApplication::topLevelWidgets()) {
         if (top == own || !top->isVisible())
             continue;
-        const QList<SongView *> views = top->findChildren<SongView *>();
+        QList<SongView *> views = top->findChildren<SongView *>();
+        if (auto *itself = qobject_cast<SongView *>(top))
+            views.append(itself);
         for (const SongView *view : views) {
             if (view->song().id == songId && view->hasUnsavedEdits())
                 return true;
@@ -804,9 +806,13 @@ bool LibraryView::eventFilter(QObject *watched, QEvent *event)
         return QWidget::eventFilter(watched, event);
     }
     if (watched == m_list && event->type() == QEvent::FocusIn
-        && static_cast<QFocusEvent *>(event)->reason() != Qt::MouseFocusReason) {
-        // The row a screen reader reads as current as the focus comes in is the selected one.
+        && (static_cast<QFocusEvent *>(event)->reason() == Qt::TabFocusReason
+            || static_cast<QFocusEvent *>(event)->reason() == Qt::BacktabFocusReason)) {
+        // The row a screen reader reads as current as the focus comes in is the selected one:
+        // with no song chosen yet, the current row becomes the chosen one.
         QItemSelectionModel *selection = m_list->selectionModel();
+        if (m_model->selectedSongId())
+            return false;
         QModelIndex current = selection->currentIndex();
         if (!current.isValid() && m_list->model()->rowCount() > 0)
             current = m_list->model()->index(0, 0);

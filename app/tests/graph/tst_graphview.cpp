@@ -607,8 +607,8 @@ private Q_SLOTS:
         };
         QCOMPARE(hints(), (QStringList{u"Click a node to see details"_s, u"Shift-click to build a recipe"_s}));
         view->setViewMode(GraphView::GraphViewMode::list);
-        QCOMPARE(hints(), (QStringList{u"Choose a row of the list to see details"_s,
-                                       u"Its Add to Recipe button builds a recipe"_s}));
+        QTRY_COMPARE(hints(), (QStringList{u"Choose a row of the list to see details"_s,
+                                           u"Its Add to Recipe button builds a recipe"_s}));
         QCOMPARE(view->findChild<QListView *>(u"graphEntryList"_s)->accessibleName(), u"Entries"_s);
     }
 

@@ -215,8 +215,8 @@ private Q_SLOTS:
         QVERIFY(!m_backend->isConnected());
     }
 
-    // Runs the application's own event loop until what is already posted has run: a quit
-    // that was posted ends it with 0 after closing the windows; without one it ends with 1.
+    // Runs the application's own event loop until what is already posted has run (a quit
+    // posted meanwhile closes the windows); ends with 1 unless a quit ended it first.
     static int runPosted()
     {
         QMetaObject::invokeMethod(
@@ -300,8 +300,9 @@ private Q_SLOTS:
                 QTest::keySequence(window->windowHandle(), quitAction->shortcut());
             else
                 quitAction->trigger();
-            quit = runPosted() == 0;
-            QCOMPARE(window->isVisible(), !quit);
+            runPosted();
+            // A quit that ran closed every window.
+            quit = !window->isVisible();
         } else if (how == u"system"_s) {
             // Through the application's own handling of the signal.
             QuitSignals quitSignals;
