@@ -1004,9 +1004,12 @@ QCoro::Task<Song> BackendViewModel::getSong(QString id)
 
 QCoro::Task<> BackendViewModel::deleteSong(QString id)
 {
+    QPointer<BackendViewModel> self(this);
     auto call = request<RPCResponse>(u"delete_song"_s, idParams(u"id"_s, id), 10, &wholeResponse,
                                      {&BackendViewModel::listSongs});
     co_await call;
+    if (self)
+        Q_EMIT self->songDeleted(id);
 }
 
 QCoro::Task<bool> BackendViewModel::toggleFavorite(QString id)

@@ -299,6 +299,9 @@ Q_SIGNALS:
     // A song as the backend returned it from a song operation (an update, a theory or
     // enrichment step, a load): every screen showing that song follows it.
     void songChanged(const Song &song);
+    // The backend deleted the song: screens and windows showing it, and its stored edit
+    // draft, let it go.
+    void songDeleted(const QString &id);
     void librarySongsChanged();
     void optionalFeaturesChanged();
     void installingExtraChanged();

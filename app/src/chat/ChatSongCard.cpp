@@ -2,6 +2,7 @@
 
 #include "song/SongActionsView.h"
 #include "ui/Color.h"
+#include "ui/FocusChain.h"
 #include "ui/SymbolView.h"
 #include "ui/TextStyles.h"
 
@@ -93,6 +94,9 @@ void ChatSongCard::setSong(const Song &song)
     } else {
         m_actions = new SongActionsView(song, m_backend, {}, m_actionsSlot);
         m_actionsSlot->layout()->addWidget(m_actions);
+        // Made after the message input, the actions would come after it on Tab although
+        // the card shows above it.
+        FocusChain::placeAfter(this, {m_actions});
     }
 }
 

@@ -334,7 +334,8 @@ void ChatView::confirmDelete(const QUuid &id)
         u"Delete this session?"_s,
         u"Delete this session?"_s,
         u"This cannot be undone."_s,
-        {{u"Delete"_s, MessageBoxes::Role::Destructive}, {u"Cancel"_s, MessageBoxes::Role::Cancel}}};
+        {{u"Delete"_s, MessageBoxes::Role::Destructive}, {u"Cancel"_s, MessageBoxes::Role::Cancel}},
+        {}};
     const int answer = Seams::current().messageBoxes().ask(this, alert);
     if (answer == 0 && m_pendingDeleteId && m_store)
         m_roundTrip->cursor()->deleteConversation(*m_pendingDeleteId);

@@ -30,6 +30,8 @@ public:
     QWidget *surpriseMeControls() const { return m_surprise; }
     QWidget *guidedControls() const { return m_guided; }
     QWidget *fullControls() const { return m_full; }
+    // The one prompt field, in whichever mode's group shows it.
+    PromptField *promptField() const { return m_promptField; }
 
 private:
     QWidget *buildSurpriseMe();

@@ -4,6 +4,7 @@
 #include "song/SongView.h"
 
 #include "ExploreControls.h"
+#include "PromptField.h"
 #include "ResultActionsRow.h"
 #include "SavedBadge.h"
 #include "ScreenTransition.h"
@@ -146,6 +147,11 @@ ExploreView::ExploreView(BackendViewModel *backend, ContactResolver *contactReso
     if (incomingPayload) {
         incomingPayload->watch(this, [this](const TabNavigationPayload &payload) {
             m_model->takePayload(payload);
+            // The next step after a hand-off is the prompt (or Generate): the focus goes
+            // there as the screen shows, never to the mode picker above.
+            m_focusNextStep = true;
+            if (isVisible())
+                focusNextStep();
             return true;
         });
     }
@@ -405,6 +411,16 @@ void ExploreView::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     if (!event->spontaneous())
         m_model->refreshOnShow();
+    if (m_focusNextStep)
+        focusNextStep();
+}
+
+void ExploreView::focusNextStep()
+{
+    m_focusNextStep = false;
+    QWidget *prompt = m_controls->promptField();
+    QWidget *target = prompt && prompt->isVisibleTo(this) && prompt->isEnabled() ? prompt : m_generate;
+    target->setFocus(Qt::OtherFocusReason);
 }
 
 void ExploreView::refresh()

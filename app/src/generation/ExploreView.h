@@ -55,6 +55,8 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // Puts the focus on the prompt, or on Generate where the mode shows no prompt.
+    void focusNextStep();
     QWidget *buildLeftPane(ContactResolver *contactResolver, SongGenerationQueue *songQueue);
     QWidget *buildRightPane();
     QWidget *buildGeneratingView();
@@ -77,6 +79,7 @@ private:
     ExploreControls *m_controls = nullptr;
     QCheckBox *m_autoRefine = nullptr;
     QPushButton *m_generate = nullptr;
+    bool m_focusNextStep = false;
     QPushButton *m_addToQueue = nullptr;
     ProgressSpinner *m_spinner = nullptr;
     QWidget *m_missingDataHint = nullptr;

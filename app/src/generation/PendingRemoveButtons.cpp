@@ -5,6 +5,7 @@
 #include "generation/core/SongQueueRowsModel.h"
 
 #include <QEvent>
+#include <QHash>
 #include <QListView>
 #include <QScrollBar>
 #include <QTimer>
@@ -59,13 +60,21 @@ void PendingRemoveButtons::sync()
             m_buttons.last()->setFocus(Qt::TabFocusReason);
         delete last;
     }
+    QHash<QString, int> sharing;
+    for (int row = 0; row < count; ++row) {
+        if (const SongGenerationJob *job = m_rows->jobAt(row))
+            ++sharing[job->strategyLabel];
+    }
     for (int row = 0; row < count; ++row) {
         const SongGenerationJob *job = m_rows->jobAt(row);
         m_buttons[row]->setJobId(job ? job->id : QUuid());
-        // Says which song it takes out, as the row shows it.
-        m_buttons[row]->setAccessibleName(job && !job->strategyLabel.isEmpty()
-                                              ? u"Remove %1 from queue"_s.arg(job->strategyLabel)
-                                              : u"Remove from queue"_s);
+        // Says which song it takes out, as the row shows it; rows of one setup are told apart
+        // by their place in the list.
+        QString name = job && !job->strategyLabel.isEmpty() ? u"Remove %1 from queue"_s.arg(job->strategyLabel)
+                                                            : u"Remove from queue"_s;
+        if (job && sharing.value(job->strategyLabel) > 1)
+            name += u", song %1 of %2"_s.arg(row + 1).arg(count);
+        m_buttons[row]->setAccessibleName(name);
     }
     place();
     // The list lays out its rows later; place the buttons again once it has.

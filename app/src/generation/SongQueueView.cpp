@@ -13,6 +13,7 @@
 #include "generation/core/SongGenerationQueue.h"
 #include "generation/core/SongQueueRowsModel.h"
 #include "ui/ButtonStyles.h"
+#include "ui/BusyFocus.h"
 #include "ui/Color.h"
 #include "ui/ElidedLabel.h"
 #include "ui/FlowLayout.h"
@@ -249,7 +250,7 @@ QWidget *SongQueueView::buildLeftPane()
     m_stopButton->setIcon(Icons::icon(u"stop.fill"_s, Qt::white));
     makeProminent(m_stopButton, Color::red());
     connect(m_startButton, &QPushButton::clicked, this, [this] {
-        if (m_songQueue)
+        if (m_songQueue && !BusyFocus::isHeld(m_startButton))
             m_songQueue->startProcessing(m_backend);
     });
     connect(m_stopButton, &QPushButton::clicked, this, [this] {
@@ -691,9 +692,19 @@ void SongQueueView::refresh()
     const bool hasData = m_backend && m_backend->status() && m_backend->status()->hasData;
     const bool startAllowed = queue && !queue->pendingJobs().isEmpty() && connected && hasData;
 
-    ScreenTransition::setShown(m_startButton, !processing, processingChangeDuration);
-    m_startButton->setEnabled(startAllowed);
-    ScreenTransition::setShown(m_stopButton, processing, processingChangeDuration);
+    // Start and Stop share one place: the focus on the one that goes passes to the one that
+    // comes, so a second Space stops what the first started. A Start with nothing to start
+    // keeps that focus (answering nothing) rather than passing it on to Continuous Mode.
+    QPushButton *leaving = processing ? m_startButton : m_stopButton;
+    QPushButton *coming = processing ? m_stopButton : m_startButton;
+    const bool passFocus = leaving->hasFocus() && coming->isHidden();
+    ScreenTransition::setShown(coming, true, processingChangeDuration);
+    if (passFocus) {
+        coming->setEnabled(true);
+        coming->setFocus(Qt::OtherFocusReason);
+    }
+    BusyFocus::setBusy(m_startButton, !startAllowed);
+    ScreenTransition::setShown(leaving, false, processingChangeDuration);
     {
         const QSignalBlocker block(m_continuous);
         m_continuous->setChecked(continuous);

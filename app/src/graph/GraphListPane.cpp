@@ -58,6 +58,7 @@ GraphListPane::GraphListPane(QWidget *parent)
     bannerLayout->addWidget(m_banner);
     leftLayout->addWidget(bannerBox);
     m_list->setObjectName(u"graphEntryList"_s);
+    m_list->setAccessibleName(u"Entries"_s);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setItemDelegate(new GraphEntryDelegate(m_list));
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);

@@ -92,11 +92,13 @@ GraphNodeSidebar::GraphNodeSidebar(QWidget *parent)
     const QColor tertiary = TextStyles::foreground(TextForeground::Tertiary, palette());
     auto *hand = new SymbolView(u"hand.tap"_s, 28, tertiary, m_empty);
     emptyLayout->addWidget(hand, 0, Qt::AlignHCenter);
-    emptyLayout->addWidget(Labels::make(u"Click a node to see details"_s, TextStyle::Callout, TextForeground::Tertiary),
-                           0, Qt::AlignHCenter);
-    emptyLayout->addWidget(
-        Labels::colored(u"Shift-click to build a recipe"_s, TextStyle::Caption, Color::withOpacity(tertiary, 0.6)), 0,
-        Qt::AlignHCenter);
+    m_hint = Labels::make(u"Click a node to see details"_s, TextStyle::Callout, TextForeground::Tertiary);
+    m_hint->setObjectName(u"sidebarHint"_s);
+    emptyLayout->addWidget(m_hint, 0, Qt::AlignHCenter);
+    m_recipeHint =
+        Labels::colored(u"Shift-click to build a recipe"_s, TextStyle::Caption, Color::withOpacity(tertiary, 0.6));
+    m_recipeHint->setObjectName(u"sidebarRecipeHint"_s);
+    emptyLayout->addWidget(m_recipeHint, 0, Qt::AlignHCenter);
     emptyLayout->addStretch();
 
     auto *detailsLayout = new QVBoxLayout(m_details);
@@ -136,6 +138,13 @@ void GraphNodeSidebar::setDetailText(const QString &text)
     m_detailLabel->setText(text);
     m_detailLabel->setVisible(m_showsDetail && !text.isEmpty());
     m_spinner->setVisible(m_showsDetail && text.isEmpty());
+}
+
+void GraphNodeSidebar::setListMode(bool listMode)
+{
+    m_hint->setText(listMode ? u"Choose a row of the list to see details"_s : u"Click a node to see details"_s);
+    m_recipeHint->setText(listMode ? u"Its Add to Recipe button builds a recipe"_s
+                                   : u"Shift-click to build a recipe"_s);
 }
 
 void GraphNodeSidebar::setShowsDetail(bool shows)

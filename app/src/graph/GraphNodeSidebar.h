@@ -27,6 +27,9 @@ public:
     // already shows the same text beside the sidebar.
     void setShowsDetail(bool shows);
     void setCanAddToRecipe(bool canAdd);
+    // Beside the List mode's list, the empty sidebar tells of rows chosen by the keys, not of
+    // nodes clicked in the graph.
+    void setListMode(bool listMode);
 
     QSize sizeHint() const override;
 
@@ -48,6 +51,8 @@ private:
     QStackedLayout *m_stack;
     QWidget *m_empty;
     QWidget *m_details;
+    QLabel *m_hint;
+    QLabel *m_recipeHint;
     QWidget *m_content = nullptr;
     QLabel *m_name = nullptr;
     QPushButton *m_addButton = nullptr;

@@ -14,6 +14,7 @@
 #include "shell/PayloadBinding.h"
 #include "graph/core/GraphNodeActions.h"
 #include "graph/core/GraphRecipe.h"
+#include "ui/BusyFocus.h"
 #include "ui/Color.h"
 #include "ui/Divider.h"
 #include "ui/FailureNotice.h"
@@ -429,6 +430,7 @@ QWidget *GraphView::buildListPane()
     splitter->setChildrenCollapsible(false);
     splitter->addWidget(m_listPane);
     m_sidebar = makeSidebar();
+    m_sidebar->setListMode(true);
     splitter->addWidget(m_sidebar);
     splitter->setStretchFactor(0, 1);
     splitter->setStretchFactor(1, 0);
@@ -509,7 +511,8 @@ void GraphView::showEvent(QShowEvent *event)
 
 void GraphView::refreshVisualState()
 {
-    m_reloadButton->setEnabled(!m_isLoadingViz);
+    // Reload keeps the focus it holds while the graph loads.
+    BusyFocus::setBusy(m_reloadButton, m_isLoadingViz);
     if (m_loadingOverlay)
         m_loadingOverlay->setVisible(m_isLoadingViz);
     if (m_emptyGraphBanner)
@@ -668,6 +671,8 @@ void GraphView::loadData()
 
 void GraphView::loadVisualization()
 {
+    if (m_isLoadingViz)
+        return;
     doLoadVisualization();
 }
 

@@ -82,6 +82,8 @@ bool GraphWebCanvas::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::ChildAdded && watched == m_view) {
         if (QObject *child = static_cast<QChildEvent *>(event)->child(); child && child->isWidgetType()) {
             child->installEventFilter(this);
+            // The inner widget is the stop the focus lands on: it carries the canvas's name.
+            static_cast<QWidget *>(child)->setAccessibleName(m_view->accessibleName());
             // Made after the widgets around the canvas, the page's widget would come last on
             // Tab: once it is set up, it goes where the canvas shows.
             QTimer::singleShot(0, child, [this, widget = static_cast<QWidget *>(child)] {

@@ -10,6 +10,7 @@
 #include "bridge/BackendViewModel.h"
 #include "bridge/ContactResolver.h"
 #include "core/LibraryModel.h"
+#include "song/SongView.h"
 #include "ui/Divider.h"
 #include "ui/Color.h"
 #include "ui/FailureNotice.h"
@@ -26,6 +27,7 @@
 #include <QButtonGroup>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFocusEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QImage>
@@ -784,6 +786,23 @@ QMenu *LibraryView::rowMenu(const QString &songId)
     return menu;
 }
 
+bool LibraryView::isEditedInAnotherWindow(const QString &songId) const
+{
+    const QWidget *own = window();
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (top == own || !top->isVisible())
+            continue;
+        QList<SongView *> views = top->findChildren<SongView *>();
+        if (auto *itself = qobject_cast<SongView *>(top))
+            views.append(itself);
+        for (const SongView *view : views) {
+            if (view->song().id == songId && view->hasUnsavedEdits())
+                return true;
+        }
+    }
+    return false;
+}
+
 MessageBoxes::Message LibraryView::deleteQuestion(const QString &title)
 {
     MessageBoxes::Message message;
@@ -798,7 +817,10 @@ MessageBoxes::Message LibraryView::deleteQuestion(const QString &title)
 void LibraryView::confirmDelete(const QString &songId)
 {
     const SongSummary *song = m_model->findSong(songId);
-    const MessageBoxes::Message message = deleteQuestion(song ? song->title : QString());
+    MessageBoxes::Message message = deleteQuestion(song ? song->title : QString());
+    if (isEditedInAnotherWindow(songId))
+        message.informativeText =
+            u"This song is being edited in another window; its unsaved changes will be lost. This cannot be undone."_s;
     m_model->requestDelete(songId);
     const QPointer<LibraryView> self(this);
     const int answer = m_seams.messageBoxes().ask(this, message);
@@ -933,6 +955,33 @@ bool LibraryView::eventFilter(QObject *watched, QEvent *event)
             && static_cast<QMouseEvent *>(event)->button() == Qt::RightButton)
             return true;
         return QWidget::eventFilter(watched, event);
+    }
+    if (watched == m_list && event->type() == QEvent::FocusIn
+        && (static_cast<QFocusEvent *>(event)->reason() == Qt::TabFocusReason
+            || static_cast<QFocusEvent *>(event)->reason() == Qt::BacktabFocusReason)) {
+        // The row a screen reader reads as current as the focus comes in is the selected one:
+        // with no song chosen yet, the current row becomes the chosen one.
+        QItemSelectionModel *selection = m_list->selectionModel();
+        if (m_model->selectedSongId())
+            return false;
+        QModelIndex current = selection->currentIndex();
+        if (!current.isValid() && m_list->model()->rowCount() > 0)
+            current = m_list->model()->index(0, 0);
+        if (current.isValid() && !selection->isSelected(current))
+            selection->setCurrentIndex(current, QItemSelectionModel::ClearAndSelect);
+        return false;
+    }
+    if (watched == m_list && event->type() == QEvent::KeyPress) {
+        // Return opens the focused row's song, as a double click does.
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const QModelIndex current = m_list->currentIndex();
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+            && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && current.isValid()) {
+            if (m_openSongWindow)
+                m_openSongWindow(m_model->songs()->keyAt(current.row()));
+            event->accept();
+            return true;
+        }
     }
     if ((watched == m_list || watched == m_panel) && event->type() == QEvent::KeyPress) {
         if (handleKey(static_cast<QKeyEvent *>(event))) {

@@ -75,6 +75,8 @@ public:
     // Readies the fonts, glyphs and symbols of the screen's rows drawn in `font` ahead of its
     // first showing (idle time after start).
     static void warmUp(const QFont &font);
+    // Whether a window other than this one holds unsaved edits of the song.
+    bool isEditedInAnotherWindow(const QString &songId) const;
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -233,6 +233,7 @@ QCoro::Task<std::optional<QString>> SettingsView::loadConfig()
     if (!self || failure)
         co_return failure;
     m_form.load(*config);
+    m_cleanForm = m_form;
     showForm();
     co_return std::nullopt;
 }
@@ -251,6 +252,7 @@ QCoro::Task<> SettingsView::doSave()
     m_savedMark->setVisible(false);
     setError(std::nullopt);
     const QMap<QString, JSONValue> updates = m_form.updates();
+    const SettingsForm sent = m_form;
     std::optional<QString> failure;
     try {
         auto call = m_backend->setConfig(updates);
@@ -264,6 +266,7 @@ QCoro::Task<> SettingsView::doSave()
         setError(failure, ErrorPlace::besideSave);
     } else {
         m_saved = true;
+        m_cleanForm = sent;
         m_savedMark->setVisible(true);
         // Saved with Ctrl+S while the save row is scrolled away: the mark is brought into view.
         FailureNotice::reveal(m_savedMark);

@@ -42,6 +42,8 @@ public:
     bool isLoaded() const { return m_isLoaded; }
     bool isLoading() const { return m_isLoading; }
     bool isSaved() const { return m_saved; }
+    // The form differs from the configuration last loaded or saved.
+    bool hasUnsavedChanges() const { return m_form != m_cleanForm; }
     const std::optional<QString> &error() const { return m_error; }
     QString mcpConfigSnippet() const;
 
@@ -83,6 +85,7 @@ private:
     QPointer<UpdateChecker> m_updateChecker;
     Seams m_seams;
     SettingsForm m_form;
+    SettingsForm m_cleanForm; // as last loaded or saved
     bool m_isLoaded = false;
     bool m_isLoading = false;
     bool m_loadFailed = false; // the error line tells of a failed load

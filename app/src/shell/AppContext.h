@@ -58,15 +58,23 @@ public:
     void requestNewMainWindow();
 
     // Whether the user agrees to quit: true at once while no song of the queue is waiting or
-    // being generated, else the answer to "N songs in the queue have not been generated.
-    // Quit anyway?" (Cancel is the default). Once agreed, the quit's own closing of the
-    // windows asks nothing more.
+    // being generated and no settings screen holds unsaved changes, else the answer to the
+    // question that names them ("N songs in the queue have not been generated. Quit anyway?",
+    // Cancel being the default); the count in it follows the queue while it is open. Once
+    // agreed, the quit's own closing of the windows asks nothing more.
     bool confirmQuit(QWidget *parent);
     // Closing `window` quits when no other window stays open: then as confirmQuit().
     bool confirmWindowClose(QWidget *window);
+    // File ▸ Quit: asks as confirmQuit() does, then quits through the application's quit,
+    // which closes every window. A window that refuses to close ends that quit, and with it
+    // the agreement: the next close or quit asks again.
+    void requestQuit(QWidget *parent);
     // A quit the system asked for (a termination signal, the session ending): never asked.
     void agreeToQuit() { m_quitAgreed = true; }
     bool isQuitAgreed() const { return m_quitAgreed; }
+    // The text of the quit question for `waiting` songs of the queue and settings left
+    // unsaved (or not).
+    static QString quitQuestion(int waiting, bool settingsUnsaved);
 
 Q_SIGNALS:
     void newMainWindowRequested();
@@ -75,6 +83,11 @@ Q_SIGNALS:
     void showAboutChanged(bool show);
 
 private:
+    // A window the quit would close is still shown.
+    static bool hasOpenWindow();
+    // A settings screen of any window holds changes not saved.
+    static bool hasUnsavedSettings();
+
     AppSettings *m_settings;
     BackendViewModel *m_backend;
     ContactResolver *m_contactResolver;

@@ -97,11 +97,12 @@ void AppMenus::installMenuBar(QMenuBar *bar, QWidget *window, AppContext *contex
     quit->setObjectName(u"quitAction"_s);
     quit->setShortcuts(QKeySequence::Quit);
     quit->setMenuRole(QAction::QuitRole);
-    // Songs still waiting in the queue are asked about before the quit.
+    // Songs still waiting in the queue and unsaved settings are asked about before the quit.
     QObject::connect(quit, &QAction::triggered, window, [window, context = QPointer<AppContext>(context)] {
-        if (context && !context->confirmQuit(window))
-            return;
-        QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+        if (context)
+            context->requestQuit(window);
+        else
+            QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
     });
 
     install(bar, context);

@@ -11,12 +11,14 @@
 #include "generation/core/SongGenerationQueue.h"
 #include "library/LibraryView.h"
 #include "ui/Color.h"
+#include "ui/FocusChain.h"
 #include "ui/Icons.h"
 #include "ui/Mnemonic.h"
 #include "ui/TextStyles.h"
 #include "ui/ToastBanner.h"
 #include "ui/ToastModifier.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -127,6 +129,7 @@ ContentView::ContentView(AppContext *context, int selectedTab, QWidget *parent)
     makeScreen(m_tabs->currentIndex());
     connect(m_tabs, &QTabWidget::currentChanged, this, [this](int index) {
         makeScreen(index);
+        focusIntoScreen(index);
         if (index >= 0 && index < ScreenRegistry::entries().size())
             setSelectedTab(AppTabs::rawValue(ScreenRegistry::entries().at(index).tab));
     });
@@ -185,6 +188,24 @@ QWidget *ContentView::makeScreen(int index)
         made->show();
     }
     return made;
+}
+
+void ContentView::focusIntoScreen(int index)
+{
+    // A page the focus fell on (its screen was not made yet, or kept no focus of its own) is
+    // no stop: the focus goes on to the screen's first control.
+    QWidget *page = m_tabs->widget(index);
+    if (!page || QApplication::focusWidget() != page)
+        return;
+    const QList<QWidget *> stops = FocusChain::stopsOf(page);
+    for (QWidget *stop : stops) {
+        if (stop != page && (stop->focusPolicy() & Qt::TabFocus) && stop->isVisibleTo(page) && stop->isEnabled()) {
+            stop->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
+    // A screen with nothing to focus yet: the focus stays with the tabs.
+    m_tabs->tabBar()->setFocus(Qt::TabFocusReason);
 }
 
 void ContentView::setSelectedTab(int tab)

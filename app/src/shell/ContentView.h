@@ -68,6 +68,7 @@ protected:
 private:
     QWidget *makeScreen(int index);
     void refreshQueueBadge();
+    void focusIntoScreen(int index);
     void placeOverlay();
 
     QPointer<AppContext> m_context;

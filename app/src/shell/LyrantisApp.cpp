@@ -2,6 +2,7 @@
 
 #include "AppContext.h"
 #include "MainWindow.h"
+#include "QuitSignals.h"
 #include "TrayMenu.h"
 #include "bridge/AppSettings.h"
 #include "bridge/BackendViewModel.h"
@@ -43,6 +44,11 @@ LyrantisApp::~LyrantisApp()
 {
     for (const auto &window : std::as_const(m_windows))
         delete window.data();
+}
+
+void LyrantisApp::followSystemQuit(QuitSignals *quitSignals)
+{
+    connect(quitSignals, &QuitSignals::quitRequested, m_context, &AppContext::agreeToQuit);
 }
 
 void LyrantisApp::start()

@@ -7,6 +7,7 @@
 
 class AppContext;
 class MainWindow;
+class QuitSignals;
 class TrayMenu;
 
 // The application: owns the shared objects (through its AppContext), opens the main
@@ -38,6 +39,8 @@ public:
     MainWindow *openMainWindow();
     QList<MainWindow *> mainWindows() const;
     TrayMenu *trayMenu() const { return m_tray; }
+    // A quit the system asks for through `quitSignals` goes ahead without a question.
+    void followSystemQuit(QuitSignals *quitSignals);
 
 private:
     MainWindow *createMainWindow(int slot, bool restore);

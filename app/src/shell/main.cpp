@@ -1,4 +1,3 @@
-#include "AppContext.h"
 #include "LyrantisApp.h"
 #include "QuitSignals.h"
 #include "ShownReporter.h"
@@ -30,8 +29,7 @@ int main(int argc, char *argv[])
     QuitSignals quitSignals;
     quitSignals.install();
     LyrantisApp app;
-    // A quit the system asks for goes ahead without a question.
-    QObject::connect(&quitSignals, &QuitSignals::quitRequested, app.context(), &AppContext::agreeToQuit);
+    app.followSystemQuit(&quitSignals);
     app.start();
     fonts.join();
     const int status = application.exec();

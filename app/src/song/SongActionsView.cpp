@@ -8,6 +8,7 @@
 #include "shell/core/PrintAvailability.h"
 #include "song/core/ExportFiles.h"
 #include "song/core/SongExportText.h"
+#include "ui/BusyFocus.h"
 #include "ui/Color.h"
 #include "ui/FailureNotice.h"
 #include "ui/Icons.h"
@@ -261,7 +262,11 @@ void SongActionsView::rebuild()
     const bool hasId = m_song.id.has_value();
     for (QWidget *widget : std::as_const(m_idOnly))
         widget->setVisible(hasId);
-    m_exportButton->setEnabled(!state.exporting);
+    // Export keeps the focus through its own spell (the save dialog included); its menu
+    // answers nothing meanwhile.
+    BusyFocus::setBusy(m_exportButton, state.exporting);
+    for (QAction *item : m_exportButton->menu()->actions())
+        item->setEnabled(!state.exporting);
     m_saveVersionButton->setEnabled(!state.exporting);
     m_refineButton->setVisible(hasId && !state.refining);
     m_refineSpinner->setVisible(hasId && state.refining);

@@ -1,6 +1,8 @@
 #include "SongTheoryMenu.h"
 
+
 #include "SongTheoryRunner.h"
+#include "ui/BusyFocus.h"
 #include "ui/Icons.h"
 #include "ui/ProgressSpinner.h"
 #include "ui/MenuButtonAccessible.h"
@@ -116,7 +118,10 @@ void SongTheoryMenu::updateBusy()
         setIcon(Icons::icon(u"music.note.tv"_s));
     }
     m_spinner->setVisible(busy);
-    setEnabled(!busy && m_song.id.has_value() && m_runner);
+    // Busy, it keeps the focus it holds rather than passing it to the next command.
+    BusyFocus::setBusy(this, busy);
+    if (!busy)
+        setEnabled(m_song.id.has_value() && m_runner);
     updateGeometry();
 }
 

@@ -23,6 +23,7 @@
 #include "song/core/SongUpdateFields.h"
 #include "song/core/SongViewTexts.h"
 #include "song/core/TagRules.h"
+#include "ui/BusyFocus.h"
 #include "ui/CollapsibleSection.h"
 #include "ui/Color.h"
 #include "ui/Divider.h"
@@ -172,6 +173,7 @@ void SongView::setSong(const Song &song)
         leaveEditKeepingDraft();
     if (!sameSong) {
         m_isSaving = false;
+        m_songDeleted = false;
         m_saveError.reset();
         m_saveFailure->clearFailure();
     }
@@ -358,7 +360,7 @@ void SongView::ensureForm()
 
 void SongView::enterEditMode()
 {
-    if (m_song.error)
+    if (m_song.error || m_songDeleted)
         return;
     std::optional<EditSnapshot> draft;
     if (m_song.id && m_settings)
@@ -429,6 +431,8 @@ void SongView::cancelEditing()
     stopAutoSave();
     if (m_song.id && m_settings)
         SongEditDraft::removeFor(*m_settings, *m_song.id);
+    if (m_songDeleted)
+        m_saveFailure->showFailure(u"This song was deleted."_s);
 }
 
 // Cancel (the button or Escape) with changes in the form asks before they go; keeping on
@@ -474,9 +478,26 @@ bool SongView::isDraftTimerActive() const
     return m_autoSaveTimer->isActive();
 }
 
+bool SongView::hasUnsavedEdits() const
+{
+    return m_isEditing && m_form && currentSnapshot() != m_editBase;
+}
+
+void SongView::markSongDeleted()
+{
+    if (m_songDeleted)
+        return;
+    m_songDeleted = true;
+    stopAutoSave();
+    m_saveFailure->showFailure(m_isEditing ? u"This song was deleted. Your edits stay here so you can copy them, "
+                                             u"but they can no longer be saved."_s
+                                           : u"This song was deleted."_s);
+    updateCommands();
+}
+
 void SongView::writeDraft()
 {
-    if (m_isEditing && m_song.id && m_settings)
+    if (m_isEditing && !m_songDeleted && m_song.id && m_settings)
         SongEditDraft::save(*m_settings, *m_song.id, currentSnapshot());
 }
 
@@ -511,7 +532,7 @@ void SongView::performRedo()
 
 void SongView::saveEdits()
 {
-    if (!m_isEditing || !m_song.id || m_isSaving)
+    if (!m_isEditing || !m_song.id || m_isSaving || m_songDeleted)
         return;
     m_saveError.reset();
     m_saveFailure->clearFailure();
@@ -704,13 +725,13 @@ QToolButton *SongView::commandButton(QWidget *group, Command command, const QStr
 void SongView::updateCommands()
 {
     if (m_theoryItem)
-        m_theoryItem->setEnabled(!m_isGeneratingTheory);
+        BusyFocus::setBusy(m_theoryItem, m_isGeneratingTheory);
     if (QToolButton *undo = button(Command::undo))
         undo->setEnabled(m_form && m_form->canUndo());
     if (QToolButton *redo = button(Command::redo))
         redo->setEnabled(m_form && m_form->canRedo());
     if (QToolButton *save = button(Command::save)) {
-        save->setEnabled(!m_isSaving);
+        save->setEnabled(!m_isSaving && !m_songDeleted);
         save->setText(m_isSaving ? QString() : u"Save"_s);
         save->setIcon(m_isSaving ? QIcon() : Icons::icon(u"checkmark"_s));
         m_saveSpinner->setVisible(m_isSaving);
@@ -741,8 +762,12 @@ void SongView::run(Command command)
 void SongView::trigger(Command command)
 {
     QToolButton *target = button(command);
-    if (target && target->isVisible() && target->isEnabled())
-        target->click();
+    if (!target || !target->isVisible() || !target->isEnabled())
+        return;
+    target->click();
+    // Edit by its keys starts where the typing is, wherever the focus was in the window.
+    if (command == Command::edit && m_isEditing && m_form && isVisible())
+        m_form->titleField()->setFocus(Qt::ShortcutFocusReason);
 }
 
 void SongView::triggerAmbiguous(Command command)

@@ -111,6 +111,12 @@ public:
     // Writes the snapshot into the form without recording an undo step.
     void applySnapshot(const EditSnapshot &snapshot);
     void commitNewTag();
+    // Whether the form holds edits that differ from the song.
+    bool hasUnsavedEdits() const;
+    // The shown song was deleted: the form keeps the text (to be copied) but no draft is
+    // stored any more and Save sends nothing; a line says so.
+    void markSongDeleted();
+    bool isSongDeleted() const { return m_songDeleted; }
 
     // The song's stored draft; storing one leaves the other songs' drafts.
     static std::optional<EditSnapshot> loadDraft(const QString &songId);
@@ -226,6 +232,7 @@ private:
 
     bool m_isEditing = false;
     bool m_isSaving = false;
+    bool m_songDeleted = false;
     std::optional<QString> m_saveError;
     // The stored fields the edit began from (untouched ones follow newer copies): Save
     // sends only what differs from it.

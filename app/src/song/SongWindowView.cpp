@@ -97,6 +97,11 @@ SongWindowView::SongWindowView(const QString &songId, BackendViewModel *backend,
             if (m_song && m_song->id == changed.id && *m_song != changed)
                 showSong(changed);
         });
+        // Deleted elsewhere: the window says so and keeps what it shows, edits included.
+        connect(backend, &BackendViewModel::songDeleted, this, [this](const QString &id) {
+            if (id == m_songId && m_songView)
+                m_songView->markSongDeleted();
+        });
     }
 }
 

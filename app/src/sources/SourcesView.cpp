@@ -202,6 +202,7 @@ QWidget *SourcesView::buildQuickAdd()
 
     connect(m_urlInput, &QLineEdit::textChanged, this, &SourcesView::refreshQuickAdd);
     connect(m_addButton, &QPushButton::clicked, this, &SourcesView::addURL);
+    connect(m_urlInput, &QLineEdit::returnPressed, this, &SourcesView::addURL);
     connect(paste, &QPushButton::clicked, m_pasteSheet, &QDialog::open);
     connect(m_pasteSheet, &PasteTextSheet::addRequested, this, &SourcesView::addPastedText);
     return box;
@@ -640,6 +641,13 @@ QCoro::Task<> SourcesView::doAddURL()
         setError(failure);
     }
     setAdding(false);
+    // The next address is typed in the field: the focus Add held (or the screen held for
+    // it) goes back there.
+    const QWidget *focus = QApplication::focusWidget();
+    if (focus == this || focus == m_addButton) {
+        m_focusParkedFrom = nullptr;
+        m_urlInput->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void SourcesView::addPastedText()

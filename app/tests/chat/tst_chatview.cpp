@@ -477,6 +477,27 @@ private Q_SLOTS:
         QCOMPARE(input()->toPlainText(), u"draft"_s);
     }
 
+    // The song card's buttons come before the message input on Tab, as the card shows above it.
+    void theSongCardComesBeforeTheInputOnTab()
+    {
+        build();
+        QVERIFY(QTest::qWaitForWindowActive(m_owner.get()));
+        m_backend->setLastChatSong(RecordCoding::decode<Song>(TestKit::json(R"({"id": "s1", "title": "Tide"})")));
+        auto *card = m_view->findChild<ChatSongCard *>();
+        QVERIFY(card->actions() && card->actions()->isVisibleTo(m_view));
+        input()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(input(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QWidget *focus = QApplication::focusWidget();
+        QVERIFY2(focus && card->isAncestorOf(focus), focus ? qPrintable(focus->accessibleName()) : "no focus");
+        // Tab from the card's last button comes to the input.
+        QWidget *last = focus;
+        while (last && card->isAncestorOf(last)) {
+            QTest::keyClick(last, Qt::Key_Tab);
+            last = QApplication::focusWidget();
+        }
+        QCOMPARE(last, input());
+    }
+
     void liveRowsFollowTheReply()
     {
         build();

@@ -219,6 +219,8 @@ private Q_SLOTS:
     void continuousModePicksANewJob();
     void removeAndClear();
     void removeByKeyboardAndScreenReader();
+    void startAndStopKeepTheFocus();
+    void removeNamesTellRowsOfOneSetupApart();
     void removeButtonsOverTheirRows();
     void genreChips();
     void genreChipLook();
@@ -1085,6 +1087,80 @@ void SongQueueViewTest::goingBoxesCoverNothingBelow()
     QCOMPARE(completedBox->y(), generatingBox->y()); // where the first going box stood
     backend.held.remove(u"explore"_s);
     ReducedMotion::setOverride(std::nullopt);
+}
+
+
+// Space on Start Queue, then Space again, stops: the focus passes from Start to Stop and back,
+// and never lands on Continuous Mode.
+void SongQueueViewTest::startAndStopKeepTheFocus()
+{
+    TestKit::FakeBackend backend;
+    connectWith(backend, true);
+    publishThree(backend);
+    SongGenerationQueue queue;
+    SongQueueView view(&backend, &queue);
+    view.resize(1000, 700);
+    view.show();
+    view.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&view));
+    choose(view, u"Story"_s);
+    click(&view, u"Add 5 songs"_s);
+    backend.held.insert(u"explore"_s);
+    auto *start = findShownByAccessibleName<QPushButton>(&view, u"Start Queue"_s);
+    auto *continuous = findShownByAccessibleName<QCheckBox>(&view, u"Continuous Mode"_s);
+    QVERIFY(start && continuous);
+    start->setFocus(Qt::TabFocusReason);
+    for (int round = 0; round < 2; ++round) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QVERIFY(queue.isProcessing());
+        QWidget *focus = QApplication::focusWidget();
+        QVERIFY2(focus && focus->accessibleName() == u"Stop Queue"_s,
+                 focus ? qPrintable(focus->accessibleName()) : "no focus");
+        QTest::keyClick(focus, Qt::Key_Space);
+        QVERIFY(!queue.isProcessing());
+        QVERIFY(!continuous->isChecked());
+        QCOMPARE(QApplication::focusWidget(), start);
+    }
+    // With nothing left to start, Start keeps the focus and answers nothing.
+    for (const SongGenerationJob &job : queue.pendingJobs())
+        queue.removeJob(job.id);
+    QCOMPARE(QApplication::focusWidget(), start);
+    QTest::keyClick(start, Qt::Key_Space);
+    QVERIFY(!queue.isProcessing());
+    QCOMPARE(QApplication::focusWidget(), start);
+    QVERIFY(!continuous->isChecked());
+    // Once the focus leaves it, it shows as unusable.
+    QTest::keyClick(start, Qt::Key_Tab);
+    QVERIFY(!start->isEnabled());
+}
+
+// Rows queued from one setup read the same; their remove buttons say which row they take out.
+void SongQueueViewTest::removeNamesTellRowsOfOneSetupApart()
+{
+    TestKit::FakeBackend backend;
+    SongGenerationQueue queue;
+    SongQueueView view(&backend, &queue);
+    view.resize(1000, 700);
+    view.show();
+    queue.enqueue(u"a"_s, u"Alpha"_s, {});
+    queue.enqueue(u"s"_s, u"Story"_s, {});
+    queue.enqueue(u"s"_s, u"Story"_s, {});
+    queue.enqueue(u"s"_s, u"Story"_s, {});
+    QAccessibleInterface *root = QAccessible::queryAccessibleInterface(&view);
+    QTRY_COMPARE(accessibleByName(root, QAccessible::Button, u"Remove Alpha from queue"_s).size(), 1);
+    for (int row = 2; row <= 4; ++row)
+        QCOMPARE(accessibleByName(root, QAccessible::Button, u"Remove Story from queue, song %1 of 4"_s.arg(row)).size(),
+                 1);
+    // Removing one renumbers the others as the list now shows them.
+    accessibleByName(root, QAccessible::Button, u"Remove Story from queue, song 2 of 4"_s)
+        .first()
+        ->actionInterface()
+        ->doAction(QAccessibleActionInterface::pressAction());
+    QTRY_COMPARE(pendingTitle(view), u"Pending (3)"_s);
+    for (int row = 2; row <= 3; ++row)
+        QCOMPARE(accessibleByName(root, QAccessible::Button, u"Remove Story from queue, song %1 of 3"_s.arg(row)).size(),
+                 1);
+    QCOMPARE(accessibleByName(root, QAccessible::Button, u"Remove Alpha from queue"_s).size(), 1);
 }
 
 QTEST_MAIN(SongQueueViewTest)

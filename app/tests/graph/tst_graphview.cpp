@@ -591,6 +591,28 @@ private Q_SLOTS:
         QCOMPARE(m_posted[0].payload->contactFilter, std::optional<QString>(u"Alex"_s));
     }
 
+    // The empty sidebar's hint fits the mode: the graph's clicks in Visual mode, the list's
+    // rows and the keys in List mode.
+    void sidebarHintFitsTheMode()
+    {
+        auto view = makeView();
+        view->resize(1100, 700);
+        view->show();
+        const auto hints = [&view] {
+            QStringList texts;
+            for (const QString &name : {u"sidebarHint"_s, u"sidebarRecipeHint"_s})
+                for (const QLabel *label : view->findChildren<QLabel *>(name))
+                    if (label->isVisible())
+                        texts.append(label->text());
+            return texts;
+        };
+        QCOMPARE(hints(), (QStringList{u"Click a node to see details"_s, u"Shift-click to build a recipe"_s}));
+        view->setViewMode(GraphView::GraphViewMode::list);
+        QTRY_COMPARE(hints(), (QStringList{u"Choose a row of the list to see details"_s,
+                                           u"Its Add to Recipe button builds a recipe"_s}));
+        QCOMPARE(view->findChild<QListView *>(u"graphEntryList"_s)->accessibleName(), u"Entries"_s);
+    }
+
     void emptyGraphBanner()
     {
         for (const QString &method : {u"list_people"_s, u"list_themes"_s, u"list_emotions"_s})

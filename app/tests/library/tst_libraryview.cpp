@@ -10,6 +10,7 @@
 
 #include "bridge/ContactResolver.h"
 #include "library/LibraryView.h"
+#include "song/SongView.h"
 #include "library/NewSongSheet.h"
 #include "library/SongDetailHost.h"
 #include "library/SongListRow.h"
@@ -761,6 +762,43 @@ private Q_SLOTS:
         }
     }
 
+    // A song whose unsaved edits are open in another window: the delete question says so.
+    // Edits that were saved (or a window only showing the song) change nothing in it.
+    void deleteSaysTheSongIsEditedElsewhere_data()
+    {
+        QTest::addColumn<bool>("edited");
+        QTest::newRow("unsaved edits in another window") << true;
+        QTest::newRow("shown in another window") << false;
+    }
+
+    void deleteSaysTheSongIsEditedElsewhere()
+    {
+        QFETCH(bool, edited);
+        standardLibrary();
+        Song gamma;
+        gamma.id = u"c"_s;
+        gamma.title = u"Gamma"_s;
+        SongView other(gamma, m_backend.get());
+        other.resize(600, 500);
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        if (edited) {
+            QTest::keyClick(&other, Qt::Key_E, Qt::ControlModifier);
+            QVERIFY(other.isEditing());
+            QTest::keyClicks(QApplication::focusWidget(), u" changed"_s);
+            QVERIFY(other.hasUnsavedEdits());
+        }
+        m_seams->messageBoxes().nextAnswers = {u"Cancel"_s};
+        menuFor(u"c"_s)->actions().last()->trigger();
+        QCOMPARE(m_seams->messageBoxes().shown.size(), 1);
+        QCOMPARE(m_seams->messageBoxes().shown.first().informativeText,
+                 edited ? u"This song is being edited in another window; its unsaved changes will be lost. "
+                          u"This cannot be undone."_s
+                        : u"This cannot be undone."_s);
+        QCOMPARE(sentMethods().count(u"delete_song"_s), 0);
+    }
+
     void selectionStaysWithTheUsersChoice_data()
     {
         QTest::addColumn<QString>("happening");
@@ -959,6 +997,37 @@ private Q_SLOTS:
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, centre);
         QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, centre);
         QCOMPARE(m_opened, QStringList{u"b"_s});
+    }
+
+    // Tab into the list: the row read as current is the selected one (the detail shows it);
+    // Return opens the focused row's song, as a double click does.
+    void tabInSelectsAndReturnOpens()
+    {
+        standardLibrary();
+        m_backend->keyedResults.insert(u"get_song:a"_s, LibraryTest::song(u"a"_s, u"Alpha"_s));
+        m_backend->keyedResults.insert(u"get_song:b"_s, LibraryTest::song(u"b"_s, u"Beta"_s));
+        m_view->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_view.get()));
+        QListView *list = m_view->songList();
+        QWidget *before = list->previousInFocusChain();
+        while (!((before->focusPolicy() & Qt::TabFocus) && before->isVisible() && before->isEnabled()))
+            before = before->previousInFocusChain();
+        before->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(before, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), list);
+        const QModelIndex current = list->selectionModel()->currentIndex();
+        QCOMPARE(current, rowOf(u"a"_s));
+        QVERIFY(list->selectionModel()->isSelected(current));
+        QCOMPARE(m_view->model()->selectedSongId(), std::optional<QString>(u"a"_s));
+        QTRY_COMPARE(m_view->detailHost()->song()->title, u"Alpha"_s);
+
+        QTest::keyClick(list, Qt::Key_Down);
+        QCOMPARE(m_view->model()->selectedSongId(), std::optional<QString>(u"b"_s));
+        QTest::keyClick(list, Qt::Key_Return);
+        QCOMPARE(m_opened, QStringList{u"b"_s});
+        QTest::keyClick(list, Qt::Key_Enter, Qt::KeypadModifier);
+        QCOMPARE(m_opened, (QStringList{u"b"_s, u"b"_s}));
+        QCOMPARE(QApplication::focusWidget(), list);
     }
 
     void keysOnTheListPanel()

@@ -14,6 +14,7 @@
 #include "shell/LyrantisApp.h"
 #include "shell/MainWindow.h"
 #include "shell/OnboardingView.h"
+#include "shell/QuitSignals.h"
 #include "shell/SongWindow.h"
 #include "shell/help/core/HelpContent.h"
 #include "ui/AppResources.h"
@@ -21,15 +22,20 @@
 
 #include <QAccessible>
 #include <QAction>
+#include <QCloseEvent>
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <csignal>
 
 using namespace Qt::StringLiterals;
 
@@ -209,31 +215,57 @@ private Q_SLOTS:
         QVERIFY(!m_backend->isConnected());
     }
 
-    // Quitting (Ctrl+Q, or closing the last window) while songs wait in the queue asks first,
-    // Cancel being the default; a quit the system asks for does not ask.
-    void quitWithSongsQueuedAsks_data()
+    // Runs the application's own event loop until what is already posted has run (a quit
+    // posted meanwhile closes the windows); ends with 1 unless a quit ended it first.
+    static int runPosted()
+    {
+        QMetaObject::invokeMethod(
+            qApp, [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
+        return QCoreApplication::exec();
+    }
+
+    // Quitting (Ctrl+Q, or closing the last window) while songs wait in the queue or the
+    // settings hold unsaved changes asks first, Cancel being the default; a quit the system
+    // asks for (a termination signal) does not ask.
+    void quitWithWorkLeftAsks_data()
     {
         QTest::addColumn<QString>("how");
         QTest::addColumn<int>("queued");
+        QTest::addColumn<bool>("settingsEdited");
         QTest::addColumn<QString>("answer");
-        QTest::addColumn<bool>("asked");
+        QTest::addColumn<QString>("question");
         QTest::addColumn<bool>("quits");
-        QTest::newRow("Ctrl+Q, five queued, Cancel") << u"ctrl+q"_s << 5 << u"Cancel"_s << true << false;
-        QTest::newRow("Ctrl+Q, five queued, dismissed") << u"ctrl+q"_s << 5 << QString() << true << false;
-        QTest::newRow("Ctrl+Q, one queued, Quit") << u"ctrl+q"_s << 1 << u"Quit"_s << true << true;
-        QTest::newRow("Ctrl+Q, nothing queued") << u"ctrl+q"_s << 0 << QString() << false << true;
-        QTest::newRow("last window closed, Cancel") << u"close"_s << 5 << u"Cancel"_s << true << false;
-        QTest::newRow("last window closed, Quit") << u"close"_s << 5 << u"Quit"_s << true << true;
-        QTest::newRow("one of two windows closed") << u"close one of two"_s << 5 << QString() << false << true;
-        QTest::newRow("the system asks") << u"system"_s << 5 << QString() << false << true;
+        const QString five = u"5 songs in the queue have not been generated. Quit anyway?"_s;
+        QTest::newRow("Ctrl+Q, five queued, Cancel") << u"ctrl+q"_s << 5 << false << u"Cancel"_s << five << false;
+        QTest::newRow("Ctrl+Q, five queued, dismissed") << u"ctrl+q"_s << 5 << false << QString() << five << false;
+        QTest::newRow("Ctrl+Q, one queued, Quit")
+            << u"ctrl+q"_s << 1 << false << u"Quit"_s << u"1 song in the queue has not been generated. Quit anyway?"_s
+            << true;
+        QTest::newRow("Ctrl+Q, nothing queued") << u"ctrl+q"_s << 0 << false << QString() << QString() << true;
+        QTest::newRow("Ctrl+Q, settings unsaved, Cancel")
+            << u"ctrl+q"_s << 0 << true << u"Cancel"_s << u"Your settings have unsaved changes. Quit anyway?"_s
+            << false;
+        QTest::newRow("Ctrl+Q, queued and settings unsaved, Quit")
+            << u"ctrl+q"_s << 2 << true << u"Quit"_s
+            << u"2 songs in the queue have not been generated, and your settings have unsaved changes. Quit anyway?"_s
+            << true;
+        QTest::newRow("last window closed, Cancel") << u"close"_s << 5 << false << u"Cancel"_s << five << false;
+        QTest::newRow("last window closed, Quit") << u"close"_s << 5 << false << u"Quit"_s << five << true;
+        QTest::newRow("last window closed, settings unsaved, Cancel")
+            << u"close"_s << 0 << true << u"Cancel"_s << u"Your settings have unsaved changes. Quit anyway?"_s
+            << false;
+        QTest::newRow("one of two windows closed") << u"close one of two"_s << 5 << true << QString() << QString()
+                                                   << true;
+        QTest::newRow("the system asks") << u"system"_s << 5 << true << QString() << QString() << true;
     }
 
-    void quitWithSongsQueuedAsks()
+    void quitWithWorkLeftAsks()
     {
         QFETCH(QString, how);
         QFETCH(int, queued);
+        QFETCH(bool, settingsEdited);
         QFETCH(QString, answer);
-        QFETCH(bool, asked);
+        QFETCH(QString, question);
         QFETCH(bool, quits);
         TestSeams seams;
         auto *queue = new SongGenerationQueue;
@@ -247,43 +279,135 @@ private Q_SLOTS:
         MainWindow *other = how == u"close one of two"_s ? app.openMainWindow() : nullptr;
         window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(window));
+        if (settingsEdited) {
+            // A change typed on the Settings screen and not saved.
+            window->contentView()->setSelectedTab(int(AppTab::settings));
+            auto *instructions = TestKit::findShownByAccessibleName<QPlainTextEdit>(window, u"Custom instructions"_s);
+            QVERIFY(instructions);
+            instructions->setFocus(Qt::TabFocusReason);
+            QTest::keyClicks(instructions, u"Rhyme."_s);
+        }
         QApplication::setQuitOnLastWindowClosed(true);
         if (!answer.isEmpty())
             seams.messageBoxes().nextAnswers = {answer};
 
-        bool agreed = false;
+        bool quit = false;
         if (how == u"ctrl+q"_s) {
-            QAction *quit = window->findChild<QAction *>(u"quitAction"_s);
-            QVERIFY(quit);
+            QAction *quitAction = window->findChild<QAction *>(u"quitAction"_s);
+            QVERIFY(quitAction);
             // The platform's Quit keys where it has them (none under the test platform).
-            if (!quit->shortcut().isEmpty())
-                QTest::keySequence(window->windowHandle(), quit->shortcut());
+            if (!quitAction->shortcut().isEmpty())
+                QTest::keySequence(window->windowHandle(), quitAction->shortcut());
             else
-                quit->trigger();
-            agreed = m_context->isQuitAgreed() || queued == 0;
+                quitAction->trigger();
+            runPosted();
+            // A quit that ran closed every window.
+            quit = !window->isVisible();
+        } else if (how == u"system"_s) {
+            // Through the application's own handling of the signal.
+            QuitSignals quitSignals;
+            QVERIFY(quitSignals.install());
+            app.followSystemQuit(&quitSignals);
+            ::raise(SIGTERM);
+            QTimer::singleShot(10000, qApp, [] { QCoreApplication::exit(1); });
+            quit = QCoreApplication::exec() == 0;
+            QVERIFY(!window->isVisible());
         } else {
-            if (how == u"system"_s)
-                m_context->agreeToQuit();
-            agreed = window->close();
-            QCOMPARE(window->isVisible(), !agreed);
+            quit = window->close();
+            QCOMPARE(window->isVisible(), !quit);
         }
         QApplication::setQuitOnLastWindowClosed(false);
-        QCOMPARE(agreed, quits);
-        QCOMPARE(seams.messageBoxes().shown.size(), asked ? 1 : 0);
-        if (asked) {
-            const MessageBoxes::Message &question = seams.messageBoxes().shown.first();
-            QCOMPARE(question.text, queued == 1 ? u"1 song in the queue has not been generated. Quit anyway?"_s
-                                                : u"%1 songs in the queue have not been generated. Quit anyway?"_s.arg(queued));
-            QCOMPARE(question.buttons.size(), 2);
-            QCOMPARE(question.buttons[0].text, u"Quit"_s);
-            QCOMPARE(question.buttons[1].text, u"Cancel"_s);
-            QCOMPARE(question.buttons[1].role, MessageBoxes::Role::Cancel);
-            QVERIFY(question.buttons[1].isDefault);
+        QCOMPARE(quit, quits);
+        QCOMPARE(seams.messageBoxes().shown.size(), question.isEmpty() ? 0 : 1);
+        if (!question.isEmpty()) {
+            const MessageBoxes::Message &asked = seams.messageBoxes().shown.first();
+            QCOMPARE(asked.text, question);
+            QCOMPARE(asked.buttons.size(), 2);
+            QCOMPARE(asked.buttons[0].text, u"Quit"_s);
+            QCOMPARE(asked.buttons[1].text, u"Cancel"_s);
+            QCOMPARE(asked.buttons[1].role, MessageBoxes::Role::Cancel);
+            QVERIFY(asked.buttons[1].isDefault);
         }
         // The queue is never touched by the question.
         QCOMPARE(queue->activePendingCount(), queued);
         if (other)
             QVERIFY(other->isVisible());
+    }
+
+    // The question's count follows the queue while it is open: songs that finish (or are
+    // added) meanwhile change the number it says.
+    void quitQuestionFollowsTheQueue()
+    {
+        TestSeams seams;
+        auto *queue = new SongGenerationQueue;
+        replaceContext(nullptr, queue);
+        AppSettings::instance()->setOnboardingComplete(true);
+        for (int i = 0; i < 4; ++i)
+            queue->enqueue(u"s"_s, u"Strategy"_s, {});
+        LyrantisApp app(m_context);
+        app.start();
+        MainWindow *window = app.mainWindows().first();
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QStringList seen;
+        seams.messageBoxes().whileShown = [&] {
+            seen.append(seams.messageBoxes().shown.last().text);
+            queue->removeJob(queue->pendingJobs().first().id);
+            seen.append(seams.messageBoxes().shown.last().text);
+            queue->enqueue(u"s"_s, u"Strategy"_s, {});
+            queue->removeJob(queue->pendingJobs().first().id);
+            queue->removeJob(queue->pendingJobs().first().id);
+            seen.append(seams.messageBoxes().shown.last().text);
+        };
+        seams.messageBoxes().nextAnswers = {u"Cancel"_s};
+        window->findChild<QAction *>(u"quitAction"_s)->trigger();
+        QCOMPARE(seen, (QStringList{u"4 songs in the queue have not been generated. Quit anyway?"_s,
+                                    u"3 songs in the queue have not been generated. Quit anyway?"_s,
+                                    u"2 songs in the queue have not been generated. Quit anyway?"_s}));
+        // Closed, it follows nothing more.
+        const QString last = seams.messageBoxes().shown.last().text;
+        queue->removeJob(queue->pendingJobs().first().id);
+        QCOMPARE(seams.messageBoxes().shown.last().text, last);
+        QVERIFY(!m_context->isQuitAgreed());
+    }
+
+    // A quit agreed to that does not happen (a window refuses to close) ends the agreement:
+    // the next quit asks again.
+    void quitThatDoesNotHappenAsksAgain()
+    {
+        TestSeams seams;
+        auto *queue = new SongGenerationQueue;
+        replaceContext(nullptr, queue);
+        AppSettings::instance()->setOnboardingComplete(true);
+        queue->enqueue(u"s"_s, u"Strategy"_s, {});
+        LyrantisApp app(m_context);
+        app.start();
+        MainWindow *window = app.mainWindows().first();
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        class Refusing : public QWidget
+        {
+        protected:
+            void closeEvent(QCloseEvent *event) override { event->ignore(); }
+        } refusing;
+        refusing.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&refusing));
+        QApplication::setQuitOnLastWindowClosed(true);
+        seams.messageBoxes().nextAnswers = {u"Quit"_s};
+        window->findChild<QAction *>(u"quitAction"_s)->trigger();
+        QCOMPARE(runPosted(), 1);
+        QVERIFY(refusing.isVisible());
+        QVERIFY(!m_context->isQuitAgreed());
+        // The main window went with the attempt or is still open: either way the next
+        // quit asks again.
+        MainWindow *next = window->isVisible() ? window : app.openMainWindow();
+        seams.messageBoxes().nextAnswers = {u"Cancel"_s};
+        next->findChild<QAction *>(u"quitAction"_s)->trigger();
+        QCOMPARE(runPosted(), 1);
+        QApplication::setQuitOnLastWindowClosed(false);
+        QCOMPARE(seams.messageBoxes().shown.size(), 2);
+        QVERIFY(next->isVisible());
+        refusing.hide();
     }
 
     void fileMenuOffersANewWindow()

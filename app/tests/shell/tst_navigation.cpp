@@ -17,8 +17,12 @@
 #include "messages/ConversationBrowserView.h"
 #include "graph/GraphView.h"
 
+#include <QAccessible>
+#include <QApplication>
+#include <QListView>
 #include <QSignalSpy>
 #include <QTabWidget>
+#include <QTest>
 
 using namespace Qt::StringLiterals;
 
@@ -228,6 +232,80 @@ private Q_SLOTS:
         AppEvents::postSwitchToTab(TabSwitchRequest{AppTab::messages, withFilter(u"zed"_s)});
         QCOMPARE(messages->selectedContact(), std::optional<QString>(u"Alice Smith"_s));
         QVERIFY(!view.pendingPayload()->payload());
+    }
+
+    // "Write Song About" pressed by the keys in the graph's List mode opens Explore with the
+    // focus on the prompt, never on the mode picker above it.
+    void writeSongAboutFocusesThePrompt()
+    {
+        m_backend->results.insert(u"list_people"_s,
+                                  TestKit::json(R"([{"name": "Alex", "role": "friend", "chunk_count": 12}])"));
+        m_backend->results.insert(u"search_person"_s, TestKit::json(R"({"text": "About a person"})"));
+        ContentView view(m_context);
+        view.resize(1200, 800);
+        view.setSelectedTab(int(AppTab::graph));
+        // List mode: the graph's web page is not needed here.
+        auto *graph = screenOf<GraphView>(view, AppTab::graph);
+        graph->setViewMode(GraphView::GraphViewMode::list);
+        view.show();
+        view.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+        auto *list = graph->findChild<QListView *>(u"graphEntryList"_s);
+        QTRY_COMPARE(list->model()->rowCount(), 1);
+        QCOMPARE(list->accessibleName(), u"Entries"_s);
+        list->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(list, Qt::Key_Down);
+        if (!graph->selectedItem())
+            QTest::keyClick(list, Qt::Key_Space);
+        QCOMPARE(graph->selectedItem(), std::optional<QString>(u"Alex"_s));
+        for (int press = 0; press < 12 && QApplication::focusWidget()->accessibleName() != u"Write Song About Alex"_s;
+             ++press)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget()->accessibleName(), u"Write Song About Alex"_s);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+
+        QCOMPARE(view.selectedTab(), int(AppTab::explore));
+        auto *explore = screenOf<ExploreView>(view, AppTab::explore);
+        QCOMPARE(explore->creativeMode(), ExploreView::CreativeMode::guided);
+        QWidget *focus = QApplication::focusWidget();
+        QVERIFY(focus && explore->isAncestorOf(focus));
+        QVERIFY2(focus->accessibleName() == u"Song prompt"_s || focus->accessibleName() == u"Generate Song"_s,
+                 qPrintable(focus->accessibleName()));
+    }
+
+    // Ctrl+Tab through every tab: the focus lands each time on a named control of the screen
+    // shown (or on the tabs, where the screen has none yet), never on the tab's bare page.
+    void tabSwitchLandsOnANamedControl()
+    {
+        ContentView view(m_context);
+        view.resize(1200, 800);
+        view.setSelectedTab(int(AppTab::chat));
+        // The graph in List mode: its web page is not needed here.
+        screenOf<GraphView>(view, AppTab::graph)->setViewMode(GraphView::GraphViewMode::list);
+        view.show();
+        view.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+        QTabWidget *tabs = view.tabWidget();
+        tabs->currentWidget()->nextInFocusChain()->setFocus(Qt::TabFocusReason);
+        QStringList wrong;
+        for (int step = 1; step < tabs->count(); ++step) {
+            // Pressed where the tab container hears it (a focused combo box takes the key for
+            // its own search).
+            QTest::keyClick(tabs, Qt::Key_Tab, Qt::ControlModifier);
+            QCOMPARE(tabs->currentIndex(), step);
+            QWidget *page = tabs->currentWidget();
+            QWidget *focus = QApplication::focusWidget();
+            const QString where = tabs->tabText(step) + u": "_s
+                + (focus ? QString::fromLatin1(focus->metaObject()->className()) + u" '"_s + focus->accessibleName()
+                           + u"' "_s + focus->objectName() + (focus == page ? u" (the page)"_s : QString())
+                         : u"no focus"_s);
+            QAccessibleInterface *read = focus ? QAccessible::queryAccessibleInterface(focus) : nullptr;
+            const bool inScreenOrTabs = focus && (focus == tabs->tabBar() || (focus != page && page->isAncestorOf(focus)));
+            if (!inScreenOrTabs || !read
+                || read->text(QAccessible::Name).trimmed().isEmpty())
+                wrong.append(where);
+        }
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(u"\n"_s)));
     }
 
     void writeAboutHandsThePersonToExplore()

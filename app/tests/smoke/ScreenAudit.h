@@ -3,7 +3,8 @@
 // What every screen keeps, checked on the widgets as shown: an overlay covers no control or
 // text; no button, menu item or tab marks a mnemonic; no text is cut while its room would hold
 // it; every control is reached with Tab and has an accessible name; Tab goes in reading order and
-// stops nowhere nameless; button texts read at 4.5:1; every window is named by its title.
+// stops nowhere nameless; button texts read at 4.5:1; every window is named by its title; an
+// action started by its keys leaves the focus on its control or where its next step is.
 // Each check answers the widgets that fail it, each described by class, name and text.
 
 #include "ui/Color.h"
@@ -22,11 +23,13 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QImage>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -38,6 +41,8 @@
 #include <QToolButton>
 #include <QWidget>
 #include <QWindow>
+#include <algorithm>
+#include <functional>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -407,6 +412,51 @@ public:
             }
         }
         return best > 0 ? std::optional<qreal>(best) : std::nullopt;
+    }
+
+    // d. An action started by its keys leaves the focus on its control or where its next step
+    // is typed (`nextSteps`): `key` is pressed on `control`, and until `done` holds every place
+    // the focus lands on in the control's window is noted. A control the action never meant
+    // to focus (the next one in the chain, taking the focus from a control that went busy or
+    // away) is a finding, and so is a focus left nowhere. Waits on `done`, never on time.
+    static QList<Finding> focusAfterAction(QWidget *control, Qt::Key key, const std::function<bool()> &done,
+                                           const QList<QWidget *> &nextSteps = {}, int timeoutMs = 10000)
+    {
+        QList<Finding> found;
+        QWidget *window = control->window();
+        window->activateWindow();
+        (void)QTest::qWaitForWindowActive(window);
+        control->setFocus(Qt::TabFocusReason);
+        if (QApplication::focusWidget() != control) {
+            found.append({u"focus after an action"_s, describe(control), u"the control does not take the focus"_s});
+            return found;
+        }
+        const QString action = describe(control) + u" by "_s + QKeySequence(key).toString();
+        QList<QPointer<QWidget>> landed;
+        QObject watch;
+        QObject::connect(qApp, &QApplication::focusChanged, &watch,
+                         [&landed](QWidget *, QWidget *now) { landed.append(now); });
+        QTest::keyClick(control, key);
+        if (!QTest::qWaitFor(done, timeoutMs))
+            found.append({u"focus after an action"_s, action, u"the action did not finish"_s});
+        QCoreApplication::sendPostedEvents();
+        const auto expected = [&](const QWidget *widget) {
+            return widget == control || control->isAncestorOf(widget) || widget->window() != window
+                || std::any_of(nextSteps.cbegin(), nextSteps.cend(), [widget](const QWidget *step) {
+                       return step == widget || step->isAncestorOf(widget);
+                   });
+        };
+        QSet<const QWidget *> reported;
+        for (const QPointer<QWidget> &widget : std::as_const(landed)) {
+            if (!widget || expected(widget) || reported.contains(widget))
+                continue;
+            reported.insert(widget);
+            found.append({u"focus moved after an action"_s, describe(widget),
+                          action + u" moved the focus onto it"_s});
+        }
+        if (window->isActiveWindow() && !QApplication::focusWidget())
+            found.append({u"focus moved after an action"_s, action, u"the focus is left nowhere"_s});
+        return found;
     }
 
     // The accessible name a screen reader reads for the widget.

@@ -10,16 +10,17 @@
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMainWindow>
 #include <QScopeGuard>
-#include <QScrollArea>
-#include <QWindow>
-#include <memory>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMainWindow>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -250,6 +251,68 @@ private Q_SLOTS:
     }
 
     // Every listed window: shown, a window's role, named by its title.
+    // An action by its keys: the focus stays on its control or goes to its declared next
+    // step; one that passes to a neighbour (the control went busy or away) or to an
+    // undeclared place is found, with the control and the key that did it.
+    void focusAfterActions_data()
+    {
+        QTest::addColumn<QString>("behaviour");
+        QTest::addColumn<bool>("declared");
+        QTest::addColumn<QStringList>("moved");
+        QTest::newRow("does its work in place") << u"keeps"_s << false << QStringList{};
+        QTest::newRow("goes busy for a while") << u"busy"_s << false << QStringList{u"QPushButton 'Neighbour'"_s};
+        QTest::newRow("goes away") << u"hides"_s << false << QStringList{u"QPushButton 'Neighbour'"_s};
+        QTest::newRow("moves on to its next step") << u"next"_s << true << QStringList{};
+        QTest::newRow("moves on to an undeclared place") << u"next"_s << false
+                                                         << QStringList{u"QLineEdit 'Next field'"_s};
+    }
+
+    void focusAfterActions()
+    {
+        QFETCH(QString, behaviour);
+        QFETCH(bool, declared);
+        QFETCH(QStringList, moved);
+        QWidget window;
+        window.setWindowTitle(u"Actions"_s);
+        auto *layout = new QVBoxLayout(&window);
+        auto *action = new QPushButton(u"Act"_s, &window);
+        auto *neighbour = new QPushButton(u"Neighbour"_s, &window);
+        auto *field = new QLineEdit(&window);
+        field->setAccessibleName(u"Next field"_s);
+        layout->addWidget(action);
+        layout->addWidget(neighbour);
+        layout->addWidget(field);
+        bool finished = false;
+        QObject::connect(action, &QPushButton::clicked, &window, [&] {
+            if (behaviour == u"busy"_s) {
+                action->setEnabled(false);
+                QTimer::singleShot(0, action, [&] {
+                    action->setEnabled(true);
+                    finished = true;
+                });
+                return;
+            }
+            if (behaviour == u"hides"_s)
+                action->hide();
+            else if (behaviour == u"next"_s)
+                field->setFocus(Qt::OtherFocusReason);
+            finished = true;
+        });
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        const QList<ScreenAudit::Finding> findings = ScreenAudit::focusAfterAction(
+            action, Qt::Key_Space, [&finished] { return finished; },
+            declared ? QList<QWidget *>{field} : QList<QWidget *>{});
+        QStringList found;
+        for (const ScreenAudit::Finding &finding : findings) {
+            QCOMPARE(finding.check, u"focus moved after an action"_s);
+            QVERIFY2(finding.detail.startsWith(u"QPushButton 'Act' by Space"_s), qPrintable(finding.detail));
+            found.append(finding.widget);
+        }
+        QCOMPARE(found, moved);
+    }
+
     void windows()
     {
         QMainWindow titled;

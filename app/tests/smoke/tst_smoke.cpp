@@ -38,6 +38,10 @@
 #include "shell/SongWindow.h"
 #include "song/SongWindowView.h"
 #include "graph/ForceGraphWebView.h"
+#include "sources/SourcesView.h"
+#include "settings/SettingsView.h"
+#include "graph/GraphView.h"
+#include "generation/core/SongGenerationQueue.h"
 #include "sources/EditSourceSheet.h"
 #include "sources/PasteTextSheet.h"
 #include "sources/core/SourceText.h"
@@ -50,6 +54,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMainWindow>
+#include <QSignalSpy>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
 #include <QTabBar>
@@ -433,6 +439,93 @@ private Q_SLOTS:
         checkScreen(ScreenRegistry::entry(appTab).title, screen, picture);
         auditScreen(ScreenRegistry::entry(appTab).title, screen, content->tabWidget()->tabBar(), true);
         m_window->resize(MainWindow::defaultSize);
+    }
+
+    // Each screen's main actions, started by their keys: the focus stays on the control or goes
+    // where the next step is, never onto a neighbour. Each row sets up what it needs and
+    // leaves the screen as it found it.
+    void mainActionsKeepTheFocus_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("action");
+        QTest::newRow("Queue: Start, then Stop") << AppTabs::rawValue(AppTab::queue) << u"start and stop"_s;
+        QTest::newRow("Articles: Return in the address field") << AppTabs::rawValue(AppTab::articles)
+                                                               << u"add address"_s;
+        QTest::newRow("Library: Return on a row") << AppTabs::rawValue(AppTab::library) << u"open row"_s;
+        QTest::newRow("Chat: New session") << AppTabs::rawValue(AppTab::chat) << u"new session"_s;
+        QTest::newRow("Graph: Reload") << AppTabs::rawValue(AppTab::graph) << u"reload"_s;
+        QTest::newRow("Settings: Save Settings") << AppTabs::rawValue(AppTab::settings) << u"save"_s;
+    }
+
+    void mainActionsKeepTheFocus()
+    {
+        QFETCH(int, tab);
+        QFETCH(QString, action);
+        const AppTab appTab = *AppTabs::fromRawValue(tab);
+        ContentView *content = m_window->contentView();
+        content->setSelectedTab(tab);
+        QWidget *screen = content->screen(appTab);
+        QTRY_VERIFY(screen->isVisible());
+        const auto shown = [screen](const QString &name) {
+            return TestKit::findShownByAccessibleName<QWidget>(screen, name);
+        };
+        QList<ScreenAudit::Finding> findings;
+        if (action == u"start and stop"_s) {
+            SongGenerationQueue *queue = m_context->songQueue();
+            QWidget *add = nullptr;
+            QTRY_VERIFY((add = shown(u"Add 1 song"_s)) && add->isEnabled());
+            QTest::keyClick(add, Qt::Key_Space);
+            QTRY_VERIFY(shown(u"Start Queue"_s) && shown(u"Start Queue"_s)->isEnabled());
+            QWidget *start = shown(u"Start Queue"_s);
+            findings += ScreenAudit::focusAfterAction(
+                start, Qt::Key_Space, [queue] { return queue->isProcessing(); },
+                {TestKit::findByAccessibleName<QWidget>(screen, u"Stop Queue"_s)});
+            QWidget *stop = shown(u"Stop Queue"_s);
+            QVERIFY(stop);
+            findings += ScreenAudit::focusAfterAction(stop, Qt::Key_Space, [queue] { return !queue->isProcessing(); },
+                                                      {start});
+            for (const SongGenerationJob &job : queue->pendingJobs())
+                queue->removeJob(job.id);
+        } else if (action == u"add address"_s) {
+            auto *field = qobject_cast<QLineEdit *>(shown(u"URL input"_s));
+            QVERIFY(field);
+            field->setText(u"file:///nothing-here"_s);
+            auto *sources = qobject_cast<SourcesView *>(screen);
+            findings += ScreenAudit::focusAfterAction(field, Qt::Key_Return,
+                                                      [sources] { return sources->error().has_value(); });
+            field->clear();
+        } else if (action == u"open row"_s) {
+            auto *list = qobject_cast<QAbstractItemView *>(shown(u"Songs"_s));
+            QVERIFY(list);
+            QTRY_VERIFY(list->model()->rowCount() > 0);
+            findings += ScreenAudit::focusAfterAction(list, Qt::Key_Return,
+                                                      [] { return !SongWindow::openWindows().isEmpty(); });
+            SongWindow::closeAll(m_context);
+        } else if (action == u"new session"_s) {
+            QWidget *button = shown(u"New session"_s);
+            QVERIFY(button);
+            findings += ScreenAudit::focusAfterAction(button, Qt::Key_Space, [] { return true; },
+                                                      {shown(u"Message input"_s)});
+        } else if (action == u"reload"_s) {
+            QWidget *reload = nullptr;
+            QTRY_VERIFY_WITH_TIMEOUT((reload = shown(u"Reload"_s)) && reload->isEnabled(), 20000);
+            auto *graph = qobject_cast<GraphView *>(screen);
+            bool started = false;
+            findings += ScreenAudit::focusAfterAction(reload, Qt::Key_Space, [graph, &started] {
+                started = started || graph->isLoadingViz();
+                return started && !graph->isLoadingViz();
+            });
+        } else if (action == u"save"_s) {
+            auto *settings = qobject_cast<SettingsView *>(screen);
+            QTRY_VERIFY_WITH_TIMEOUT(settings->isLoaded(), 10000);
+            QSignalSpy saved(settings, &SettingsView::saveFinished);
+            findings += ScreenAudit::focusAfterAction(settings->saveButton(), Qt::Key_Space,
+                                                      [&saved] { return !saved.isEmpty(); });
+        }
+        QStringList faults;
+        for (const ScreenAudit::Finding &finding : std::as_const(findings))
+            faults.append(finding.toString());
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u"\n"_s)));
     }
 
     // The first-run steps, each as its window shows it.

@@ -16,12 +16,16 @@
 
 #include <QLabel>
 #include <QAction>
+#include <QApplication>
 #include <QFile>
+#include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QElapsedTimer>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 using namespace Qt::StringLiterals;
@@ -96,6 +100,7 @@ private Q_SLOTS:
     void exportFormats_data();
     void exportFormats();
     void exportCancelledAndFailed();
+    void exportKeepsTheFocus();
     void exportWriteFailureKeepsFile();
     void saveAsVersionAndRefine();
     void sendToStudio();
@@ -316,6 +321,48 @@ void TestSongActions::exportFormats()
     QVERIFY(!view.exportMessage());
     QVERIFY(!line->isVisible());
     QVERIFY(view.findChild<QToolButton *>(u"exportButton"_s)->isEnabled());
+}
+
+// Export chosen by the keys keeps the focus through the save dialog and its "Exported!"
+// spell: it never passes to Save as Version or Refine, which do something else on Space.
+void TestSongActions::exportKeepsTheFocus()
+{
+    TestSeams seams;
+    TestKit::FakeBackend backend;
+    QTemporaryDir dir;
+    backend.results[u"export_song"_s] = JSONValue::object({{u"content"_s, u"x"_s}});
+    seams.fileDialogs().nextAnswers = {dir.filePath(u"out.txt"_s)};
+    SongActionsView view(rainSong(), &backend);
+    view.show();
+    view.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&view));
+    auto *exportButton = view.findChild<QToolButton *>(u"exportButton"_s);
+    exportButton->setFocus(Qt::TabFocusReason);
+    QList<QPointer<QWidget>> focused;
+    connect(qApp, &QApplication::focusChanged, &view, [&focused](QWidget *, QWidget *now) { focused.append(now); });
+
+    // Space opens the menu; Return on its first row exports as plain text.
+    QTimer::singleShot(0, &view, [] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        QVERIFY(menu);
+        menu->setActiveAction(menu->actions().first());
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    QTest::keyClick(exportButton, Qt::Key_Space);
+    QTRY_COMPARE(view.exportMessage().value_or(QString()), u"Exported!"_s);
+    // The window's focus is on Export (the test platform leaves the closed menu active).
+    QCOMPARE(view.focusWidget(), exportButton);
+    view.activateWindow();
+    QTRY_COMPARE(QApplication::focusWidget(), exportButton);
+    // Busy, it answers nothing: its rows are off until the spell ends.
+    QVERIFY(!menuRow(view, u"exportPlainText"_s)->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(!view.isExporting(), SongActionsView::exportMessageMs * 2);
+    QCOMPARE(QApplication::focusWidget(), exportButton);
+    QVERIFY(exportButton->isEnabled());
+    QVERIFY(menuRow(view, u"exportPlainText"_s)->isEnabled());
+    for (const QPointer<QWidget> &widget : std::as_const(focused))
+        QVERIFY2(!widget || widget == exportButton || exportButton->isAncestorOf(widget) || widget->window() != &view,
+                 widget ? qPrintable(widget->objectName()) : "");
 }
 
 void TestSongActions::exportCancelledAndFailed()

@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -297,6 +298,50 @@ private Q_SLOTS:
         QTest::qWait(100);
         QCOMPARE(host.song()->id, songB().id);
         QVERIFY(updates.isEmpty());
+    }
+
+    // A Theory item chosen by the keys keeps the focus on Theory while it runs (busy, it
+    // answers nothing): it never passes to "Edit song" beside it, and is still there after.
+    void theoryKeepsTheFocusWhileBusy()
+    {
+        TestSeams seams;
+        TestKit::FakeBackend backend;
+        SongDetailHost host(&backend);
+        host.resize(700, 600);
+        host.setSong(songA());
+        host.show();
+        host.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&host));
+        SongView *view = host.songView();
+        auto *theory = view->findChild<QToolButton *>(u"theoryMenuButton"_s);
+        QVERIFY(theory);
+        theory->setFocus(Qt::TabFocusReason);
+        QList<QPointer<QWidget>> focused;
+        connect(qApp, &QApplication::focusChanged, &host, [&focused](QWidget *, QWidget *now) { focused.append(now); });
+        backend.results.insert(u"generate_chords"_s, songJson(songA()));
+        backend.held.insert(u"generate_chords"_s);
+        QTimer::singleShot(0, &host, [] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            QVERIFY(menu);
+            for (QAction *action : menu->actions()) {
+                if (action->objectName() == u"theoryGenerateChords"_s)
+                    menu->setActiveAction(action);
+            }
+            QTest::keyClick(menu, Qt::Key_Return);
+        });
+        QTest::keyClick(theory, Qt::Key_Space);
+        QVERIFY(view->isGeneratingTheory());
+        // The window's focus is on Theory (the test platform leaves the closed menu active).
+        QCOMPARE(host.focusWidget(), theory);
+        host.activateWindow();
+        QTRY_COMPARE(QApplication::focusWidget(), theory);
+        backend.held.clear();
+        QTRY_VERIFY(!view->isGeneratingTheory());
+        QCOMPARE(QApplication::focusWidget(), theory);
+        QVERIFY(theory->isEnabled());
+        QCOMPARE(backend.methods().count(u"generate_chords"_s), 1);
+        for (const QPointer<QWidget> &widget : std::as_const(focused))
+            QVERIFY2(!widget || widget == theory || widget->window() != &host, widget ? qPrintable(widget->accessibleName()) : "");
     }
 
     void changeMadeElsewhereIsFollowed_data()

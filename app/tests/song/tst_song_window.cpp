@@ -16,6 +16,8 @@
 #include "song/AudioPlayerView.h"
 #include "song/SongView.h"
 #include "song/SongWindowView.h"
+#include "bridge/AppSettings.h"
+#include "song/core/SongEditDraft.h"
 #include "ui/FailureNotice.h"
 #include "ui/Color.h"
 #include "ui/TagChip.h"
@@ -195,6 +197,58 @@ private Q_SLOTS:
             QVERIFY(view.songView()->saveError().has_value());
         }
         QCOMPARE(backend.methods().count(u"get_song"_s), saveFailure == int(RPCClientError::Case::serverError) ? 2 : 1);
+    }
+
+    // The song open with unsaved edits in its window is deleted (from the library, through
+    // the backend view model): the window says so and keeps the edited text, which can still be
+    // copied but no longer be saved; the song's stored draft goes and does not come back, while
+    // another song's draft stays.
+    void deletedWhileEditedKeepsTheText()
+    {
+        const QString id = u"song-2024-06-14-0007"_s;
+        auto *backend = new TestKit::FakeBackend;
+        backend->results.insert(u"get_song"_s, JSONValue::fromQt(SongFixtures::json("song_full.json")));
+        AppContext context(backend, nullptr, nullptr, nullptr);
+        AppSettings *settings = AppSettings::instance();
+        EditSnapshot other;
+        other.title = u"Other draft"_s;
+        SongEditDraft::save(*settings, u"other-song"_s, other);
+
+        SongWindow *window = SongWindow::open(&context, id);
+        auto *view = window->findChild<SongWindowView *>();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QTRY_VERIFY(view->songView() && view->songView()->isVisible());
+        SongView *song = view->songView();
+        song->setDraftInterval(std::chrono::milliseconds(10));
+        QTest::keyClick(window->windowHandle(), Qt::Key_E, Qt::ControlModifier);
+        QVERIFY(song->isEditing());
+        auto *title = TestKit::findShownByAccessibleName<QLineEdit>(view, u"Song title"_s);
+        QCOMPARE(QApplication::focusWidget(), title);
+        QTest::keyClicks(title, u" again"_s);
+        const QString edited = title->text();
+        QVERIFY(edited.endsWith(u" again"_s));
+        QTRY_VERIFY(SongEditDraft::songIds(*settings).contains(id));
+
+        QVERIFY(TestKit::run(backend->deleteSong(id)));
+        QVERIFY(!SongEditDraft::songIds(*settings).contains(id));
+        QCOMPARE(SongEditDraft::load(*settings, u"other-song"_s).value_or(EditSnapshot()).title, u"Other draft"_s);
+        // The window says so where it says its failures, and keeps the edit.
+        auto *notice = view->findChild<FailureNotice *>(u"saveError"_s);
+        QVERIFY(notice && notice->isVisible());
+        QCOMPARE(notice->text(), u"This song was deleted. Your edits stay here so you can copy them, "
+                                 u"but they can no longer be saved."_s);
+        QVERIFY(song->isEditing());
+        QCOMPARE(title->text(), edited);
+        QVERIFY(!TestKit::findShownByAccessibleName<QToolButton>(view, u"Save changes"_s)->isEnabled());
+        title->setFocus();
+        QTest::keyClick(title, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(title->selectedText(), edited);
+        // No draft comes back: not from the timer, not from the window's close.
+        QTest::keyClicks(title, u"x"_s, Qt::NoModifier);
+        QVERIFY(!song->isDraftTimerActive());
+        window->close();
+        QVERIFY(!SongEditDraft::songIds(*settings).contains(id));
+        QCOMPARE(backend->methods().count(u"update_song"_s), 0);
     }
 
     void callbackReplacesTheSong()

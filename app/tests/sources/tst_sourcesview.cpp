@@ -261,6 +261,55 @@ private Q_SLOTS:
         QCOMPARE(view->findChild<QStackedWidget *>(u"rightPanel"_s)->currentIndex(), 0);
     }
 
+    // By the keys: Return in the field adds the address; after an add (by Return or by Add),
+    // whether it succeeded or failed, the focus is back in the field for the next address.
+    void addByKeysKeepsTheFieldFocused_data()
+    {
+        QTest::addColumn<bool>("byReturn");
+        QTest::addColumn<bool>("fails");
+        QTest::newRow("Return, added") << true << false;
+        QTest::newRow("Return, refused") << true << true;
+        QTest::newRow("Space on Add, added") << false << false;
+        QTest::newRow("Space on Add, refused") << false << true;
+    }
+
+    void addByKeysKeepsTheFieldFocused()
+    {
+        QFETCH(bool, byReturn);
+        QFETCH(bool, fails);
+        m_backend->results.insert(
+            u"add_url_article"_s,
+            json(R"({"id": "a1", "source_id": "s1", "title": "Story", "fetched_at": "2024-03-01T08:00:00",
+                     "category": "science", "source_name": "Example", "word_count": 12})"));
+        if (fails)
+            m_backend->failures.insert(u"add_url_article"_s, RPCClientError::Case::serverError);
+        auto view = makeView();
+        view->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(view.get()));
+        auto *field = view->findChild<QLineEdit *>(u"urlInput"_s);
+        field->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(field, u"https://example.com/a"_s);
+        QPushButton *add = button(view.get(), u"Add URL"_s);
+        m_backend->held.insert(u"add_url_article"_s);
+        if (byReturn) {
+            QTest::keyClick(field, Qt::Key_Return);
+        } else {
+            QTest::keyClick(field, Qt::Key_Tab);
+            QTest::keyClick(field, Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), add);
+            QTest::keyClick(add, Qt::Key_Space);
+        }
+        QVERIFY(view->isAdding());
+        m_backend->held.clear();
+        QTRY_VERIFY(!view->isAdding());
+        QCOMPARE(callsOf(u"add_url_article"_s).size(), 1);
+        QCOMPARE(QApplication::focusWidget(), field);
+        QCOMPARE(field->text(), fails ? u"https://example.com/a"_s : QString());
+        // The next address goes where it is typed.
+        QTest::keyClicks(QApplication::focusWidget(), u"https://example.com/b"_s);
+        QVERIFY(field->text().endsWith(u"https://example.com/b"_s));
+    }
+
     // An added address or text shows in Active Sources at once, and the confirmation names
     // a feed by its name, a page by its title.
     void addsAreListedAndNamed_data()

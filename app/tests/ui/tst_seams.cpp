@@ -26,7 +26,8 @@ const MessageBoxes::Message deleteAlert{
     u"Delete this song?"_s,
     u"This cannot be undone."_s,
     QString(),
-    {{u"Delete"_s, MessageBoxes::Role::Destructive}, {u"Cancel"_s, MessageBoxes::Role::Cancel}}};
+    {{u"Delete"_s, MessageBoxes::Role::Destructive}, {u"Cancel"_s, MessageBoxes::Role::Cancel}},
+    {}};
 
 const QString hostile = u"<a href=\"file:///etc/passwd\">x</a><img src=\"file:///x\"><b>bold</b>"_s;
 

@@ -65,7 +65,12 @@ int DesktopMessageBoxes::ask(QWidget *parent, const Message &message)
     const int cancel = cancelIndex(message);
     if (cancel >= 0)
         box.setEscapeButton(added[cancel]);
+    std::function<void()> stopFollowing;
+    if (message.followText)
+        stopFollowing = message.followText([&box](const QString &text) { box.setText(text); });
     box.exec();
+    if (stopFollowing)
+        stopFollowing();
     const int chosen = int(added.indexOf(qobject_cast<QPushButton *>(box.clickedButton())));
     if (message.buttons.isEmpty())
         return -1;

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <functional>
 
 class QWidget;
 
@@ -26,6 +27,10 @@ public:
         QString text;
         QString informativeText;
         QList<Button> buttons; // none: one "OK"
+        // For a text that follows what changes while the alert is open: called as the alert
+        // shows with the function that replaces its text; answers the function that stops
+        // the following, called as the alert closes.
+        std::function<std::function<void()>(const std::function<void(const QString &)> &)> followText;
     };
 
     virtual ~MessageBoxes() = default;
@@ -37,7 +42,7 @@ public:
     // An alert with only "OK".
     void inform(QWidget *parent, Icon icon, const QString &title, const QString &text)
     {
-        ask(parent, Message{icon, title, text, QString(), {}});
+        ask(parent, Message{icon, title, text, QString(), {}, {}});
     }
 
     // The index of the button with the Cancel role, or -1.

@@ -10,7 +10,10 @@ class TestMessageBoxes : public MessageBoxes
 {
 public:
     QStringList nextAnswers;
+    // Each alert as shown; a text that follows a change while it is open is updated here.
     QList<Message> shown;
+    // Runs while an alert is open, before it is answered (the test changes what it follows).
+    std::function<void()> whileShown;
 
     int ask(QWidget *parent, const Message &message) override;
 };
