@@ -339,7 +339,8 @@ void TestSongActions::exportKeepsTheFocus()
     auto *exportButton = view.findChild<QToolButton *>(u"exportButton"_s);
     exportButton->setFocus(Qt::TabFocusReason);
     QList<QPointer<QWidget>> focused;
-    connect(qApp, &QApplication::focusChanged, &view, [&focused](QWidget *, QWidget *now) { focused.append(now); });
+    QObject watch; // goes before the list it fills
+    connect(qApp, &QApplication::focusChanged, &watch, [&focused](QWidget *, QWidget *now) { focused.append(now); });
 
     // Space opens the menu; Return on its first row exports as plain text.
     QTimer::singleShot(0, &view, [] {

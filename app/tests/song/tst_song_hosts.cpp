@@ -317,7 +317,8 @@ private Q_SLOTS:
         QVERIFY(theory);
         theory->setFocus(Qt::TabFocusReason);
         QList<QPointer<QWidget>> focused;
-        connect(qApp, &QApplication::focusChanged, &host, [&focused](QWidget *, QWidget *now) { focused.append(now); });
+        QObject watch; // goes before the list it fills
+        connect(qApp, &QApplication::focusChanged, &watch, [&focused](QWidget *, QWidget *now) { focused.append(now); });
         backend.results.insert(u"generate_chords"_s, songJson(songA()));
         backend.held.insert(u"generate_chords"_s);
         QTimer::singleShot(0, &host, [] {

@@ -2,6 +2,7 @@
 // lyrics convention, the inspired-by chips' jump, the source box, the collapsible groups,
 // the production and audio-analysis panels, and plain-text display of backend text.
 
+#include "ui/core/ToolTipText.h"
 #include "song/FakeAudioPlayer.h"
 #include "song/SongFixtures.h"
 #include "support/WidgetFinders.h"
@@ -408,7 +409,8 @@ private Q_SLOTS:
             QCOMPARE(swatch->size(), QSize(32, 32));
             tooltips.append(swatch->toolTip());
         }
-        QCOMPARE(tooltips, (QStringList{u"#F2A65A"_s, u"#3B2F2F"_s, u"#FFE8C2"_s}));
+        QCOMPARE(tooltips, (QStringList{ToolTipText::plain(u"#F2A65A"_s), ToolTipText::plain(u"#3B2F2F"_s),
+                                        ToolTipText::plain(u"#FFE8C2"_s)}));
         QCOMPARE(panel->findChild<ColorSwatch *>()->color(), QColor(0xF2, 0xA6, 0x5A));
 
         QWidget *energy = panel->findChild<QWidget *>(u"energyMapBlock"_s);

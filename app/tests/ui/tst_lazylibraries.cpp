@@ -140,7 +140,9 @@ private Q_SLOTS:
         bool painted = false;
         PrintService::Job job;
         job.paint = [&painted](QPainter &, const QRectF &) { painted = true; };
-        QVERIFY(!DesktopPrintService().print(nullptr, job));
+        const PrintService::Outcome outcome = DesktopPrintService().print(nullptr, job);
+        QVERIFY(!outcome.printed);
+        QCOMPARE(outcome.failure, DesktopPrintService::unavailableText());
         QVERIFY(!painted);
         AppLog::setSink({});
         LibraryLoader::setLibraryPath(DesktopPrintService::libraryName(), {});

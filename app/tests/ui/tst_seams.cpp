@@ -181,7 +181,7 @@ private Q_SLOTS:
         });
         DesktopMessageBoxes boxes;
         boxes.ask(&window, MessageBoxes::Message{MessageBoxes::Icon::Warning, u"Install "_s + hostile,
-                                                 u"Main "_s + hostile, u"Informative "_s + hostile, {}});
+                                                 u"Main "_s + hostile, u"Informative "_s + hostile, {}, {}});
         for (const QString &scheme : {u"file"_s, u"http"_s, u"https"_s})
             QDesktopServices::unsetUrlHandler(scheme);
         shown.sort();

@@ -5,6 +5,7 @@
 #include "ui/CollapsibleSection.h"
 #include "ui/Color.h"
 #include "ui/ElidedLabel.h"
+#include "ui/ElidingButton.h"
 #include "ui/EmptyStateView.h"
 #include "ui/FocusRing.h"
 #include "ui/FormRow.h"
@@ -20,10 +21,7 @@
 #include "ui/TagRow.h"
 #include "ui/core/ErrorText.h"
 #include "ui/core/ToolTipText.h"
-#include "ui/ElidedLabel.h"
 #include "ui/MenuButtonAccessible.h"
-#include "graph/ElidingButton.h"
-#include "graph/ElidingLabel.h"
 #include "support/WidgetFinders.h"
 
 #include <QAccessible>
@@ -173,7 +171,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("kind");
         QTest::newRow("ElidedLabel") << 0;
-        QTest::newRow("ElidingLabel") << 1;
+        QTest::newRow("ElidedLabel cut in the middle") << 1;
         QTest::newRow("ElidingButton") << 2;
     }
 
@@ -186,8 +184,11 @@ private Q_SLOTS:
         QWidget *widget = nullptr;
         if (kind == 0)
             widget = new ElidedLabel(text);
-        else if (kind == 1)
-            widget = new ElidingLabel(text, Qt::ElideRight);
+        else if (kind == 1) {
+            auto *label = new ElidedLabel(text);
+            label->setElideMode(Qt::ElideMiddle);
+            widget = label;
+        }
         else
             widget = new ElidingButton(text);
         layout->addWidget(widget);
@@ -400,7 +401,9 @@ private Q_SLOTS:
             QVERIFY2(shown.contains(u"…"_s), qPrintable(shown));
         QCOMPARE(label.text(), text);
         QCOMPARE(QAccessible::queryAccessibleInterface(&label)->text(QAccessible::Name), text);
-        QCOMPARE(label.toolTip(), roomy ? QString() : text);
+        QCOMPARE(label.toolTip(), roomy ? QString() : ToolTipText::plain(text));
+        if (!roomy)
+            QCOMPARE(TestKit::shownToolTip(label.toolTip()), text);
 
         // A new text that fits drops the tooltip.
         label.setText(u"Short"_s);

@@ -323,7 +323,9 @@ def read_feed(body, url, content_type=None, charset=None):
         title = _text_of(entry, "title")
         text = _body_of(entry)
         link = (entry.get("link") or "").strip()
-        if link and urllib.parse.urlsplit(urllib.parse.urljoin(url, link)).scheme.lower() not in webfetch.WEB_SCHEMES:
+        if entry.get("guidislink") and urllib.parse.urlsplit(link).scheme.lower() not in webfetch.WEB_SCHEMES:
+            link = ""  # a guid that is no web address is no link
+        elif link and urllib.parse.urlsplit(urllib.parse.urljoin(url, link)).scheme.lower() not in webfetch.WEB_SCHEMES:
             link = ""  # only a web address is an article's link (no file:, javascript: or data: links)
         media = _media_of(entry)
         if not (title or text or link or media):
