@@ -275,8 +275,9 @@ private Q_SLOTS:
             queue->enqueue(u"s"_s, u"Strategy"_s, {});
         LyrantisApp app(m_context);
         app.start();
-        MainWindow *window = app.mainWindows().first();
-        MainWindow *other = how == u"close one of two"_s ? app.openMainWindow() : nullptr;
+        // A window that closes is deleted once its close has been handled.
+        QPointer<MainWindow> window = app.mainWindows().first();
+        QPointer<MainWindow> other = how == u"close one of two"_s ? app.openMainWindow() : nullptr;
         window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(window));
         if (settingsEdited) {
@@ -302,7 +303,7 @@ private Q_SLOTS:
                 quitAction->trigger();
             runPosted();
             // A quit that ran closed every window.
-            quit = !window->isVisible();
+            quit = !window || !window->isVisible();
         } else if (how == u"system"_s) {
             // Through the application's own handling of the signal.
             QuitSignals quitSignals;
@@ -311,10 +312,10 @@ private Q_SLOTS:
             ::raise(SIGTERM);
             QTimer::singleShot(10000, qApp, [] { QCoreApplication::exit(1); });
             quit = QCoreApplication::exec() == 0;
-            QVERIFY(!window->isVisible());
+            QVERIFY(!window || !window->isVisible());
         } else {
             quit = window->close();
-            QCOMPARE(window->isVisible(), !quit);
+            QCOMPARE(window && window->isVisible(), !quit);
         }
         QApplication::setQuitOnLastWindowClosed(false);
         QCOMPARE(quit, quits);
@@ -330,8 +331,8 @@ private Q_SLOTS:
         }
         // The queue is never touched by the question.
         QCOMPARE(queue->activePendingCount(), queued);
-        if (other)
-            QVERIFY(other->isVisible());
+        if (how == u"close one of two"_s)
+            QVERIFY(other && other->isVisible());
     }
 
     // The question's count follows the queue while it is open: songs that finish (or are
