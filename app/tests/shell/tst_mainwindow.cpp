@@ -383,7 +383,7 @@ private Q_SLOTS:
         queue->enqueue(u"s"_s, u"Strategy"_s, {});
         LyrantisApp app(m_context);
         app.start();
-        MainWindow *window = app.mainWindows().first();
+        QPointer<MainWindow> window = app.mainWindows().first(); // deleted if it closes
         window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(window));
         class Refusing : public QWidget
@@ -401,7 +401,7 @@ private Q_SLOTS:
         QVERIFY(!m_context->isQuitAgreed());
         // The main window went with the attempt or is still open: either way the next
         // quit asks again.
-        MainWindow *next = window->isVisible() ? window : app.openMainWindow();
+        MainWindow *next = window && window->isVisible() ? window.data() : app.openMainWindow();
         seams.messageBoxes().nextAnswers = {u"Cancel"_s};
         next->findChild<QAction *>(u"quitAction"_s)->trigger();
         QCOMPARE(runPosted(), 1);
